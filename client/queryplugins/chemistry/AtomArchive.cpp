@@ -1,0 +1,191 @@
+// Archive bodies and export registrations of atoms and bonds.
+
+#include "chemistry/ArchiveVersion.h"
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/RingData.h"
+#include "chemistry/TriboolSerialization.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/string.hpp>
+
+#include <charconv>
+#include <locale>
+#include <sstream>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(corvane::Atom)
+BOOST_CLASS_EXPORT_IMPLEMENT(corvane::Bond)
+
+namespace corvane {
+
+namespace {
+
+constexpr int positionTextPrecision = 7;
+
+std::string positionText(const XYCoordinate& position)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(positionTextPrecision);
+    out << position.x() << ' ' << position.y();
+    return out.str();
+}
+
+bool parseFloat(const std::string& token, float& value)
+{
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto [last, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && last == end;
+}
+
+/// The "x y" text of a 2D position; a text that is not two floats fails the load.
+XYCoordinate parsePositionText(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string xText;
+    std::string yText;
+    std::string rest;
+    XYCoordinate position;
+    if (!(in >> xText >> yText) || (in >> rest) || !parseFloat(xText, position.x()) ||
+        !parseFloat(yText, position.y()))
+        throw boost::archive::archive_exception(
+            boost::archive::archive_exception::input_stream_error,
+            "atom 2D position text is not two numbers");
+    return position;
+}
+
+} // namespace
+
+template <class Archive> void Atom::save(Archive& archive, const unsigned int /*version*/) const
+{
+    archive& boost::serialization::base_object<Annotations>(*this);
+    const int elementType = m_elementType;
+    archive& elementType;
+    archive& m_massNumber;
+    archive& m_name;
+    archive& m_formalCharge;
+    const bool defined = m_position.isDefined();
+    archive& defined;
+    if (defined) {
+        const std::string text = positionText(m_position);
+        archive& text;
+    }
+    const std::string text3D = m_position3D.toText(positionTextPrecision);
+    archive& text3D;
+    const int cipLabel = m_cipLabel;
+    archive& cipLabel;
+    archive& m_id;
+    const int groupKind = m_stereoGroup.kind;
+    archive& groupKind;
+    archive& m_stereoGroup.number;
+}
+
+template <class Archive> void Atom::load(Archive& archive, const unsigned int version)
+{
+    refuseNewerClassVersion<Atom>(version, "corvane::Atom");
+    if (version >= 1)
+        archive& boost::serialization::base_object<Annotations>(*this);
+    int elementType = 0;
+    archive& elementType;
+    m_elementType = static_cast<ElementType>(elementType);
+    if (version > 7)
+        archive& m_massNumber;
+    archive& m_name;
+    archive& m_formalCharge;
+
+    if (version <= 5) {
+        archive& m_position;
+    } else if (version <= 9) {
+        std::string text;
+        archive& text;
+        const XYCoordinate position = parsePositionText(text);
+        // Old writers stored an unset position as the marker rounded to seven digits.
+        if (floatsNearlyEqual(position.x(), unsetCoordinate) ||
+            floatsNearlyEqual(position.y(), unsetCoordinate))
+            m_position = XYCoordinate();
+        else
+            m_position = position;
+    } else {
+        bool defined = false;
+        archive& defined;
+        m_position = XYCoordinate();
+        if (defined) {
+            std::string text;
+            archive& text;
+            m_position = parsePositionText(text);
+        }
+    }
+
+    if (version > 6) {
+        std::string text3D;
+        archive& text3D;
+        m_position3D = XYZCoordinate::fromText(text3D);
+    }
+    if (version > 1) {
+        int cipLabel = 0;
+        archive& cipLabel;
+        m_cipLabel = static_cast<RSStereoChemistry>(cipLabel);
+    }
+    if (version == 3 || version == 4) {
+        RingMembership discarded;
+        archive& discarded;
+    }
+    if (version > 3)
+        archive& m_id;
+    if (version >= 9) {
+        int groupKind = 0;
+        archive& groupKind;
+        m_stereoGroup.kind = static_cast<std::uint8_t>(groupKind & 0xFF);
+        archive& m_stereoGroup.number;
+    }
+}
+
+template <class Archive> void Bond::save(Archive& archive, const unsigned int /*version*/) const
+{
+    archive& boost::serialization::base_object<Annotations>(*this);
+    const int type = m_type;
+    archive& type;
+    archive& m_wedge;
+    archive& m_inRing;
+    archive& m_id;
+    const int stereo = m_doubleBondStereo;
+    archive& stereo;
+}
+
+template <class Archive> void Bond::load(Archive& archive, const unsigned int version)
+{
+    refuseNewerClassVersion<Bond>(version, "corvane::Bond");
+    if (version >= 1)
+        archive& boost::serialization::base_object<Annotations>(*this);
+    int type = 0;
+    archive& type;
+    m_type = static_cast<Type>(type);
+    archive& m_wedge;
+    archive& m_inRing;
+    if (version >= 2)
+        archive& m_id;
+    if (version >= 3) {
+        int stereo = 0;
+        archive& stereo;
+        m_doubleBondStereo = static_cast<EZStereoChemistry>(stereo);
+    }
+}
+
+template void Atom::save(boost::archive::text_oarchive&, const unsigned int) const;
+template void Atom::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void Atom::load(boost::archive::text_iarchive&, const unsigned int);
+template void Atom::load(boost::archive::binary_iarchive&, const unsigned int);
+template void Bond::save(boost::archive::text_oarchive&, const unsigned int) const;
+template void Bond::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void Bond::load(boost::archive::text_iarchive&, const unsigned int);
+template void Bond::load(boost::archive::binary_iarchive&, const unsigned int);
+
+} // namespace corvane

@@ -1,0 +1,59 @@
+#include "querydocs/DataSource.h"
+
+#include <cmath>
+#include <utility>
+
+namespace QueryDataSource {
+
+ValueRange ValueRange::fromBounds(float lower, float upper)
+{
+    if (std::isinf(lower) || std::isinf(upper))
+        return {lower, upper, true};
+    if (lower > upper)
+        std::swap(lower, upper);
+    return {lower, upper, false};
+}
+
+void DataSource::clear()
+{
+    m_columns.clear();
+    m_name.clear();
+    m_chemistry.clear();
+    m_connection.clear();
+    m_sourceTemplate.clear();
+}
+
+bool sameTribool(boost::logic::tribool a, boost::logic::tribool b)
+{
+    if (boost::logic::indeterminate(a) || boost::logic::indeterminate(b))
+        return boost::logic::indeterminate(a) && boost::logic::indeterminate(b);
+    return bool(a) == bool(b);
+}
+
+bool operator==(const ColumnDetails& a, const ColumnDetails& b)
+{
+    return a.function == b.function && sameTribool(a.category, b.category) &&
+           sameTribool(a.image, b.image) && a.units == b.units && a.error == b.error &&
+           a.errorColumn == b.errorColumn && a.qualifierColumn == b.qualifierColumn &&
+           a.display == b.display && a.precision == b.precision &&
+           sameTribool(a.factor, b.factor) && a.endpointId == b.endpointId &&
+           a.assayId == b.assayId && a.format == b.format &&
+           a.dateDisplayFormat == b.dateDisplayFormat && a.dateInputFormat == b.dateInputFormat &&
+           a.valueRange == b.valueRange && a.prePopulatedValues == b.prePopulatedValues;
+}
+
+bool operator==(const DataSource::ColumnInfo& a, const DataSource::ColumnInfo& b)
+{
+    return a.type == b.type && a.field == b.field && a.name == b.name && a.group == b.group &&
+           sameTribool(a.hidden, b.hidden) && a.details == b.details;
+}
+
+bool operator==(const DataSource& a, const DataSource& b)
+{
+    return a.name() == b.name() && a.connection() == b.connection() &&
+           a.sourceTemplate() == b.sourceTemplate() && a.chemistry() == b.chemistry() &&
+           a.cartridge() == b.cartridge() && a.database() == b.database() &&
+           a.columns() == b.columns() && a.encrypt() == b.encrypt() && a.idColumn() == b.idColumn();
+}
+
+} // namespace QueryDataSource

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "querydocs/widgets/PropertyEditor.h"
+
+#include <memory>
+
+class DateFormatWidget;
+
+namespace QueryDataSource {
+
+struct DatePropertyForm;
+
+/// Property editor of DATE columns: the pattern their dates are written in.
+class DatePropertyWidget : public PropertyEditor
+{
+    Q_OBJECT
+
+public:
+    explicit DatePropertyWidget(const ColumnInfoPtrs& columns, QWidget* parent = nullptr);
+    ~DatePropertyWidget() override;
+
+    DateFormatWidget* dateFormatWidget() const;
+
+private:
+    std::unique_ptr<DatePropertyForm> m_form;
+};
+
+} // namespace QueryDataSource

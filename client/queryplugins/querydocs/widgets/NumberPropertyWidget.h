@@ -1,0 +1,42 @@
+#pragma once
+
+#include "querydocs/widgets/PropertyEditor.h"
+
+#include <memory>
+
+namespace QueryDataSource {
+
+struct NumberPropertyForm;
+
+/// Property editor of NUMBER columns: measurement kind and unit, notation and precision, error
+/// value or column, qualifier column and value range.
+class NumberPropertyWidget : public PropertyEditor
+{
+    Q_OBJECT
+
+public:
+    explicit NumberPropertyWidget(const ColumnInfoPtrs& columns, QWidget* parent = nullptr);
+    ~NumberPropertyWidget() override;
+
+    void setAvailableColumns(const QStringList& fields) override;
+
+    /// Refills the units combo with the units of the selected measurement kind.
+    void fillUnits();
+
+public slots:
+    void measurementTypeChanged(int index);
+    void displayTypeChanged(const QString& display_mode);
+    void updateUnits(int index);
+    void updateFactor(int checkState);
+    void updateError(const QString& text);
+    void updateErrorColumn(const QString& text);
+    void updateQualifierColumn(const QString& text);
+    void updatePrecision(int precision);
+    void updateRangeMinValue(const QString& min);
+    void updateRangeMaxValue(const QString& max);
+
+private:
+    std::unique_ptr<NumberPropertyForm> m_form;
+};
+
+} // namespace QueryDataSource

@@ -1,0 +1,10 @@
+#include "utilsqt/DialogHelpers.h"
+
+#include <QWidget>
+
+void removeContextHelpButton(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setWindowFlags(widget->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
