@@ -7,4 +7,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 if (($#)); then
     exec "$root/build/bin/varnex-demo" "$@"
 fi
-exec "$root/build/bin/varnex-demo" query "$root/tools/demo/samples/query.xml"
+exec "$root/build/bin/varnex-demo" query "$root/tools/demo/samples/query.xml" \
+    source "$root/tools/demo/samples/source.xml"
