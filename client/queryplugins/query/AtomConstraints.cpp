@@ -1,0 +1,535 @@
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+
+#include "query/AtomConstraints.h"
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/ByteStream.h"
+#include "chemistry/Hydrogens.h"
+#include "chemistry/Molecule.h"
+#include "chemistry/MoleculeGraph.h"
+#include "query/ConstraintVisitors.h"
+#include "query/Visitor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+
+using corvane::ByteStreamReader;
+using corvane::ByteStreamWriter;
+using corvane::Molecule;
+
+namespace {
+
+const corvane::AtomPtr& atomAt(const Molecule& molecule, std::size_t vertex)
+{
+    return corvane::graphVertex(molecule, vertex);
+}
+
+template <class Interface, class Constraint>
+void handTo(corvane::Visitor& visitor, const Constraint& constraint)
+{
+    if (auto* target = dynamic_cast<Interface*>(&visitor)) {
+        target->visit(constraint);
+    }
+}
+
+void writeU8(ByteStreamWriter& writer, int value)
+{
+    writer.writeByte(value & 0xff);
+}
+
+/// Calls f for each int of a text archive holding a std::vector<int> ("22 serialization::archive
+/// N count itemVersion v..."), without allocating; stops when f returns true. Malformed text
+/// yields the values read before the fault.
+template <class F> bool anyArchivedInt(std::string_view text, F f)
+{
+    std::size_t position = 0;
+    auto nextToken = [&]() -> std::string_view {
+        while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
+            ++position;
+        const std::size_t start = position;
+        while (position < text.size() && !std::isspace(static_cast<unsigned char>(text[position])))
+            ++position;
+        return text.substr(start, position - start);
+    };
+    auto toInt = [](std::string_view token, long long& value) {
+        if (token.empty())
+            return false;
+        std::size_t i = 0;
+        bool negative = false;
+        if (token[0] == '-' || token[0] == '+') {
+            negative = token[0] == '-';
+            i = 1;
+        }
+        if (i == token.size())
+            return false;
+        long long result = 0;
+        for (; i < token.size(); ++i) {
+            if (token[i] < '0' || token[i] > '9' || result > 10000000000LL)
+                return false;
+            result = result * 10 + (token[i] - '0');
+        }
+        value = negative ? -result : result;
+        return true;
+    };
+    long long value = 0;
+    nextToken(); // signature length
+    if (nextToken() != "serialization::archive")
+        return false;
+    if (!toInt(nextToken(), value)) // library version
+        return false;
+    long long count = 0;
+    if (!toInt(nextToken(), count) || count < 0)
+        return false;
+    if (!toInt(nextToken(), value)) // item version
+        return false;
+    for (long long i = 0; i < count; ++i) {
+        if (!toInt(nextToken(), value) || value < INT32_MIN || value > INT32_MAX)
+            return false;
+        if (f(static_cast<int>(value)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AtomConstraint::~AtomConstraint() = default;
+
+#define VARNEX_ACCEPT(Class)                                                                       \
+    void Class::accept(corvane::Visitor& visitor) const                                            \
+    {                                                                                              \
+        handTo<Class##Visitor>(visitor, *this);                                                    \
+    }
+
+VARNEX_ACCEPT(HydrogenCountConstraint)
+VARNEX_ACCEPT(AnyAtomConstraint)
+VARNEX_ACCEPT(AtomAromaticityConstraint)
+VARNEX_ACCEPT(AtomLinkIDConstraint)
+VARNEX_ACCEPT(AtomStereoCIPConstraint)
+VARNEX_ACCEPT(AtomValenceConstraint)
+VARNEX_ACCEPT(BondCountConstraint)
+VARNEX_ACCEPT(ElementTypeConstraint)
+VARNEX_ACCEPT(FormalChargeConstraint)
+VARNEX_ACCEPT(RingSizeConstraint)
+VARNEX_ACCEPT(RingCountConstraint)
+VARNEX_ACCEPT(IsotopeConstraint)
+VARNEX_ACCEPT(MassNumberConstraint)
+
+#undef VARNEX_ACCEPT
+
+// Hydrogen count
+
+bool HydrogenCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (!m_condition)
+        return true;
+    if (m_countMode == 1)
+        return m_condition->test(0);
+    return m_condition->test(corvane::hydrogenNeighbourCount(vertex, molecule, 1));
+}
+
+void HydrogenCountConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    m_condition = Conditions::readIntCondition(reader);
+    m_countMode = reader.readByte();
+}
+
+void HydrogenCountConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    Conditions::writeIntCondition(writer, m_condition);
+    writeU8(writer, m_countMode);
+}
+
+// Any atom and aromaticity
+
+bool AnyAtomConstraint::matches(std::size_t, const Molecule&) const
+{
+    return m_value != 1;
+}
+
+void AnyAtomConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    m_value = reader.readByte();
+}
+
+void AnyAtomConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    writeU8(writer, m_value);
+}
+
+bool AtomAromaticityConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    return corvane::hasAromaticBond(vertex, molecule) == (m_value == 0);
+}
+
+void AtomAromaticityConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    m_value = reader.readByte();
+}
+
+void AtomAromaticityConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    writeU8(writer, m_value);
+}
+
+// Link ids
+
+bool AtomLinkIDConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom)
+        return false;
+    for (const auto& [key, value] : atom->entries()) {
+        if (key == "LinkIDS") {
+            return anyArchivedInt(value, [this](int id) { return m_linkIds.test(id); });
+        }
+    }
+    return false;
+}
+
+void AtomLinkIDConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    m_linkIds.read(reader);
+}
+
+void AtomLinkIDConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    m_linkIds.write(writer);
+}
+
+// CIP label
+
+AtomStereoCIPConstraint::AtomStereoCIPConstraint(corvane::RSStereoChemistry label, int options)
+{
+    if ((options & 0x10) == 0)
+        return;
+    m_labels.push_back(label);
+    if (options & 0x1000) {
+        if (label == corvane::NoCipLabel)
+            m_labels.clear();
+        else if (label == corvane::CipR || label == corvane::CipS)
+            m_labels.push_back(corvane::NoCipLabel);
+    }
+    if (options & 0x200000) {
+        if (label == corvane::NoCipLabel)
+            m_labels.clear();
+        else if (label == corvane::CipUnspecified)
+            m_labels.push_back(corvane::NoCipLabel);
+    }
+}
+
+bool AtomStereoCIPConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (m_labels.empty())
+        return true;
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom)
+        return false;
+    return std::find(m_labels.begin(), m_labels.end(), atom->cipLabel()) != m_labels.end();
+}
+
+void AtomStereoCIPConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    m_labels.clear();
+    for (std::uint64_t i = 0; i < count; ++i)
+        m_labels.push_back(static_cast<corvane::RSStereoChemistry>(reader.readByte()));
+}
+
+void AtomStereoCIPConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    corvane::writeSizeText(writer, m_labels.size());
+    for (auto label : m_labels)
+        writeU8(writer, label);
+}
+
+std::string rsStereoText(int label)
+{
+    switch (label) {
+    case 0:
+        return "CIP None";
+    case 1:
+        return "R centre";
+    case 2:
+        return "S centre";
+    default:
+        return {};
+    }
+}
+
+// Condition classes
+
+#define VARNEX_CONDITION_RECORD(Class)                                                             \
+    void Class::read(ByteStreamReader& reader)                                                     \
+    {                                                                                              \
+        reader.readByte();                                                                         \
+        m_condition = Conditions::readIntCondition(reader);                                        \
+    }                                                                                              \
+    void Class::write(ByteStreamWriter& writer) const                                              \
+    {                                                                                              \
+        writer.writeByte(1);                                                                       \
+        Conditions::writeIntCondition(writer, m_condition);                                        \
+    }
+
+AtomValenceConstraint::AtomValenceConstraint()
+    : ConditionAtomConstraint(Conditions::makeGreaterThan(-1))
+{
+}
+
+bool AtomValenceConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    return conditionHolds(corvane::atomValence(vertex, molecule));
+}
+
+VARNEX_CONDITION_RECORD(AtomValenceConstraint)
+
+FormalChargeConstraint::FormalChargeConstraint()
+    : ConditionAtomConstraint(Conditions::makeNotEqualTo(99))
+{
+}
+
+bool FormalChargeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    return atom && conditionHolds(atom->formalCharge());
+}
+
+VARNEX_CONDITION_RECORD(FormalChargeConstraint)
+
+RingSizeConstraint::RingSizeConstraint() : ConditionAtomConstraint(Conditions::makeGreaterThan(-1))
+{
+}
+
+bool RingSizeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    bool inRing = false;
+    if (atom) {
+        const auto id = static_cast<unsigned int>(atom->id());
+        for (const auto& ring : molecule.ringMembership().rings()) {
+            if (!ring.containsAtomId(id))
+                continue;
+            inRing = true;
+            if (conditionHolds(static_cast<int>(ring.size())))
+                return true;
+        }
+    }
+    return !inRing && conditionHolds(0);
+}
+
+VARNEX_CONDITION_RECORD(RingSizeConstraint)
+
+RingCountConstraint::RingCountConstraint() = default;
+
+bool RingCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom)
+        return false;
+    const auto id = static_cast<unsigned int>(atom->id());
+    const auto& rings = molecule.ringMembership().rings();
+    const auto count = std::count_if(rings.begin(), rings.end(),
+                                     [id](const auto& ring) { return ring.containsAtomId(id); });
+    return conditionHolds(static_cast<int>(count));
+}
+
+VARNEX_CONDITION_RECORD(RingCountConstraint)
+
+MassNumberConstraint::MassNumberConstraint()
+    : ConditionAtomConstraint(Conditions::makeGreaterThan(-1))
+{
+}
+
+bool MassNumberConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom)
+        return false;
+    const int mass = atom->massNumber() == corvane::unsetMassNumber
+                         ? corvane::defaultMassNumber(atom->elementType())
+                         : atom->massNumber();
+    return conditionHolds(mass);
+}
+
+void MassNumberConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    if (reader.readByte() == 1)
+        m_condition = Conditions::readIntCondition(reader);
+}
+
+void MassNumberConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    writer.writeByte(m_condition ? 1 : 0);
+    if (m_condition)
+        Conditions::writeIntCondition(writer, m_condition);
+}
+
+#undef VARNEX_CONDITION_RECORD
+
+// Bond count
+
+BondCountConstraint::BondCountConstraint()
+    : ConditionAtomConstraint(Conditions::makeGreaterThan(-1))
+{
+}
+
+bool BondCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (m_ringBondsOnly == 0 && m_countKind == 2)
+        return conditionHolds(static_cast<int>(corvane::vertexDegree(molecule, vertex)));
+    const auto& graph = corvane::graphOf(molecule);
+    int count = 0;
+    for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
+        const auto& bond = graph[edge];
+        // An indeterminate ring state counts as a ring bond.
+        if (m_ringBondsOnly == 1 && bond && !bond->inRing())
+            continue;
+        const auto& neighbour = graph[boost::target(edge, graph)];
+        const bool hydrogen = neighbour && neighbour->elementType() == corvane::Hydrogen;
+        if (!hydrogen) {
+            ++count;
+        } else if (m_countKind != 3) {
+            const bool wedged = bond && bond->wedge() != 0;
+            if (wedged ? m_countKind != 1 : m_countKind != 0)
+                ++count;
+        }
+    }
+    return conditionHolds(count);
+}
+
+void BondCountConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    m_condition = Conditions::readIntCondition(reader);
+    m_countKind = reader.readByte();
+    m_ringBondsOnly = reader.readByte();
+}
+
+void BondCountConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    Conditions::writeIntCondition(writer, m_condition);
+    writeU8(writer, m_countKind);
+    writeU8(writer, m_ringBondsOnly);
+}
+
+// Element type
+
+void ElementTypeConstraint::addElementType(corvane::ElementType type)
+{
+    if (std::find(m_elementTypes.begin(), m_elementTypes.end(), type) == m_elementTypes.end())
+        m_elementTypes.push_back(type);
+}
+
+void ElementTypeConstraint::addElementTypes(const std::vector<corvane::ElementType>& types)
+{
+    for (auto type : types)
+        addElementType(type);
+}
+
+void ElementTypeConstraint::clear()
+{
+    m_elementTypes.clear();
+    m_matchMode = 0;
+}
+
+bool ElementTypeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (m_matchMode == 0 && m_elementTypes.empty())
+        return true;
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom)
+        return false;
+    auto type = atom->elementType();
+    if (m_hydrogenIsotopesAsHydrogen && (type == corvane::Deuterium || type == corvane::Tritium))
+        type = corvane::Hydrogen;
+    const bool listed =
+        std::find(m_elementTypes.begin(), m_elementTypes.end(), type) != m_elementTypes.end();
+    return m_matchMode == 1 ? !listed : listed;
+}
+
+void ElementTypeConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    m_elementTypes.clear();
+    for (std::uint64_t i = 0; i < count; ++i)
+        m_elementTypes.push_back(static_cast<corvane::ElementType>(reader.readU16()));
+    m_matchMode = reader.readByte();
+    m_hydrogenIsotopesAsHydrogen = reader.readByte() == 1;
+}
+
+void ElementTypeConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    corvane::writeSizeText(writer, m_elementTypes.size());
+    for (auto type : m_elementTypes)
+        writer.writeCheckedU16(type, "element type");
+    writeU8(writer, m_matchMode);
+    writer.writeByte(m_hydrogenIsotopesAsHydrogen ? 1 : 0);
+}
+
+// Isotope
+
+bool IsotopeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    const auto& atom = atomAt(molecule, vertex);
+    if (!atom || atom->massNumber() == corvane::unsetMassNumber)
+        return false;
+    const corvane::Isotope isotope = atom->isotope();
+    const bool listed = std::any_of(m_isotopes.begin(), m_isotopes.end(),
+                                    [&](const auto& entry) { return entry.equals(isotope); });
+    return m_matchMode == 1 ? !listed : listed;
+}
+
+void IsotopeConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    m_isotopes.clear();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        corvane::Isotope isotope;
+        corvane::Isotope::read(isotope, reader);
+        m_isotopes.push_back(isotope);
+    }
+    m_matchMode = reader.readByte();
+}
+
+void IsotopeConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    corvane::writeSizeText(writer, m_isotopes.size());
+    for (const auto& isotope : m_isotopes)
+        corvane::Isotope::write(isotope, writer);
+    writeU8(writer, m_matchMode);
+}
+
+BOOST_CLASS_EXPORT_IMPLEMENT(HydrogenCountConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AnyAtomConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AtomAromaticityConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AtomLinkIDConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AtomStereoCIPConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AtomValenceConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(BondCountConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(ElementTypeConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(FormalChargeConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(RingSizeConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(RingCountConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(IsotopeConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(MassNumberConstraint)

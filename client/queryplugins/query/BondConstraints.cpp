@@ -1,0 +1,195 @@
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+
+#include "query/BondConstraints.h"
+
+#include "chemistry/ByteStream.h"
+#include "chemistry/MoleculeGraph.h"
+#include "query/ConstraintVisitors.h"
+#include "query/Visitor.h"
+
+#include <algorithm>
+#include <cstdint>
+
+using corvane::ByteStreamReader;
+using corvane::ByteStreamWriter;
+using corvane::Molecule;
+
+namespace {
+
+const corvane::BondPtr& bondOn(const Molecule& molecule, const Molecule::Edge& edge)
+{
+    return corvane::graphEdge(molecule, edge);
+}
+
+void writeU8(ByteStreamWriter& writer, int value)
+{
+    writer.writeByte(value & 0xff);
+}
+
+} // namespace
+
+BondConstraint::~BondConstraint() = default;
+
+#define VARNEX_ACCEPT(Class)                                                                       \
+    void Class::accept(corvane::Visitor& visitor) const                                            \
+    {                                                                                              \
+        if (auto* target = dynamic_cast<Class##Visitor*>(&visitor))                                \
+            target->visit(*this);                                                                  \
+    }
+
+VARNEX_ACCEPT(BondTypeConstraint)
+VARNEX_ACCEPT(BondCyclicityConstraint)
+VARNEX_ACCEPT(BondStereoCIPConstraint)
+VARNEX_ACCEPT(AnyBondConstraint)
+VARNEX_ACCEPT(BondWedgeTypeConstraint)
+
+#undef VARNEX_ACCEPT
+
+// Bond type
+
+void BondTypeConstraint::addBondType(corvane::Bond::Type type)
+{
+    if (std::find(m_bondTypes.begin(), m_bondTypes.end(), type) == m_bondTypes.end())
+        m_bondTypes.push_back(type);
+}
+
+bool BondTypeConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
+{
+    if (m_bondTypes.empty())
+        return true;
+    const auto& bond = bondOn(molecule, edge);
+    if (!bond)
+        return false;
+    const bool listed = std::any_of(m_bondTypes.begin(), m_bondTypes.end(), [&](auto type) {
+        return corvane::bondTypesEquivalent(type, bond->type());
+    });
+    return m_matchMode == 1 ? !listed : listed;
+}
+
+void BondTypeConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    m_bondTypes.clear();
+    for (std::uint64_t i = 0; i < count; ++i)
+        m_bondTypes.push_back(static_cast<corvane::Bond::Type>(reader.readByte()));
+    m_matchMode = reader.readByte();
+}
+
+void BondTypeConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    corvane::writeSizeText(writer, m_bondTypes.size());
+    for (auto type : m_bondTypes)
+        writeU8(writer, type);
+    writeU8(writer, m_matchMode);
+}
+
+// E/Z label
+
+BondStereoCIPConstraint::BondStereoCIPConstraint(corvane::EZStereoChemistry label, int options)
+{
+    if ((options & 0x200) == 0)
+        return;
+    m_labels.push_back(label);
+    if (options & 0x2000) {
+        if (label == corvane::NoEZStereo || label == corvane::StereoEither) {
+            m_labels.clear();
+        } else if (label == corvane::StereoE || label == corvane::StereoZ) {
+            m_labels.push_back(corvane::NoEZStereo);
+            m_labels.push_back(corvane::StereoEither);
+        }
+    }
+}
+
+bool BondStereoCIPConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
+{
+    if (m_labels.empty())
+        return true;
+    const auto& bond = bondOn(molecule, edge);
+    return bond &&
+           std::find(m_labels.begin(), m_labels.end(), bond->doubleBondStereo()) != m_labels.end();
+}
+
+void BondStereoCIPConstraint::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    m_labels.clear();
+    for (std::uint64_t i = 0; i < count; ++i)
+        m_labels.push_back(static_cast<corvane::EZStereoChemistry>(reader.readByte()));
+}
+
+void BondStereoCIPConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(1);
+    corvane::writeSizeText(writer, m_labels.size());
+    for (auto label : m_labels)
+        writeU8(writer, label);
+}
+
+std::string ezStereoText(int label)
+{
+    switch (label) {
+    case 0:
+        return "CIP None";
+    case 1:
+        return "E centre";
+    case 2:
+        return "Z centre";
+    case 3:
+        return "either E or Z";
+    default:
+        return {};
+    }
+}
+
+// Single-value classes
+
+#define VARNEX_VALUE_RECORD(Class)                                                                 \
+    void Class::read(ByteStreamReader& reader)                                                     \
+    {                                                                                              \
+        reader.readByte();                                                                         \
+        m_value = reader.readByte();                                                               \
+    }                                                                                              \
+    void Class::write(ByteStreamWriter& writer) const                                              \
+    {                                                                                              \
+        writer.writeByte(1);                                                                       \
+        writeU8(writer, m_value);                                                                  \
+    }
+
+bool BondCyclicityConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
+{
+    const auto& bond = bondOn(molecule, edge);
+    if (!bond)
+        return false;
+    const boost::logic::tribool inRing = bond->inRing();
+    const boost::logic::tribool outcome = m_value != 0 ? !inRing : inRing;
+    return bool(outcome) || boost::logic::indeterminate(outcome);
+}
+
+VARNEX_VALUE_RECORD(BondCyclicityConstraint)
+
+bool AnyBondConstraint::matches(const Molecule::Edge&, const Molecule&) const
+{
+    return m_value != 1;
+}
+
+VARNEX_VALUE_RECORD(AnyBondConstraint)
+
+bool BondWedgeTypeConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
+{
+    const auto& bond = bondOn(molecule, edge);
+    return bond && bond->wedge() == m_value;
+}
+
+VARNEX_VALUE_RECORD(BondWedgeTypeConstraint)
+
+#undef VARNEX_VALUE_RECORD
+
+BOOST_CLASS_EXPORT_IMPLEMENT(BondTypeConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(BondCyclicityConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(BondStereoCIPConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(AnyBondConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(BondWedgeTypeConstraint)

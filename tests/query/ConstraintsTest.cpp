@@ -1,0 +1,453 @@
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/ByteStream.h"
+#include "chemistry/Molecule.h"
+#include "chemistry/MoleculeGraph.h"
+#include "chemistry/RingData.h"
+#include "query/AtomConstraints.h"
+#include "query/BondConstraints.h"
+#include "query/ConstraintFactory.h"
+#include "query/ConstraintVisitors.h"
+#include "query/Visitor.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+using corvane::Atom;
+using corvane::Bond;
+using corvane::ElementType;
+using corvane::Molecule;
+
+namespace {
+
+constexpr auto Carbon = static_cast<ElementType>(6);
+constexpr auto Nitrogen = static_cast<ElementType>(7);
+
+/// Carbon 0 with three hydrogens (the first on a wedged bond) and a chain bond to carbon 1;
+/// carbon 1 has an aromatic ring bond to nitrogen 6, which carries deuterium 5. Carbon 1 lies in
+/// a 5-ring and a 6-ring.
+struct TestMolecule
+{
+    Molecule molecule;
+    std::size_t carbon = 0, ringCarbon = 0, deuterium = 0;
+    Molecule::Edge wedgedH{}, ringBond{}, chainBond{};
+
+    TestMolecule()
+    {
+        carbon = molecule.addAtom(boost::make_shared<Atom>(Carbon));
+        ringCarbon = molecule.addAtom(boost::make_shared<Atom>(Carbon));
+        chainBond =
+            molecule.addBond(carbon, ringCarbon, boost::make_shared<Bond>(Bond::Single)).first;
+        boost::shared_ptr<Bond> chain = corvane::graphEdge(molecule, chainBond);
+        chain->setInRing(false);
+        for (int i = 0; i < 3; ++i) {
+            const auto h = molecule.addAtom(boost::make_shared<Atom>(corvane::Hydrogen));
+            auto bond = boost::make_shared<Bond>(Bond::Single);
+            if (i == 0)
+                bond->setWedge(3);
+            const auto edge = molecule.addBond(carbon, h, bond).first;
+            if (i == 0)
+                wedgedH = edge;
+        }
+        deuterium = molecule.addAtom(boost::make_shared<Atom>(corvane::Deuterium));
+        auto ringPartner = molecule.addAtom(boost::make_shared<Atom>(Nitrogen));
+        auto aromatic = boost::make_shared<Bond>(Bond::Aromatic);
+        aromatic->setInRing(true);
+        ringBond = molecule.addBond(ringCarbon, ringPartner, aromatic).first;
+        molecule.addBond(ringPartner, deuterium, boost::make_shared<Bond>(Bond::Single));
+        const auto idOf = [&](std::size_t v) {
+            return static_cast<unsigned int>(corvane::graphVertex(molecule, v)->id());
+        };
+        addRing({idOf(ringCarbon), idOf(6), 1001, 1002, 1003});
+        addRing({idOf(ringCarbon), 2001, 2002, 2003, 2004, 2005});
+    }
+    void addRing(std::vector<unsigned int> memberIds)
+    {
+        corvane::RingData ring;
+        ring.setAtoms(std::move(memberIds));
+        molecule.ringMembership().addRing(ring);
+    }
+};
+
+std::string recordOf(const std::function<void(corvane::ByteStreamWriter&)>& write)
+{
+    std::string out;
+    corvane::ByteStreamWriter writer(out);
+    write(writer);
+    return out;
+}
+
+template <class Base> std::string archiveOf(const boost::shared_ptr<Base>& object)
+{
+    std::ostringstream stream;
+    {
+        boost::archive::text_oarchive archive(stream);
+        archive << object;
+    }
+    return stream.str();
+}
+
+template <class Base> boost::shared_ptr<Base> loadArchive(const std::string& text)
+{
+    std::istringstream stream(text);
+    boost::archive::text_iarchive archive(stream);
+    boost::shared_ptr<Base> object;
+    archive >> object;
+    return object;
+}
+
+std::string withLinkIds(std::vector<int> ids)
+{
+    std::ostringstream stream;
+    {
+        boost::archive::text_oarchive archive(stream);
+        archive << ids;
+    }
+    return stream.str();
+}
+
+} // namespace
+
+TEST(AtomConstraintTest, MatchesAsItsTableSays)
+{
+    TestMolecule t;
+    auto* hydrogenAtom = corvane::graphVertex(t.molecule, 2).get();
+    hydrogenAtom->setValue("LinkIDS", withLinkIds({4, 9}));
+    corvane::graphVertex(t.molecule, t.ringCarbon)->setCipLabel(corvane::CipR);
+    corvane::graphVertex(t.molecule, t.ringCarbon)->setIsotope({Carbon, 13});
+    auto heavy3 = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(1));
+    heavy3->setCountMode(3);
+    auto explicit0 = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(2));
+    explicit0->setCountMode(0);
+    auto ringOnly = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(1));
+    ringOnly->setRingBondsOnly(1);
+    auto implicitH = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(0));
+    implicitH->setCountMode(1);
+    auto modeTwo = boost::make_shared<ElementTypeConstraint>();
+    modeTwo->setMatchMode(2);
+    auto modeOne = boost::make_shared<ElementTypeConstraint>();
+    modeOne->setMatchMode(1);
+    auto dAsH = boost::make_shared<ElementTypeConstraint>(corvane::Hydrogen);
+    dAsH->setHydrogenIsotopesAsHydrogen(true);
+    auto dOnlyFlagged = boost::make_shared<ElementTypeConstraint>(corvane::Deuterium);
+    dOnlyFlagged->setHydrogenIsotopesAsHydrogen(true);
+    auto isotopes = boost::make_shared<IsotopeConstraint>();
+    {
+        std::string data = recordOf([](auto& w) {
+            w.writeByte(1);
+            corvane::writeSizeText(w, 0);
+            w.writeByte(1);
+        });
+        corvane::ByteStreamReader reader(data);
+        isotopes->read(reader);
+    }
+
+    struct Case
+    {
+        const char* name;
+        AtomConstraintPtr constraint;
+        std::size_t vertex;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"H count total 3", boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(3)),
+         0, true},
+        {"H count ignores D",
+         boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(0)), 6, true},
+        {"implicit H always 0", implicitH, 0, true},
+        {"empty H condition", boost::make_shared<HydrogenCountConstraint>(), 0, true},
+        {"any atom", boost::make_shared<AnyAtomConstraint>(), 0, true},
+        {"no atom", boost::make_shared<AnyAtomConstraint>(1), 0, false},
+        {"aromatic", boost::make_shared<AtomAromaticityConstraint>(0), t.ringCarbon, true},
+        {"aliphatic rejects aromatic", boost::make_shared<AtomAromaticityConstraint>(1),
+         t.ringCarbon, false},
+        {"aliphatic", boost::make_shared<AtomAromaticityConstraint>(1), 0, true},
+        {"link id hit", boost::make_shared<AtomLinkIDConstraint>(Conditions::OneOf<int>({9})), 2,
+         true},
+        {"link id miss", boost::make_shared<AtomLinkIDConstraint>(Conditions::OneOf<int>({5})), 2,
+         false},
+        {"no LinkIDS", boost::make_shared<AtomLinkIDConstraint>(Conditions::OneOf<int>({9})), 3,
+         false},
+        {"CIP R", boost::make_shared<AtomStereoCIPConstraint>(corvane::CipR, 0x10), t.ringCarbon,
+         true},
+        {"CIP S on R", boost::make_shared<AtomStereoCIPConstraint>(corvane::CipS, 0x10),
+         t.ringCarbon, false},
+        {"CIP without bit", boost::make_shared<AtomStereoCIPConstraint>(corvane::CipS, 0),
+         t.ringCarbon, true},
+        {"kind 2 counts all", boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(4)),
+         0, true},
+        {"kind 3 heavy only", heavy3, 0, true},
+        {"kind 0 wedged H", explicit0, 0, true},
+        {"ring bonds only", ringOnly, t.ringCarbon, true},
+        {"empty list", boost::make_shared<ElementTypeConstraint>(), 0, true},
+        {"empty list mode 1", modeOne, 0, true},
+        {"empty list mode 2", modeTwo, 0, false},
+        {"element listed", boost::make_shared<ElementTypeConstraint>(Carbon), 0, true},
+        {"D as H", dAsH, t.deuterium, true},
+        {"D listed but flag maps", dOnlyFlagged, t.deuterium, false},
+        {"D without flag", boost::make_shared<ElementTypeConstraint>(corvane::Hydrogen),
+         t.deuterium, false},
+        {"charge default", boost::make_shared<FormalChargeConstraint>(), 0, true},
+        {"ring size 0 on chain atom",
+         boost::make_shared<RingSizeConstraint>(Conditions::makeEqualTo(0)), 0, true},
+        {"ring size 0 on ring atom",
+         boost::make_shared<RingSizeConstraint>(Conditions::makeEqualTo(0)), t.ringCarbon, false},
+        {"ring size 6 of 5 and 6",
+         boost::make_shared<RingSizeConstraint>(Conditions::makeEqualTo(6)), t.ringCarbon, true},
+        {"ring count 2", boost::make_shared<RingCountConstraint>(Conditions::makeEqualTo(2)),
+         t.ringCarbon, true},
+        {"ring count empty condition", boost::make_shared<RingCountConstraint>(), 0, true},
+        {"isotope unset mass never", isotopes, 0, false},
+        {"isotope set mass not listed (mode 1)", isotopes, t.ringCarbon, true},
+        {"default mass 12", boost::make_shared<MassNumberConstraint>(Conditions::makeEqualTo(12)),
+         0, true},
+        {"own mass 13", boost::make_shared<MassNumberConstraint>(Conditions::makeEqualTo(13)),
+         t.ringCarbon, true},
+        {"valence default", boost::make_shared<AtomValenceConstraint>(), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.constraint->matches(c.vertex, t.molecule), c.expected);
+    }
+}
+
+TEST(AtomConstraintTest, BuildersAndSetters)
+{
+    using corvane::CipR;
+    using corvane::CipUnspecified;
+    using corvane::NoCipLabel;
+    using Labels = std::vector<corvane::RSStereoChemistry>;
+    EXPECT_EQ(AtomStereoCIPConstraint(CipR, 0x10 | 0x1000).stereoValues(),
+              (Labels{CipR, NoCipLabel}));
+    EXPECT_TRUE(AtomStereoCIPConstraint(NoCipLabel, 0x10 | 0x1000).stereoValues().empty());
+    EXPECT_EQ(AtomStereoCIPConstraint(CipUnspecified, 0x10 | 0x200000).stereoValues(),
+              (Labels{CipUnspecified, NoCipLabel}));
+    ElementTypeConstraint elements(Nitrogen);
+    elements.addElementTypes({Carbon, Nitrogen, Carbon});
+    EXPECT_EQ(elements.elementTypes(), (std::vector<ElementType>{Nitrogen, Carbon}));
+    EXPECT_EQ(rsStereoText(3), "");
+    EXPECT_EQ(rsStereoText(1), "R centre");
+    EXPECT_EQ(ezStereoText(4), "");
+    EXPECT_EQ(ezStereoText(3), "either E or Z");
+}
+
+TEST(ConstraintFactoryTest, CodesRoundTripAndUnknownCodesFail)
+{
+    for (std::uint64_t code = 1; code <= 15; ++code) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<AtomConstraint> made(createAtomConstraint(code));
+        if (code == 8 || code == 14)
+            continue; // composite classes live elsewhere
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->typeCode(), static_cast<int>(code));
+        // Every default object writes a record that reads back to the same bytes.
+        const std::string bytes = recordOf([&](auto& w) { made->write(w); });
+        std::unique_ptr<AtomConstraint> fresh(createAtomConstraint(code));
+        corvane::ByteStreamReader reader(bytes);
+        fresh->read(reader);
+        EXPECT_EQ(recordOf([&](auto& w) { fresh->write(w); }), bytes);
+    }
+    for (std::uint64_t code = 1; code <= 5; ++code) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<BondConstraint> made(createBondConstraint(code));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->typeCode(), static_cast<int>(code));
+    }
+    EXPECT_EQ(createAtomConstraint(0), nullptr);
+    EXPECT_EQ(createAtomConstraint(16), nullptr);
+    EXPECT_EQ(createBondConstraint(6), nullptr);
+    std::unique_ptr<AtomConstraint> three(createAtomConstraint(3));
+    EXPECT_NE(dynamic_cast<AtomAromaticityConstraint*>(three.get()), nullptr);
+
+    const std::string unknown = recordOf([](auto& w) {
+        corvane::writeSizeText(w, 16);
+        w.writeByte(1);
+    });
+    corvane::ByteStreamReader reader(unknown);
+    EXPECT_THROW(readAtomConstraint(reader), UnknownConstraintTypeError);
+    corvane::ByteStreamReader bondReader(unknown);
+    EXPECT_THROW(readBondConstraint(bondReader), UnknownConstraintTypeError);
+}
+
+TEST(ConstraintRecordTest, RecordsRoundTripToTheSameBytes)
+{
+    auto hydrogens =
+        boost::make_shared<HydrogenCountConstraint>(Conditions::makeInclusiveRange(1, 3));
+    hydrogens->setCountMode(1);
+    auto bondCount = boost::make_shared<BondCountConstraint>(Conditions::makeLessThan(4));
+    bondCount->setCountMode(3);
+    bondCount->setRingBondsOnly(1);
+    auto elements = boost::make_shared<ElementTypeConstraint>(
+        std::vector<ElementType>{Carbon, corvane::Deuterium});
+    elements->setMatchMode(1);
+    elements->setHydrogenIsotopesAsHydrogen(true);
+    auto bondTypes = boost::make_shared<BondTypeConstraint>(Bond::Double);
+    bondTypes->addBondType(Bond::Aromatic);
+    bondTypes->setMatchMode(1);
+    const std::vector<AtomConstraintPtr> atoms = {
+        hydrogens,
+        boost::make_shared<AnyAtomConstraint>(1),
+        boost::make_shared<AtomAromaticityConstraint>(1),
+        boost::make_shared<AtomLinkIDConstraint>(Conditions::OneOf<int>({3, 8})),
+        boost::make_shared<AtomStereoCIPConstraint>(corvane::CipS, 0x1010),
+        boost::make_shared<AtomValenceConstraint>(Conditions::makeEqualTo(4)),
+        bondCount,
+        elements,
+        boost::make_shared<FormalChargeConstraint>(Conditions::makeEqualTo(-1)),
+        boost::make_shared<RingSizeConstraint>(Conditions::makeGreaterThanOrEqualTo(5)),
+        boost::make_shared<RingCountConstraint>(),
+        boost::make_shared<MassNumberConstraint>(Conditions::makeEqualTo(13)),
+    };
+    for (const auto& constraint : atoms) {
+        SCOPED_TRACE(constraint->typeCode());
+        const std::string bytes = recordOf([&](auto& w) { constraint->write(w); });
+        const std::string framed =
+            recordOf([&](auto& w) {
+                corvane::writeSizeText(w, static_cast<std::uint64_t>(constraint->typeCode()));
+            }) +
+            bytes;
+        corvane::ByteStreamReader reader(framed);
+        const auto read = readAtomConstraint(reader);
+        EXPECT_EQ(recordOf([&](auto& w) { read->write(w); }), bytes);
+
+        const auto loaded = loadArchive<AtomConstraint>(archiveOf(constraint));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(typeid(*loaded), typeid(*constraint));
+        EXPECT_EQ(recordOf([&](auto& w) { loaded->write(w); }), bytes);
+    }
+    const std::vector<BondConstraintPtr> bonds = {
+        bondTypes,
+        boost::make_shared<BondCyclicityConstraint>(1),
+        boost::make_shared<BondStereoCIPConstraint>(corvane::StereoE, 0x2200),
+        boost::make_shared<AnyBondConstraint>(1),
+        boost::make_shared<BondWedgeTypeConstraint>(4),
+    };
+    for (const auto& constraint : bonds) {
+        SCOPED_TRACE(constraint->typeCode());
+        const std::string bytes = recordOf([&](auto& w) { constraint->write(w); });
+        const std::string framed =
+            recordOf([&](auto& w) {
+                corvane::writeSizeText(w, static_cast<std::uint64_t>(constraint->typeCode()));
+            }) +
+            bytes;
+        corvane::ByteStreamReader reader(framed);
+        const auto read = readBondConstraint(reader);
+        EXPECT_EQ(recordOf([&](auto& w) { read->write(w); }), bytes);
+        const std::string archived = archiveOf(constraint);
+        const auto loaded = loadArchive<BondConstraint>(archived);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(typeid(*loaded), typeid(*constraint));
+        EXPECT_EQ(recordOf([&](auto& w) { loaded->write(w); }), bytes);
+    }
+    EXPECT_NE(archiveOf(bonds[0]).find("BondTypeConstraint"), std::string::npos);
+}
+
+TEST(ConstraintRecordTest, AbsentConditionMatchesEverything)
+{
+    TestMolecule t;
+    const std::string absent = recordOf([](auto& w) {
+        w.writeByte(1);
+        w.writeByte(0);
+    });
+    for (int code : {6, 10, 11, 12}) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<AtomConstraint> constraint(createAtomConstraint(code));
+        corvane::ByteStreamReader reader(absent);
+        constraint->read(reader);
+        EXPECT_TRUE(constraint->matches(0, t.molecule));
+        EXPECT_TRUE(constraint->matches(t.ringCarbon, t.molecule));
+    }
+    // A mass-number record without a condition keeps the one held.
+    MassNumberConstraint mass;
+    corvane::ByteStreamReader massReader(absent);
+    mass.read(massReader);
+    EXPECT_TRUE(mass.condition());
+    EXPECT_TRUE(BondCountConstraint(IntConditionPtr()).matches(0, t.molecule));
+    EXPECT_TRUE(MassNumberConstraint(IntConditionPtr()).matches(0, t.molecule));
+}
+
+TEST(ConstraintArchiveTest, OlderClassVersionsKeepDefaults)
+{
+    const auto hydrogens = loadArchive<AtomConstraint>(
+        "22 serialization::archive 18 0 1 1 23 HydrogenCountConstraint 1 0\n"
+        "0 0 0 0 1 4 10 IntEqualTo 1 0\n1 0 0 3\n");
+    ASSERT_TRUE(hydrogens);
+    EXPECT_EQ(dynamic_cast<HydrogenCountConstraint&>(*hydrogens).countMode(), 2);
+    const auto elements = loadArchive<AtomConstraint>(
+        "22 serialization::archive 18 0 1 1 21 ElementTypeConstraint 1 0\n0 0 0 0 0 1 0 6\n");
+    ASSERT_TRUE(elements);
+    const auto& element = dynamic_cast<ElementTypeConstraint&>(*elements);
+    EXPECT_EQ(element.elementTypes(), std::vector<ElementType>{Carbon});
+    EXPECT_EQ(element.matchMode(), 0);
+    EXPECT_FALSE(element.hydrogenIsotopesAsHydrogen());
+    // A class version newer than the program's is refused.
+    EXPECT_THROW(loadArchive<AtomConstraint>(
+                     "22 serialization::archive 18 0 1 1 21 ElementTypeConstraint 1 3\n"
+                     "0 0 0 0 0 1 0 6 0 0\n"),
+                 boost::archive::archive_exception);
+}
+
+TEST(BondConstraintTest, MatchesAsItsTableSays)
+{
+    TestMolecule t;
+    auto setType = [&](Bond::Type type) {
+        corvane::graphEdge(t.molecule, t.ringBond)->setType(type);
+    };
+    const auto& ring = t.ringBond;
+    auto aromatic = boost::make_shared<BondTypeConstraint>(Bond::Aromatic);
+    auto notAromatic = boost::make_shared<BondTypeConstraint>(Bond::Aromatic);
+    notAromatic->setMatchMode(1);
+    auto emptyNegated = boost::make_shared<BondTypeConstraint>();
+    emptyNegated->setMatchMode(1);
+    setType(Bond::AromaticDouble);
+    EXPECT_TRUE(aromatic->matches(ring, t.molecule));
+    EXPECT_FALSE(notAromatic->matches(ring, t.molecule));
+    EXPECT_TRUE(emptyNegated->matches(ring, t.molecule));
+    EXPECT_FALSE(BondTypeConstraint(Bond::Single).matches(ring, t.molecule));
+    aromatic->addBondType(Bond::AromaticSingle);
+    EXPECT_EQ(aromatic->bondTypes().size(), 2u);
+
+    EXPECT_TRUE(BondCyclicityConstraint(0).matches(ring, t.molecule));
+    EXPECT_FALSE(BondCyclicityConstraint(1).matches(ring, t.molecule));
+    EXPECT_TRUE(BondCyclicityConstraint(1).matches(t.chainBond, t.molecule));
+    EXPECT_FALSE(BondCyclicityConstraint(0).matches(t.chainBond, t.molecule));
+    EXPECT_TRUE(BondCyclicityConstraint(0).matches(t.wedgedH, t.molecule)); // indeterminate
+    EXPECT_TRUE(BondCyclicityConstraint(1).matches(t.wedgedH, t.molecule));
+
+    EXPECT_TRUE(BondWedgeTypeConstraint(0).matches(ring, t.molecule));
+    EXPECT_FALSE(BondWedgeTypeConstraint(0).matches(t.wedgedH, t.molecule));
+    EXPECT_FALSE(AnyBondConstraint(1).matches(ring, t.molecule));
+
+    using Labels = std::vector<corvane::EZStereoChemistry>;
+    EXPECT_EQ(BondStereoCIPConstraint(corvane::StereoE, 0x2200).stereoValues(),
+              (Labels{corvane::StereoE, corvane::NoEZStereo, corvane::StereoEither}));
+    EXPECT_EQ(BondStereoCIPConstraint(corvane::StereoE, 0x200).stereoValues(),
+              (Labels{corvane::StereoE}));
+    EXPECT_TRUE(BondStereoCIPConstraint(corvane::StereoEither, 0x2200).stereoValues().empty());
+    EXPECT_FALSE(BondStereoCIPConstraint(corvane::StereoZ, 0x200).matches(ring, t.molecule));
+}
+
+namespace {
+struct ElementOnlyVisitor : corvane::Visitor, ElementTypeConstraintVisitor
+{
+    void visit(const ElementTypeConstraint&) override { ++visits; }
+    int visits = 0;
+};
+} // namespace
+
+TEST(ConstraintVisitorTest, AcceptHandsOnlyToImplementedInterfaces)
+{
+    ElementOnlyVisitor visitor;
+    ElementTypeConstraint().accept(visitor);
+    AnyAtomConstraint().accept(visitor);
+    RingCountConstraint().accept(visitor);
+    BondWedgeTypeConstraint().accept(visitor);
+    EXPECT_EQ(visitor.visits, 1);
+}
