@@ -2,6 +2,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "query/AtomConstraints.h"
+#include "query/ByteLists.h"
 
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -34,11 +35,6 @@ void handTo(corvane::Visitor& visitor, const Constraint& constraint)
     if (auto* target = dynamic_cast<Interface*>(&visitor)) {
         target->visit(constraint);
     }
-}
-
-void writeU8(ByteStreamWriter& writer, int value)
-{
-    writer.writeByte(value & 0xff);
 }
 
 /// Calls f for each int of a text archive holding a std::vector<int> ("22 serialization::archive
@@ -143,7 +139,7 @@ void HydrogenCountConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
     Conditions::writeIntCondition(writer, m_condition);
-    writeU8(writer, m_countMode);
+    writer.writeCheckedByte(m_countMode, "hydrogen count mode");
 }
 
 // Any atom and aromaticity
@@ -162,7 +158,7 @@ void AnyAtomConstraint::read(ByteStreamReader& reader)
 void AnyAtomConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
-    writeU8(writer, m_value);
+    writer.writeCheckedByte(m_value, "any-atom value");
 }
 
 bool AtomAromaticityConstraint::matches(std::size_t vertex, const Molecule& molecule) const
@@ -179,7 +175,7 @@ void AtomAromaticityConstraint::read(ByteStreamReader& reader)
 void AtomAromaticityConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
-    writeU8(writer, m_value);
+    writer.writeCheckedByte(m_value, "aromaticity value");
 }
 
 // Link ids
@@ -243,18 +239,13 @@ bool AtomStereoCIPConstraint::matches(std::size_t vertex, const Molecule& molecu
 void AtomStereoCIPConstraint::read(ByteStreamReader& reader)
 {
     reader.readByte();
-    const std::uint64_t count = corvane::readSizeText(reader);
-    m_labels.clear();
-    for (std::uint64_t i = 0; i < count; ++i)
-        m_labels.push_back(static_cast<corvane::RSStereoChemistry>(reader.readByte()));
+    corvane::readByteList(reader, m_labels);
 }
 
 void AtomStereoCIPConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
-    corvane::writeSizeText(writer, m_labels.size());
-    for (auto label : m_labels)
-        writeU8(writer, label);
+    corvane::writeByteList(writer, m_labels, "CIP label");
 }
 
 std::string rsStereoText(int label)
@@ -425,8 +416,8 @@ void BondCountConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
     Conditions::writeIntCondition(writer, m_condition);
-    writeU8(writer, m_countKind);
-    writeU8(writer, m_ringBondsOnly);
+    writer.writeCheckedByte(m_countKind, "ring count kind");
+    writer.writeCheckedByte(m_ringBondsOnly, "ring bonds only");
 }
 
 // Element type
@@ -481,7 +472,7 @@ void ElementTypeConstraint::write(ByteStreamWriter& writer) const
     corvane::writeSizeText(writer, m_elementTypes.size());
     for (auto type : m_elementTypes)
         writer.writeCheckedU16(type, "element type");
-    writeU8(writer, m_matchMode);
+    writer.writeCheckedByte(m_matchMode, "match mode");
     writer.writeByte(m_hydrogenIsotopesAsHydrogen ? 1 : 0);
 }
 
@@ -517,7 +508,7 @@ void IsotopeConstraint::write(ByteStreamWriter& writer) const
     corvane::writeSizeText(writer, m_isotopes.size());
     for (const auto& isotope : m_isotopes)
         corvane::Isotope::write(isotope, writer);
-    writeU8(writer, m_matchMode);
+    writer.writeCheckedByte(m_matchMode, "match mode");
 }
 
 BOOST_CLASS_EXPORT_IMPLEMENT(HydrogenCountConstraint)

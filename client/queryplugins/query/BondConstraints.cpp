@@ -2,6 +2,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "query/BondConstraints.h"
+#include "query/ByteLists.h"
 
 #include "chemistry/ByteStream.h"
 #include "chemistry/MoleculeGraph.h"
@@ -20,11 +21,6 @@ namespace {
 const corvane::BondPtr& bondOn(const Molecule& molecule, const Molecule::Edge& edge)
 {
     return corvane::graphEdge(molecule, edge);
-}
-
-void writeU8(ByteStreamWriter& writer, int value)
-{
-    writer.writeByte(value & 0xff);
 }
 
 } // namespace
@@ -70,20 +66,15 @@ bool BondTypeConstraint::matches(const Molecule::Edge& edge, const Molecule& mol
 void BondTypeConstraint::read(ByteStreamReader& reader)
 {
     reader.readByte();
-    const std::uint64_t count = corvane::readSizeText(reader);
-    m_bondTypes.clear();
-    for (std::uint64_t i = 0; i < count; ++i)
-        m_bondTypes.push_back(static_cast<corvane::Bond::Type>(reader.readByte()));
+    corvane::readByteList(reader, m_bondTypes);
     m_matchMode = reader.readByte();
 }
 
 void BondTypeConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
-    corvane::writeSizeText(writer, m_bondTypes.size());
-    for (auto type : m_bondTypes)
-        writeU8(writer, type);
-    writeU8(writer, m_matchMode);
+    corvane::writeByteList(writer, m_bondTypes, "bond type");
+    writer.writeCheckedByte(m_matchMode, "match mode");
 }
 
 // E/Z label
@@ -115,18 +106,13 @@ bool BondStereoCIPConstraint::matches(const Molecule::Edge& edge, const Molecule
 void BondStereoCIPConstraint::read(ByteStreamReader& reader)
 {
     reader.readByte();
-    const std::uint64_t count = corvane::readSizeText(reader);
-    m_labels.clear();
-    for (std::uint64_t i = 0; i < count; ++i)
-        m_labels.push_back(static_cast<corvane::EZStereoChemistry>(reader.readByte()));
+    corvane::readByteList(reader, m_labels);
 }
 
 void BondStereoCIPConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(1);
-    corvane::writeSizeText(writer, m_labels.size());
-    for (auto label : m_labels)
-        writeU8(writer, label);
+    corvane::writeByteList(writer, m_labels, "E/Z label");
 }
 
 std::string ezStereoText(int label)
@@ -156,7 +142,7 @@ std::string ezStereoText(int label)
     void Class::write(ByteStreamWriter& writer) const                                              \
     {                                                                                              \
         writer.writeByte(1);                                                                       \
-        writeU8(writer, m_value);                                                                  \
+        writer.writeCheckedByte(m_value, #Class);                                                  \
     }
 
 bool BondCyclicityConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
