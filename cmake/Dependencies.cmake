@@ -4,6 +4,7 @@ find_package(Eigen3 3.4 REQUIRED NO_MODULE)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
 if(VARNEX_WIDGETS)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Widgets Concurrent Svg Test)
+    include(${CMAKE_CURRENT_LIST_DIR}/Python.cmake)
 endif()
 
 if(VARNEX_TESTS)
@@ -18,3 +19,4 @@ endif()
 add_library(varnex_boost INTERFACE)
 target_link_libraries(varnex_boost INTERFACE Boost::boost Boost::serialization)
 add_library(third_party::boost ALIAS varnex_boost)
+

@@ -8,7 +8,7 @@ PACKAGES=(
     libboost-date-time-dev libeigen3-dev
     qt6-base-dev qt6-svg-dev libgl-dev
     pybind11-dev python3-dev python3-pytest
-    librdkit-dev
+    librdkit-dev rdkit-data
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host/Pybind11.h"
+
+namespace VarnexPython {
+
+// Each adds one Python class, of the dialog's own name, to the module.
+void registerDrillDownDialog(pybind11::module_& module);
+void registerQueryProgressDialog(pybind11::module_& module);
+void registerSourceCreationDialog(pybind11::module_& module);
+
+} // namespace VarnexPython
