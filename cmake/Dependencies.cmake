@@ -20,3 +20,4 @@ add_library(varnex_boost INTERFACE)
 target_link_libraries(varnex_boost INTERFACE Boost::boost Boost::serialization)
 add_library(third_party::boost ALIAS varnex_boost)
 
+include(${CMAKE_CURRENT_LIST_DIR}/RDKit.cmake)

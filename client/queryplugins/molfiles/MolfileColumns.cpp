@@ -1,0 +1,137 @@
+#include "molfiles/MolfileColumns.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+std::vector<std::string> splitTokens(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        while (position < line.size() && isBlank(line[position]))
+            ++position;
+        const std::size_t start = position;
+        while (position < line.size() && !isBlank(line[position]))
+            ++position;
+        if (position > start)
+            tokens.emplace_back(line.substr(start, position - start));
+    }
+    return tokens;
+}
+
+bool tokensAreWords(const std::vector<std::string>& tokens, std::string_view w1,
+                    std::string_view w2)
+{
+    return tokens.size() >= 4 && tokens[2] == w1 && tokens[3] == w2;
+}
+
+bool tokenIsWord(const std::vector<std::string>& tokens, std::string_view w)
+{
+    return tokens.size() >= 3 && tokens[2] == w;
+}
+
+int tokenKeyValue(const std::vector<std::string>& tokens, std::string_view key)
+{
+    std::string pattern(key);
+    pattern += '=';
+    for (const std::string& token : tokens) {
+        const std::size_t found = token.find(pattern);
+        if (found != std::string::npos)
+            return leadingInt(std::string_view(token).substr(found + pattern.size()));
+    }
+    return 0;
+}
+
+int tokenInt(const std::vector<std::string>& tokens, std::size_t index)
+{
+    return index >= 1 && index <= tokens.size() ? leadingInt(tokens[index - 1]) : 0;
+}
+
+double tokenDouble(const std::vector<std::string>& tokens, std::size_t index)
+{
+    return index >= 1 && index <= tokens.size() ? leadingDouble(tokens[index - 1]) : 0.0;
+}
+
+int columnInt(std::string_view line, std::size_t firstColumn, std::size_t width)
+{
+    if (firstColumn < 1 || line.size() < firstColumn - 1 + width)
+        return 0;
+    return leadingInt(line.substr(firstColumn - 1, width));
+}
+
+double columnDouble(std::string_view line, std::size_t firstColumn, std::size_t width)
+{
+    if (firstColumn < 1 || line.size() < firstColumn - 1 + width)
+        return 0.0;
+    return leadingDouble(line.substr(firstColumn - 1, width));
+}
+
+std::string columnText(std::string_view line, std::size_t firstColumn, std::size_t width)
+{
+    std::string text;
+    if (firstColumn < 1 || line.size() < firstColumn)
+        return text;
+    for (char c : line.substr(firstColumn - 1, width))
+        if (c != ' ')
+            text += c;
+    return text;
+}
+
+int leadingInt(std::string_view text)
+{
+    std::size_t position = 0;
+    while (position < text.size() && isBlank(text[position]))
+        ++position;
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        negative = text[position] == '-';
+        ++position;
+    }
+    long long value = 0;
+    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
+        value = value * 10 + (text[position] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double leadingDouble(std::string_view text)
+{
+    char buffer[64];
+    const std::size_t length = std::min(text.size(), sizeof(buffer) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    if (length == text.size())
+        return std::strtod(buffer, nullptr);
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::string_view rightTrimmed(std::string_view line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && isBlank(line[end - 1]))
+        --end;
+    return line.substr(0, end);
+}
+
+void rightTrim(std::string& line)
+{
+    line.resize(rightTrimmed(line).size());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Reading MDL connection-table lines: blank-separated tokens (V3000, numbered from 1, "M" being
+// token 1) and fixed columns (V2000, numbered from 1). Numbers are read the way atoi and atof
+// read them: leading blanks skipped, reading stops at the first character that cannot continue
+// the number, 0 when there is none; integers beyond the int range are clamped to it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The white-space separated tokens of the line.
+std::vector<std::string> splitTokens(std::string_view line);
+/// True when there are at least 4 tokens and tokens 3 and 4 are w1 and w2.
+bool tokensAreWords(const std::vector<std::string>& tokens, std::string_view w1,
+                    std::string_view w2);
+/// True when there are at least 3 tokens and token 3 is w.
+bool tokenIsWord(const std::vector<std::string>& tokens, std::string_view w);
+/// The integer after key + "=" in the first token containing key + "="; 0 when none does.
+int tokenKeyValue(const std::vector<std::string>& tokens, std::string_view key);
+/// The number in token index (from 1); 0 for an index past the last token.
+int tokenInt(const std::vector<std::string>& tokens, std::size_t index);
+double tokenDouble(const std::vector<std::string>& tokens, std::size_t index);
+
+/// The number in the field of width columns from first column (from 1); 0 when the line does
+/// not hold the whole field.
+int columnInt(std::string_view line, std::size_t firstColumn, std::size_t width);
+double columnDouble(std::string_view line, std::size_t firstColumn, std::size_t width);
+/// The field with every blank removed. A line that ends inside the field gives the part it
+/// holds (a trimmed atom line may end right after its symbol); empty when it ends before it.
+std::string columnText(std::string_view line, std::size_t firstColumn, std::size_t width);
+
+/// atoi on the text, clamped to the int range.
+int leadingInt(std::string_view text);
+/// atof on the text.
+double leadingDouble(std::string_view text);
+
+/// The line without its trailing white space.
+std::string_view rightTrimmed(std::string_view line);
+void rightTrim(std::string& line);

@@ -1,0 +1,441 @@
+#include "molfiles/OEMoleculeBridge.h"
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/TetrahedralCentre.h"
+#include "molfiles/ToolkitConversion.h"
+#include "toolkit/ToolkitMolecule.h"
+
+#include <algorithm>
+#include <set>
+
+using corvane::AtomPtr;
+using corvane::BondPtr;
+using corvane::Molecule;
+using toolkit::ToolkitAtom;
+using toolkit::ToolkitBond;
+
+namespace {
+
+template <class T> void appendUnique(std::vector<T>& list, const std::vector<T>& more)
+{
+    for (const T& item : more)
+        if (std::find(list.begin(), list.end(), item) == list.end())
+            list.push_back(item);
+}
+
+} // namespace
+
+int HydrogenEdit::netCount() const
+{
+    return static_cast<int>(added.size()) - static_cast<int>(removed.size());
+}
+
+void HydrogenEdit::merge(const HydrogenEdit& other)
+{
+    appendUnique(added, other.added);
+    appendUnique(removed, other.removed);
+    appendUnique(changed, other.changed);
+}
+
+OEMoleculeBridge::OEMoleculeBridge(Molecule* molecule) : m_molecule(molecule) {}
+
+OEMoleculeBridge::~OEMoleculeBridge()
+{
+    clear();
+    m_toolkitMolecule.reset();
+}
+
+void OEMoleculeBridge::setToolkitMolecule(std::shared_ptr<toolkit::ToolkitMolecule> toolkitMolecule)
+{
+    m_toolkitMolecule = std::move(toolkitMolecule);
+}
+
+void OEMoleculeBridge::clear()
+{
+    m_atomPairs.clear();
+    m_bondPairs.clear();
+}
+
+void OEMoleculeBridge::addAtomPair(const AtomPtr& atom, ToolkitAtom* toolkitAtom)
+{
+    m_atomPairs.emplace_back(atom, toolkitAtom);
+}
+
+void OEMoleculeBridge::addBondPair(const BondPtr& bond, ToolkitBond* toolkitBond)
+{
+    m_bondPairs.emplace_back(bond, toolkitBond);
+}
+
+AtomPtr OEMoleculeBridge::atomForToolkitAtom(const ToolkitAtom* toolkitAtom) const
+{
+    if (!toolkitAtom)
+        return {};
+    for (const auto& [atom, paired] : m_atomPairs)
+        if (paired == toolkitAtom)
+            return atom;
+    return {};
+}
+
+ToolkitAtom* OEMoleculeBridge::toolkitAtomFor(const AtomPtr& atom) const
+{
+    if (!atom)
+        return nullptr;
+    for (const auto& [paired, toolkitAtom] : m_atomPairs)
+        if (paired == atom)
+            return toolkitAtom;
+    return nullptr;
+}
+
+ToolkitBond* OEMoleculeBridge::toolkitBondFor(const BondPtr& bond) const
+{
+    if (!bond)
+        return nullptr;
+    for (const auto& [paired, toolkitBond] : m_bondPairs)
+        if (paired == bond)
+            return toolkitBond;
+    return nullptr;
+}
+
+void OEMoleculeBridge::ensureToolkitMolecule()
+{
+    if (!m_molecule)
+        return;
+    if (m_toolkitMolecule && isInSync(*m_molecule))
+        return;
+    m_toolkitMolecule = toOEMol(*m_molecule, *this);
+    m_toolkitMolecule->assignImplicitHydrogens();
+}
+
+bool OEMoleculeBridge::isInSync(const Molecule& molecule) const
+{
+    const std::vector<AtomPtr> atoms = molecule.atoms();
+    const std::set<AtomPtr> present(atoms.begin(), atoms.end());
+    for (const auto& [atom, toolkitAtom] : m_atomPairs) {
+        if (!present.count(atom) || !toolkitAtom || toolkitAtom->isDeleted() ||
+            toolkitAtom->formalCharge() != atom->formalCharge())
+            return false;
+    }
+    return true;
+}
+
+unsigned int OEMoleculeBridge::perceiveAromaticBonds()
+{
+    ensureToolkitMolecule();
+    if (!m_toolkitMolecule)
+        return 0;
+    m_toolkitMolecule->assignAromaticFlags(toolkit::AromaticityModel::Daylight);
+    unsigned int count = 0;
+    for (const auto& [bond, toolkitBond] : m_bondPairs) {
+        bond->setType(static_cast<corvane::Bond::Type>(bondTypeFromToolkit(*toolkitBond)));
+        if (corvane::isAromaticBondType(bond->type()))
+            ++count;
+    }
+    return count;
+}
+
+void OEMoleculeBridge::perceiveAromaticity()
+{
+    perceiveAromaticBonds();
+    if (!m_toolkitMolecule)
+        return;
+    // All stereo is set before any label is read: a label can depend on other centres, and
+    // the toolkit perceives labels once per state.
+    for (const auto& [atom, toolkitAtom] : m_atomPairs)
+        setToolkitStereoFromGeometry(toolkitAtom, atom);
+    for (const auto& [atom, toolkitAtom] : m_atomPairs)
+        atom->setCipLabel(
+            static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*toolkitAtom)));
+    std::vector<bool> set(m_bondPairs.size(), false);
+    for (std::size_t i = 0; i < m_bondPairs.size(); ++i)
+        set[i] = setToolkitBondStereo(m_bondPairs[i]);
+    for (std::size_t i = 0; i < m_bondPairs.size(); ++i) {
+        if (!set[i])
+            continue;
+        const BondPtr& bond = m_bondPairs[i].first;
+        const int value = doubleBondStereoFromToolkit(*m_bondPairs[i].second);
+        if (bond->doubleBondStereo() == corvane::StereoEither &&
+            (value == corvane::StereoE || value == corvane::StereoZ))
+            continue;
+        bond->setDoubleBondStereo(static_cast<corvane::EZStereoChemistry>(value));
+    }
+}
+
+bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, const AtomPtr& atom)
+{
+    if (!toolkitAtom || !atom || !m_molecule || corvane::isHydrogenAtom(atom) ||
+        atom->position().isUndefined())
+        return false;
+    const auto [vertex, found] = m_molecule->indexOfAtom(atom);
+    if (!found)
+        return false;
+    const corvane::TetrahedralCentre centre(vertex, *m_molecule);
+    if (!centre.hasParity())
+        return false;
+    const std::vector<ToolkitAtom*> neighbours = toolkitAtom->neighbours();
+    std::vector<ToolkitAtom*> list;
+    for (const AtomPtr& ligand :
+         {centre.ligand1(), centre.ligand2(), centre.ligand3(), centre.ligand4()}) {
+        ToolkitAtom* paired = toolkitAtomFor(ligand);
+        if (paired && std::find(neighbours.begin(), neighbours.end(), paired) != neighbours.end())
+            list.push_back(paired);
+    }
+    return toolkitAtom->setStereo(list, centre.parity() == 1 ? toolkit::AtomStereo::Clockwise
+                                                             : toolkit::AtomStereo::Anticlockwise);
+}
+
+bool OEMoleculeBridge::setToolkitBondStereo(const BondPair& pair)
+{
+    const auto& [bond, toolkitBond] = pair;
+    if (!bond || !toolkitBond || !m_molecule || bond->type() != corvane::Bond::Double)
+        return false;
+    const auto [edge, found] = m_molecule->edgeOfBond(bond);
+    if (!found)
+        return false;
+    const corvane::DoubleBondArrangement arrangement = m_molecule->perceiveDoubleBondStereo(edge);
+    if (arrangement.atoms.size() != 4)
+        return false;
+    int value = toolkit::BondStereo::None;
+    switch (arrangement.relation) {
+    case corvane::DoubleBondArrangement::Cis:
+        value = toolkit::BondStereo::Cis;
+        break;
+    case corvane::DoubleBondArrangement::Trans:
+        value = toolkit::BondStereo::Trans;
+        break;
+    case 3:
+        value = toolkit::BondStereo::Either;
+        break;
+    default:
+        return false;
+    }
+    ToolkitAtom* first = toolkitAtomFor(arrangement.atoms.front());
+    ToolkitAtom* last = toolkitAtomFor(arrangement.atoms.back());
+    if (toolkitBond->begin() != toolkitAtomFor(arrangement.atoms[1]))
+        std::swap(first, last);
+    return toolkitBond->setStereo(first, last, value);
+}
+
+bool isToolkitStereoCandidate(const ToolkitAtom* toolkitAtom)
+{
+    if (!toolkitAtom || toolkitAtom->connectionCount() != 4 ||
+        toolkitAtom->totalHydrogenCount() > 1)
+        return false;
+    std::set<int> classes;
+    for (const ToolkitAtom* neighbour : toolkitAtom->neighbours())
+        classes.insert(neighbour->symmetryClass());
+    return classes.size() != 1;
+}
+
+void OEMoleculeBridge::perceiveStereoCentres()
+{
+    ensureToolkitMolecule();
+    if (!m_toolkitMolecule || !m_molecule)
+        return;
+    m_toolkitMolecule->perceiveSymmetryClasses();
+    for (const auto& pair : m_atomPairs) {
+        if (!isToolkitStereoCandidate(pair.second))
+            continue;
+        setToolkitStereoFromGeometry(pair.second, pair.first);
+        tetrahedralCentreFromToolkit(pair, *this, *m_molecule);
+    }
+}
+
+bool perceiveStereoCentres(Molecule& molecule)
+{
+    if (!molecule.hasAnyDefinedPosition())
+        return false;
+    molecule.clearStereoCentres();
+    for (const AtomPtr& atom : molecule.atoms())
+        atom->setCipLabel(corvane::NoCipLabel);
+    OEMoleculeBridge bridge(&molecule);
+    bridge.perceiveAromaticity();
+    if (!bridge.toolkitMolecule() || !bridge.isInSync(molecule)) {
+        bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+        bridge.toolkitMolecule()->assignImplicitHydrogens();
+    }
+    bridge.toolkitMolecule()->perceiveSymmetryClasses();
+    for (const auto& pair : bridge.atomPairs()) {
+        if (!isToolkitStereoCandidate(pair.second))
+            continue;
+        bridge.setToolkitStereoFromGeometry(pair.second, pair.first);
+        tetrahedralCentreFromToolkit(pair, bridge, molecule);
+    }
+    return true;
+}
+
+HydrogenEdit OEMoleculeBridge::makeHydrogenEdit(const AtomPtr& atom, int n)
+{
+    HydrogenEdit edit;
+    if (!atom || !m_molecule || n == 0)
+        return edit;
+    for (int i = 0; i < -n; ++i) {
+        const auto [vertex, found] = m_molecule->indexOfAtom(atom);
+        if (!found)
+            break;
+        AtomPtr hydrogen = m_molecule->removeHydrogenAt(vertex);
+        if (!hydrogen)
+            break;
+        edit.removed.push_back(hydrogen);
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto [vertex, found] = m_molecule->indexOfAtom(atom);
+        if (!found)
+            break;
+        if (AtomPtr hydrogen = m_molecule->addHydrogenTo(vertex))
+            edit.added.push_back(hydrogen);
+    }
+    if (m_molecule->indexOfAtom(atom).second)
+        edit.changed.push_back(atom);
+    return edit;
+}
+
+HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
+{
+    HydrogenEdit edit;
+    if (!atom || !m_molecule)
+        return edit;
+    if (corvane::isHydrogenAtom(atom)) {
+        if (m_molecule->degreeOf(atom) != 1) {
+            for (const auto& edge : m_molecule->outEdgesOfAtom(atom)) {
+                AtomPtr neighbour = m_molecule->graph()[boost::target(edge, m_molecule->graph())];
+                if (corvane::isNotHydrogenAtom(neighbour) && neighbour && edit.removed.size() < 99)
+                    edit.removed.push_back(neighbour);
+            }
+        }
+        ensureToolkitMolecule();
+        return edit;
+    }
+    ensureToolkitMolecule();
+    ToolkitAtom* toolkitAtom = toolkitAtomFor(atom);
+    if (!toolkitAtom || !m_toolkitMolecule)
+        return edit;
+    m_toolkitMolecule->suppressHydrogens(toolkitAtom, {false, false, true});
+    m_toolkitMolecule->assignImplicitHydrogens(toolkitAtom);
+    const int wanted = toolkitAtom->totalHydrogenCount();
+    const int present = m_molecule->hydrogenNeighbourCountOf(atom, 1);
+    return makeHydrogenEdit(atom, wanted - present);
+}
+
+HydrogenEdit OEMoleculeBridge::completeHydrogens()
+{
+    HydrogenEdit edit;
+    if (!m_molecule)
+        return edit;
+    if (!m_toolkitMolecule || !isInSync(*m_molecule)) {
+        m_toolkitMolecule = toOEMol(*m_molecule, *this);
+        m_toolkitMolecule->assignImplicitHydrogens();
+    }
+    m_toolkitMolecule->suppressHydrogens({false, false, true});
+    m_toolkitMolecule->assignImplicitHydrogens();
+    for (const BondPtr& bond : m_molecule->bonds())
+        if (bond->type() == corvane::Bond::Aromatic) {
+            m_toolkitMolecule->assignAromaticFlags(toolkit::AromaticityModel::Strict);
+            aromatizeMolfileBonds(*m_toolkitMolecule, {});
+            break;
+        }
+    const std::vector<AtomPair> pairs = m_atomPairs;
+    for (const auto& [atom, toolkitAtom] : pairs) {
+        if (!m_molecule->indexOfAtom(atom).second)
+            continue;
+        const int present = m_molecule->hydrogenNeighbourCountOf(atom, 0);
+        const int wanted = toolkitAtom->totalHydrogenCount();
+        if (present != wanted)
+            edit.merge(makeHydrogenEdit(atom, wanted - present));
+    }
+    m_molecule->placeStereoHydrogens(1);
+    clear();
+    m_toolkitMolecule.reset();
+    return edit;
+}
+
+void OEMoleculeBridge::resyncHydrogens(const Molecule& molecule)
+{
+    std::vector<AtomPair> atomPairs;
+    for (const auto& pair : m_atomPairs)
+        if (!corvane::isHydrogenAtom(pair.first))
+            atomPairs.push_back(pair);
+    std::vector<BondPair> bondPairs;
+    for (const auto& pair : m_bondPairs) {
+        const AtomPtr source = molecule.bondSourceAtom(pair.first);
+        const AtomPtr target = molecule.bondTargetAtom(pair.first);
+        if (!corvane::isHydrogenAtom(source) && !corvane::isHydrogenAtom(target))
+            bondPairs.push_back(pair);
+    }
+    m_atomPairs = atomPairs;
+    m_bondPairs = bondPairs;
+    for (const auto& [atom, toolkitAtom] : atomPairs) {
+        std::vector<std::pair<ToolkitBond*, ToolkitAtom*>> toolkitHydrogens;
+        for (ToolkitBond* toolkitBond : toolkitAtom->bonds()) {
+            ToolkitAtom* other = toolkitBond->neighbour(toolkitAtom);
+            if (other->isHydrogen())
+                toolkitHydrogens.emplace_back(toolkitBond, other);
+        }
+        std::size_t next = 0;
+        const auto& graph = molecule.graph();
+        for (const auto& edge : molecule.outEdgesOfAtom(atom)) {
+            if (next >= toolkitHydrogens.size())
+                break;
+            const AtomPtr neighbour = graph[boost::target(edge, graph)];
+            if (!corvane::isHydrogenAtom(neighbour))
+                continue;
+            addBondPair(graph[edge], toolkitHydrogens[next].first);
+            addAtomPair(neighbour, toolkitHydrogens[next].second);
+            ++next;
+        }
+    }
+}
+
+bool generate2DDepiction(Molecule& molecule)
+{
+    OEMoleculeBridge bridge(&molecule);
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+    toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
+    prepareToolkitHydrogens(toolkitMolecule);
+    if (!toolkitMolecule.depict())
+        return false;
+    bridge.resyncHydrogens(molecule);
+    for (const AtomPtr& atom : molecule.atoms())
+        atom->setPosition(corvane::XYCoordinate());
+    for (const BondPtr& bond : molecule.bonds())
+        bond->setWedge(corvane::Bond::PlainWedge);
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        const toolkit::Coordinates c = toolkitAtom->coordinates();
+        if (!c.found || toolkitAtom->isDeleted())
+            continue;
+        if (corvane::isHydrogenAtom(atom) && c.x == 0.0 && c.y == 0.0)
+            continue;
+        atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
+    }
+    toolkitMolecule.perceiveStereoFromWedges();
+    for (const auto& pair : bridge.bondPairs())
+        wedgeFromToolkit(pair, bridge, molecule);
+    molecule.placeStereoHydrogens(1);
+    molecule.setOriginKind(2);
+    return true;
+}
+
+bool placeHydrogenAtoms(Molecule& molecule)
+{
+    OEMoleculeBridge bridge(&molecule);
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+    toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
+    toolkitMolecule.suppressHydrogens({true, false, true});
+    toolkitMolecule.depict();
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs())
+        if (atom->position().isDefined())
+            toolkitAtom->setCoordinates(atom->position().x(), atom->position().y(), 0.0);
+    toolkitMolecule.placeHydrogens();
+    bool placed = false;
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        if (!corvane::isHydrogenAtom(atom) || atom->position().isDefined() ||
+            toolkitAtom->isDeleted())
+            continue;
+        const toolkit::Coordinates c = toolkitAtom->coordinates();
+        if (!c.found || (c.x == 0.0 && c.y == 0.0))
+            continue;
+        atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
+        placed = true;
+    }
+    return placed;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// A molecule paired with a toolkit molecule built from it, remembering which toolkit atom and
+// bond belongs to which atom and bond, so that what the toolkit perceives is written back onto
+// the molecule's own atoms and bonds. Made on the stack for one task and discarded.
+
+#include "chemistry/Molecule.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace toolkit {
+class ToolkitAtom;
+class ToolkitBond;
+class ToolkitMolecule;
+} // namespace toolkit
+
+/// The hydrogen atoms a hydrogen operation added, removed or changed.
+struct HydrogenEdit
+{
+    std::vector<corvane::AtomPtr> added;
+    std::vector<corvane::AtomPtr> removed;
+    std::vector<corvane::AtomPtr> changed;
+
+    /// Size of added minus size of removed.
+    int netCount() const;
+    /// Appends the other's atoms to the same lists, skipping atoms a list already holds.
+    void merge(const HydrogenEdit& other);
+};
+
+class OEMoleculeBridge
+{
+public:
+    using AtomPair = std::pair<corvane::AtomPtr, toolkit::ToolkitAtom*>;
+    using BondPair = std::pair<corvane::BondPtr, toolkit::ToolkitBond*>;
+
+    /// The molecule is not owned and must outlive the bridge.
+    explicit OEMoleculeBridge(corvane::Molecule* molecule);
+    ~OEMoleculeBridge();
+    OEMoleculeBridge(const OEMoleculeBridge&) = delete;
+    OEMoleculeBridge& operator=(const OEMoleculeBridge&) = delete;
+
+    corvane::Molecule* molecule() const { return m_molecule; }
+    const std::shared_ptr<toolkit::ToolkitMolecule>& toolkitMolecule() const
+    {
+        return m_toolkitMolecule;
+    }
+    void setToolkitMolecule(std::shared_ptr<toolkit::ToolkitMolecule> toolkitMolecule);
+    const std::vector<AtomPair>& atomPairs() const { return m_atomPairs; }
+    const std::vector<BondPair>& bondPairs() const { return m_bondPairs; }
+
+    /// Releases every pair.
+    void clear();
+    void clearPairs() { clear(); }
+    void addAtomPair(const corvane::AtomPtr& atom, toolkit::ToolkitAtom* toolkitAtom);
+    void addBondPair(const corvane::BondPtr& bond, toolkit::ToolkitBond* toolkitBond);
+    /// Empty when the toolkit atom has no pair.
+    corvane::AtomPtr atomForToolkitAtom(const toolkit::ToolkitAtom* toolkitAtom) const;
+    /// Null when the atom has no pair (first pair holding that very atom).
+    toolkit::ToolkitAtom* toolkitAtomFor(const corvane::AtomPtr& atom) const;
+    toolkit::ToolkitBond* toolkitBondFor(const corvane::BondPtr& bond) const;
+
+    /// Rebuilds the toolkit molecule (and the pairs) unless it is in sync with the molecule.
+    void ensureToolkitMolecule();
+    /// Every paired atom is still in the molecule, its toolkit atom is not deleted and has the
+    /// atom's formal charge. Added atoms and bond changes are not noticed.
+    bool isInSync(const corvane::Molecule& molecule) const;
+
+    /// Aromatic flags by the toolkit; bond types from the toolkit's order and flag. Returns the
+    /// number of bonds that are aromatic afterwards.
+    unsigned int perceiveAromaticBonds();
+    /// As perceiveAromaticBonds, then CIP labels and double-bond stereo from the geometry.
+    void perceiveAromaticity();
+    /// Tetrahedral stereo of the toolkit atom from the atom's 2D drawing and wedges.
+    bool setToolkitStereoFromGeometry(toolkit::ToolkitAtom* toolkitAtom,
+                                      const corvane::AtomPtr& atom);
+    /// Bond stereo of a double bond from the molecule's 2D arrangement.
+    bool setToolkitBondStereo(const BondPair& pair);
+    /// Stereo centres of the candidate atoms from the drawing.
+    void perceiveStereoCentres();
+
+    /// n > 0 adds n hydrogens to the atom, n < 0 removes up to |n|.
+    HydrogenEdit makeHydrogenEdit(const corvane::AtomPtr& atom, int n);
+    /// Brings the atom's hydrogen neighbours to the toolkit's count.
+    HydrogenEdit hydrogenEdit(const corvane::AtomPtr& atom);
+    /// Brings every atom's hydrogen neighbours to the toolkit's count; the toolkit molecule is
+    /// released afterwards.
+    HydrogenEdit completeHydrogens();
+    /// Re-pairs hydrogens after the toolkit molecule's hydrogens were rebuilt.
+    void resyncHydrogens(const corvane::Molecule& molecule);
+
+private:
+    corvane::Molecule* m_molecule;
+    std::shared_ptr<toolkit::ToolkitMolecule> m_toolkitMolecule;
+    std::vector<AtomPair> m_atomPairs;
+    std::vector<BondPair> m_bondPairs;
+};
+
+/// Clears the centres and CIP labels and perceives them anew from the drawing; false, with
+/// nothing changed, when no atom has a 2D position.
+bool perceiveStereoCentres(corvane::Molecule& molecule);
+/// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit's
+/// layout fails or does not show the stereo.
+bool generate2DDepiction(corvane::Molecule& molecule);
+/// Positions for the hydrogens that have none; true when any was set.
+bool placeHydrogenAtoms(corvane::Molecule& molecule);
+/// Four connections, at most one hydrogen, neighbours not all of one symmetry class.
+bool isToolkitStereoCandidate(const toolkit::ToolkitAtom* toolkitAtom);

@@ -1,0 +1,67 @@
+#pragma once
+
+// Conversion between molecules and toolkit molecules, and through it SMILES and molfile text
+// to molecules and molecules to SMILES.
+
+#include "chemistry/Molecule.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace toolkit {
+class ToolkitAtom;
+class ToolkitBond;
+class ToolkitMolecule;
+} // namespace toolkit
+
+class OEMoleculeBridge;
+
+using ToolkitMoleculePtr = std::shared_ptr<toolkit::ToolkitMolecule>;
+
+/// Empty on failure. Atoms get 2D positions from the toolkit's depiction.
+corvane::MoleculePtr moleculeFromSmiles(const std::string& smiles);
+/// Empty when the text is empty, cannot be read as a molfile, or gives no atoms.
+corvane::MoleculePtr moleculeFromMolfile(const std::string& text);
+/// SMILES of the molecule; the flags go to the toolkit's writer (callers pass 125).
+std::string moleculeToSmiles(const corvane::MoleculePtr& molecule, unsigned int flags);
+
+/// The toolkit molecule of the molecule; the bridge's pairs are refilled.
+ToolkitMoleculePtr toOEMol(const corvane::Molecule& molecule, OEMoleculeBridge& bridge);
+ToolkitMoleculePtr toOEMol(const corvane::Molecule& molecule);
+/// A new molecule from the toolkit molecule; the bridge's pairs are refilled.
+corvane::MoleculePtr moleculeFromOEMol(const toolkit::ToolkitMolecule& toolkitMolecule,
+                                       OEMoleculeBridge& bridge);
+
+corvane::MoleculePtr convertWithoutCoordinates(const toolkit::ToolkitMolecule& toolkitMolecule);
+corvane::MoleculePtr convertWith2DCoordinates(const toolkit::ToolkitMolecule& toolkitMolecule);
+corvane::MoleculePtr convertWith3DCoordinates(const toolkit::ToolkitMolecule& toolkitMolecule);
+
+/// "HCOUNT=" values of a V3000 text by atom index (atom number − 1); the first per atom wins.
+std::map<unsigned int, int> readV3000HydrogenCounts(const std::string& text);
+/// Flags integer-type-5 bonds aromatic with the counts as their atoms' hydrogen counts, then
+/// Kekulizes; returns the number of bonds flagged.
+int aromatizeMolfileBonds(toolkit::ToolkitMolecule& toolkitMolecule,
+                          const std::map<unsigned int, int>& counts);
+/// Nitrogens with five connections and no charge lose a hydrogen and get charge +1.
+void chargeFiveValentNitrogens(toolkit::ToolkitMolecule& toolkitMolecule);
+
+/// Sets the bond's wedge code from the toolkit bond's mark and its recorded narrow end.
+void wedgeFromToolkit(const std::pair<corvane::BondPtr, toolkit::ToolkitBond*>& bondPair,
+                      const OEMoleculeBridge& bridge, const corvane::Molecule& molecule);
+/// Hydrogens kept explicit where the depiction needs them, suppressed elsewhere.
+void prepareToolkitHydrogens(toolkit::ToolkitMolecule& toolkitMolecule);
+/// prepareToolkitHydrogens, then the depiction; its result.
+bool prepareToolkitDepiction(toolkit::ToolkitMolecule& toolkitMolecule);
+/// Copies the toolkit's 2D coordinates and wedges onto the paired atoms and bonds.
+void copyToolkitCoordinates2D(const OEMoleculeBridge& bridge, corvane::Molecule& molecule);
+
+/// Bond type from the toolkit's order and aromatic flag.
+int bondTypeFromToolkit(const toolkit::ToolkitBond& toolkitBond);
+/// CIP label (0 none, 1 R, 2 S) of a toolkit atom.
+int cipLabelFromToolkit(const toolkit::ToolkitAtom& toolkitAtom);
+/// Double-bond stereo (0 none, 1 E, 2 Z, 3 either) of a toolkit bond.
+int doubleBondStereoFromToolkit(const toolkit::ToolkitBond& toolkitBond);
+/// Adds (or removes) the atom's centre from the toolkit atom's stereo.
+void tetrahedralCentreFromToolkit(const std::pair<corvane::AtomPtr, toolkit::ToolkitAtom*>& pair,
+                                  const OEMoleculeBridge& bridge, corvane::Molecule& molecule);

@@ -1,0 +1,123 @@
+// Agreement with an independent reader: RDKit reads the same records and our SD writer's output.
+
+#include "chemistry/Atom.h"
+#include "molfiles/MolfileReader.h"
+#include "molfiles/MolfileWriter.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char nciFile[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
+
+/// The file's records as texts, each ending with its "$$$$" line.
+std::vector<std::string> recordTexts(const std::string& text)
+{
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
+        records.push_back(text.substr(start, end + 5 - start));
+    return records;
+}
+
+std::string fileText(const char* path)
+{
+    std::ifstream input(path);
+    std::stringstream buffer;
+    buffer << input.rdbuf();
+    return buffer.str();
+}
+
+/// The isotope as RDKit gives it: 0 for the natural element.
+int rdkitIsotope(const corvane::Atom& atom)
+{
+    if (atom.elementType() == corvane::Deuterium)
+        return 2;
+    if (atom.elementType() == corvane::Tritium)
+        return 3;
+    return atom.isotope().hasUnsetMass() ? 0 : atom.massNumber();
+}
+
+std::unique_ptr<RDKit::RWMol> rdkitMolecule(const std::string& block, bool sanitize)
+{
+    return std::unique_ptr<RDKit::RWMol>(RDKit::MolBlockToMol(block, sanitize, false));
+}
+
+} // namespace
+
+class RdkitAgreement : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string text = fileText(nciFile);
+        records = recordTexts(text);
+        MolfileReader reader;
+        reader.setOptions(MolfileReader::ReadPropertyLines);
+        std::istringstream input(text);
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            MolfileRecord record;
+            reader.readRecord(record, input);
+            ours.push_back(record);
+        }
+    }
+
+    static inline std::vector<std::string> records;
+    static inline std::vector<MolfileRecord> ours;
+};
+
+TEST_F(RdkitAgreement, EveryRecordReadsWithRdkitsCountsChargesAndIsotopes)
+{
+    ASSERT_EQ(records.size(), 200u) << nciFile;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        SCOPED_TRACE("record " + std::to_string(index + 1));
+        const auto reference = rdkitMolecule(records[index], false);
+        ASSERT_TRUE(reference);
+        const corvane::MoleculePtr molecule = ours[index].molecule();
+        ASSERT_TRUE(molecule);
+        ASSERT_EQ(molecule->atomCount(), reference->getNumAtoms());
+        ASSERT_EQ(molecule->bondCount(), reference->getNumBonds());
+        const auto atoms = molecule->atoms();
+        for (std::size_t atom = 0; atom < atoms.size(); ++atom) {
+            const RDKit::Atom* expected = reference->getAtomWithIdx(static_cast<unsigned>(atom));
+            EXPECT_EQ(atoms[atom]->atomicNumber(), expected->getAtomicNum());
+            EXPECT_EQ(atoms[atom]->formalCharge(), expected->getFormalCharge());
+            EXPECT_EQ(rdkitIsotope(*atoms[atom]), static_cast<int>(expected->getIsotope()));
+        }
+        EXPECT_FALSE(ours[index].dataItems().empty());
+    }
+}
+
+TEST_F(RdkitAgreement, OurWrittenRecordsReadBackInRdkitToTheSameCanonicalSmiles)
+{
+    for (int options :
+         {0x31, 0x31 | MolfileWriter::WriteChargeLines, 0x31 | MolfileWriter::WriteV3000}) {
+        SCOPED_TRACE(options);
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            SCOPED_TRACE("record " + std::to_string(index + 1));
+            const auto reference = rdkitMolecule(records[index], true);
+            ASSERT_TRUE(reference);
+            MolfileWriter writer;
+            writer.setOptions(options);
+            std::ostringstream output;
+            writer.writeRecord(ours[index], output, true);
+            std::unique_ptr<RDKit::RWMol> written;
+            try {
+                written = rdkitMolecule(output.str(), true);
+            } catch (const std::exception& error) {
+                FAIL() << error.what() << "\n" << output.str();
+            }
+            ASSERT_TRUE(written) << output.str();
+            EXPECT_EQ(RDKit::MolToSmiles(*written), RDKit::MolToSmiles(*reference));
+        }
+    }
+}

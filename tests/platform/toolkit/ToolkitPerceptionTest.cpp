@@ -1,0 +1,184 @@
+// Perception on toolkit molecules: aromaticity models, Kekulé forms, rings, symmetry classes,
+// CIP setting, depiction with wedges, hydrogen placement. RDKit serves as the reference.
+
+#include "toolkit/ToolkitMolecule.h"
+
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace toolkit;
+
+namespace {
+
+std::string rdkitCanonical(const std::string& smiles)
+{
+    std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(smiles));
+    return mol ? RDKit::MolToSmiles(*mol) : std::string("<unreadable>");
+}
+
+constexpr unsigned int isomericFlags = SmilesFlag::Canonical | SmilesFlag::Isotopes |
+                                       SmilesFlag::AtomStereo | SmilesFlag::BondStereo |
+                                       SmilesFlag::FoldHydrogens | SmilesFlag::Aromatic;
+
+} // namespace
+
+TEST(ToolkitAromaticity, TwoModels)
+{
+    struct Case
+    {
+        const char* smiles;
+        bool daylight;
+        bool strict;
+    };
+    const Case cases[] = {
+        {"C1=CC=CC=C1", true, true},
+        {"C1=CNC=C1", true, true},
+        {"C1=CC=CC=C[CH+]1", true, false},
+        {"C1CCCCC1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(c.smiles));
+        ASSERT_TRUE(molecule.assignAromaticFlags(AromaticityModel::Daylight));
+        EXPECT_EQ(molecule.bonds().front()->isAromatic(), c.daylight);
+        ASSERT_TRUE(molecule.assignAromaticFlags(AromaticityModel::Strict));
+        EXPECT_EQ(molecule.bonds().front()->isAromatic(), c.strict);
+        // Orders are kept apart from the flags.
+        for (const ToolkitBond* bond : molecule.bonds())
+            EXPECT_GE(bond->order(), 1);
+    }
+}
+
+TEST(ToolkitAromaticity, KekuleFailureChangesNothing)
+{
+    ToolkitMolecule molecule;
+    ToolkitAtom* previous = nullptr;
+    ToolkitAtom* first = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        ToolkitAtom* atom = molecule.newAtom(6);
+        if (previous)
+            molecule.newBond(previous, atom, 0)->setIntegerType(5);
+        else
+            first = atom;
+        previous = atom;
+    }
+    molecule.newBond(previous, first, 0)->setIntegerType(5);
+    EXPECT_FALSE(molecule.kekulize());
+    for (const ToolkitBond* bond : molecule.bonds())
+        EXPECT_EQ(bond->order(), 0);
+}
+
+TEST(ToolkitPerception, RingsAndSymmetryClasses)
+{
+    ToolkitMolecule molecule;
+    ASSERT_TRUE(molecule.readSmiles("CC(C)(C)C1CC1"));
+    molecule.perceiveRings();
+    molecule.perceiveSymmetryClasses();
+    ToolkitAtom* quaternary = molecule.atomAt(1);
+    std::set<int> methyls;
+    for (ToolkitAtom* neighbour : quaternary->neighbours())
+        if (!neighbour->isInRing())
+            methyls.insert(neighbour->symmetryClass());
+    EXPECT_EQ(methyls.size(), 1u);
+    EXPECT_FALSE(quaternary->isInRing());
+    EXPECT_TRUE(molecule.atomAt(4)->isInRing());
+    EXPECT_NE(molecule.atomAt(4)->symmetryClass(), molecule.atomAt(5)->symmetryClass());
+    EXPECT_EQ(molecule.atomAt(5)->symmetryClass(), molecule.atomAt(6)->symmetryClass());
+}
+
+TEST(ToolkitPerception, CipSetting)
+{
+    ToolkitMolecule molecule;
+    ASSERT_TRUE(molecule.readSmiles("NC(C)C(=O)O"));
+    ToolkitAtom* centre = molecule.atomAt(1);
+    ASSERT_TRUE(molecule.setCipStereo(centre, AtomCip::S));
+    EXPECT_EQ(molecule.writeSmiles(isomericFlags), rdkitCanonical("N[C@@H](C)C(=O)O"));
+    ASSERT_TRUE(molecule.setCipStereo(centre, AtomCip::R));
+    EXPECT_EQ(molecule.cipStereo(centre), AtomCip::R);
+    // An atom with two equal ligands is no stereo centre.
+    EXPECT_FALSE(molecule.setCipStereo(molecule.atomAt(0), AtomCip::R));
+
+    ToolkitMolecule alkene;
+    ASSERT_TRUE(alkene.readSmiles("CC=CC"));
+    ToolkitBond* doubleBond = alkene.bondBetween(alkene.atomAt(1), alkene.atomAt(2));
+    ASSERT_TRUE(alkene.setCipStereo(doubleBond, BondCip::Z));
+    EXPECT_EQ(alkene.writeSmiles(isomericFlags), rdkitCanonical("C/C=C\\C"));
+    ASSERT_TRUE(alkene.setCipStereo(doubleBond, BondCip::E));
+    EXPECT_EQ(alkene.cipStereo(doubleBond), BondCip::E);
+    ASSERT_TRUE(alkene.setCipStereo(doubleBond, BondCip::Unspecified));
+    EXPECT_EQ(alkene.cipStereo(doubleBond), BondCip::Unspecified);
+}
+
+TEST(ToolkitDepiction, CoordinatesAndWedgesShowTheStereo)
+{
+    const char* cases[] = {"N[C@@H](C)C(=O)O", "C[C@H](O)[C@@H](C)Cl", "F/C=C/C",
+                           "C[C@H]1CC[C@@H](C)CC1",
+                           "O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O"};
+    for (const char* smiles : cases) {
+        SCOPED_TRACE(smiles);
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(smiles));
+        ASSERT_TRUE(molecule.depict());
+        EXPECT_EQ(molecule.dimension(), 2);
+        for (const ToolkitAtom* atom : molecule.atoms())
+            EXPECT_TRUE(atom->coordinates().found);
+        for (const ToolkitBond* bond : molecule.bonds())
+            if (bond->wedgeMark() != WedgeMark::None) {
+                ASSERT_NE(bond->narrowEnd(), nullptr);
+                EXPECT_TRUE(bond->narrowEnd()->hasStereoSpecified());
+            }
+        EXPECT_TRUE(molecule.hasCorrectAtomStereoDepiction());
+        EXPECT_TRUE(molecule.hasCorrectBondStereoDepiction());
+
+        // The drawing alone gives back the stereo.
+        const std::string before = molecule.writeSmiles(isomericFlags);
+        ASSERT_TRUE(molecule.perceiveStereoFromWedges());
+        EXPECT_EQ(molecule.writeSmiles(isomericFlags), before);
+        EXPECT_EQ(before, rdkitCanonical(smiles));
+    }
+}
+
+TEST(ToolkitDepiction, WrongWedgeFailsTheCorrectnessTest)
+{
+    ToolkitMolecule molecule;
+    ASSERT_TRUE(molecule.readSmiles("N[C@@H](C)C(=O)O"));
+    ASSERT_TRUE(molecule.depict());
+    for (ToolkitBond* bond : molecule.bonds())
+        if (bond->wedgeMark() != WedgeMark::None)
+            bond->setWedge(bond->wedgeMark() == WedgeMark::Solid ? WedgeMark::Hashed
+                                                                 : WedgeMark::Solid,
+                           bond->narrowEnd());
+    EXPECT_FALSE(molecule.hasCorrectAtomStereoDepiction());
+}
+
+TEST(ToolkitPlacement, HydrogensGoIntoTheLargestGap)
+{
+    ToolkitMolecule molecule;
+    ToolkitAtom* o = molecule.newAtom(8);
+    ToolkitAtom* c = molecule.newAtom(6);
+    ToolkitAtom* h = molecule.newAtom(1);
+    molecule.newBond(o, c, 1);
+    molecule.newBond(o, h, 1);
+    o->setCoordinates(0, 0, 0);
+    c->setCoordinates(1.5, 0, 0);
+    EXPECT_FALSE(molecule.placeHydrogens()); // not yet a 2D molecule
+    molecule.setDimension(2);
+    ASSERT_TRUE(molecule.placeHydrogens());
+    const Coordinates p = h->coordinates();
+    ASSERT_TRUE(p.found);
+    EXPECT_NEAR(p.x, -1.5, 1e-9);
+    EXPECT_NEAR(p.y, 0.0, 1e-9);
+
+    ToolkitMolecule bare;
+    bare.setDimension(2);
+    bare.newAtom(6)->setCoordinates(0, 0, 0);
+    EXPECT_FALSE(bare.placeHydrogens());
+}
