@@ -1,6 +1,7 @@
 #include "query/ConstraintFactory.h"
 
 #include "chemistry/ByteStream.h"
+#include "query/CombinedAtomConstraints.h"
 
 #include <string>
 
@@ -33,8 +34,11 @@ AtomConstraint* createAtomConstraint(std::uint64_t typeCode)
         return new IsotopeConstraint;
     case MassNumberConstraint::code:
         return new MassNumberConstraint;
+    case CombinedAtomConstraint::code:
+        return new CombinedAtomConstraint;
+    case RecursiveAtomConstraint::code:
+        return new RecursiveAtomConstraint;
     default:
-        // Codes 8 (combined) and 14 (recursive) join this switch with their classes.
         return nullptr;
     }
 }

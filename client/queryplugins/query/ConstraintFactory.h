@@ -24,6 +24,8 @@ public:
 AtomConstraint* createAtomConstraint(std::uint64_t typeCode);
 /// The same for bond constraints.
 BondConstraint* createBondConstraint(std::uint64_t typeCode);
+/// The same for substructure constraints (codes 1 to 4).
+class SubstructureConstraint* createSubstructureConstraint(std::uint64_t typeCode);
 
 /// Reads a type code (count text) and the record of the constraint it names. Throws
 /// UnknownConstraintTypeError for a code outside the table; read errors propagate.

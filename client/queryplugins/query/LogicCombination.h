@@ -2,6 +2,7 @@
 
 // How the items of a constraint list are joined: AND binding tightly, OR, AND binding loosely.
 
+#include "chemistry/ArchiveCollections.h"
 #include "chemistry/ByteStream.h"
 #include "query/ClassVersion.h"
 
@@ -23,6 +24,14 @@ enum AndOrOperatorType : int
     Or = 2,
     LowPrecedenceAnd = 3, ///< applied after every OR
 };
+
+/// Archived operator lists are read one item at a time (the stored count is not trusted).
+template <class Archive>
+void serialize(Archive& archive, std::vector<AndOrOperatorType>& operators,
+               const unsigned int /*version*/)
+{
+    corvane::serializeCollectionBody(archive, operators);
+}
 
 /// One operator between each pair of neighbouring items: operator k joins item k and item
 /// k+1, so a list of n items carries n-1 operators. The precedence index and the kind are caches

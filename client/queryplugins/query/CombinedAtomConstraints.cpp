@@ -1,0 +1,135 @@
+#include "query/CombinedAtomConstraints.h"
+
+#include "query/ConstraintVisitors.h"
+#include "query/QueryAtom.h"
+#include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
+#include "query/Visitor.h"
+
+#include <algorithm>
+
+using chemistry::AndOrOperatorType;
+
+namespace {
+
+template <class Interface, class Constraint>
+void handTo(corvane::Visitor& visitor, const Constraint& constraint)
+{
+    if (auto* target = dynamic_cast<Interface*>(&visitor))
+        target->visit(constraint);
+}
+
+} // namespace
+
+// Combined
+
+void CombinedAtomConstraint::accept(corvane::Visitor& visitor) const
+{
+    handTo<CombinedAtomConstraintVisitor>(visitor, *this);
+}
+
+bool CombinedAtomConstraint::matches(std::size_t vertex, const corvane::Molecule& molecule) const
+{
+    const bool result = matchConstraintList(m_children, vertex, molecule, m_logic);
+    return m_matchMode == 1 ? !result : result;
+}
+
+void CombinedAtomConstraint::addConstraint(const AtomConstraintPtr& constraint)
+{
+    addConstraintWithOperator(chemistry::HighPrecedenceAnd, constraint);
+}
+
+void CombinedAtomConstraint::addConstraintWithOperator(AndOrOperatorType op,
+                                                       const AtomConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    m_logic.itemAppended(m_children.size(), op);
+    m_children.push_back(constraint);
+}
+
+bool CombinedAtomConstraint::removeConstraint(const AtomConstraintPtr& constraint)
+{
+    const auto found = std::find(m_children.begin(), m_children.end(), constraint);
+    if (found == m_children.end())
+        return false;
+    m_logic.itemRemoved(static_cast<std::size_t>(found - m_children.begin()));
+    m_children.erase(found);
+    return true;
+}
+
+std::optional<AndOrOperatorType>
+CombinedAtomConstraint::operatorBefore(const AtomConstraintPtr& constraint) const
+{
+    const auto found = std::find(m_children.begin(), m_children.end(), constraint);
+    if (found == m_children.end())
+        return std::nullopt;
+    const auto position = static_cast<std::size_t>(found - m_children.begin());
+    if (position == 0)
+        return chemistry::HighPrecedenceAnd;
+    const auto& operators = m_logic.operators();
+    if (operators.size() < position)
+        return std::nullopt;
+    return operators[position - 1];
+}
+
+// Recursive
+
+RecursiveAtomConstraint::RecursiveAtomConstraint()
+    : m_searcher(std::make_unique<SubstructureSearcher>())
+{
+}
+
+RecursiveAtomConstraint::RecursiveAtomConstraint(boost::shared_ptr<SubstructureSearchQuery> query)
+    : m_searcher(std::make_unique<SubstructureSearcher>()), m_query(std::move(query))
+{
+}
+
+RecursiveAtomConstraint::RecursiveAtomConstraint(const RecursiveAtomConstraint& other)
+    : AtomConstraint(other), m_searcher(std::make_unique<SubstructureSearcher>(*other.m_searcher)),
+      m_query(other.m_query), m_matchMode(other.m_matchMode), m_matchOption(other.m_matchOption),
+      m_lastMatch(other.m_lastMatch)
+{
+}
+
+RecursiveAtomConstraint& RecursiveAtomConstraint::operator=(const RecursiveAtomConstraint& other)
+{
+    if (this != &other) {
+        *m_searcher = *other.m_searcher;
+        m_query = other.m_query;
+        m_matchMode = other.m_matchMode;
+        m_matchOption = other.m_matchOption;
+        m_lastMatch = other.m_lastMatch;
+    }
+    return *this;
+}
+
+RecursiveAtomConstraint::~RecursiveAtomConstraint() = default;
+
+void RecursiveAtomConstraint::accept(corvane::Visitor& visitor) const
+{
+    handTo<RecursiveAtomConstraintVisitor>(visitor, *this);
+}
+
+bool RecursiveAtomConstraint::matches(std::size_t vertex, const corvane::Molecule& molecule) const
+{
+    if (!m_query || corvane::vertexCount(*m_query) == 0)
+        return true;
+    const AtomMapping seed{{0, vertex}};
+    m_searcher->setMaxMatches(1);
+    m_searcher->setFlag(m_matchOption);
+    const auto found = m_searcher->search(molecule, m_query, seed);
+    if (m_matchMode == 1)
+        return found.empty();
+    if (found.empty())
+        return false;
+    m_lastMatch = found.front();
+    return true;
+}
+
+std::vector<boost::shared_ptr<corvane::Atom>> RecursiveAtomConstraint::lastMatchAtoms() const
+{
+    if (!m_lastMatch || m_matchMode == 1)
+        return {};
+    return matchedAtomsOf(*m_lastMatch);
+}

@@ -1,0 +1,460 @@
+#include "query/QueryAtom.h"
+
+#include "chemistry/Atom.h"
+#include "chemistry/Hydrogens.h"
+#include "chemistry/Molecule.h"
+#include "chemistry/MoleculeGraph.h"
+#include "query/CombinedAtomConstraints.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <sstream>
+#include <typeinfo>
+
+using chemistry::AndOrOperatorType;
+using chemistry::LogicCombination;
+
+namespace {
+
+constexpr auto carbon = static_cast<corvane::ElementType>(6);
+
+bool sameClass(const AtomConstraint& a, const AtomConstraint& b)
+{
+    return typeid(a) == typeid(b);
+}
+
+/// Deletes the first occurrence of prefix followed by "=" (the "=" only).
+void dropEqualsAfter(std::string& text, const std::string& prefix)
+{
+    if (prefix.empty())
+        return;
+    const auto found = text.find(prefix + "=");
+    if (found != std::string::npos)
+        text.erase(found + prefix.size(), 1);
+}
+
+} // namespace
+
+QueryAtom::QueryAtom() = default;
+
+QueryAtom::QueryAtom(corvane::ElementType elementType)
+{
+    addConstraint(boost::make_shared<ElementTypeConstraint>(elementType));
+}
+
+QueryAtom::QueryAtom(const QueryAtom& other) = default;
+
+QueryAtom& QueryAtom::operator=(const QueryAtom& other) = default;
+
+QueryAtom::~QueryAtom() = default;
+
+const char* QueryAtom::get_key() const
+{
+    return nullptr;
+}
+
+void QueryAtom::addConstraint(const AtomConstraintPtr& constraint)
+{
+    addConstraintWithOperator(chemistry::HighPrecedenceAnd, constraint);
+}
+
+void QueryAtom::addConstraintWithOperator(AndOrOperatorType op, const AtomConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    m_logic.itemAppended(m_constraints.size(), op);
+    m_constraints.push_back(constraint);
+}
+
+void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    removeConstraintsOfSameClass(*constraint, *this);
+    addConstraintWithOperator(m_logic.containsOr() ? chemistry::LowPrecedenceAnd
+                                                   : chemistry::HighPrecedenceAnd,
+                              constraint);
+}
+
+bool QueryAtom::removeConstraint(const AtomConstraintPtr& constraint)
+{
+    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
+    if (found == m_constraints.end())
+        return false;
+    m_logic.itemRemoved(static_cast<std::size_t>(found - m_constraints.begin()));
+    m_constraints.erase(found);
+    return true;
+}
+
+void QueryAtom::clearConstraints()
+{
+    m_constraints.clear();
+    m_logic.clear();
+}
+
+std::optional<AndOrOperatorType>
+QueryAtom::operatorBefore(const AtomConstraintPtr& constraint) const
+{
+    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
+    if (found == m_constraints.end())
+        return std::nullopt;
+    const auto position = static_cast<std::size_t>(found - m_constraints.begin());
+    if (position == 0)
+        return chemistry::HighPrecedenceAnd;
+    const auto& operators = m_logic.operators();
+    if (operators.size() < position)
+        return std::nullopt;
+    return operators[position - 1];
+}
+
+bool QueryAtom::matches(std::size_t vertex, const corvane::Molecule& molecule) const
+{
+    return matchConstraintList(m_constraints, vertex, molecule, m_logic);
+}
+
+void QueryAtom::setLabel(const std::string& label)
+{
+    if (&label != &m_label)
+        m_label = label;
+}
+
+bool QueryAtom::isSingleElement(corvane::ElementType elementType) const
+{
+    if (!isSingleElementQueryAtom(*this))
+        return false;
+    const auto first = firstElementTypeConstraint(*this);
+    const auto types = first->elementTypes();
+    return !types.empty() && types.front() == elementType;
+}
+
+bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std::size_t vertex,
+                         const corvane::Molecule& molecule, LogicCombination& combination)
+{
+    if (constraints.empty())
+        return true;
+    switch (combination.kind()) {
+    case LogicCombination::NoOr:
+        return std::all_of(constraints.begin(), constraints.end(), [&](const auto& constraint) {
+            return constraint->matches(vertex, molecule);
+        });
+    case LogicCombination::OrOnly:
+        return std::any_of(constraints.begin(), constraints.end(), [&](const auto& constraint) {
+            return constraint->matches(vertex, molecule);
+        });
+    default: {
+        std::vector<bool> results;
+        results.reserve(constraints.size());
+        for (const auto& constraint : constraints)
+            results.push_back(constraint->matches(vertex, molecule));
+        return combination.evaluate(results);
+    }
+    }
+}
+
+template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const QueryAtom& atom)
+{
+    std::vector<boost::shared_ptr<T>> found;
+    for (const auto& constraint : atom.constraints()) {
+        if (auto typed = boost::dynamic_pointer_cast<T>(constraint))
+            found.push_back(typed);
+        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint)) {
+            for (const auto& child : combined->constraints())
+                if (auto typed = boost::dynamic_pointer_cast<T>(child))
+                    found.push_back(typed);
+        }
+    }
+    return found;
+}
+
+template std::vector<boost::shared_ptr<ElementTypeConstraint>>
+findAtomConstraints<ElementTypeConstraint>(const QueryAtom&);
+template std::vector<boost::shared_ptr<FormalChargeConstraint>>
+findAtomConstraints<FormalChargeConstraint>(const QueryAtom&);
+template std::vector<boost::shared_ptr<HydrogenCountConstraint>>
+findAtomConstraints<HydrogenCountConstraint>(const QueryAtom&);
+template std::vector<boost::shared_ptr<BondCountConstraint>>
+findAtomConstraints<BondCountConstraint>(const QueryAtom&);
+template std::vector<boost::shared_ptr<AtomAromaticityConstraint>>
+findAtomConstraints<AtomAromaticityConstraint>(const QueryAtom&);
+
+void removeConstraintsOfSameClass(const AtomConstraint& constraint, QueryAtom& atom)
+{
+    const auto snapshot = atom.constraints();
+    for (const auto& held : snapshot) {
+        if (sameClass(*held, constraint)) {
+            atom.removeConstraint(held);
+            continue;
+        }
+        auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(held);
+        if (!combined)
+            continue;
+        const auto children = combined->constraints();
+        for (const auto& child : children)
+            if (sameClass(*child, constraint))
+                combined->removeConstraint(child);
+        if (combined->hasNoConstraints())
+            atom.removeConstraint(held);
+    }
+}
+
+std::vector<corvane::ElementType> elementTypeList(const QueryAtom& atom, int matchMode)
+{
+    std::vector<corvane::ElementType> types;
+    for (const auto& constraint : findAtomConstraints<ElementTypeConstraint>(atom)) {
+        if (constraint->matchMode() != matchMode)
+            continue;
+        const auto listed = constraint->elementTypes();
+        types.insert(types.end(), listed.begin(), listed.end());
+    }
+    return types;
+}
+
+boost::shared_ptr<ElementTypeConstraint> firstElementTypeConstraint(const QueryAtom& atom)
+{
+    const auto found = findAtomConstraints<ElementTypeConstraint>(atom);
+    return found.empty() ? nullptr : found.front();
+}
+
+corvane::ElementType representativeElement(const QueryAtom& atom)
+{
+    const auto first = firstElementTypeConstraint(atom);
+    if (!first || first->isUnrestricted())
+        return carbon;
+    const auto types = elementTypeList(atom, 0);
+    if (types.empty())
+        return carbon;
+    if (types.front() == corvane::Hydrogen && types.size() > 1)
+        return types[1];
+    return types.front();
+}
+
+bool isAnyElementQueryAtom(const QueryAtom& atom)
+{
+    const auto found = findAtomConstraints<ElementTypeConstraint>(atom);
+    return std::all_of(found.begin(), found.end(),
+                       [](const auto& constraint) { return constraint->isUnrestricted(); });
+}
+
+bool hasUnusualElementCount(const QueryAtom& atom)
+{
+    return elementTypeList(atom, 0).size() != 1;
+}
+
+bool isSingleElementQueryAtom(const QueryAtom& atom)
+{
+    const auto found = findAtomConstraints<ElementTypeConstraint>(atom);
+    if (found.empty())
+        return false;
+    std::size_t listed = 0;
+    for (const auto& constraint : found) {
+        if (constraint->matchMode() != 0)
+            return false;
+        listed += constraint->elementTypes().size();
+    }
+    return listed == 1;
+}
+
+bool isAromaticQueryAtom(const QueryAtom& atom)
+{
+    const auto found = findAtomConstraints<AtomAromaticityConstraint>(atom);
+    return !found.empty() && std::all_of(found.begin(), found.end(), [](const auto& constraint) {
+        return constraint->constraintValue() == 0;
+    });
+}
+
+boost::shared_ptr<ElementTypeConstraint> makeHalogenConstraint()
+{
+    return boost::make_shared<ElementTypeConstraint>(std::vector<corvane::ElementType>{
+        static_cast<corvane::ElementType>(9), static_cast<corvane::ElementType>(17),
+        static_cast<corvane::ElementType>(35), static_cast<corvane::ElementType>(53)});
+}
+
+boost::shared_ptr<ElementTypeConstraint> makeHeteroatomConstraint()
+{
+    auto constraint = boost::make_shared<ElementTypeConstraint>(
+        std::vector<corvane::ElementType>{carbon, corvane::Hydrogen});
+    constraint->setMatchMode(1);
+    return constraint;
+}
+
+void removeBondCountConstraints(QueryAtom& atom, int countKind, int ringBondsOnly)
+{
+    for (const auto& constraint : findAtomConstraints<BondCountConstraint>(atom))
+        if (constraint->countMode() == countKind && constraint->ringBondsOnly() == ringBondsOnly)
+            atom.removeConstraint(constraint);
+}
+
+void setBondCountConstraint(QueryAtom& atom, int countKind, int ringBondsOnly,
+                            const IntConditionPtr& condition)
+{
+    if (!condition)
+        return;
+    removeBondCountConstraints(atom, countKind, ringBondsOnly);
+    auto constraint = boost::make_shared<BondCountConstraint>(condition);
+    constraint->setCountMode(countKind);
+    constraint->setRingBondsOnly(ringBondsOnly);
+    atom.addConstraint(constraint);
+}
+
+std::string hydrogenCountLabel(const QueryAtom& atom)
+{
+    const auto found = findAtomConstraints<HydrogenCountConstraint>(atom);
+    if (found.size() != 1)
+        return {};
+    const auto& constraint = *found.front();
+    const std::string prefix = constraint.countMode() == 1 ? "h" : "H";
+    std::string text = prefix;
+    if (const auto condition = constraint.condition())
+        text += condition->toString();
+    dropEqualsAfter(text, prefix);
+    return text;
+}
+
+std::string bondCountConstraintLabel(const BondCountConstraint& constraint)
+{
+    std::string prefix;
+    switch (constraint.countMode()) {
+    case 0:
+        prefix = "D";
+        break;
+    case 1:
+        prefix = "h";
+        break;
+    case 2:
+        prefix = constraint.ringBondsOnly() == 1 ? "x" : "X";
+        break;
+    case 3:
+        prefix = "Y";
+        break;
+    default:
+        break;
+    }
+    std::string text = prefix;
+    if (const auto condition = constraint.condition())
+        text += condition->toString();
+    dropEqualsAfter(text, prefix);
+    return text;
+}
+
+std::string bondCountLabel(const QueryAtom& atom)
+{
+    std::string text;
+    for (const auto& constraint : findAtomConstraints<BondCountConstraint>(atom))
+        text += bondCountConstraintLabel(*constraint);
+    return text;
+}
+
+bool intFromArchiveText(const std::string& text, int& value)
+{
+    try {
+        std::istringstream in(text);
+        boost::archive::text_iarchive archive(in);
+        int read = 0;
+        archive >> read;
+        value = read;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool intVectorFromArchiveText(const std::string& text, std::vector<int>& values)
+{
+    // Read item by item so that a corrupted count allocates nothing.
+    try {
+        std::istringstream in(text);
+        boost::archive::text_iarchive archive(in);
+        boost::serialization::collection_size_type count;
+        archive >> count;
+        boost::serialization::item_version_type itemVersion(0);
+        if (boost::serialization::library_version_type(3) < archive.get_library_version())
+            archive >> itemVersion;
+        values.clear();
+        for (std::size_t index = 0; index < count; ++index) {
+            int item = 0;
+            archive >> item;
+            values.push_back(item);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+corvane::XYCoordinate queryAtomPosition(const QueryAtomPtr& atom)
+{
+    return atom ? atom->position() : corvane::XYCoordinate();
+}
+
+QueryAtomPtr makeQueryAtomFromAtom(std::size_t vertex, const corvane::Molecule& molecule,
+                                   QueryBuildOptions options)
+{
+    const auto& source = corvane::graphVertex(molecule, vertex);
+    auto queryAtom = boost::make_shared<QueryAtom>();
+    if (!source)
+        return queryAtom;
+    const auto& atom = *source;
+
+    if (options & 0x1) {
+        auto elementType = atom.elementType();
+        bool isotopesAsHydrogen = false;
+        if ((options & 0x40000) &&
+            (elementType == corvane::Deuterium || elementType == corvane::Tritium)) {
+            elementType = corvane::Hydrogen;
+            isotopesAsHydrogen = true;
+        }
+        auto constraint = boost::make_shared<ElementTypeConstraint>(elementType);
+        constraint->setHydrogenIsotopesAsHydrogen(isotopesAsHydrogen);
+        queryAtom->addConstraint(constraint);
+    }
+    if (options & 0x8) {
+        auto constraint = boost::make_shared<BondCountConstraint>(
+            Conditions::makeEqualTo(static_cast<int>(corvane::vertexDegree(molecule, vertex))));
+        constraint->setCountMode(2);
+        constraint->setRingBondsOnly(0);
+        queryAtom->addConstraint(constraint);
+    }
+    if (options & 0x4) {
+        auto constraint = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(
+            corvane::hydrogenNeighbourCount(vertex, molecule, corvane::protiumOnlyMode)));
+        constraint->setCountMode(2);
+        queryAtom->addConstraint(constraint);
+    }
+    if ((options & 0x4000) && !((options & 0x8000) && atom.formalCharge() == 0)) {
+        queryAtom->addConstraint(boost::make_shared<FormalChargeConstraint>(
+            Conditions::makeEqualTo(atom.formalCharge())));
+    }
+    queryAtom->setPosition(atom.position());
+    if (options & 0x10) {
+        queryAtom->addConstraint(boost::make_shared<AtomStereoCIPConstraint>(
+            atom.cipLabel(), static_cast<int>(options)));
+    }
+    if (options & 0x2) {
+        const std::string linkIds = atom.value("LinkIDS");
+        if (!linkIds.empty()) {
+            std::vector<int> ids;
+            intVectorFromArchiveText(linkIds, ids);
+            queryAtom->addConstraint(
+                boost::make_shared<AtomLinkIDConstraint>(Conditions::OneOf<int>(ids)));
+        }
+    }
+    if (options & 0x400000) {
+        const std::string mapId = atom.value("MapID");
+        int value = 0;
+        // A value that does not decode, or is negative, carries no map number.
+        if (!mapId.empty() && intFromArchiveText(mapId, value) && value >= 0)
+            corvane::setReactionMapId(*queryAtom, static_cast<unsigned int>(value));
+    }
+    if ((options & 0x40000) && atom.massNumber() != corvane::unsetMassNumber) {
+        queryAtom->addConstraint(
+            boost::make_shared<MassNumberConstraint>(Conditions::makeEqualTo(atom.massNumber())));
+    }
+    return queryAtom;
+}

@@ -1,0 +1,209 @@
+#include "query/QueryBond.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <typeinfo>
+
+using chemistry::AndOrOperatorType;
+using chemistry::LogicCombination;
+
+QueryBond::QueryBond(corvane::Bond::Type type)
+{
+    addConstraintWithOperator(chemistry::HighPrecedenceAnd,
+                              boost::make_shared<BondTypeConstraint>(type));
+}
+
+QueryBond::QueryBond(const QueryBond& other)
+{
+    for (const auto& constraint : other.m_constraints)
+        if (constraint)
+            m_constraints.emplace_back(constraint->clone());
+}
+
+QueryBond::~QueryBond() = default;
+
+void QueryBond::addConstraintWithOperator(AndOrOperatorType op, const BondConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    m_logic.itemAppended(m_constraints.size(), op);
+    m_constraints.push_back(constraint);
+}
+
+bool QueryBond::removeConstraint(const BondConstraintPtr& constraint)
+{
+    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
+    if (found == m_constraints.end())
+        return false;
+    m_logic.itemRemoved(static_cast<std::size_t>(found - m_constraints.begin()));
+    m_constraints.erase(found);
+    return true;
+}
+
+void QueryBond::clearConstraints()
+{
+    m_constraints.clear();
+    m_logic.clear();
+}
+
+bool QueryBond::matches(const corvane::Molecule::Edge& edge,
+                        const corvane::Molecule& molecule) const
+{
+    if (m_constraints.empty())
+        return true;
+    const auto test = [&](const BondConstraintPtr& constraint) {
+        return constraint->matches(edge, molecule);
+    };
+    switch (m_logic.kind()) {
+    case LogicCombination::NoOr:
+        return std::all_of(m_constraints.begin(), m_constraints.end(), test);
+    case LogicCombination::OrOnly:
+        return std::any_of(m_constraints.begin(), m_constraints.end(), test);
+    default: {
+        std::vector<bool> results;
+        results.reserve(m_constraints.size());
+        for (const auto& constraint : m_constraints)
+            results.push_back(test(constraint));
+        return m_logic.evaluate(results);
+    }
+    }
+}
+
+void QueryBond::setBondType(corvane::Bond::Type type)
+{
+    removeBondConstraintsOfSameClass(BondTypeConstraint(), *this);
+    addConstraintWithOperator(chemistry::HighPrecedenceAnd,
+                              boost::make_shared<BondTypeConstraint>(type));
+}
+
+void QueryBond::setAromaticBondType()
+{
+    setBondType(corvane::Bond::Aromatic);
+}
+
+void QueryBond::setBondCyclicity(int value)
+{
+    removeBondConstraintsOfSameClass(BondCyclicityConstraint(), *this);
+    addConstraintWithOperator(chemistry::HighPrecedenceAnd,
+                              boost::make_shared<BondCyclicityConstraint>(value));
+}
+
+std::vector<corvane::Bond::Type> QueryBond::bondTypes() const
+{
+    const auto found = findBondConstraints<BondTypeConstraint>(*this);
+    return found.empty() ? std::vector<corvane::Bond::Type>() : found.front()->bondTypes();
+}
+
+template <class T> std::vector<boost::shared_ptr<T>> findBondConstraints(const QueryBond& bond)
+{
+    std::vector<boost::shared_ptr<T>> found;
+    for (const auto& constraint : bond.constraints())
+        if (auto typed = boost::dynamic_pointer_cast<T>(constraint))
+            found.push_back(typed);
+    return found;
+}
+
+template std::vector<boost::shared_ptr<BondTypeConstraint>>
+findBondConstraints<BondTypeConstraint>(const QueryBond&);
+template std::vector<boost::shared_ptr<BondCyclicityConstraint>>
+findBondConstraints<BondCyclicityConstraint>(const QueryBond&);
+
+void removeBondConstraintsOfSameClass(const BondConstraint& constraint, QueryBond& bond)
+{
+    const auto snapshot = bond.constraints();
+    for (const auto& held : snapshot)
+        if (held && typeid(*held) == typeid(constraint))
+            bond.removeConstraint(held);
+}
+
+bool isAromaticOnlyQueryBond(const QueryBond& bond)
+{
+    const auto found = findBondConstraints<BondTypeConstraint>(bond);
+    if (found.empty())
+        return false;
+    for (const auto& constraint : found) {
+        const auto types = constraint->bondTypes();
+        const bool plain = constraint->matchMode() == 0;
+        for (const auto type : types)
+            if (corvane::isAromaticBondType(type) != plain)
+                return false;
+    }
+    return true;
+}
+
+corvane::Bond::Type representativeBondType(const QueryBond& bond)
+{
+    if (isAromaticOnlyQueryBond(bond))
+        return corvane::Bond::Aromatic;
+    const auto found = findBondConstraints<BondTypeConstraint>(bond);
+    if (!found.empty()) {
+        const auto types = found.front()->bondTypes();
+        if (!types.empty() && found.front()->matchMode() != 1)
+            return types.front();
+    }
+    return corvane::Bond::Single;
+}
+
+bool hasAromaticBondType(const QueryBond& bond)
+{
+    const auto found = findBondConstraints<BondTypeConstraint>(bond);
+    if (found.empty())
+        return true;
+    for (const auto& constraint : found) {
+        const bool plain = constraint->matchMode() == 0;
+        for (const auto type : constraint->bondTypes())
+            if (corvane::isAromaticBondType(type) == plain)
+                return true;
+    }
+    return false;
+}
+
+bool hasBondType(const QueryBond& bond, corvane::Bond::Type type)
+{
+    const auto found = findBondConstraints<BondTypeConstraint>(bond);
+    if (found.empty())
+        return true;
+    for (const auto& constraint : found) {
+        const bool plain = constraint->matchMode() == 0;
+        for (const auto listed : constraint->bondTypes())
+            if ((listed == type) == plain)
+                return true;
+    }
+    return false;
+}
+
+std::string bondCyclicityLabel(const QueryBond& bond)
+{
+    const auto found = findBondConstraints<BondCyclicityConstraint>(bond);
+    if (found.empty())
+        return {};
+    const int value = found.front()->constraintValue();
+    for (const auto& constraint : found)
+        if (constraint->constraintValue() != value)
+            return {};
+    return value != 0 ? "ch" : "r";
+}
+
+QueryBondPtr makeQueryBondFromBond(const corvane::Bond& bond, QueryBuildOptions options)
+{
+    auto queryBond = boost::make_shared<QueryBond>();
+    const auto add = [&](const BondConstraintPtr& constraint) {
+        queryBond->addConstraintWithOperator(chemistry::HighPrecedenceAnd, constraint);
+    };
+    if (!(options & 0x100000))
+        add(boost::make_shared<BondTypeConstraint>(bond.type()));
+    if (options & 0x400) {
+        const auto inRing = bond.inRing();
+        if (inRing)
+            add(boost::make_shared<BondCyclicityConstraint>(0));
+        else if (!inRing)
+            add(boost::make_shared<BondCyclicityConstraint>(1));
+    }
+    if ((options & 0x800) && bond.wedge() != 0)
+        add(boost::make_shared<BondWedgeTypeConstraint>(bond.wedge()));
+    if ((options & 0x200) && bond.doubleBondStereo() != 0 && bond.type() == corvane::Bond::Double)
+        add(boost::make_shared<BondStereoCIPConstraint>(bond.doubleBondStereo(),
+                                                        static_cast<int>(options)));
+    return queryBond;
+}

@@ -1,0 +1,508 @@
+// Byte-stream records and text-archive bodies of queries, query atoms, query bonds and the
+// combined and recursive atom constraints.
+
+#include "query/QueryStorage.h"
+
+#include "chemistry/ByteStream.h"
+#include "query/ClassVersion.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/ConstraintFactory.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "query/SubstructureConstraint.h"
+#include "query/SubstructureSearchQuery.h"
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/void_cast.hpp>
+
+#include <string>
+#include <tuple>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(CombinedAtomConstraint)
+BOOST_CLASS_EXPORT_IMPLEMENT(RecursiveAtomConstraint)
+
+using corvane::ByteStreamReader;
+using corvane::ByteStreamWriter;
+
+namespace {
+
+/// Counts the combined and recursive constraints being read on this thread, so that a hostile
+/// record cannot nest them until the stack runs out.
+class NestingGuard
+{
+public:
+    explicit NestingGuard(const char* what)
+    {
+        if (++depth > maxStoredConstraintNesting) {
+            --depth;
+            throw QueryRecordError(std::string(what) + " nested deeper than " +
+                                   std::to_string(maxStoredConstraintNesting) + " levels");
+        }
+    }
+    ~NestingGuard() { --depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    static thread_local int depth;
+};
+
+thread_local int NestingGuard::depth = 0;
+
+/// Stands in for a class whose archive preamble version-0 query bodies carry, with no data.
+template <class T> struct DummySerializable
+{
+    template <class Archive> void serialize(Archive&, const unsigned int) {}
+};
+
+void writeAtomConstraints(ByteStreamWriter& writer, const std::vector<AtomConstraintPtr>& list)
+{
+    corvane::writeSizeText(writer, list.size());
+    for (const auto& constraint : list) {
+        corvane::writeSizeText(writer, static_cast<std::uint64_t>(constraint->typeCode()));
+        constraint->write(writer);
+    }
+}
+
+/// Reads one entry after another: a count cannot make the reader allocate ahead.
+std::vector<AtomConstraintPtr> readAtomConstraints(ByteStreamReader& reader)
+{
+    const std::uint64_t count = corvane::readSizeText(reader);
+    std::vector<AtomConstraintPtr> list;
+    for (std::uint64_t index = 0; index < count; ++index)
+        list.push_back(readAtomConstraint(reader));
+    return list;
+}
+
+template <class T>
+void requireEntries(const std::vector<boost::shared_ptr<T>>& list, const char* what)
+{
+    for (const auto& entry : list)
+        if (!entry)
+            throw QueryRecordError(std::string(what) + " holds an empty constraint");
+}
+
+template <class Archive> int loadCount(Archive& archive, const char* what)
+{
+    int count = 0;
+    archive& count;
+    if (count < 0)
+        throw QueryRecordError(std::string("query archive: negative ") + what);
+    return count;
+}
+
+template <class Archive> void loadQueryAtoms(Archive& archive, int count, QueryGraph& graph)
+{
+    for (int index = 0; index < count; ++index) {
+        QueryAtomPtr atom;
+        archive& atom;
+        if (!atom)
+            throw QueryRecordError("query archive: empty query atom at vertex " +
+                                   std::to_string(index));
+        boost::add_vertex(atom, graph);
+    }
+}
+
+void addStoredBond(long long source, long long target, const QueryBondPtr& bond, QueryGraph& graph,
+                   const char* what)
+{
+    const auto vertexCount = static_cast<long long>(boost::num_vertices(graph));
+    for (const long long index : {source, target})
+        if (index < 0 || index >= vertexCount)
+            throw InvalidAtomReferenceError(
+                std::string(what) + ": query bond refers to query atom " + std::to_string(index) +
+                ", but the query has " + std::to_string(vertexCount) + " atoms");
+    if (!bond)
+        throw QueryRecordError(std::string(what) + ": empty query bond");
+    boost::add_edge(static_cast<std::size_t>(source), static_cast<std::size_t>(target), bond,
+                    graph);
+}
+
+template <class Archive> void loadGraphBody(Archive& archive, QueryGraph& graph)
+{
+    int unused = 0;
+    archive& unused;
+    const int vertexCount = loadCount(archive, "atom count");
+    const int edgeCount = loadCount(archive, "bond count");
+    loadQueryAtoms(archive, vertexCount, graph);
+    for (int index = 0; index < edgeCount; ++index) {
+        int source = 0;
+        int target = 0;
+        QueryBondPtr bond;
+        archive& source;
+        archive& target;
+        archive& bond;
+        addStoredBond(source, target, bond, graph, "query archive");
+    }
+}
+
+template <class Archive> void loadOldGraphBody(Archive& archive, QueryGraph& graph)
+{
+    DummySerializable<int> graphProperty;
+    DummySerializable<double> vertexProperty;
+    DummySerializable<float> vertexIndexProperty;
+    DummySerializable<unsigned int> edgeProperty;
+    archive& graphProperty;
+    const int vertexCount = loadCount(archive, "atom count");
+    const int edgeCount = loadCount(archive, "bond count");
+    archive& vertexProperty;
+    archive& vertexIndexProperty;
+    loadQueryAtoms(archive, vertexCount, graph);
+    int source = 0;
+    int target = 0;
+    archive& source;
+    archive& target;
+    archive& edgeProperty;
+    for (int index = 0; index < edgeCount; ++index) {
+        QueryBondPtr bond;
+        archive& bond;
+        addStoredBond(source, target, bond, graph, "query archive");
+        if (index + 1 < edgeCount) {
+            archive& source;
+            archive& target;
+        }
+    }
+}
+
+} // namespace
+
+// Query atom
+
+void QueryAtom::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(recordVersion);
+    writeAtomConstraints(writer, m_constraints);
+    const bool hasPosition = m_position.isDefined();
+    writer.writeBool(hasPosition);
+    if (hasPosition) {
+        corvane::writeFloatText(writer, m_position.x());
+        corvane::writeFloatText(writer, m_position.y());
+    }
+    writer.writeString(m_label);
+    m_logic.write(writer);
+    writer.writeBool(m_optional);
+}
+
+void QueryAtom::read(ByteStreamReader& reader)
+{
+    // Read aside and assigned at the end, so a failed read leaves the atom as it was.
+    const int version = reader.readByte();
+    auto constraints = readAtomConstraints(reader);
+    corvane::XYCoordinate position;
+    if (reader.readBool()) {
+        const float x = corvane::readFloatText(reader);
+        const float y = corvane::readFloatText(reader);
+        position = corvane::XYCoordinate(x, y);
+    }
+    std::string label = reader.readString();
+    chemistry::LogicCombination logic;
+    logic.read(reader);
+    bool optional = m_optional;
+    if (version >= 2)
+        optional = reader.readBool();
+
+    m_constraints = std::move(constraints);
+    m_position = position;
+    m_label = std::move(label);
+    m_logic = std::move(logic);
+    m_optional = optional;
+}
+
+template <class Archive> void QueryAtom::save(Archive& archive, const unsigned int) const
+{
+    archive& m_constraints;
+    archive& m_position;
+    archive& m_label;
+    archive& m_logic;
+    boost::serialization::void_cast_register<QueryAtom, corvane::Annotations>();
+    archive& boost::serialization::base_object<corvane::Annotations>(*this);
+}
+
+template <class Archive> void QueryAtom::load(Archive& archive, const unsigned int version)
+{
+    corvane::refuseNewerClassVersion<QueryAtom, Archive>(version, "QueryAtom");
+    archive& m_constraints;
+    requireEntries(m_constraints, "query atom archive");
+    archive& m_position;
+    if (version >= 1)
+        archive& m_label;
+    if (version >= 2)
+        archive& m_logic;
+    if (version >= 3) {
+        boost::serialization::void_cast_register<QueryAtom, corvane::Annotations>();
+        archive& boost::serialization::base_object<corvane::Annotations>(*this);
+    }
+}
+
+// Query bond
+
+void QueryBond::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(recordVersion);
+    corvane::writeSizeText(writer, m_constraints.size());
+    for (const auto& constraint : m_constraints) {
+        corvane::writeSizeText(writer, static_cast<std::uint64_t>(constraint->typeCode()));
+        constraint->write(writer);
+    }
+    m_logic.write(writer);
+}
+
+void QueryBond::read(ByteStreamReader& reader)
+{
+    reader.readByte();
+    const std::uint64_t count = corvane::readSizeText(reader);
+    ConstraintList constraints;
+    for (std::uint64_t index = 0; index < count; ++index)
+        constraints.push_back(readBondConstraint(reader));
+    chemistry::LogicCombination logic;
+    logic.read(reader);
+    m_constraints = std::move(constraints);
+    m_logic = std::move(logic);
+}
+
+template <class Archive> void QueryBond::save(Archive& archive, const unsigned int) const
+{
+    archive& m_constraints;
+    archive& m_logic;
+}
+
+template <class Archive> void QueryBond::load(Archive& archive, const unsigned int version)
+{
+    corvane::refuseNewerClassVersion<QueryBond, Archive>(version, "QueryBond");
+    archive& m_constraints;
+    requireEntries(m_constraints, "query bond archive");
+    if (version >= 1)
+        archive& m_logic;
+}
+
+// Query
+
+void SubstructureSearchQuery::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(recordVersion);
+    corvane::writeIntText(writer, static_cast<int>(boost::num_vertices(m_graph)));
+    for (std::size_t vertex = 0; vertex < boost::num_vertices(m_graph); ++vertex)
+        m_graph[vertex]->write(writer);
+    corvane::writeIntText(writer, static_cast<int>(boost::num_edges(m_graph)));
+    for (const auto& edge : boost::make_iterator_range(boost::edges(m_graph))) {
+        writer.writeCheckedU16(static_cast<std::int64_t>(boost::source(edge, m_graph)),
+                               "query bond source vertex");
+        writer.writeCheckedU16(static_cast<std::int64_t>(boost::target(edge, m_graph)),
+                               "query bond target vertex");
+        m_graph[edge]->write(writer);
+    }
+    writer.writeString(m_name);
+    corvane::writeSizeText(writer, m_substructureConstraints.size());
+    for (const auto& constraint : m_substructureConstraints) {
+        corvane::writeSizeText(writer, static_cast<std::uint64_t>(constraint->typeCode()));
+        constraint->write(writer);
+    }
+    m_logic.write(writer);
+}
+
+void SubstructureSearchQuery::read(ByteStreamReader& reader)
+{
+    // Everything is read aside first; the query changes only when the whole record was read.
+    reader.readByte();
+    const int atomCount = corvane::readIntText(reader);
+    if (atomCount < 0)
+        throw QueryRecordError("query record: negative atom count " + std::to_string(atomCount));
+    std::vector<QueryAtomPtr> atoms;
+    for (int index = 0; index < atomCount; ++index) {
+        auto atom = boost::make_shared<QueryAtom>();
+        atom->read(reader);
+        atoms.push_back(atom);
+    }
+    const std::size_t vertexTotal = boost::num_vertices(m_graph) + atoms.size();
+    const int bondCount = corvane::readIntText(reader);
+    if (bondCount < 0)
+        throw QueryRecordError("query record: negative bond count " + std::to_string(bondCount));
+    std::vector<std::tuple<std::size_t, std::size_t, QueryBondPtr>> bonds;
+    for (int index = 0; index < bondCount; ++index) {
+        const std::size_t source = reader.readU16();
+        const std::size_t target = reader.readU16();
+        for (const std::size_t vertex : {source, target})
+            if (vertex >= vertexTotal)
+                throw InvalidAtomReferenceError("query record: query bond refers to query atom " +
+                                                std::to_string(vertex) + ", but the query has " +
+                                                std::to_string(vertexTotal) + " atoms");
+        auto bond = boost::make_shared<QueryBond>();
+        bond->read(reader);
+        bonds.emplace_back(source, target, bond);
+    }
+    std::string name = reader.readString();
+    const std::uint64_t constraintCount = corvane::readSizeText(reader);
+    SubstructureConstraintList constraints;
+    for (std::uint64_t index = 0; index < constraintCount; ++index)
+        constraints.push_back(readSubstructureConstraint(reader, vertexTotal));
+    chemistry::LogicCombination logic;
+    logic.read(reader);
+
+    for (const auto& atom : atoms)
+        addAtom(atom);
+    for (const auto& [source, target, bond] : bonds)
+        addBond(source, target, bond);
+    m_name = std::move(name);
+    m_substructureConstraints = std::move(constraints);
+    m_logic = std::move(logic);
+}
+
+template <class Archive>
+void SubstructureSearchQuery::save(Archive& archive, const unsigned int) const
+{
+    const int unused = 0;
+    const int vertexCount = static_cast<int>(boost::num_vertices(m_graph));
+    const int edgeCount = static_cast<int>(boost::num_edges(m_graph));
+    archive& unused;
+    archive& vertexCount;
+    archive& edgeCount;
+    for (std::size_t vertex = 0; vertex < boost::num_vertices(m_graph); ++vertex)
+        archive& m_graph[vertex];
+    for (const auto& edge : boost::make_iterator_range(boost::edges(m_graph))) {
+        const int source = static_cast<int>(boost::source(edge, m_graph));
+        const int target = static_cast<int>(boost::target(edge, m_graph));
+        archive& source;
+        archive& target;
+        archive& m_graph[edge];
+    }
+    archive& m_name;
+    archive& m_substructureConstraints;
+    archive& m_logic;
+}
+
+template <class Archive>
+void SubstructureSearchQuery::load(Archive& archive, const unsigned int version)
+{
+    corvane::refuseNewerClassVersion<SubstructureSearchQuery, Archive>(version,
+                                                                       "SubstructureSearchQuery");
+    // Filled aside and swapped in, so a failed load leaves the query as it was.
+    Graph graph;
+    if (version >= 1)
+        loadGraphBody(archive, graph);
+    else
+        loadOldGraphBody(archive, graph);
+    std::string name;
+    SubstructureConstraintList constraints;
+    chemistry::LogicCombination logic;
+    archive& name;
+    archive& constraints;
+    requireEntries(constraints, "query archive");
+    for (const auto& constraint : constraints)
+        checkConstraintAtomIds(*constraint, boost::num_vertices(graph));
+    if (version >= 2)
+        archive& logic;
+
+    m_graph.swap(graph);
+    m_name = std::move(name);
+    m_sectionCache.clear();
+    m_substructureConstraints = std::move(constraints);
+    m_logic = std::move(logic);
+}
+
+// Combined atom constraint
+
+void CombinedAtomConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(recordVersion);
+    writeAtomConstraints(writer, m_children);
+    m_logic.write(writer);
+    writer.writeCheckedByte(m_matchMode, "combined constraint match mode");
+}
+
+void CombinedAtomConstraint::read(ByteStreamReader& reader)
+{
+    const NestingGuard guard("combined atom constraint");
+    reader.readByte();
+    auto children = readAtomConstraints(reader);
+    chemistry::LogicCombination logic;
+    logic.read(reader);
+    const int matchMode = reader.readByte();
+    m_children = std::move(children);
+    m_logic = std::move(logic);
+    m_matchMode = matchMode;
+}
+
+template <class Archive>
+void CombinedAtomConstraint::save(Archive& archive, const unsigned int) const
+{
+    archive& boost::serialization::base_object<AtomConstraint>(*this);
+    archive& m_children;
+    archive& m_logic;
+    archive& m_matchMode;
+}
+
+template <class Archive>
+void CombinedAtomConstraint::load(Archive& archive, const unsigned int version)
+{
+    corvane::refuseNewerClassVersion<CombinedAtomConstraint, Archive>(version,
+                                                                      "CombinedAtomConstraint");
+    const NestingGuard guard("combined atom constraint");
+    archive& boost::serialization::base_object<AtomConstraint>(*this);
+    archive& m_children;
+    requireEntries(m_children, "combined atom constraint archive");
+    archive& m_logic;
+    archive& m_matchMode;
+}
+
+// Recursive atom constraint
+
+void RecursiveAtomConstraint::write(ByteStreamWriter& writer) const
+{
+    writer.writeByte(recordVersion);
+    writer.writeBool(static_cast<bool>(m_query));
+    if (m_query)
+        m_query->write(writer);
+    writer.writeCheckedByte(m_matchMode, "recursive constraint match mode");
+}
+
+void RecursiveAtomConstraint::read(ByteStreamReader& reader)
+{
+    const NestingGuard guard("recursive atom constraint");
+    reader.readByte();
+    boost::shared_ptr<SubstructureSearchQuery> query;
+    if (reader.readBool()) {
+        query = boost::make_shared<SubstructureSearchQuery>();
+        query->read(reader);
+    }
+    const int matchMode = reader.readByte();
+    m_query = query;
+    m_matchMode = matchMode;
+}
+
+template <class Archive>
+void RecursiveAtomConstraint::save(Archive& archive, const unsigned int) const
+{
+    archive& boost::serialization::base_object<AtomConstraint>(*this);
+    archive& m_query;
+}
+
+template <class Archive>
+void RecursiveAtomConstraint::load(Archive& archive, const unsigned int version)
+{
+    corvane::refuseNewerClassVersion<RecursiveAtomConstraint, Archive>(version,
+                                                                       "RecursiveAtomConstraint");
+    const NestingGuard guard("recursive atom constraint");
+    archive& boost::serialization::base_object<AtomConstraint>(*this);
+    archive& m_query;
+}
+
+#define VARNEX_INSTANTIATE_BODIES(Class)                                                           \
+    template void Class::save(boost::archive::text_oarchive&, const unsigned int) const;           \
+    template void Class::load(boost::archive::text_iarchive&, const unsigned int);                 \
+    template void Class::save(boost::archive::binary_oarchive&, const unsigned int) const;         \
+    template void Class::load(boost::archive::binary_iarchive&, const unsigned int);
+
+VARNEX_INSTANTIATE_BODIES(QueryAtom)
+VARNEX_INSTANTIATE_BODIES(QueryBond)
+VARNEX_INSTANTIATE_BODIES(SubstructureSearchQuery)
+VARNEX_INSTANTIATE_BODIES(CombinedAtomConstraint)
+VARNEX_INSTANTIATE_BODIES(RecursiveAtomConstraint)
+
+#undef VARNEX_INSTANTIATE_BODIES

@@ -1,0 +1,465 @@
+#include "query/SubstructureSearcher.h"
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/MolecularFragment.h"
+#include "chemistry/MoleculeGraph.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "query/SubstructureSearchQuery.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
+using corvane::Molecule;
+
+static_assert(std::is_same_v<QueryGraph::edge_descriptor, Molecule::Edge>,
+              "query and molecule graphs share the edge descriptor type");
+
+namespace {
+
+/// Largest query-atom memo (entries); larger searches test atoms without it.
+constexpr std::size_t maxMemoEntries = std::size_t{1} << 24;
+
+bool isHydrogen(const Molecule& molecule, std::size_t vertex)
+{
+    const auto& atom = corvane::graphVertex(molecule, vertex);
+    return atom && atom->elementType() == 1;
+}
+
+} // namespace
+
+// Matches
+
+SubstructureMatch::~SubstructureMatch() = default;
+
+void SubstructureMatch::addAtomPair(const boost::shared_ptr<QueryAtom>& queryAtom,
+                                    const corvane::AtomPtr& atom)
+{
+    m_atomPairs.emplace_back(queryAtom, atom);
+}
+
+void SubstructureMatch::addBondPair(const boost::shared_ptr<QueryBond>& queryBond,
+                                    const corvane::BondPtr& bond)
+{
+    m_bondPairs.emplace_back(queryBond, bond);
+}
+
+void SubstructureMatch::reserve(std::size_t atomPairs, std::size_t bondPairs)
+{
+    m_atomPairs.reserve(atomPairs);
+    m_bondPairs.reserve(bondPairs);
+}
+
+std::vector<corvane::AtomPtr> matchedAtomsOf(const SubstructureMatch& match)
+{
+    std::vector<corvane::AtomPtr> atoms;
+    atoms.reserve(match.atomPairs().size());
+    for (const auto& pair : match.atomPairs())
+        atoms.push_back(pair.second);
+    return atoms;
+}
+
+boost::shared_ptr<corvane::MolecularFragment> fragmentOfMatch(const corvane::MoleculePtr& molecule,
+                                                              const SubstructureMatch& match)
+{
+    std::vector<corvane::AtomPtr> atoms;
+    for (const auto& pair : match.atomPairs()) {
+        if (pair.second)
+            atoms.push_back(pair.second);
+    }
+    std::vector<corvane::BondPtr> bonds;
+    for (const auto& pair : match.bondPairs()) {
+        if (pair.second)
+            bonds.push_back(pair.second);
+    }
+    return boost::make_shared<corvane::MolecularFragment>(molecule, std::move(atoms),
+                                                          std::move(bonds));
+}
+
+// Searcher
+
+struct SubstructureSearcher::SearchContext
+{
+    const Molecule& molecule;
+    const SubstructureSearchQuery& query;
+    std::size_t moleculeVertexCount;
+    std::size_t queryVertexCount;
+};
+
+SubstructureSearcher::SubstructureSearcher() = default;
+
+void SubstructureSearcher::setMaxMatches(int limit)
+{
+    m_maxMatches = static_cast<std::uint32_t>(limit);
+}
+
+void SubstructureSearcher::setFlag(bool ignoreHydrogens)
+{
+    m_ignoreHydrogens = ignoreHydrogens ? 1 : 0;
+}
+
+std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
+                                                               const QueryPtr& query)
+{
+    return search(molecule, query, AtomMapping{});
+}
+
+std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
+                                                               const QueryPtr& query,
+                                                               const AtomMapping& seed)
+{
+    m_atomMapping.clear();
+    m_bondMapping.clear();
+    m_currentSection.reset();
+    m_sectionPosition = 0;
+    m_matches.clear();
+    m_stopped = 0;
+    if (&seed != &m_seedPairs)
+        m_seedPairs = seed;
+    if (!query)
+        return {};
+
+    // Nested searches ignore hydrogens exactly when this one does.
+    const QueryGraph& queryGraph = query->graph();
+    for (const std::size_t vertex : corvane::vertexRange(queryGraph)) {
+        const auto& queryAtom = queryGraph[vertex];
+        if (!queryAtom)
+            continue;
+        for (const auto& constraint : queryAtom->constraints()) {
+            if (constraint && constraint->typeCode() == RecursiveAtomConstraint::code) {
+                if (auto* recursive = dynamic_cast<RecursiveAtomConstraint*>(constraint.get()))
+                    recursive->setMatchOption(m_ignoreHydrogens != 0);
+            }
+        }
+    }
+
+    m_queryAtomCount = static_cast<std::int32_t>(corvane::vertexCount(queryGraph));
+    m_queryBondCount = static_cast<std::uint32_t>(corvane::edgeCount(queryGraph));
+    const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
+    if (m_queryAtomCount > 0 && static_cast<std::size_t>(m_queryAtomCount) <= moleculeVertexCount) {
+        m_sections = query->contiguousSections();
+        if (!m_sections.empty()) {
+            const SearchContext context{molecule, *query, moleculeVertexCount,
+                                        static_cast<std::size_t>(m_queryAtomCount)};
+            prepare(context);
+            m_searchRunning = true;
+            m_sectionIndex = 0;
+            m_currentSection = m_sections.front();
+            startSection(context);
+            m_searchRunning = false;
+        }
+    }
+    return m_matches;
+}
+
+void SubstructureSearcher::prepare(const SearchContext& context)
+{
+    const std::size_t queryCount = context.queryVertexCount;
+    const std::size_t moleculeCount = context.moleculeVertexCount;
+    const QueryGraph& queryGraph = context.query.graph();
+
+    m_atomMapping.reserve(queryCount);
+    m_bondMapping.reserve(m_queryBondCount);
+    m_imageOf.assign(queryCount, unplaced);
+    if (m_searchRunning) {
+        // The previous search ended by an exception and left images marked.
+        std::fill(m_isImage.begin(), m_isImage.end(), 0);
+        m_searchRunning = false;
+    }
+    if (m_isImage.size() < moleculeCount)
+        m_isImage.resize(moleculeCount, 0);
+
+    m_seedOf.assign(queryCount, unplaced);
+    for (const auto& [queryVertex, vertex] : m_seedPairs) {
+        if (queryVertex < queryCount && m_seedOf[queryVertex] == unplaced)
+            m_seedOf[queryVertex] = vertex;
+    }
+
+    m_requiredDegree.assign(queryCount, 0);
+    for (std::size_t vertex = 0; vertex < queryCount; ++vertex) {
+        std::uint32_t required = 0;
+        const auto neighbours = corvane::adjacentVertexRange(queryGraph, vertex);
+        for (auto it = neighbours.begin(); it != neighbours.end(); ++it) {
+            const std::size_t neighbour = *it;
+            if (neighbour == vertex || std::find(neighbours.begin(), it, neighbour) != it)
+                continue;
+            const auto& neighbourAtom = queryGraph[neighbour];
+            if (!neighbourAtom || !neighbourAtom->isOptional())
+                ++required;
+        }
+        m_requiredDegree[vertex] = required;
+    }
+
+    // Stamps identify this search's entries in the molecule-sized caches.
+    if (m_searchStamp >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
+        std::fill(m_atomTests.begin(), m_atomTests.end(), 0);
+        std::fill(m_usableDegreeStamp.begin(), m_usableDegreeStamp.end(), 0);
+        m_searchStamp = 0;
+    }
+    ++m_searchStamp;
+    if (m_ignoreHydrogens && m_usableDegree.size() < moleculeCount) {
+        m_usableDegree.resize(moleculeCount, 0);
+        m_usableDegreeStamp.resize(moleculeCount, 0);
+    }
+    const std::size_t memoEntries = queryCount * moleculeCount;
+    m_memoEnabled = moleculeCount != 0 && memoEntries / moleculeCount == queryCount &&
+                    memoEntries <= maxMemoEntries;
+    if (m_memoEnabled && m_atomTests.size() < memoEntries)
+        m_atomTests.resize(memoEntries, 0);
+
+    // Constraints that read only their own atoms are tested once those are placed; ids that
+    // name no query atom can never be placed, so such constraints wait for a complete mapping.
+    m_placedConstraints.clear();
+    m_completeConstraints.clear();
+    m_unplacedAtomsOf.clear();
+    m_placedConstraintIds.clear();
+    for (const auto& constraint : context.query.substructureConstraints()) {
+        if (!constraint)
+            continue;
+        std::vector<QueryAtomId> ids = constraint->atomIds();
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const bool local = !constraint->readsWholeMapping() && !ids.empty() &&
+                           ids.back() < static_cast<QueryAtomId>(queryCount);
+        if (!local) {
+            m_completeConstraints.push_back(constraint.get());
+            continue;
+        }
+        m_placedConstraints.push_back(constraint.get());
+        m_unplacedAtomsOf.push_back(static_cast<std::uint32_t>(ids.size()));
+        for (const QueryAtomId id : ids)
+            m_placedConstraintIds.emplace_back(static_cast<std::size_t>(id),
+                                               m_placedConstraints.size() - 1);
+    }
+    // Group the (vertex, constraint) pairs by vertex, constraints in list order.
+    m_placedConstraintOffsets.assign(queryCount + 1, 0);
+    for (const auto& entry : m_placedConstraintIds)
+        ++m_placedConstraintOffsets[entry.first + 1];
+    for (std::size_t vertex = 0; vertex < queryCount; ++vertex)
+        m_placedConstraintOffsets[vertex + 1] += m_placedConstraintOffsets[vertex];
+    m_placedConstraintIndices.resize(m_placedConstraintIds.size());
+    std::vector<std::size_t>& fill = m_placedConstraintFill;
+    fill.assign(m_placedConstraintOffsets.begin(), m_placedConstraintOffsets.end() - 1);
+    for (const auto& [vertex, index] : m_placedConstraintIds)
+        m_placedConstraintIndices[fill[vertex]++] = index;
+}
+
+bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
+{
+    const std::size_t seeded = m_seedOf[queryVertex];
+    return seeded == unplaced || seeded == nullVertex || seeded == vertex;
+}
+
+std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, std::size_t vertex)
+{
+    if (!m_ignoreHydrogens)
+        return static_cast<std::uint32_t>(corvane::vertexDegree(context.molecule, vertex));
+    if (m_usableDegreeStamp[vertex] != m_searchStamp) {
+        std::uint32_t degree = 0;
+        for (const std::size_t neighbour : corvane::adjacentVertexRange(context.molecule, vertex)) {
+            if (!isHydrogen(context.molecule, neighbour))
+                ++degree;
+        }
+        m_usableDegree[vertex] = degree;
+        m_usableDegreeStamp[vertex] = m_searchStamp;
+    }
+    return m_usableDegree[vertex];
+}
+
+bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_t queryVertex,
+                                        std::size_t vertex)
+{
+    if (usableDegree(context, vertex) < m_requiredDegree[queryVertex])
+        return false;
+    std::uint32_t* memo = nullptr;
+    if (m_memoEnabled) {
+        memo = &m_atomTests[queryVertex * context.moleculeVertexCount + vertex];
+        if ((*memo >> 1) == m_searchStamp)
+            return (*memo & 1) != 0;
+    }
+    const auto& queryAtom = corvane::graphVertex(context.query, queryVertex);
+    const bool accepted = queryAtom && queryAtom->matches(vertex, context.molecule);
+    if (memo)
+        *memo = (m_searchStamp << 1) | (accepted ? 1 : 0);
+    return accepted;
+}
+
+void SubstructureSearcher::placeAndExtend(const SearchContext& context, std::size_t queryVertex,
+                                          std::size_t vertex, const QueryEdge* edge,
+                                          const MoleculeEdge* moleculeEdge)
+{
+    m_atomMapping.emplace_back(queryVertex, vertex);
+    if (edge)
+        m_bondMapping.emplace_back(*edge, moleculeEdge ? *moleculeEdge : MoleculeEdge{});
+    m_imageOf[queryVertex] = vertex;
+    if (vertex != nullVertex)
+        m_isImage[vertex] = 1;
+
+    // Constraints whose last atom this placement is are tested now; the counts are always
+    // updated for every constraint of the vertex so that taking the placement back restores them.
+    const std::size_t first = m_placedConstraintOffsets[queryVertex];
+    const std::size_t last = m_placedConstraintOffsets[queryVertex + 1];
+    bool holds = true;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::size_t index = m_placedConstraintIndices[i];
+        if (--m_unplacedAtomsOf[index] == 0 && holds)
+            holds = m_placedConstraints[index]->matches(m_atomMapping, context.molecule);
+    }
+    if (holds)
+        extend(context);
+
+    for (std::size_t i = first; i < last; ++i)
+        ++m_unplacedAtomsOf[m_placedConstraintIndices[i]];
+    if (vertex != nullVertex)
+        m_isImage[vertex] = 0;
+    m_imageOf[queryVertex] = unplaced;
+    if (edge)
+        m_bondMapping.pop_back();
+    m_atomMapping.pop_back();
+}
+
+void SubstructureSearcher::startSection(const SearchContext& context)
+{
+    m_sectionPosition = 0;
+    const std::size_t queryVertex = m_currentSection->startAtom();
+    if (queryVertex >= context.queryVertexCount || m_imageOf[queryVertex] != unplaced)
+        return;
+    const std::size_t seeded = m_seedOf[queryVertex];
+    // A seed allows a single molecule vertex: only that one is tried.
+    const bool restricted = seeded != unplaced && seeded != nullVertex;
+    const std::size_t begin = restricted ? seeded : 0;
+    const std::size_t end = restricted ? std::min(seeded + 1, context.moleculeVertexCount)
+                                       : context.moleculeVertexCount;
+    for (std::size_t vertex = begin; vertex < end; ++vertex) {
+        if (m_ignoreHydrogens && isHydrogen(context.molecule, vertex))
+            continue;
+        if (m_isImage[vertex])
+            continue;
+        if (!atomAccepted(context, queryVertex, vertex))
+            continue;
+        placeAndExtend(context, queryVertex, vertex, nullptr, nullptr);
+        if (m_stopped)
+            break;
+    }
+}
+
+void SubstructureSearcher::extend(const SearchContext& context)
+{
+    if (m_stopped)
+        return;
+    if (m_atomMapping.size() == static_cast<std::size_t>(m_queryAtomCount) &&
+        m_bondMapping.size() == m_queryBondCount) {
+        for (SubstructureConstraint* constraint : m_completeConstraints) {
+            if (!constraint->matches(m_atomMapping, context.molecule))
+                return;
+        }
+        recordMatch(context);
+        return;
+    }
+
+    const auto& edges = m_currentSection->edges();
+    if (m_sectionPosition == edges.size()) {
+        if (static_cast<std::size_t>(m_sectionIndex) + 1 < m_sections.size()) {
+            const std::uint64_t position = m_sectionPosition;
+            ContiguousSectionPtr section = m_currentSection;
+            ++m_sectionIndex;
+            m_currentSection = m_sections[static_cast<std::size_t>(m_sectionIndex)];
+            startSection(context);
+            --m_sectionIndex;
+            m_currentSection = std::move(section);
+            m_sectionPosition = position;
+        }
+        return;
+    }
+
+    const QueryEdge& edge = edges[m_sectionPosition];
+    ++m_sectionPosition;
+    extendAlongEdge(context, edge);
+    --m_sectionPosition;
+}
+
+void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const QueryEdge& edge)
+{
+    const QueryGraph& queryGraph = context.query.graph();
+    const std::size_t source = boost::source(edge, queryGraph);
+    const std::size_t target = boost::target(edge, queryGraph);
+    const std::size_t sourceImage = m_imageOf[source];
+    const std::size_t targetImage = m_imageOf[target];
+    const auto& queryBond = queryGraph[edge];
+    auto bondAccepted = [&](const MoleculeEdge& moleculeEdge) {
+        return queryBond && queryBond->matches(moleculeEdge, context.molecule);
+    };
+
+    // A bond to an optional atom that was left out has no image either.
+    if (sourceImage == nullVertex || targetImage == nullVertex) {
+        m_bondMapping.emplace_back(edge, MoleculeEdge{});
+        extend(context);
+        m_bondMapping.pop_back();
+        return;
+    }
+
+    const bool sourcePlaced = sourceImage != unplaced;
+    const bool targetPlaced = targetImage != unplaced;
+    if (sourcePlaced && targetPlaced) {
+        const auto [moleculeEdge, found] =
+            corvane::findEdge(context.molecule, sourceImage, targetImage);
+        if (found && bondAccepted(moleculeEdge)) {
+            m_bondMapping.emplace_back(edge, moleculeEdge);
+            extend(context);
+            m_bondMapping.pop_back();
+        }
+        return;
+    }
+    if (!sourcePlaced && !targetPlaced)
+        return;
+
+    const std::size_t anchorImage = sourcePlaced ? sourceImage : targetImage;
+    const std::size_t candidate = sourcePlaced ? target : source;
+    const auto& moleculeGraph = corvane::graphOf(context.molecule);
+    for (const auto& outEdge : corvane::outEdgeRange(context.molecule, anchorImage)) {
+        const std::size_t vertex = boost::target(outEdge, moleculeGraph);
+        if (m_ignoreHydrogens && isHydrogen(context.molecule, vertex))
+            continue;
+        if (m_isImage[vertex])
+            continue;
+        if (!seedAllows(candidate, vertex))
+            continue;
+        if (!atomAccepted(context, candidate, vertex))
+            continue;
+        const auto [moleculeEdge, found] = corvane::findEdge(context.molecule, anchorImage, vertex);
+        if (!found || !bondAccepted(moleculeEdge))
+            continue;
+        placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
+        if (m_stopped)
+            break;
+    }
+
+    const auto& candidateAtom = queryGraph[candidate];
+    if (candidateAtom && candidateAtom->isOptional())
+        placeAndExtend(context, candidate, nullVertex, &edge, nullptr);
+}
+
+void SubstructureSearcher::recordMatch(const SearchContext& context)
+{
+    const QueryGraph& queryGraph = context.query.graph();
+    const auto& moleculeGraph = corvane::graphOf(context.molecule);
+    auto match = boost::make_shared<SubstructureMatch>();
+    match->reserve(m_atomMapping.size(), m_bondMapping.size());
+    for (const auto& [queryVertex, vertex] : m_atomMapping) {
+        match->addAtomPair(queryGraph[queryVertex],
+                           vertex == nullVertex ? corvane::AtomPtr() : moleculeGraph[vertex]);
+    }
+    for (const auto& [queryEdge, moleculeEdge] : m_bondMapping) {
+        match->addBondPair(queryGraph[queryEdge], moleculeEdge.get_property() == nullptr
+                                                      ? corvane::BondPtr()
+                                                      : moleculeGraph[moleculeEdge]);
+    }
+    m_matches.push_back(std::move(match));
+    if (m_matches.size() == m_maxMatches)
+        m_stopped = 1;
+}

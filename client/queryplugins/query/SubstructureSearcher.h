@@ -1,0 +1,155 @@
+#pragma once
+
+// Depth-first substructure search of a query in a molecule, following the query's contiguous
+// sections, and the matches it reports.
+
+#include "query/LinkerConstraints.h"
+#include "query/SubstructureConstraint.h"
+
+#include "chemistry/Molecule.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+class MolecularFragment;
+}
+class QueryAtom;
+class QueryBond;
+class SubstructureSearchQuery;
+
+/// One embedding: (query atom, atom) and (query bond, bond) pairs in the order the search placed
+/// them; the atom (bond) is empty for an optional query atom left without an image (its bond).
+class SubstructureMatch
+{
+public:
+    using AtomPair = std::pair<boost::shared_ptr<QueryAtom>, corvane::AtomPtr>;
+    using BondPair = std::pair<boost::shared_ptr<QueryBond>, corvane::BondPtr>;
+
+    SubstructureMatch() = default;
+    virtual ~SubstructureMatch();
+
+    void addAtomPair(const boost::shared_ptr<QueryAtom>& queryAtom, const corvane::AtomPtr& atom);
+    void addBondPair(const boost::shared_ptr<QueryBond>& queryBond, const corvane::BondPtr& bond);
+    /// Room for that many pairs, so that filling the match allocates once per list.
+    void reserve(std::size_t atomPairs, std::size_t bondPairs);
+
+    const std::vector<AtomPair>& atomPairs() const { return m_atomPairs; }
+    const std::vector<BondPair>& bondPairs() const { return m_bondPairs; }
+
+private:
+    std::vector<AtomPair> m_atomPairs;
+    std::vector<BondPair> m_bondPairs;
+};
+
+using SubstructureMatchPtr = boost::shared_ptr<SubstructureMatch>;
+
+/// The molecule atoms of the match's atom pairs, in pair order.
+std::vector<corvane::AtomPtr> matchedAtomsOf(const SubstructureMatch& match);
+/// A fragment of the molecule holding the match's atoms and bonds in pair order (empty entries
+/// of unplaced optional atoms are left out).
+boost::shared_ptr<corvane::MolecularFragment> fragmentOfMatch(const corvane::MoleculePtr& molecule,
+                                                              const SubstructureMatch& match);
+
+/// Reusable search state. Matches are reported depth first: section starts on molecule vertices
+/// in increasing order, neighbours in out-edge order, an optional atom placed before unplaced.
+class SubstructureSearcher
+{
+public:
+    using QueryPtr = boost::shared_ptr<SubstructureSearchQuery>;
+    using MoleculeEdge = corvane::Molecule::Edge;
+    using QueryEdge = ContiguousSection::Edge;
+
+    static constexpr std::uint32_t defaultMaxMatches = 1000000;
+
+    SubstructureSearcher();
+
+    /// The search stops as soon as this many matches are held; 0 never stops it early.
+    void setMaxMatches(int limit);
+    std::uint32_t maxMatches() const { return m_maxMatches; }
+    /// When set, hydrogen atoms (element type 1; not deuterium or tritium) are never images.
+    void setFlag(bool ignoreHydrogens);
+    bool ignoresHydrogens() const { return m_ignoreHydrogens != 0; }
+
+    /// Runs one search and returns the matches found, in the order found. Seed pairs (query
+    /// vertex, molecule vertex or nullVertex) restrict the images of query vertices; only the
+    /// first pair of a query vertex counts.
+    std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
+                                             const QueryPtr& query, const AtomMapping& seed);
+    std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
+                                             const QueryPtr& query);
+
+    /// The atom mapping of the embedding being built (what substructure constraints receive).
+    const AtomMapping& atomMapping() const { return m_atomMapping; }
+    const std::vector<SubstructureMatchPtr>& matches() const { return m_matches; }
+    const AtomMapping& seedPairs() const { return m_seedPairs; }
+
+private:
+    struct SearchContext;
+
+    void prepare(const SearchContext& context);
+    void startSection(const SearchContext& context);
+    void extend(const SearchContext& context);
+    void extendAlongEdge(const SearchContext& context, const QueryEdge& edge);
+    /// Places the query vertex, tests the constraints its placement completes, extends when they
+    /// hold, and takes the placement back.
+    void placeAndExtend(const SearchContext& context, std::size_t queryVertex, std::size_t vertex,
+                        const QueryEdge* edge, const MoleculeEdge* moleculeEdge);
+    void recordMatch(const SearchContext& context);
+    bool seedAllows(std::size_t queryVertex, std::size_t vertex) const;
+    bool atomAccepted(const SearchContext& context, std::size_t queryVertex, std::size_t vertex);
+    std::uint32_t usableDegree(const SearchContext& context, std::size_t vertex);
+
+    AtomMapping m_atomMapping;
+    std::vector<std::pair<QueryEdge, MoleculeEdge>> m_bondMapping;
+    AtomMapping m_seedPairs;
+    std::int32_t m_queryAtomCount = 0;
+    std::uint32_t m_queryBondCount = 0;
+    std::vector<ContiguousSectionPtr> m_sections;
+    std::int32_t m_sectionIndex = 0;
+    ContiguousSectionPtr m_currentSection;
+    std::uint64_t m_sectionPosition = 0;
+    std::vector<SubstructureMatchPtr> m_matches;
+    std::uint32_t m_maxMatches = defaultMaxMatches;
+    std::uint8_t m_stopped = 0;
+    std::uint8_t m_ignoreHydrogens = 0;
+
+    // Look-up tables of the current search, kept between searches to reuse their storage.
+    static constexpr std::size_t unplaced = nullVertex - 1;
+    /// Per query vertex: its image, nullVertex when left out, unplaced when not yet placed.
+    std::vector<std::size_t> m_imageOf;
+    /// Per molecule vertex: 1 while it is an image (all 0 between searches).
+    std::vector<unsigned char> m_isImage;
+    /// Per query vertex: the molecule vertex of its first seed pair (nullVertex restricts
+    /// nothing), unplaced when it has none.
+    std::vector<std::size_t> m_seedOf;
+    /// Per query vertex: distinct non-optional neighbours, a lower bound of its image's degree.
+    std::vector<std::uint32_t> m_requiredDegree;
+    /// Per molecule vertex: degree without hydrogen neighbours, valid where the stamp is the
+    /// search's (used while hydrogens are ignored).
+    std::vector<std::uint32_t> m_usableDegree;
+    std::vector<std::uint32_t> m_usableDegreeStamp;
+    /// Memo of query-atom tests (query vertex major, molecule vertex minor): 2 * stamp + result
+    /// where the entry belongs to this search.
+    std::vector<std::uint32_t> m_atomTests;
+    bool m_memoEnabled = false;
+    std::uint32_t m_searchStamp = 0;
+    /// Set while a search runs; found set at the start of the next one after a constraint threw.
+    bool m_searchRunning = false;
+    /// Constraints tested as soon as their atoms are placed: per query vertex the range
+    /// [offsets[v], offsets[v + 1]) of m_placedConstraintIndices names those that refer to it;
+    /// per constraint, the number of its distinct atoms not yet placed.
+    std::vector<SubstructureConstraint*> m_placedConstraints;
+    std::vector<std::size_t> m_placedConstraintOffsets;
+    std::vector<std::size_t> m_placedConstraintIndices;
+    std::vector<std::uint32_t> m_unplacedAtomsOf;
+    /// Scratch of the grouping: (query vertex, constraint index) pairs and fill positions.
+    std::vector<std::pair<std::size_t, std::size_t>> m_placedConstraintIds;
+    std::vector<std::size_t> m_placedConstraintFill;
+    /// Constraints tested on complete mappings only, in list order.
+    std::vector<SubstructureConstraint*> m_completeConstraints;
+};

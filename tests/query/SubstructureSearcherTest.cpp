@@ -1,0 +1,507 @@
+#include "../chemistry/DrawingBuilder.h"
+
+#include "chemistry/MolecularFragment.h"
+#include "query/AtomConstraints.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/LinkerConstraints.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "query/StereoConstraints.h"
+#include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using corvane::AtomPtr;
+using corvane::Bond;
+using corvane::ElementType;
+using corvane::Molecule;
+using corvane::MoleculePtr;
+using corvane::testing::Drawing;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+constexpr int anyElement = 0;
+constexpr int anyBond = 0;
+
+/// Builds a query atom by atom; element 0 is an atom without constraints (any atom).
+struct QueryBuilder
+{
+    SubstructureSearcher::QueryPtr query = boost::make_shared<SubstructureSearchQuery>();
+
+    std::size_t atom(int element = 6, bool optional = false)
+    {
+        auto made = element == anyElement ? boost::make_shared<QueryAtom>()
+                                          : boost::make_shared<QueryAtom>(ElementType(element));
+        made->setOptional(optional);
+        return query->addAtom(made);
+    }
+    void bond(std::size_t u, std::size_t v, int type = Bond::Single)
+    {
+        auto made = type == anyBond ? boost::make_shared<QueryBond>()
+                                    : boost::make_shared<QueryBond>(Bond::Type(type));
+        query->addBond(u, v, made);
+    }
+    void ring(const std::vector<std::size_t>& atoms, int type)
+    {
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            bond(atoms[i], atoms[(i + 1) % atoms.size()], type);
+    }
+};
+
+MoleculePtr chain(int length, int element = 6)
+{
+    Drawing d;
+    AtomPtr previous;
+    for (int i = 0; i < length; ++i) {
+        const AtomPtr next = d.atom(element);
+        if (previous)
+            d.bond(previous, next);
+        previous = next;
+    }
+    return d.molecule;
+}
+
+MoleculePtr ring(int size, int bondType = Bond::Single)
+{
+    Drawing d;
+    std::vector<AtomPtr> atoms;
+    for (int i = 0; i < size; ++i)
+        atoms.push_back(d.atom(6));
+    for (int i = 0; i < size; ++i)
+        d.bond(atoms[i], atoms[(i + 1) % size], bondType);
+    return d.molecule;
+}
+
+/// A match as (query vertex, molecule vertex) pairs; nullVertex for an unplaced atom.
+Pairs pairsOf(const SubstructureMatch& match, const SubstructureSearchQuery& query,
+              const Molecule& molecule)
+{
+    Pairs pairs;
+    for (const auto& [queryAtom, atom] : match.atomPairs()) {
+        pairs.emplace_back(query.indexOfAtom(queryAtom).first,
+                           atom ? molecule.indexOfAtom(atom).first : nullVertex);
+    }
+    return pairs;
+}
+
+std::vector<Pairs> searchPairs(SubstructureSearcher& searcher, const Molecule& molecule,
+                               const SubstructureSearcher::QueryPtr& query,
+                               const AtomMapping& seed = {})
+{
+    std::vector<Pairs> all;
+    for (const auto& match : searcher.search(molecule, query, seed))
+        all.push_back(pairsOf(*match, *query, molecule));
+    return all;
+}
+
+std::vector<Pairs> searchPairs(const Molecule& molecule,
+                               const SubstructureSearcher::QueryPtr& query,
+                               const AtomMapping& seed = {})
+{
+    SubstructureSearcher searcher;
+    return searchPairs(searcher, molecule, query, seed);
+}
+
+QueryBuilder ethaneQuery()
+{
+    QueryBuilder q;
+    q.atom();
+    q.atom();
+    q.bond(0, 1);
+    return q;
+}
+
+QueryBuilder benzeneQuery()
+{
+    QueryBuilder q;
+    std::vector<std::size_t> atoms;
+    for (int i = 0; i < 6; ++i)
+        atoms.push_back(q.atom());
+    q.ring(atoms, Bond::Aromatic);
+    return q;
+}
+
+} // namespace
+
+TEST(SubstructureSearcherTest, MatchesComeInSearchOrder)
+{
+    const auto ethane = chain(2);
+    EXPECT_EQ(searchPairs(*ethane, ethaneQuery().query),
+              (std::vector<Pairs>{{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}}));
+
+    // Benzene: the ring closes through 0-5 first, so the atoms are placed 0, 1, 5, 4, 3, 2.
+    const auto benzene = ring(6, Bond::Aromatic);
+    const auto query = benzeneQuery().query;
+    const auto all = searchPairs(*benzene, query);
+    ASSERT_EQ(all.size(), 12U);
+    EXPECT_EQ(all[0], (Pairs{{0, 0}, {1, 1}, {5, 5}, {4, 4}, {3, 3}, {2, 2}}));
+    EXPECT_EQ(all[1], (Pairs{{0, 0}, {1, 5}, {5, 1}, {4, 2}, {3, 3}, {2, 4}}));
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i][0].second, i / 2) << "query atom 0 is tried on atoms in order";
+
+    // Matches carry the query bonds with the molecule bonds that joined their images.
+    SubstructureSearcher searcher;
+    const auto matches = searcher.search(*benzene, query);
+    for (const auto& [queryBond, bond] : matches.front()->bondPairs()) {
+        ASSERT_TRUE(bond);
+        EXPECT_TRUE(queryBond->matches(benzene->edgeOfBond(bond).first, *benzene));
+    }
+    EXPECT_EQ(matches.front()->bondPairs().size(), 6U);
+}
+
+TEST(SubstructureSearcherTest, MatchLimitStopsTheSearch)
+{
+    const auto benzene = ring(6, Bond::Aromatic);
+    const auto query = benzeneQuery().query;
+    const auto all = searchPairs(*benzene, query);
+    for (const auto& [limit, expected] :
+         std::vector<std::pair<int, std::size_t>>{{1, 1}, {5, 5}, {12, 12}, {13, 12}, {0, 12}}) {
+        SCOPED_TRACE(limit);
+        SubstructureSearcher searcher;
+        searcher.setMaxMatches(limit);
+        const auto found = searchPairs(searcher, *benzene, query);
+        ASSERT_EQ(found.size(), expected);
+        EXPECT_TRUE(std::equal(found.begin(), found.end(), all.begin()));
+    }
+    EXPECT_EQ(SubstructureSearcher().maxMatches(), 1000000U);
+}
+
+TEST(SubstructureSearcherTest, SeedsRestrictTheirQueryAtoms)
+{
+    const auto ethane = chain(2);
+    const auto query = ethaneQuery().query;
+    struct Case
+    {
+        const char* name;
+        AtomMapping seed;
+        std::vector<Pairs> expected;
+    };
+    const std::vector<Pairs> both{{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}};
+    for (const Case& c : {
+             Case{"start atom", {{0, 1}}, {{{0, 1}, {1, 0}}}},
+             Case{"neighbour atom", {{1, 1}}, {{{0, 0}, {1, 1}}}},
+             Case{"null vertex restricts nothing", {{0, nullVertex}}, both},
+             Case{"only the first pair counts", {{0, 1}, {0, 0}}, {{{0, 1}, {1, 0}}}},
+             Case{"first pair null", {{0, nullVertex}, {0, 0}}, both},
+             Case{"query vertex beyond the query", {{7, 0}}, both},
+             Case{"molecule vertex beyond the molecule", {{0, 9}}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(searchPairs(*ethane, query, c.seed), c.expected);
+    }
+}
+
+TEST(SubstructureSearcherTest, IgnoringHydrogensSkipsOnlyElementOne)
+{
+    // H - C - D, searched with a query of two atoms without constraints.
+    Drawing d;
+    const auto h = d.atom(corvane::Hydrogen), c = d.atom(6), deuterium = d.atom(corvane::Deuterium);
+    d.bond(h, c);
+    d.bond(c, deuterium);
+    QueryBuilder q;
+    q.atom(anyElement);
+    q.atom(anyElement);
+    q.bond(0, 1, anyBond);
+    SubstructureSearcher searcher;
+    EXPECT_EQ(searchPairs(searcher, *d.molecule, q.query).size(), 4U);
+    searcher.setFlag(true);
+    EXPECT_EQ(searchPairs(searcher, *d.molecule, q.query),
+              (std::vector<Pairs>{{{0, 1}, {1, 2}}, {{0, 2}, {1, 1}}}));
+
+    // Nested recursive searches receive the flag before the search starts.
+    auto recursive = boost::make_shared<RecursiveAtomConstraint>(q.query);
+    QueryBuilder outer;
+    outer.atom(anyElement);
+    corvane::graphVertex(*outer.query, 0)->addConstraint(recursive);
+    searcher.search(*d.molecule, outer.query);
+    EXPECT_TRUE(recursive->matchOption());
+    searcher.setFlag(false);
+    searcher.search(*d.molecule, outer.query);
+    EXPECT_FALSE(recursive->matchOption());
+}
+
+TEST(SubstructureSearcherTest, OptionalAtomsArePlacedThenLeftOut)
+{
+    const auto ethane = chain(2);
+    QueryBuilder q;
+    q.atom();
+    q.atom(6, true);
+    q.bond(0, 1);
+    SubstructureSearcher searcher;
+    const auto matches = searcher.search(*ethane, q.query);
+    EXPECT_EQ(searchPairs(*ethane, q.query), (std::vector<Pairs>{{{0, 0}, {1, 1}},
+                                                                 {{0, 0}, {1, nullVertex}},
+                                                                 {{0, 1}, {1, 0}},
+                                                                 {{0, 1}, {1, nullVertex}}}));
+    ASSERT_EQ(matches.size(), 4U);
+    EXPECT_FALSE(matches[1]->atomPairs()[1].second);
+    ASSERT_EQ(matches[1]->bondPairs().size(), 1U);
+    EXPECT_FALSE(matches[1]->bondPairs()[0].second);
+    EXPECT_EQ(matchedAtomsOf(*matches[1]).size(), 2U);
+    const auto fragment = fragmentOfMatch(ethane, *matches[1]);
+    EXPECT_EQ(fragment->atomCount(), 1U);
+    EXPECT_EQ(fragment->bondCount(), 0U);
+
+    // A part made only of optional atoms (vertex 0 apart) is never placed, so nothing matches.
+    QueryBuilder lonely;
+    lonely.atom();
+    lonely.atom(6, true);
+    EXPECT_TRUE(searchPairs(*ethane, lonely.query).empty());
+    // The start atom of a section is placed even when it is optional.
+    QueryBuilder optionalStart;
+    optionalStart.atom(6, true);
+    EXPECT_EQ(searchPairs(*ethane, optionalStart.query).size(), 2U);
+}
+
+TEST(SubstructureSearcherTest, QueryShapes)
+{
+    // Two unconnected query atoms never share a molecule atom.
+    QueryBuilder apart;
+    apart.atom();
+    apart.atom();
+    EXPECT_EQ(searchPairs(*chain(2), apart.query),
+              (std::vector<Pairs>{{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}}));
+
+    // A ring-closing query bond needs the molecule bond between the images.
+    QueryBuilder triangle;
+    triangle.atom();
+    triangle.atom();
+    triangle.atom();
+    triangle.ring({0, 1, 2}, Bond::Single);
+    EXPECT_TRUE(searchPairs(*chain(3), triangle.query).empty());
+    EXPECT_EQ(searchPairs(*ring(3), triangle.query).size(), 6U);
+    EXPECT_TRUE(searchPairs(*ring(3, Bond::Double), triangle.query).empty());
+
+    // Element constraints select the images.
+    Drawing d;
+    const auto c = d.atom(6), n = d.atom(7), o = d.atom(8);
+    d.bond(c, n);
+    d.bond(n, o);
+    QueryBuilder no;
+    no.atom(8);
+    no.atom(7);
+    no.bond(0, 1);
+    EXPECT_EQ(searchPairs(*d.molecule, no.query), (std::vector<Pairs>{{{0, 2}, {1, 1}}}));
+}
+
+TEST(SubstructureSearcherTest, BadInputGivesEmptyResults)
+{
+    const auto benzene = ring(6, Bond::Aromatic);
+    EXPECT_TRUE(searchPairs(*benzene, QueryBuilder().query).empty());
+    EXPECT_TRUE(searchPairs(*benzene, SubstructureSearcher::QueryPtr()).empty());
+    EXPECT_TRUE(searchPairs(Molecule(), ethaneQuery().query).empty());
+    // More query atoms than molecule atoms, even when some are optional.
+    QueryBuilder large = benzeneQuery();
+    large.atom(6, true);
+    large.bond(0, 6);
+    EXPECT_TRUE(searchPairs(*benzene, large.query).empty());
+
+    // A 20-atom chain in a 500-atom chain: every start in both directions.
+    QueryBuilder longChain;
+    for (int i = 0; i < 20; ++i) {
+        longChain.atom();
+        if (i > 0)
+            longChain.bond(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i));
+    }
+    EXPECT_EQ(searchPairs(*chain(500), longChain.query).size(), 2U * (500 - 20 + 1));
+
+    // No limit on a symmetric molecule: a ring of 12 has 24 placements of a 12-ring query.
+    QueryBuilder twelve;
+    std::vector<std::size_t> atoms;
+    for (int i = 0; i < 12; ++i)
+        atoms.push_back(twelve.atom(anyElement));
+    twelve.ring(atoms, anyBond);
+    SubstructureSearcher unlimited;
+    unlimited.setMaxMatches(0);
+    EXPECT_EQ(searchPairs(unlimited, *ring(12), twelve.query).size(), 24U);
+}
+
+TEST(SubstructureSearcherTest, SearchesAreIndependent)
+{
+    SubstructureSearcher searcher;
+    const auto benzene = ring(6, Bond::Aromatic);
+    const auto first = searcher.search(*benzene, benzeneQuery().query);
+    const auto second = searcher.search(*chain(2), ethaneQuery().query);
+    EXPECT_EQ(first.size(), 12U);
+    EXPECT_EQ(second.size(), 2U);
+    EXPECT_EQ(searcher.matches().size(), 2U);
+    // A copy carries the state and searches on its own.
+    SubstructureSearcher copy = searcher;
+    EXPECT_EQ(copy.matches().size(), 2U);
+    EXPECT_EQ(copy.search(*benzene, benzeneQuery().query).size(), 12U);
+    EXPECT_EQ(searcher.matches().size(), 2U);
+}
+
+namespace {
+
+/// Centre 0 with ligands 1..4 (N, O, S, F), stored as parity 1 for (F; N, O, S).
+MoleculePtr stereoCentre()
+{
+    Drawing d;
+    const auto centre = d.atom(6, 0, 0);
+    std::vector<AtomPtr> ligands{d.atom(7, 0, 1), d.atom(8, 1, 0), d.atom(16, 0, -1),
+                                 d.atom(9, -1, 0)};
+    for (const auto& ligand : ligands)
+        d.bond(centre, ligand);
+    d.molecule->addTetrahedralCentre(centre, ligands[0], ligands[1], ligands[2], 1);
+    return d.molecule;
+}
+
+/// The matches of the query without its substructure constraints that pass all of them.
+std::vector<Pairs> filteredPairs(const Molecule& molecule, const QueryBuilder& withConstraints)
+{
+    const auto& plain = withConstraints.query;
+    auto bare = boost::make_shared<SubstructureSearchQuery>();
+    for (const std::size_t v : corvane::vertexRange(*plain))
+        bare->addAtom(corvane::graphVertex(*plain, v));
+    for (const auto& edge : corvane::edgeRange(*plain))
+        bare->addBond(boost::source(edge, plain->graph()), boost::target(edge, plain->graph()),
+                      corvane::graphEdge(*plain, edge));
+    std::vector<Pairs> kept;
+    for (const Pairs& pairs : searchPairs(molecule, bare)) {
+        const AtomMapping mapping(pairs.begin(), pairs.end());
+        bool holds = true;
+        for (const auto& constraint : withConstraints.query->substructureConstraints())
+            holds = holds && constraint->matches(mapping, molecule);
+        if (holds)
+            kept.push_back(pairs);
+    }
+    return kept;
+}
+
+} // namespace
+
+TEST(SubstructureSearcherTest, SubstructureConstraintsHoldOnEveryMatch)
+{
+    const auto molecule = stereoCentre();
+    QueryBuilder q;
+    q.atom(6);
+    for (int i = 0; i < 3; ++i) {
+        q.atom(anyElement);
+        q.bond(0, static_cast<std::size_t>(i + 1), anyBond);
+    }
+    q.query->addSubstructureConstraint(
+        boost::make_shared<TetrahedralStereoConstraint>(0, 1, 2, 3, 1));
+    const auto found = searchPairs(*molecule, q.query);
+    EXPECT_EQ(found.size(), 12U) << "half of the 24 placements of three ligands";
+    EXPECT_EQ(found, filteredPairs(*molecule, q));
+
+    // Constraints joined by OR must still all hold: adding the mirror image leaves none.
+    q.query->addSubstructureConstraintWithOperator(
+        chemistry::AndOrOperatorType(2),
+        boost::make_shared<TetrahedralStereoConstraint>(0, 1, 2, 3, 2));
+    EXPECT_TRUE(searchPairs(*molecule, q.query).empty());
+
+    // A linker is tested on the complete mapping: its path may not pass the image of atom 2,
+    // which is placed after both ends.
+    QueryBuilder linked;
+    linked.atom();
+    linked.atom();
+    linked.atom(anyElement);
+    linked.query->addSubstructureConstraint(
+        boost::make_shared<LinkerConstraint>(0, 1, Conditions::makeEqualTo(2)));
+    const auto hexane = ring(6);
+    EXPECT_EQ(searchPairs(*hexane, linked.query), filteredPairs(*hexane, linked));
+    // 6 placements of the ends two bonds apart each way, times 4 places for atom 2, less the
+    // one place between the ends (then the way round is 4 bonds).
+    EXPECT_EQ(searchPairs(*hexane, linked.query).size(), 12U * 3U);
+}
+
+TEST(VariableRingQueryTest, BuildsAChainWithALinker)
+{
+    const auto query = makeVariableRingWithLinkerQuery(5, 7);
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->name(), "VariableRingWithLinker");
+    EXPECT_EQ(corvane::vertexCount(*query), 5U);
+    EXPECT_EQ(corvane::edgeCount(*query), 4U);
+    const auto linkers = findSubstructureConstraints<LinkerConstraint>(*query);
+    ASSERT_EQ(linkers.size(), 1U);
+    EXPECT_EQ(linkers[0]->atomIds(), (std::vector<QueryAtomId>{0, 4}));
+    const auto range =
+        boost::dynamic_pointer_cast<Conditions::InclusiveRange<int>>(linkers[0]->condition());
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->lower(), 1);
+    EXPECT_EQ(range->upper(), 3);
+    EXPECT_FALSE(makeVariableRingWithLinkerQuery(2, 2));
+    EXPECT_FALSE(makeVariableRingWithLinkerQuery(1, 5));
+    EXPECT_FALSE(makeVariableRingWithLinkerQuery(6, 5));
+
+    // Rings of 5 to 7 carbons match; 4 and 8 do not, nor does an open chain.
+    for (int size = 4; size <= 8; ++size) {
+        SCOPED_TRACE(size);
+        SubstructureSearcher searcher;
+        searcher.setMaxMatches(1);
+        EXPECT_EQ(searcher.search(*ring(size), query).size(), size >= 5 && size <= 7 ? 1U : 0U);
+    }
+    EXPECT_TRUE(SubstructureSearcher().search(*chain(7), query).empty());
+}
+
+namespace {
+
+/// Each section as (start, [(source, target)...]).
+std::vector<std::pair<std::size_t, Pairs>> sectionsOf(const SubstructureSearchQuery& query)
+{
+    std::vector<std::pair<std::size_t, Pairs>> out;
+    for (const auto& section : findContiguousSections(query)) {
+        Pairs edges;
+        for (const auto& edge : section->edges())
+            edges.emplace_back(boost::source(edge, query.graph()),
+                               boost::target(edge, query.graph()));
+        out.emplace_back(section->startAtom(), edges);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ContiguousSectionTest, SectionsFollowTheSpecifiedOrder)
+{
+    using Sections = std::vector<std::pair<std::size_t, Pairs>>;
+    EXPECT_TRUE(sectionsOf(SubstructureSearchQuery()).empty());
+
+    // A ring: the closing bond 5-0 is taken as soon as both ends are visited.
+    EXPECT_EQ(sectionsOf(*benzeneQuery().query),
+              (Sections{{0, {{0, 1}, {5, 0}, {4, 5}, {3, 4}, {2, 3}, {1, 2}}}}));
+
+    // Two parts and an isolated atom: each part starts at its lowest vertex.
+    QueryBuilder parts;
+    for (int i = 0; i < 5; ++i)
+        parts.atom();
+    parts.bond(3, 4);
+    parts.bond(0, 2);
+    EXPECT_EQ(sectionsOf(*parts.query), (Sections{{0, {{0, 2}}}, {1, {}}, {3, {{3, 4}}}}));
+
+    // A bond to an optional atom with one bond moves to the end; one with two bonds stays.
+    QueryBuilder optional;
+    optional.atom();
+    optional.atom(6, true);
+    optional.atom();
+    optional.atom(6, true);
+    optional.bond(0, 1);
+    optional.bond(0, 2);
+    optional.bond(2, 3);
+    optional.bond(3, 0);
+    EXPECT_EQ(sectionsOf(*optional.query), (Sections{{0, {{3, 0}, {2, 3}, {0, 2}, {0, 1}}}}));
+
+    // A part made only of optional atoms gets no section, unless it holds vertex 0.
+    QueryBuilder optionalPart;
+    optionalPart.atom(6, true);
+    optionalPart.atom(6, true);
+    optionalPart.atom(6, true);
+    optionalPart.bond(1, 2);
+    EXPECT_EQ(sectionsOf(*optionalPart.query), (Sections{{0, {}}}));
+
+    // The query caches its sections until an atom or bond is added.
+    QueryBuilder cached = ethaneQuery();
+    const auto before = cached.query->contiguousSections();
+    EXPECT_EQ(cached.query->contiguousSections().front().get(), before.front().get());
+    cached.atom();
+    EXPECT_EQ(cached.query->contiguousSections().size(), 2U);
+}
