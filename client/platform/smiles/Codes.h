@@ -79,4 +79,8 @@ inline constexpr int hydrogenPlaceholder = 2147483647;
 /// Largest number of branches and recursive SMARTS open at the same time.
 inline constexpr int maxNestingDepth = 1000;
 
+/// Largest number of recursive SMARTS open at the same time. Users of a query walk its nested
+/// recursive SMARTS recursively (copies, archives, matching), so their depth is kept small.
+inline constexpr int maxRecursionDepth = 64;
+
 } // namespace smiles

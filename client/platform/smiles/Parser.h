@@ -614,6 +614,8 @@ private:
                 if (peek(1) != '(')
                     failAt(m_pos + 1);
                 checkNesting(m_pos);
+                if (m_ws.outerLevels.size() >= std::size_t(maxRecursionDepth))
+                    fail(ErrorKind::NestingTooDeep, m_pos);
                 if (bracket.lastWasPrimitive)
                     m_callback.onAtomOperator(HighAnd);
                 const std::size_t open = m_pos;

@@ -152,7 +152,7 @@ TEST(SmartsParserErrors, ChiralAtomsNeedFourNeighboursAndAtMostOneHydrogen)
 TEST(SmartsParserErrors, NestingIsBounded)
 {
     EXPECT_NO_THROW(callLog(nestedBranches(smiles::maxNestingDepth)));
-    EXPECT_NO_THROW(callLog(nestedRecursion(smiles::maxNestingDepth)));
+    EXPECT_NO_THROW(callLog(nestedRecursion(smiles::maxRecursionDepth)));
     expectErrors(
         {
             {nestedBranches(smiles::maxNestingDepth + 1), ErrorKind::NestingTooDeep,
@@ -160,8 +160,13 @@ TEST(SmartsParserErrors, NestingIsBounded)
             {nestedBranches(10000), ErrorKind::NestingTooDeep,
              1 + 2 * std::size_t(smiles::maxNestingDepth)},
             {std::string("C") + std::string(10000, '('), ErrorKind::UnexpectedCharacter, 2},
+            {nestedRecursion(smiles::maxRecursionDepth + 1), ErrorKind::NestingTooDeep,
+             3 * std::size_t(smiles::maxRecursionDepth) + 1},
             {nestedRecursion(10000), ErrorKind::NestingTooDeep,
-             3 * std::size_t(smiles::maxNestingDepth) + 1},
+             3 * std::size_t(smiles::maxRecursionDepth) + 1},
+            // Branches inside recursive SMARTS count towards the common bound.
+            {"[$(" + nestedBranches(smiles::maxNestingDepth) + ")]", ErrorKind::NestingTooDeep,
+             4 + 2 * std::size_t(smiles::maxNestingDepth - 1)},
             {std::string(10000, '['), ErrorKind::UnexpectedCharacter, 1},
         },
         smiles::Mode::Smarts);

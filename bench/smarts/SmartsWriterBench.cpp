@@ -1,0 +1,143 @@
+// Writing SMARTS: our writer on the corpus queries (read once with our reader) beside RDKit's
+// MolToSmarts on the same patterns (read once with SmartsToMol), plus a few large queries.
+
+#include "smarts/SmartsReader.h"
+#include "smarts/SmartsWriter.h"
+
+#include "query/AtomConstraints.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/SubstructureSearchQuery.h"
+
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmartsWrite.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> corpusLines()
+{
+    std::ifstream in(VARNEX_SMARTS_CORPUS);
+    if (!in)
+        throw std::runtime_error("cannot open " VARNEX_SMARTS_CORPUS);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+const std::vector<boost::shared_ptr<SubstructureSearchQuery>>& corpusQueries()
+{
+    static const auto queries = [] {
+        std::vector<boost::shared_ptr<SubstructureSearchQuery>> read;
+        for (const std::string& line : corpusLines())
+            if (auto query = parseSmartsQuery(line))
+                read.push_back(query);
+        return read;
+    }();
+    return queries;
+}
+
+const std::vector<std::unique_ptr<RDKit::RWMol>>& rdkitCorpus()
+{
+    static const auto molecules = [] {
+        std::vector<std::unique_ptr<RDKit::RWMol>> read;
+        for (const std::string& line : corpusLines()) {
+            try {
+                if (RDKit::RWMol* mol = RDKit::SmartsToMol(line))
+                    read.emplace_back(mol);
+            } catch (const std::exception&) {
+            }
+        }
+        return read;
+    }();
+    return molecules;
+}
+
+void writeCorpus(benchmark::State& state)
+{
+    const auto& queries = corpusQueries();
+    SmartsWriter writer;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& query : queries) {
+            const std::string text = writer.querySmarts(*query);
+            bytes += text.size();
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * queries.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["patterns"] = static_cast<double>(queries.size());
+}
+BENCHMARK(writeCorpus)->Name("SmartsWriter/corpus");
+
+void rdkitWriteCorpus(benchmark::State& state)
+{
+    const auto& molecules = rdkitCorpus();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& mol : molecules) {
+            const std::string text = RDKit::MolToSmarts(*mol);
+            bytes += text.size();
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * molecules.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["patterns"] = static_cast<double>(molecules.size());
+}
+BENCHMARK(rdkitWriteCorpus)->Name("RDKit_MolToSmarts/corpus");
+
+QueryAtomPtr aliphaticCarbon()
+{
+    auto combined = boost::make_shared<CombinedAtomConstraint>();
+    combined->addConstraint(boost::make_shared<ElementTypeConstraint>(corvane::ElementType(6)));
+    combined->addConstraint(boost::make_shared<AtomAromaticityConstraint>(1));
+    auto atom = boost::make_shared<QueryAtom>();
+    atom->addConstraint(combined);
+    return atom;
+}
+
+/// A chain of n atoms, with a ring bond back from every `ringEvery`-th atom (0: none).
+SubstructureSearchQuery chainQuery(std::size_t n, std::size_t ringEvery)
+{
+    SubstructureSearchQuery query;
+    for (std::size_t i = 0; i < n; ++i) {
+        query.addAtom(aliphaticCarbon());
+        if (i > 0)
+            query.addBondOfType(i - 1, i, corvane::Bond::Type(1));
+        if (ringEvery != 0 && i >= 5 && i % ringEvery == 0)
+            query.addBondOfType(i - 5, i, corvane::Bond::Type(1));
+    }
+    return query;
+}
+
+void writeLargeQuery(benchmark::State& state)
+{
+    const SubstructureSearchQuery query = chainQuery(static_cast<std::size_t>(state.range(0)),
+                                                     static_cast<std::size_t>(state.range(1)));
+    SmartsWriter writer;
+    for (auto _ : state) {
+        const std::string text = writer.querySmarts(query);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(writeLargeQuery)
+    ->Name("SmartsWriter/chain")
+    ->Args({100, 0})
+    ->Args({2000, 0})
+    ->Args({2000, 3})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

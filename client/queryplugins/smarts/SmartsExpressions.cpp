@@ -1,0 +1,758 @@
+#include "smarts/SmartsExpressions.h"
+
+#include "smarts/SmartsVisitors.h"
+
+#include "chemistry/Annotations.h"
+#include "chemistry/Elements.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "smiles/Elements.h"
+
+#include <boost/archive/text_oarchive.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+namespace {
+
+bool isUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool isLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// Depth of recursive parts before each position: '(' opens and ')' closes one level.
+std::vector<int> nestingDepths(const std::string& text)
+{
+    std::vector<int> depths(text.size(), 0);
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ')' && depth > 0)
+            --depth;
+        depths[i] = depth;
+        if (text[i] == '(')
+            ++depth;
+    }
+    return depths;
+}
+
+/// Lower-case symbols that the SMARTS reader reads as aromatic elements.
+std::string aromaticSymbol(int atomicNumber)
+{
+    switch (atomicNumber) {
+    case 5:
+        return "b";
+    case 6:
+        return "c";
+    case 7:
+        return "n";
+    case 8:
+        return "o";
+    case 15:
+        return "p";
+    case 16:
+        return "s";
+    case 34:
+        return "se";
+    default:
+        return {};
+    }
+}
+
+/// The standard symbol when the reader reads it back as that element inside brackets; never
+/// hydrogen, whose "H" would read as a hydrogen count.
+std::string aliphaticSymbol(int atomicNumber)
+{
+    if (atomicNumber <= 1 || atomicNumber > 118)
+        return {};
+    const std::string symbol =
+        corvane::elementSymbol(corvane::elementTypeFromAtomicNumber(atomicNumber));
+    const bool readable =
+        (symbol.size() == 1 && smiles::elementNumber(symbol[0]) == atomicNumber) ||
+        (symbol.size() == 2 && smiles::elementNumber(symbol[0], symbol[1]) == atomicNumber);
+    return readable ? symbol : std::string{};
+}
+
+struct TokenScan
+{
+    std::vector<std::size_t> placeholders; // positions of "<a>" and "<A>"
+    std::vector<std::size_t> numbers;      // positions of '#' followed by digits
+};
+
+TokenScan scanToken(const std::string& token)
+{
+    TokenScan scan;
+    const std::vector<int> depths = nestingDepths(token);
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (depths[i] != 0)
+            continue;
+        if (token.compare(i, 3, aromaticPlaceholder) == 0 ||
+            token.compare(i, 3, aliphaticPlaceholder) == 0) {
+            scan.placeholders.push_back(i);
+            i += 2;
+        } else if (token[i] == '#' && i + 1 < token.size() && isDigit(token[i + 1])) {
+            scan.numbers.push_back(i);
+        }
+    }
+    return scan;
+}
+
+std::string resolveToken(const std::string& token)
+{
+    const TokenScan scan = scanToken(token);
+    if (scan.placeholders.empty())
+        return token;
+
+    // One placeholder merges into the token's only plain "#n" primitive.
+    std::size_t mergeAt = std::string::npos;
+    std::size_t mergeEnd = 0;
+    std::string symbol;
+    if (scan.placeholders.size() == 1 && scan.numbers.size() == 1) {
+        const std::size_t at = scan.numbers.front();
+        std::size_t end = at + 1;
+        while (end < token.size() && isDigit(token[end]))
+            ++end;
+        const bool negated = at > 0 && token[at - 1] == '!';
+        const bool aromatic = token[scan.placeholders.front() + 1] == 'a';
+        const std::string name = numberPrimitiveSymbol(token.substr(at, end - at));
+        if (!negated && !name.empty()) {
+            const int number = std::stoi(token.substr(at + 1, end - at - 1));
+            symbol = aromatic ? aromaticSymbol(number) : aliphaticSymbol(number);
+            if (!symbol.empty()) {
+                mergeAt = at;
+                mergeEnd = end;
+            }
+        }
+    }
+
+    std::string result;
+    bool checkNext = false;
+    for (std::size_t i = 0; i < token.size();) {
+        const bool isPlaceholder = std::find(scan.placeholders.begin(), scan.placeholders.end(),
+                                             i) != scan.placeholders.end();
+        if (isPlaceholder) {
+            if (mergeAt == std::string::npos)
+                appendSmartsPiece(result, token[i + 1] == 'a' ? "a" : "A");
+            i += 3;
+            checkNext = true;
+        } else if (i == mergeAt) {
+            appendSmartsPiece(result, symbol);
+            i = mergeEnd;
+            checkNext = true;
+        } else {
+            if (checkNext)
+                appendSmartsPiece(result, std::string(1, token[i]));
+            else
+                result += token[i];
+            checkNext = false;
+            ++i;
+        }
+    }
+    return result;
+}
+
+/// Number of primitives of an expression without "," and ";" (an "!" belongs to its primitive);
+/// 2 stands for "more than one".
+int primitiveCount(const std::string& text)
+{
+    int count = 0;
+    std::size_t i = 0;
+    auto skipDigits = [&] {
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ',' || c == ';')
+            return 2;
+        if (c == '!' || c == '&') {
+            ++i;
+            continue;
+        }
+        ++count;
+        if (c == '$' && i + 1 < text.size() && text[i + 1] == '(') {
+            int depth = 0;
+            for (; i < text.size(); ++i) {
+                if (text[i] == '(')
+                    ++depth;
+                else if (text[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+        } else if (c == '#' || c == '+' || c == '-') {
+            ++i;
+            skipDigits();
+        } else if (isDigit(c)) {
+            skipDigits();
+        } else if (c == '@') {
+            while (i < text.size() && (text[i] == '@' || text[i] == '?'))
+                ++i;
+        } else if (isUpper(c)) {
+            if (i + 1 < text.size() && smiles::elementNumber(c, text[i + 1]) != 0)
+                i += 2;
+            else {
+                ++i;
+                skipDigits();
+            }
+        } else if (c == 's' && i + 1 < text.size() && text[i + 1] == 'e') {
+            i += 2;
+        } else {
+            ++i;
+            skipDigits();
+        }
+        if (count > 1)
+            return 2;
+    }
+    return count;
+}
+
+/// "!" before a conjunction of primitives would negate its first primitive only; the negated
+/// whole is written as a negated one-atom recursive SMARTS instead.
+std::string negatedExpression(const std::string& text)
+{
+    if (primitiveCount(text) <= 1) {
+        if (!text.empty() && text.front() == '!')
+            return text.substr(1);
+        return '!' + text;
+    }
+    return "!$([" + text + "])";
+}
+
+template <class Constraint, class WriteMember>
+std::string groupsSmarts(const std::vector<BasicConstraintGroup<Constraint>>& groups,
+                         SmartsWriter& writer, WriteMember&& writeMember)
+{
+    SmartsWriter local(0);
+    std::string text;
+    for (const auto& group : groups) {
+        bool first = true;
+        for (const auto& member : group.constraints) {
+            const std::string memberText = writeMember(local, member);
+            if (local.hasUnrepresentableConstraints()) {
+                writer.recordDroppedCodes(local);
+                return {};
+            }
+            const std::string op = logicOperatorSmarts(first ? group.leadingOperator : 1, false);
+            if (op.empty())
+                appendSmartsPiece(text, memberText);
+            else
+                text += op + memberText;
+            first = false;
+        }
+    }
+    writer.recordDroppedCodes(local);
+    return text;
+}
+
+template <class Group, class TypedConstraint, class MakeSingle>
+std::vector<Group> distributeAlternatives(const std::vector<Group>& source, MakeSingle&& makeSingle,
+                                          std::vector<int> (*valuesOf)(const TypedConstraint&))
+{
+    std::vector<Group> result;
+    for (const Group& group : source) {
+        std::vector<boost::shared_ptr<TypedConstraint>> alternatives;
+        for (const auto& typed : selectConstraints<TypedConstraint>(group.constraints))
+            if (typed->matchMode() != 1)
+                alternatives.push_back(typed);
+        if (alternatives.size() == group.constraints.size()) {
+            result.push_back(group);
+            continue;
+        }
+        auto remaining = group.constraints;
+        for (const auto& alternative : alternatives) {
+            const auto found = std::find(remaining.begin(), remaining.end(), alternative);
+            if (found != remaining.end())
+                remaining.erase(found);
+        }
+        std::vector<std::vector<int>> lists;
+        for (const auto& alternative : alternatives)
+            lists.push_back(valuesOf(*alternative));
+        const std::vector<std::vector<int>> combinations = expandValueCombinations(lists);
+        if (combinations.empty()) {
+            Group kept;
+            kept.constraints = remaining;
+            kept.leadingOperator = group.leadingOperator;
+            result.push_back(std::move(kept));
+            continue;
+        }
+        bool first = true;
+        for (const std::vector<int>& combination : combinations) {
+            Group expanded;
+            expanded.leadingOperator = first ? group.leadingOperator : chemistry::Or;
+            for (const int value : combination)
+                expanded.constraints.push_back(makeSingle(value));
+            expanded.constraints.insert(expanded.constraints.end(), remaining.begin(),
+                                        remaining.end());
+            result.push_back(std::move(expanded));
+            first = false;
+        }
+    }
+    return result;
+}
+
+std::vector<int> elementValues(const ElementTypeConstraint& constraint)
+{
+    const auto types = constraint.elementTypes();
+    return std::vector<int>(types.begin(), types.end());
+}
+
+std::vector<int> bondTypeValues(const BondTypeConstraint& constraint)
+{
+    const auto types = constraint.bondTypes();
+    return std::vector<int>(types.begin(), types.end());
+}
+
+/// Position of the first hydrogen-count "H" outside recursive parts; npos when there is none.
+std::size_t firstHydrogenCount(const std::string& text)
+{
+    const std::vector<int> depths = nestingDepths(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (depths[i] != 0 || text[i] != 'H')
+            continue;
+        if (i + 1 < text.size() && smiles::elementNumber('H', text[i + 1]) != 0)
+            continue; // He, Hf, Hg, Ho, Hs
+        return i;
+    }
+    return std::string::npos;
+}
+
+/// Texts that SMARTS reads as an atom outside brackets.
+bool isBareAtomText(const std::string& text)
+{
+    static const std::set<std::string> bare = {"*",  "a",  "A", "B", "C", "N", "O", "P", "S", "F",
+                                               "Cl", "Br", "I", "b", "c", "n", "o", "p", "s"};
+    return bare.count(text) != 0;
+}
+
+bool containsOutsideRecursion(const std::string& text, const std::string& needle)
+{
+    const std::vector<int> depths = nestingDepths(text);
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + 1))
+        if (depths[at] == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void appendSmartsPiece(std::string& text, const std::string& piece)
+{
+    if (!text.empty() && !piece.empty() && isUpper(text.back()) && isLower(piece.front()) &&
+        smiles::elementNumber(text.back(), piece.front()) != 0)
+        text += '&';
+    text += piece;
+}
+
+std::string logicOperatorSmarts(int operatorCode, bool explicitAnd)
+{
+    switch (operatorCode) {
+    case chemistry::Or:
+        return ",";
+    case chemistry::LowPrecedenceAnd:
+        return ";";
+    default:
+        return explicitAnd ? "&" : "";
+    }
+}
+
+std::string SmartsWriter::atomConstraintSmarts(const AtomConstraintPtr& constraint,
+                                               std::uint32_t atomFlags)
+{
+    AtomSmartsVisitor visitor(atomFlags);
+    if (constraint)
+        constraint->accept(visitor);
+    if (!visitor.handled)
+        recordDroppedCode(UnwritableAtomConstraint);
+    if (const auto* elements = dynamic_cast<const ElementTypeConstraint*>(constraint.get())) {
+        const auto types = elements->elementTypes();
+        const bool isotope = std::any_of(types.begin(), types.end(), [](corvane::ElementType t) {
+            return t == corvane::Deuterium || t == corvane::Tritium;
+        });
+        if (elements->matchMode() == 1 && isotope)
+            recordDroppedCode(UnnegatableIsotope);
+    }
+    return visitor.text;
+}
+
+std::string SmartsWriter::bondConstraintSmarts(const BondConstraintPtr& constraint)
+{
+    BondSmartsVisitor visitor;
+    if (constraint)
+        constraint->accept(visitor);
+    if (!visitor.handled)
+        recordDroppedCode(UnwritableBondConstraint);
+    return visitor.text;
+}
+
+void AtomSmartsVisitor::visit(const CombinedAtomConstraint& constraint)
+{
+    text.clear();
+    handled = false;
+    std::string local;
+    for (const AtomConstraintPtr& member : constraint.constraints()) {
+        SmartsWriter memberWriter(0);
+        const std::string memberText = memberWriter.atomConstraintSmarts(member, flags);
+        const auto op = constraint.operatorBefore(member);
+        if (!op || memberWriter.hasUnrepresentableConstraints())
+            return;
+        const std::string opText = logicOperatorSmarts(*op, false);
+        if (opText.empty())
+            appendSmartsPiece(local, memberText);
+        else
+            local += opText + memberText;
+    }
+    text = resolveAromaticityPlaceholders(local);
+    if (constraint.matchMode() == 1)
+        text = negatedExpression(text);
+    handled = true;
+}
+
+std::string atomConstraintGroupsSmarts(const ConstraintGrouping& groups, std::uint32_t atomFlags,
+                                       SmartsWriter& writer)
+{
+    return groupsSmarts(groups, writer,
+                        [atomFlags](SmartsWriter& local, const AtomConstraintPtr& member) {
+                            return local.atomConstraintSmarts(member, atomFlags);
+                        });
+}
+
+std::string bondConstraintGroupsSmarts(const BondConstraintGrouping& groups, std::uint32_t,
+                                       SmartsWriter& writer)
+{
+    return groupsSmarts(groups, writer, [](SmartsWriter& local, const BondConstraintPtr& member) {
+        return local.bondConstraintSmarts(member);
+    });
+}
+
+std::vector<std::vector<int>> expandValueCombinations(const std::vector<std::vector<int>>& lists)
+{
+    if (lists.empty())
+        return {};
+    for (const auto& list : lists)
+        if (list.empty())
+            return {};
+    std::vector<std::vector<int>> result;
+    std::vector<std::size_t> index(lists.size(), 0);
+    while (true) {
+        std::vector<int> combination;
+        combination.reserve(lists.size());
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            combination.push_back(lists[i][index[i]]);
+        result.push_back(std::move(combination));
+        std::size_t position = lists.size();
+        while (position > 0) {
+            --position;
+            if (++index[position] < lists[position].size())
+                break;
+            index[position] = 0;
+            if (position == 0)
+                return result;
+        }
+    }
+}
+
+ConstraintGrouping collectAtomSmartsTerms(const QueryAtom& atom)
+{
+    ConstraintGrouping groups;
+    groupAtomConstraints(atom, groups);
+    return distributeAlternatives<ConstraintGroup, ElementTypeConstraint>(
+        groups,
+        [](int value) -> AtomConstraintPtr {
+            return boost::make_shared<ElementTypeConstraint>(
+                static_cast<corvane::ElementType>(value));
+        },
+        &elementValues);
+}
+
+BondConstraintGrouping collectBondSmartsTerms(const QueryBond& bond)
+{
+    BondConstraintGrouping groups;
+    groupBondConstraints(bond, groups);
+    return distributeAlternatives<BondConstraintGroup, BondTypeConstraint>(
+        groups,
+        [](int value) -> BondConstraintPtr {
+            return boost::make_shared<BondTypeConstraint>(static_cast<corvane::Bond::Type>(value));
+        },
+        &bondTypeValues);
+}
+
+std::string chiralitySmarts(const std::vector<ChiralityMark>& marks)
+{
+    std::string text;
+    for (const ChiralityMark& mark : marks) {
+        if (!text.empty())
+            text += logicOperatorSmarts(mark.operatorCode, true);
+        if (mark.value == 1 || mark.value == 2) {
+            text += mark.value == 1 ? "@@" : "@";
+            if (mark.orUnspecified)
+                text += '?';
+        }
+    }
+    return text;
+}
+
+std::string numberPrimitiveSymbol(const std::string& primitive)
+{
+    std::size_t begin = 0;
+    std::size_t end = primitive.size();
+    while (begin < end && !isDigit(primitive[begin]))
+        ++begin;
+    while (end > begin && !isDigit(primitive[end - 1]))
+        --end;
+    if (begin == end || end - begin > 3)
+        return {};
+    int number = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!isDigit(primitive[i]))
+            return {};
+        number = number * 10 + (primitive[i] - '0');
+    }
+    if (number < 1 || number > 118)
+        return {};
+    return corvane::elementSymbol(corvane::elementTypeFromAtomicNumber(number));
+}
+
+std::string resolveAromaticityPlaceholders(const std::string& text)
+{
+    std::string result;
+    const std::vector<int> depths = nestingDepths(text);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool separator =
+            i < text.size() && depths[i] == 0 && (text[i] == ',' || text[i] == ';');
+        if (i < text.size() && !separator)
+            continue;
+        if (i > start)
+            result += resolveToken(text.substr(start, i - start));
+        if (separator)
+            result += text[i];
+        start = i + 1;
+    }
+    return result;
+}
+
+std::vector<boost::shared_ptr<AnyAtomConstraint>> findAnyAtomConstraints(const QueryAtom& atom)
+{
+    std::vector<boost::shared_ptr<AnyAtomConstraint>> found;
+    for (const AtomConstraintPtr& constraint : atom.constraints()) {
+        if (auto any = boost::dynamic_pointer_cast<AnyAtomConstraint>(constraint))
+            found.push_back(any);
+        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint))
+            for (auto& member : selectConstraints<AnyAtomConstraint>(combined->constraints()))
+                found.push_back(member);
+    }
+    return found;
+}
+
+std::vector<boost::shared_ptr<CombinedAtomConstraint>>
+findCombinedAtomConstraints(const QueryAtom& atom)
+{
+    std::vector<boost::shared_ptr<CombinedAtomConstraint>> found;
+    for (const AtomConstraintPtr& constraint : atom.constraints()) {
+        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint)) {
+            found.push_back(combined);
+            for (auto& member : selectConstraints<CombinedAtomConstraint>(combined->constraints()))
+                found.push_back(member);
+        }
+    }
+    return found;
+}
+
+bool canWriteUnbracketed(const QueryAtom& atom)
+{
+    if (atom.constraintCount() != 1)
+        return false;
+    const auto anyAtoms = findAnyAtomConstraints(atom);
+    const auto aromaticity = findAtomConstraints<AtomAromaticityConstraint>(atom);
+    const auto combined = findCombinedAtomConstraints(atom);
+    const auto elements = findAtomConstraints<ElementTypeConstraint>(atom);
+    const long long a = static_cast<long long>(anyAtoms.size());
+    const long long r = static_cast<long long>(aromaticity.size());
+    const long long c = static_cast<long long>(combined.size());
+    if (a + r - c == 1)
+        return true;
+    if (elements.size() != 1 || elements.front()->matchMode() != 0)
+        return false;
+    const auto listed = elements.front()->elementTypes();
+    if (listed.size() > 1)
+        return false;
+    const auto allIn = [&listed](std::initializer_list<int> set) {
+        return std::all_of(listed.begin(), listed.end(), [&set](corvane::ElementType e) {
+            return std::find(set.begin(), set.end(), static_cast<int>(e)) != set.end();
+        });
+    };
+    if (c == 0)
+        return allIn({9, 17, 35, 53});
+    if (c == 1)
+        return combined.front()->matchMode() == 0 && allIn({5, 6, 7, 8, 15, 16});
+    return false;
+}
+
+bool isPlainElementTerm(const ConstraintGrouping& groups)
+{
+    if (groups.size() != 1)
+        return false;
+    const ConstraintGroup& group = groups.front();
+    const auto elements = selectConstraints<ElementTypeConstraint>(group.constraints);
+    if (elements.size() != 1 || elements.front()->matchMode() != 0)
+        return false;
+    const std::size_t others = selectConstraints<FormalChargeConstraint>(group.constraints).size() +
+                               selectConstraints<MassNumberConstraint>(group.constraints).size();
+    return others + 1 == group.constraints.size();
+}
+
+std::string hydrogenCountArchiveText(const HydrogenCountConstraint& constraint)
+{
+    std::ostringstream stream;
+    {
+        boost::archive::text_oarchive archive(stream);
+        archive << constraint;
+    }
+    return stream.str();
+}
+
+boost::shared_ptr<HydrogenCountConstraint>
+findIdenticalAtomConstraint(const std::vector<AtomConstraintPtr>& constraints,
+                            const HydrogenCountConstraint& exemplar)
+{
+    const auto counts = selectConstraints<HydrogenCountConstraint>(constraints);
+    if (counts.empty())
+        return {};
+    const std::string wanted = hydrogenCountArchiveText(exemplar);
+    for (const auto& count : counts)
+        if (hydrogenCountArchiveText(*count) == wanted)
+            return count;
+    return {};
+}
+
+boost::shared_ptr<HydrogenCountConstraint>
+findIdenticalGroupConstraint(const ConstraintGroup& group, const HydrogenCountConstraint& exemplar)
+{
+    return findIdenticalAtomConstraint(group.constraints, exemplar);
+}
+
+namespace {
+
+AtomConstraintPtr makeTotalHydrogenCount(int value)
+{
+    auto count = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(value));
+    count->setCountMode(2);
+    return count;
+}
+
+} // namespace
+
+std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFlags,
+                                     const std::vector<ChiralityMark>& marks,
+                                     bool clearDroppedFirst)
+{
+    if (clearDroppedFirst)
+        clearDroppedCodes();
+    const bool mapped = corvane::hasReactionMapId(atom);
+    std::string mapText;
+    if (mapped) {
+        atomFlags |= AtomSmartsFlags::BracketAtom;
+        mapText = ':' + std::to_string(corvane::reactionMapId(atom).value);
+    }
+
+    if (atom.constraintCount() == 0 && marks.empty()) {
+        std::string text = "*" + mapText;
+        if (atomFlags & AtomSmartsFlags::BracketAtom)
+            text = '[' + text + ']';
+        return text;
+    }
+
+    ConstraintGrouping groups = collectAtomSmartsTerms(atom);
+
+    const auto implicitMark = std::find_if(
+        marks.begin(), marks.end(), [](const ChiralityMark& m) { return m.implicitHydrogen; });
+    if (implicitMark != marks.end() && findAtomConstraints<HydrogenCountConstraint>(atom).empty())
+        for (ConstraintGroup& group : groups)
+            group.constraints.push_back(makeTotalHydrogenCount(1));
+
+    if (groups.size() == 1 && groups.front().constraints.size() == 1) {
+        HydrogenCountConstraint exemplar(Conditions::makeEqualTo(1));
+        exemplar.setCountMode(2);
+        if (findIdenticalGroupConstraint(groups.front(), exemplar))
+            groups.front().constraints.insert(groups.front().constraints.begin(),
+                                              boost::make_shared<AnyAtomConstraint>(0));
+    }
+
+    if (!(atomFlags & AtomSmartsFlags::KeepConstraintOrder))
+        for (ConstraintGroup& group : groups)
+            orderAtomConstraints(group.constraints);
+
+    const bool hydrogenElement = atom.isSingleElement(corvane::Hydrogen) ||
+                                 atom.isSingleElement(corvane::Deuterium) ||
+                                 atom.isSingleElement(corvane::Tritium);
+    if (hydrogenElement && isPlainElementTerm(groups))
+        atomFlags |= AtomSmartsFlags::HydrogenSymbols;
+
+    std::string text = atomConstraintGroupsSmarts(groups, atomFlags, *this);
+    if (hasUnrepresentableConstraints())
+        return {};
+    text = resolveAromaticityPlaceholders(text);
+
+    if (!marks.empty()) {
+        const std::string chirality = chiralitySmarts(marks);
+        const bool plain = marks.size() == 1 && !containsOutsideRecursion(text, ",") &&
+                           !containsOutsideRecursion(text, ";") &&
+                           !containsOutsideRecursion(text, "!H");
+        if (plain) {
+            const std::size_t at = firstHydrogenCount(text);
+            if (at == std::string::npos)
+                text += chirality;
+            else
+                text.insert(at, chirality);
+        } else {
+            text += ';' + chirality;
+        }
+    }
+    text += mapText;
+    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !canWriteUnbracketed(atom) ||
+        !marks.empty() || !isBareAtomText(text))
+        text = '[' + text + ']';
+    return text;
+}
+
+std::string SmartsWriter::bondSmarts(const QueryBond& bond, std::uint32_t flags,
+                                     const std::vector<BondDirectionMark>& marks,
+                                     bool clearDroppedFirst)
+{
+    if (clearDroppedFirst)
+        clearDroppedCodes();
+    if (bond.constraintCount() == 0)
+        return "~";
+    std::string text = bondConstraintGroupsSmarts(collectBondSmartsTerms(bond), flags, *this);
+    if (hasUnrepresentableConstraints())
+        return {};
+    if (text == "-,:" || text == ":,-")
+        text.clear();
+    if (!marks.empty()) {
+        std::string directions;
+        for (const BondDirectionMark& mark : marks) {
+            if (!directions.empty())
+                directions += logicOperatorSmarts(mark.operatorCode, true);
+            directions += mark.backslash ? '\\' : '/';
+            if (mark.orUnspecified)
+                directions += '?';
+        }
+        if (!text.empty())
+            text += ';';
+        text += directions;
+    }
+    return text;
+}

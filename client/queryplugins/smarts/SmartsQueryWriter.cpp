@@ -1,0 +1,308 @@
+#include "smarts/SmartsTraversal.h"
+#include "smarts/SmartsVisitors.h"
+#include "smarts/SmartsWriter.h"
+
+#include "query/CombinedAtomConstraints.h"
+#include "query/StereoConstraints.h"
+#include "query/SubstructureConstraint.h"
+#include "query/SubstructureSearchQuery.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+constexpr int maximumRefinementRounds = 10;
+/// Highest ring number the two-digit "%nn" form writes.
+constexpr std::uint32_t largestTwoDigitRingNumber = 99;
+
+std::size_t distinctCount(const std::vector<std::uint32_t>& values)
+{
+    std::unordered_set<std::uint32_t> distinct(values.begin(), values.end());
+    return distinct.size();
+}
+
+struct WalkBond
+{
+    QueryEdgeRef ref;
+    std::size_t other = 0;
+};
+
+class QueryWalk
+{
+public:
+    QueryWalk(const SubstructureSearchQuery& query, const std::set<std::size_t>& folded,
+              const std::vector<std::size_t>& rankPosition, bool inputOrder)
+        : m_query(query), m_folded(folded), m_rankPosition(rankPosition), m_inputOrder(inputOrder),
+          m_entryIndex(corvane::vertexCount(query), noEntry)
+    {
+    }
+
+    SmartsFragment walkFrom(std::size_t start);
+
+private:
+    static constexpr std::size_t noEntry = static_cast<std::size_t>(-1);
+
+    struct Frame
+    {
+        std::size_t entry = 0;
+        std::vector<WalkBond> bonds;
+        std::size_t next = 0;
+        int childCount = 1;
+        std::size_t pendingChild = noEntry;
+    };
+
+    std::vector<WalkBond> sortedBonds(std::size_t vertex) const;
+
+    const SubstructureSearchQuery& m_query;
+    const std::set<std::size_t>& m_folded;
+    const std::vector<std::size_t>& m_rankPosition;
+    bool m_inputOrder;
+    std::vector<std::size_t> m_entryIndex;
+};
+
+std::vector<WalkBond> QueryWalk::sortedBonds(std::size_t vertex) const
+{
+    std::vector<WalkBond> bonds;
+    const auto& graph = m_query.graph();
+    for (const auto& edge : corvane::outEdgeRange(m_query, vertex)) {
+        const std::size_t other = oppositeVertex(graph, edge, vertex);
+        if (m_folded.count(other) != 0)
+            continue;
+        bonds.push_back({{boost::source(edge, graph), boost::target(edge, graph), edge}, other});
+    }
+    if (!m_inputOrder)
+        std::stable_sort(bonds.begin(), bonds.end(), [this](const WalkBond& a, const WalkBond& b) {
+            return m_rankPosition[a.other] < m_rankPosition[b.other];
+        });
+    return bonds;
+}
+
+// Depth-first walk without recursion, so that long chains cannot exhaust the stack.
+SmartsFragment QueryWalk::walkFrom(std::size_t start)
+{
+    SmartsFragment fragment;
+    std::uint32_t ringCounter = 0;
+    fragment.push_back({});
+    fragment.back().vertex = start;
+    m_entryIndex[start] = 0;
+
+    std::vector<Frame> frames;
+    frames.push_back({0, sortedBonds(start), 0, 1, noEntry});
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.pendingChild != noEntry) {
+            const int n = static_cast<int>(frame.bonds.size());
+            const int threshold = n - (frame.entry != 0 ? 1 : 0) -
+                                  static_cast<int>(fragment[frame.entry].ringClosures.size());
+            if (frame.childCount < threshold) {
+                ++fragment[frame.pendingChild].openBranches;
+                ++fragment.back().closeBranches;
+            }
+            ++frame.childCount;
+            frame.pendingChild = noEntry;
+        }
+        if (frame.next == frame.bonds.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const WalkBond bond = frame.bonds[frame.next++];
+        SmartsAtomEntry& current = fragment[frame.entry];
+        if (current.incomingBond && current.incomingBond->edge == bond.ref.edge)
+            continue;
+        const std::size_t otherEntry = m_entryIndex[bond.other];
+        if (otherEntry != noEntry) {
+            if (current.hasRingClosureOn(bond.ref.edge))
+                continue;
+            ++ringCounter;
+            fragment[otherEntry].ringClosures.push_back({ringCounter, bond.ref});
+            fragment[frame.entry].ringClosures.push_back({ringCounter, bond.ref});
+            continue;
+        }
+        SmartsAtomEntry child;
+        child.incomingBond = bond.ref;
+        child.vertex = bond.other;
+        fragment.push_back(std::move(child));
+        const std::size_t childIndex = fragment.size() - 1;
+        m_entryIndex[bond.other] = childIndex;
+        frame.pendingChild = childIndex;
+        frames.push_back({childIndex, sortedBonds(bond.other), 0, 1, noEntry});
+    }
+    return fragment;
+}
+
+/// Numbers in order of first appearance. Numbers up to 99 are handed out once each; past 99 a
+/// number freed by a closed ring is taken again, and only with 99 rings open at once do numbers
+/// pass 99.
+void renumberRingClosures(SmartsFragment& fragment)
+{
+    std::map<std::uint32_t, std::uint32_t> assigned; // walk number -> written number
+    std::set<std::uint32_t> freed;
+    std::uint32_t nextFresh = 1;
+    for (SmartsAtomEntry& entry : fragment) {
+        std::vector<std::uint32_t> closedHere;
+        for (RingClosure& closure : entry.ringClosures) {
+            const auto found = assigned.find(closure.number);
+            if (found != assigned.end()) {
+                closedHere.push_back(found->second);
+                closure.number = found->second;
+                assigned.erase(found);
+                continue;
+            }
+            std::uint32_t number = 0;
+            if (nextFresh > largestTwoDigitRingNumber && !freed.empty()) {
+                number = *freed.begin();
+                freed.erase(freed.begin());
+            } else {
+                number = nextFresh++;
+            }
+            assigned[closure.number] = number;
+            closure.number = number;
+        }
+        freed.insert(closedHere.begin(), closedHere.end());
+    }
+}
+
+std::string ringNumberText(std::uint32_t number)
+{
+    if (number < 10)
+        return std::to_string(number);
+    if (number <= largestTwoDigitRingNumber)
+        return '%' + std::to_string(number);
+    return "%(" + std::to_string(number) + ')';
+}
+
+} // namespace
+
+std::vector<std::size_t> rankAtoms(const SubstructureSearchQuery& query)
+{
+    const std::size_t count = corvane::vertexCount(query);
+    std::vector<std::uint32_t> invariants(count);
+    for (std::size_t v = 0; v < count; ++v)
+        invariants[v] = static_cast<std::uint32_t>(corvane::vertexDegree(query, v));
+    std::size_t distinct = distinctCount(invariants);
+    for (int round = 0; round < maximumRefinementRounds; ++round) {
+        std::vector<std::uint32_t> refined(count, 0);
+        for (std::size_t v = 0; v < count; ++v)
+            for (const std::size_t neighbour : corvane::adjacentVertexRange(query, v))
+                refined[v] += invariants[neighbour];
+        invariants = std::move(refined);
+        const std::size_t refinedDistinct = distinctCount(invariants);
+        if (refinedDistinct == distinct)
+            break;
+        distinct = refinedDistinct;
+    }
+    std::vector<std::size_t> ranking(count);
+    for (std::size_t v = 0; v < count; ++v)
+        ranking[v] = v;
+    std::stable_sort(ranking.begin(), ranking.end(), [&invariants](std::size_t a, std::size_t b) {
+        return invariants[a] < invariants[b];
+    });
+    return ranking;
+}
+
+std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
+{
+    clearDroppedCodes();
+    const std::size_t count = corvane::vertexCount(query);
+    if (count == 0)
+        return {};
+
+    const std::set<std::size_t> folded = implicitHydrogenAtoms(*this, query);
+    const std::vector<std::size_t> ranking = rankAtoms(query);
+    std::vector<std::size_t> rankPosition(count, 0);
+    for (std::size_t i = 0; i < ranking.size(); ++i)
+        rankPosition[ranking[i]] = i;
+
+    const bool inputOrder = (m_flags & InputOrder) != 0;
+    std::vector<bool> written(count, false);
+    for (const std::size_t v : folded)
+        written[v] = true;
+    QueryWalk walk(query, folded, rankPosition, inputOrder);
+    std::vector<SmartsFragment> fragments;
+    std::size_t indexCursor = 0;
+    std::size_t rankCursor = 0;
+    while (true) {
+        std::size_t start = count;
+        if (inputOrder) {
+            while (indexCursor < count && written[indexCursor])
+                ++indexCursor;
+            start = indexCursor;
+        } else {
+            while (rankCursor < count && written[ranking[rankCursor]])
+                ++rankCursor;
+            if (rankCursor < count)
+                start = ranking[rankCursor];
+        }
+        if (start >= count)
+            break;
+        SmartsFragment fragment = walk.walkFrom(start);
+        for (const SmartsAtomEntry& entry : fragment)
+            written[entry.vertex] = true;
+        fragments.push_back(std::move(fragment));
+    }
+
+    placeChiralityMarks(*this, query, fragments);
+    placeDoubleBondMarks(*this, query, fragments);
+    for (SmartsFragment& fragment : fragments)
+        renumberRingClosures(fragment);
+
+    const std::uint32_t atomFlags =
+        (m_flags & KeepConstraintOrder) ? AtomSmartsFlags::KeepConstraintOrder : 0;
+    const auto& graph = query.graph();
+    std::string text;
+    for (std::size_t f = 0; f < fragments.size(); ++f) {
+        if (f != 0)
+            text += '.';
+        for (const SmartsAtomEntry& entry : fragments[f]) {
+            std::string entryText(static_cast<std::size_t>(entry.openBranches), '(');
+            if (entry.incomingBond) {
+                const QueryBondPtr& bond = graph[entry.incomingBond->edge];
+                if (bond)
+                    entryText += bondSmarts(*bond, 0, entry.directionMarks, false);
+                if (hasUnrepresentableConstraints())
+                    return {};
+            }
+            if (const QueryAtomPtr& atom = corvane::graphVertex(query, entry.vertex)) {
+                entryText += atomSmarts(*atom, atomFlags, entry.chiralityMarks, false);
+                if (hasUnrepresentableConstraints())
+                    return {};
+            }
+            for (const RingClosure& closure : entry.ringClosures) {
+                if (const QueryBondPtr& bond = graph[closure.bond.edge])
+                    entryText += bondSmarts(*bond, 0, {}, false);
+                if (hasUnrepresentableConstraints())
+                    return {};
+                entryText += ringNumberText(closure.number);
+            }
+            entryText.append(static_cast<std::size_t>(entry.closeBranches), ')');
+            text += entryText;
+        }
+    }
+
+    for (const SubstructureConstraintPtr& constraint : query.substructureConstraints()) {
+        if (boost::dynamic_pointer_cast<TetrahedralStereoConstraint>(constraint) ||
+            boost::dynamic_pointer_cast<DoubleBondStereoConstraint>(constraint))
+            continue;
+        recordDroppedCode(UnwritableSubstructureConstraint);
+    }
+    return text;
+}
+
+void AtomSmartsVisitor::visit(const RecursiveAtomConstraint& constraint)
+{
+    text.clear();
+    handled = false;
+    SmartsWriter nested(
+        SmartsWriter::InputOrder |
+        ((flags & AtomSmartsFlags::KeepConstraintOrder) ? SmartsWriter::KeepConstraintOrder : 0));
+    const auto query = constraint.query();
+    std::string inner = query ? nested.querySmarts(*query) : std::string{};
+    if (nested.hasUnrepresentableConstraints())
+        return;
+    if (inner.empty()) // a query without atoms matches every atom; "$()" would not read
+        inner = "*";
+    text = (constraint.matchMode() != 0 ? "!$(" : "$(") + inner + ')';
+    handled = true;
+}

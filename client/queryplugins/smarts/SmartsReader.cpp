@@ -1,0 +1,143 @@
+#include "smarts/SmartsReader.h"
+
+#include "query/QueryAtom.h"
+#include "query/SubstructureSearchQuery.h"
+#include "smarts/CorvaneSmartsCallback.h"
+#include "smiles/Parser.h"
+
+#include <boost/algorithm/string/trim.hpp>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Length of the match of one rewrite pattern at `start` (a "["), 0 when it does not match.
+// withMass: "[" digits before "H1"; charge: 0 "]", 1 "+]", 2 "+" digits "]".
+std::size_t bracketMatch(std::string_view text, std::size_t start, bool withMass, int charge)
+{
+    std::size_t i = start + 1;
+    if (withMass) {
+        const std::size_t digits = i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            ++i;
+        if (i == digits)
+            return 0;
+    }
+    if (text.substr(i, 2) != "H1")
+        return 0;
+    i += 2;
+    if (charge > 0) {
+        if (i >= text.size() || text[i] != '+')
+            return 0;
+        ++i;
+        if (charge == 2) {
+            const std::size_t digits = i;
+            while (i < text.size() && isAsciiDigit(text[i]))
+                ++i;
+            if (i == digits)
+                return 0;
+        }
+    }
+    if (i >= text.size() || text[i] != ']')
+        return 0;
+    return i + 1 - start;
+}
+
+template <class Body> bool guarded(Body&& body) noexcept
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+boost::shared_ptr<SubstructureSearchQuery> readQuery(std::string text)
+{
+    boost::algorithm::trim(text);
+    normalizeExplicitHydrogenBrackets(text);
+    boost::shared_ptr<SubstructureSearchQuery> query;
+    const bool read = guarded([&] {
+        query = boost::shared_ptr<SubstructureSearchQuery>(new SubstructureSearchQuery());
+        CorvaneSmartsCallback callback(query);
+        smiles::Parser parser;
+        callback.reset();
+        if (!text.empty()) {
+            parser.parse(text, callback, smiles::Mode::Smarts);
+            callback.finish();
+        }
+    });
+    if (!read)
+        query.reset();
+    return query;
+}
+
+} // namespace
+
+void normalizeExplicitHydrogenBrackets(std::string& text)
+{
+    // The six forms in the order they are rewritten: [H1], [H1+], [H1+n], [mH1], [mH1+], [mH1+n].
+    // A rewrite cannot create or hide a match of any form elsewhere, so one left-to-right pass
+    // per form gives the result of searching again from the start after every insertion.
+    struct Form
+    {
+        bool withMass;
+        int charge;
+    };
+    constexpr std::array<Form, 6> forms = {
+        {{false, 0}, {false, 1}, {false, 2}, {true, 0}, {true, 1}, {true, 2}}};
+    for (const Form& form : forms) {
+        std::string rewritten;
+        std::size_t copied = 0;
+        for (std::size_t i = text.find('['); i != std::string::npos; i = text.find('[', i + 1)) {
+            const std::size_t length = bracketMatch(text, i, form.withMass, form.charge);
+            if (length == 0)
+                continue;
+            rewritten.append(text, copied, i + 1 - copied);
+            rewritten += '*';
+            copied = i + 1;
+            i += length - 1;
+        }
+        if (copied > 0) {
+            rewritten.append(text, copied, std::string::npos);
+            text.swap(rewritten);
+        }
+    }
+}
+
+boost::shared_ptr<SubstructureSearchQuery> parseSmartsQuery(std::string text)
+{
+    return readQuery(std::move(text));
+}
+
+boost::shared_ptr<QueryAtom> parseSmartsAtomExpression(std::string text)
+{
+    const boost::shared_ptr<SubstructureSearchQuery> query = readQuery(std::move(text));
+    if (!query || corvane::vertexCount(*query) != 1)
+        return {};
+    return corvane::graphVertex(*query, 0);
+}
+
+bool isValidSmarts(std::string text)
+{
+    boost::algorithm::trim(text);
+    if (text.empty())
+        return true;
+    return guarded([&] { smiles::parse(text, smiles::NullCallback{}, smiles::Mode::Smiles); });
+}
+
+bool hasSmartsOnlyFeatures(std::string text)
+{
+    for (const char* token : {"+0", "-0", ",", ";", "&", "?", "H0", "H1", "H2", "H3"})
+        if (text.find(token) != std::string::npos)
+            return true;
+    return false;
+}
