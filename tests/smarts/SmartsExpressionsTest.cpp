@@ -192,7 +192,14 @@ TEST(SmartsAtomWriter, NestedTextKeepsItsMeaning)
         QueryAtomPtr atom;
         std::string text;
         std::vector<ChiralityMark> marks = {};
+        std::uint32_t flags = 0;
     };
+    const auto massNumber = [](int value) {
+        return boost::make_shared<MassNumberConstraint>(makeEqualTo(value));
+    };
+    const auto plusOne = charge(makeEqualTo(1));
+    const auto oneHydrogen = totalHydrogens(makeEqualTo(1));
+    const std::uint32_t keepOrder = AtomSmartsFlags::KeepConstraintOrder;
     const std::vector<Case> cases = {
         {"not carbon, aromatic", atomOf({{And, element({6}, 1)}, {And, aromatic()}}), "[!#6a]"},
         {"aromatic with recursive nitrile",
@@ -212,11 +219,41 @@ TEST(SmartsAtomWriter, NestedTextKeepsItsMeaning)
          atomOf(combined({{And, element({6})}, {And, ringCountAbove0()}}, 1)), "[!$([#6R])]"},
         {"negated alternatives", atomOf(combined({{And, element({6})}, {Or, element({7})}}, 1)),
          "[!$([#6,#7])]"},
+        // "[H+]", "[2H]" and "[H]" would read back as hydrogen atoms.
+        {"charged atom with one H", atomOf({{And, plusOne}, {And, oneHydrogen}}), "[*H+]"},
+        {"charged atom with one H, kept order",
+         atomOf({{And, plusOne}, {And, oneHydrogen}}),
+         "[+H]",
+         {},
+         keepOrder},
+        {"one H then charge, kept order",
+         atomOf({{And, oneHydrogen}, {And, plusOne}}),
+         "[*H+]",
+         {},
+         keepOrder},
+        {"mass 2 with one H", atomOf({{And, oneHydrogen}, {And, massNumber(2)}}), "[*2H]"},
+        {"charged atom, mark with H", atomOf(plusOne), "[*@H+]", {mark(2, false, true)}},
+        // A mass number after "H" or "#6" reads as their count or number.
+        {"mass 2 then hydrogen, kept order",
+         atomOf({{And, massNumber(2)}, {And, element({1})}}),
+         "[2H]",
+         {},
+         keepOrder},
+        {"carbon then mass 13, kept order",
+         atomOf({{And, element({6})}, {And, massNumber(13)}}),
+         "[13#6]",
+         {},
+         keepOrder},
+        {"two H then mass 2, kept order",
+         atomOf({{And, totalHydrogens(makeEqualTo(2))}, {And, massNumber(2)}}),
+         "[2H2]",
+         {},
+         keepOrder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmartsWriter writer;
-        EXPECT_EQ(writer.atomSmarts(*c.atom, 0, c.marks, true), c.text);
+        EXPECT_EQ(writer.atomSmarts(*c.atom, c.flags, c.marks, true), c.text);
         EXPECT_FALSE(writer.hasDroppedConstraints());
     }
 }

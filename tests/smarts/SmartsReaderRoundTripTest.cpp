@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -124,29 +125,28 @@ TEST(SmartsReaderRoundTrip, WrittenTextReadsBackAndIsStable)
     }
 }
 
-// Written in input order, the text reads back as the same query unless the report says what
-// was dropped.
+// Written in input order, in standard or stored constraint order, the text reads back as the
+// same query unless the report says what was dropped.
 TEST(SmartsReaderRoundTrip, ReportNamesEveryConstraintTheTextLoses)
 {
-    // The writer puts a hydrogen count before a charge, so "[+H]" (any atom) comes back as
-    // "[H+]", which reads as a hydrogen ion; it reports nothing. Left to the writer.
-    const std::vector<std::string> knownWriterFaults = {"[+H]"};
+    const std::vector<std::uint32_t> flagWords = {
+        SmartsWriter::InputOrder, SmartsWriter::InputOrder | SmartsWriter::KeepConstraintOrder};
     for (const std::string& text : texts()) {
         SCOPED_TRACE(text);
-        if (std::find(knownWriterFaults.begin(), knownWriterFaults.end(), text) !=
-            knownWriterFaults.end())
-            continue;
         const auto first = parseSmartsQuery(text);
         ASSERT_TRUE(first);
-        const Written once = write(*first, SmartsWriter::InputOrder);
-        if (once.text.empty())
-            continue;
-        const auto second = parseSmartsQuery(once.text);
-        ASSERT_TRUE(second) << "written as " << once.text;
-        const bool same = normalized(*second) == normalized(*first);
-        EXPECT_TRUE(same || !once.codes.empty())
-            << "written as " << once.text << "\n read as  " << normalized(*first) << "\n back as  "
-            << normalized(*second);
+        for (const std::uint32_t flags : flagWords) {
+            SCOPED_TRACE(flags);
+            const Written once = write(*first, flags);
+            if (once.text.empty())
+                continue;
+            const auto second = parseSmartsQuery(once.text);
+            ASSERT_TRUE(second) << "written as " << once.text;
+            const bool same = normalized(*second) == normalized(*first);
+            EXPECT_TRUE(same || !once.codes.empty())
+                << "written as " << once.text << "\n read as  " << normalized(*first)
+                << "\n back as  " << normalized(*second);
+        }
     }
 }
 

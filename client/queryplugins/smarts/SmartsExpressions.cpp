@@ -653,6 +653,31 @@ AtomConstraintPtr makeTotalHydrogenCount(int value)
     return count;
 }
 
+bool isLoneTotalHydrogen(const HydrogenCountConstraint& count)
+{
+    const auto* equal = dynamic_cast<const Conditions::EqualTo<int>*>(count.condition().get());
+    return count.countMode() == 2 && equal && equal->value() == 1;
+}
+
+/// True when the group, written in its order, is a lone "H" with mass numbers before it and
+/// charges after it: the reader takes such a bracket atom for a hydrogen atom.
+bool readsAsHydrogenAtom(const ConstraintGroup& group)
+{
+    const std::vector<AtomConstraintPtr>& list = group.constraints;
+    const auto counts = selectConstraints<HydrogenCountConstraint>(list);
+    const auto charges = selectConstraints<FormalChargeConstraint>(list);
+    const auto masses = selectConstraints<MassNumberConstraint>(list);
+    if (counts.size() != 1 || list.size() != charges.size() + masses.size() + 1 ||
+        !isLoneTotalHydrogen(*counts.front()))
+        return false;
+    const auto position = [&list](const AtomConstraintPtr& constraint) {
+        return std::find(list.begin(), list.end(), constraint) - list.begin();
+    };
+    const auto hydrogen = position(counts.front());
+    return (masses.empty() || position(masses.front()) < hydrogen) &&
+           (charges.empty() || position(charges.front()) > hydrogen);
+}
+
 } // namespace
 
 std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFlags,
@@ -691,9 +716,22 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
                                               boost::make_shared<AnyAtomConstraint>(0));
     }
 
-    if (!(atomFlags & AtomSmartsFlags::KeepConstraintOrder))
-        for (ConstraintGroup& group : groups)
+    for (ConstraintGroup& group : groups) {
+        if (atomFlags & AtomSmartsFlags::KeepConstraintOrder) {
+            // A mass number after "H", "#6", "R" and the like would read as part of them.
+            std::stable_partition(group.constraints.begin(), group.constraints.end(),
+                                  [](const AtomConstraintPtr& constraint) {
+                                      return dynamic_cast<const MassNumberConstraint*>(
+                                                 constraint.get()) != nullptr;
+                                  });
+        } else {
             orderAtomConstraints(group.constraints);
+        }
+    }
+    // "[H+]" and "[2H]" read back as hydrogen atoms; "[*H+]" keeps any element.
+    if (groups.size() == 1 && readsAsHydrogenAtom(groups.front()))
+        groups.front().constraints.insert(groups.front().constraints.begin(),
+                                          boost::make_shared<AnyAtomConstraint>(0));
 
     const bool hydrogenElement = atom.isSingleElement(corvane::Hydrogen) ||
                                  atom.isSingleElement(corvane::Deuterium) ||

@@ -1,0 +1,301 @@
+#include "molfiles/QueryMolfileWriter.h"
+
+#include "chemistry/Bond.h"
+#include "chemistry/Molecule.h"
+#include "chemistry/RingPerception.h"
+#include "molfiles/MolfileFields.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "query/AtomConstraints.h"
+#include "query/BondConstraints.h"
+#include "query/Conditions.h"
+#include "query/QueryGraphOperations.h"
+#include "query/StereoConstraints.h"
+
+#include <algorithm>
+
+using corvane::Bond;
+
+namespace {
+
+/// The value of a condition that is a single equal-to test.
+bool equalToValue(const IntConditionPtr& condition, int& value)
+{
+    const auto* equal = dynamic_cast<const Conditions::EqualTo<int>*>(condition.get());
+    if (!equal)
+        return false;
+    value = equal->value();
+    return true;
+}
+
+template <class T> bool singleEqualTo(const QueryAtom& atom, int& value)
+{
+    const auto constraints = findAtomConstraints<T>(atom);
+    return constraints.size() == 1 && equalToValue(constraints[0]->condition(), value);
+}
+
+/// The atom list rule: two or more element constraints, or one that restricts the element
+/// other than to exactly one listed type.
+bool needsAtomList(const std::vector<boost::shared_ptr<ElementTypeConstraint>>& constraints)
+{
+    if (constraints.size() >= 2)
+        return true;
+    if (constraints.size() != 1 || constraints[0]->isUnrestricted())
+        return false;
+    return constraints[0]->elementTypes().size() != 1 || constraints[0]->matchMode() != 0;
+}
+
+bool fitsCoordinate(const std::string& field)
+{
+    return fitsField(field, 10);
+}
+
+} // namespace
+
+QueryWedgeChooser::QueryWedgeChooser(const SubstructureSearchQuery& query) : m_query(query) {}
+
+QueryWedgeChooser::~QueryWedgeChooser() = default;
+
+std::pair<QueryBondPtr, int>
+QueryWedgeChooser::wedgeFor(const TetrahedralStereoConstraint& constraint)
+{
+    const std::size_t count = corvane::vertexCount(m_query);
+    const QueryAtomId ids[] = {constraint.atomId1(), constraint.atomId2(), constraint.atomId3(),
+                               constraint.atomId4()};
+    if (std::any_of(std::begin(ids), std::end(ids), [&](QueryAtomId id) { return id >= count; }))
+        return {};
+    if (!m_molecule) {
+        corvane::AtomBondMap map;
+        m_molecule = queryToMolecule(map, m_query);
+        OEMoleculeBridge bridge(m_molecule.get());
+        bridge.completeHydrogens();
+        corvane::perceiveRings(*m_molecule, true);
+    }
+    const corvane::Molecule& molecule = *m_molecule;
+    const auto& atoms = molecule.graph();
+    const std::size_t centre = static_cast<std::size_t>(ids[0]);
+    const corvane::TetrahedralCentre record(molecule, atoms[centre], atoms[ids[1]], atoms[ids[2]],
+                                            atoms[ids[3]], constraint.stereoValue());
+    const corvane::BondPtr bond = record.preferredWedgeBond(molecule, 0);
+    if (!bond)
+        return {};
+    const int wedge = record.wedgeCodeForBond(bond, molecule);
+    int code = 0;
+    if (wedge == Bond::SolidNarrowAtSource || wedge == Bond::SolidNarrowAtTarget)
+        code = 1;
+    else if (wedge == Bond::HashedNarrowAtSource || wedge == Bond::HashedNarrowAtTarget)
+        code = 6;
+    if (code == 0)
+        return {};
+    const auto [edge, found] = molecule.edgeOfBond(bond);
+    if (!found)
+        return {};
+    const std::size_t source = boost::source(edge, molecule.graph());
+    const std::size_t other = source == centre ? boost::target(edge, molecule.graph()) : source;
+    if (other >= count)
+        return {};
+    const auto [queryEdge, queryFound] = corvane::findEdge(m_query, centre, other);
+    if (!queryFound)
+        return {};
+    return {m_query.graph()[queryEdge], code};
+}
+
+std::vector<AtomListRecord> collectAtomLists(const SubstructureSearchQuery& query)
+{
+    std::vector<AtomListRecord> records;
+    const auto& graph = query.graph();
+    for (std::size_t vertex = 0; vertex < corvane::vertexCount(query); ++vertex) {
+        if (!graph[vertex])
+            continue;
+        const auto constraints = findAtomConstraints<ElementTypeConstraint>(*graph[vertex]);
+        if (!needsAtomList(constraints))
+            continue;
+        AtomListRecord record;
+        record.atomNumber = static_cast<int>(vertex + 1);
+        record.negated = constraints[0]->matchMode();
+        for (const auto& constraint : constraints)
+            for (corvane::ElementType type : constraint->elementTypes())
+                record.symbols.push_back(corvane::elementSymbol(type));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+QueryStereoMarks collectQueryStereoMarks(const SubstructureSearchQuery& query)
+{
+    QueryStereoMarks marks;
+    const std::size_t count = corvane::vertexCount(query);
+    QueryWedgeChooser chooser(query);
+    for (const auto& constraint : findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
+        const auto [bond, code] = chooser.wedgeFor(*constraint);
+        if (!bond)
+            continue;
+        marks.bondStereo[bond] = code;
+        marks.wedgeCentre[bond] = static_cast<std::size_t>(constraint->atomId1());
+    }
+    for (const auto& constraint : findSubstructureConstraints<DoubleBondStereoConstraint>(query)) {
+        const QueryAtomId first = constraint->atomId2();
+        const QueryAtomId second = constraint->atomId3();
+        if (first >= count || second >= count)
+            continue;
+        if (constraint->stereoValue() == corvane::StereoEither) {
+            const auto [edge, found] = corvane::findEdge(query, first, second);
+            if (found && query.graph()[edge])
+                marks.bondStereo[query.graph()[edge]] = 3;
+        }
+        for (const QueryAtomId id : {first, second})
+            if (const QueryAtomPtr& atom = query.graph()[static_cast<std::size_t>(id)])
+                marks.stereoCare[atom] = 1;
+    }
+    return marks;
+}
+
+std::string queryAtomSymbol(const QueryAtom& atom, bool hasAtomList)
+{
+    if (hasAtomList)
+        return "L";
+    const auto constraints = findAtomConstraints<ElementTypeConstraint>(atom);
+    if (constraints.empty() || (constraints.size() == 1 && constraints[0]->isUnrestricted()))
+        return "A";
+    const auto types = constraints[0]->elementTypes();
+    return types.empty() ? "A" : corvane::elementSymbol(types[0]);
+}
+
+int queryAtomChargeValue(const QueryAtom& atom)
+{
+    int value = 0;
+    return singleEqualTo<FormalChargeConstraint>(atom, value) ? value : 0;
+}
+
+int queryAtomHydrogenCode(const QueryAtom& atom)
+{
+    int value = 0;
+    return singleEqualTo<HydrogenCountConstraint>(atom, value) ? value + 1 : 0;
+}
+
+int queryAtomBondCount(const QueryAtom& atom)
+{
+    int value = 0;
+    return singleEqualTo<BondCountConstraint>(atom, value) ? value : 0;
+}
+
+int queryBondTypeCode(const QueryBond& bond)
+{
+    const auto constraints = findBondConstraints<BondTypeConstraint>(bond);
+    if (constraints.size() != 1)
+        return 8;
+    const auto types = constraints[0]->bondTypes();
+    if (types.size() == 1) {
+        switch (types[0]) {
+        case Bond::Single:
+            return 1;
+        case Bond::Double:
+            return 2;
+        case Bond::Triple:
+            return 3;
+        case Bond::Aromatic:
+            return constraints[0]->matchMode() == 0 ? 4 : 5;
+        case Bond::AromaticSingle:
+            return 6;
+        case Bond::AromaticDouble:
+            return 7;
+        default:
+            return 8;
+        }
+    }
+    const auto holds = [&](Bond::Type type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    if (holds(Bond::Single) && holds(Bond::Double))
+        return 5;
+    if (holds(Bond::Double))
+        return 2;
+    if (holds(Bond::Single))
+        return 1;
+    return 8;
+}
+
+std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query)
+{
+    const auto& graph = query.graph();
+    const std::size_t atomCount = corvane::vertexCount(query);
+    const std::size_t bondCount = corvane::edgeCount(query);
+    if (atomCount > 999 || bondCount > 999)
+        return {};
+
+    const std::vector<AtomListRecord> atomLists = collectAtomLists(query);
+    const QueryStereoMarks marks = collectQueryStereoMarks(query);
+    std::vector<bool> hasAtomList(atomCount, false);
+    for (const AtomListRecord& record : atomLists)
+        hasAtomList[static_cast<std::size_t>(record.atomNumber - 1)] = true;
+
+    bool fits = true;
+    const auto integer = [&fits](long long value, std::size_t width) {
+        std::string field = formatIntField(value, width);
+        fits = fits && fitsField(field, width);
+        return field;
+    };
+
+    std::string text;
+    text.reserve(80 * (atomCount + bondCount + atomLists.size()) + 128);
+    std::string name = query.name();
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    text += name + "\n  Brisvane\n\n";
+    text += integer(static_cast<long long>(atomCount), 3) +
+            integer(static_cast<long long>(bondCount), 3) + "  0  0  0  0  0  0  0  0999 V2000\n";
+
+    for (std::size_t vertex = 0; vertex < atomCount; ++vertex) {
+        const QueryAtomPtr& atom = graph[vertex];
+        const QueryAtom empty;
+        const QueryAtom& queryAtom = atom ? *atom : empty;
+        const corvane::XYCoordinate& position = queryAtom.position();
+        const bool defined = position.isDefined();
+        for (const float value : {defined ? position.x() : 0.0f, defined ? position.y() : 0.0f}) {
+            const std::string field = formatFixedField(value, 4, 10);
+            fits = fits && fitsCoordinate(field);
+            text += field;
+        }
+        text += "    0.0000 ";
+        text += padField(queryAtomSymbol(queryAtom, hasAtomList[vertex]), 3, 0);
+        text += " 0";
+        const int charge = queryAtomChargeValue(queryAtom);
+        text += integer(charge >= -3 && charge <= 3 && charge != 0 ? 4 - charge : 0, 3);
+        text += "  0";
+        text += integer(queryAtomHydrogenCode(queryAtom), 3);
+        text += atom && marks.stereoCare.count(atom) ? "  1" : "  0";
+        text += integer(queryAtomBondCount(queryAtom), 3);
+        text += "  0  0  0  0  0  0\n";
+    }
+
+    for (const auto& edge : corvane::edgeRange(query)) {
+        const QueryBondPtr& bond = graph[edge];
+        std::size_t first = boost::source(edge, graph);
+        std::size_t second = boost::target(edge, graph);
+        const auto centre = bond ? marks.wedgeCentre.find(bond) : marks.wedgeCentre.end();
+        if (centre != marks.wedgeCentre.end() && centre->second == second)
+            std::swap(first, second);
+        const QueryBond empty;
+        const QueryBond& queryBond = bond ? *bond : empty;
+        const auto stereo = bond ? marks.bondStereo.find(bond) : marks.bondStereo.end();
+        int topology = 0;
+        const auto cyclicity = findBondConstraints<BondCyclicityConstraint>(queryBond);
+        if (cyclicity.size() == 1)
+            topology = cyclicity[0]->constraintValue() == 0 ? 1 : 2;
+        text += integer(static_cast<long long>(first + 1), 3) +
+                integer(static_cast<long long>(second + 1), 3) +
+                integer(queryBondTypeCode(queryBond), 3) +
+                integer(stereo == marks.bondStereo.end() ? 0 : stereo->second, 3) + "  0" +
+                integer(topology, 3) + "  0\n";
+    }
+
+    for (const AtomListRecord& record : atomLists) {
+        text += "M  ALS " + integer(record.atomNumber, 3) +
+                integer(static_cast<long long>(record.symbols.size()), 3) + " " +
+                (record.negated != 0 ? "T" : "F") + " ";
+        for (const std::string& symbol : record.symbols)
+            text += padField(symbol, 4, 0);
+        text += '\n';
+    }
+    text += "M  END\n$$$$\n";
+    return fits ? text : std::string();
+}
