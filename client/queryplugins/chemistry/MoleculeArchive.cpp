@@ -3,6 +3,7 @@
 #include "chemistry/Molecule.h"
 
 #include "chemistry/ArchiveVersion.h"
+#include "chemistry/ArchivedGraph.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"
@@ -25,21 +26,6 @@
 namespace corvane {
 
 namespace {
-
-/// Stands in for a class whose archive preamble old molecule bodies carry, with no data.
-template <class T> struct DummySerializable
-{
-    template <class Archive> void serialize(Archive&, unsigned int) {}
-};
-
-template <class Archive> int loadCount(Archive& archive, const char* what)
-{
-    int count = 0;
-    archive& count;
-    if (count < 0)
-        throw std::runtime_error(std::string("molecule archive: negative ") + what);
-    return count;
-}
 
 /// Atoms of a graph block: each must be present and listed once.
 template <class Archive> void loadAtoms(Archive& archive, int count, MoleculeGraph& graph)
@@ -70,52 +56,6 @@ void addLoadedEdge(int source, int target, const BondPtr& bond, MoleculeGraph& g
         throw std::runtime_error("molecule archive: null bond");
     boost::add_edge(static_cast<std::size_t>(source), static_cast<std::size_t>(target), bond,
                     graph);
-}
-
-template <class Archive> void loadGraph(Archive& archive, MoleculeGraph& graph)
-{
-    int unused = 0;
-    archive& unused;
-    const int vertexCount = loadCount(archive, "atom count");
-    const int edgeCount = loadCount(archive, "bond count");
-    loadAtoms(archive, vertexCount, graph);
-    for (int index = 0; index < edgeCount; ++index) {
-        int source = 0;
-        int target = 0;
-        BondPtr bond;
-        archive& source;
-        archive& target;
-        archive& bond;
-        addLoadedEdge(source, target, bond, graph);
-    }
-}
-
-template <class Archive> void loadOldGraph(Archive& archive, MoleculeGraph& graph)
-{
-    DummySerializable<int> graphProperty;
-    DummySerializable<double> vertexProperty;
-    DummySerializable<float> vertexIndexProperty;
-    DummySerializable<unsigned int> edgeProperty;
-    archive& graphProperty;
-    const int vertexCount = loadCount(archive, "atom count");
-    const int edgeCount = loadCount(archive, "bond count");
-    archive& vertexProperty;
-    archive& vertexIndexProperty;
-    loadAtoms(archive, vertexCount, graph);
-    int source = 0;
-    int target = 0;
-    archive& source;
-    archive& target;
-    archive& edgeProperty;
-    for (int index = 0; index < edgeCount; ++index) {
-        BondPtr bond;
-        archive& bond;
-        addLoadedEdge(source, target, bond, graph);
-        if (index + 1 < edgeCount) {
-            archive& source;
-            archive& target;
-        }
-    }
 }
 
 } // namespace
@@ -156,9 +96,11 @@ template <class Archive> void Molecule::load(Archive& archive, unsigned int vers
     // Filled aside and swapped in, so a failed load leaves the molecule as it was.
     Graph graph;
     if (version >= 3)
-        loadGraph(archive, graph);
+        loadGraphBody<std::runtime_error>(archive, graph, "molecule archive", loadAtoms<Archive>,
+                                          addLoadedEdge);
     else
-        loadOldGraph(archive, graph);
+        loadOldGraphBody<std::runtime_error>(archive, graph, "molecule archive", loadAtoms<Archive>,
+                                             addLoadedEdge);
 
     if (version == 0) {
         for (std::size_t vertex = 0; vertex < boost::num_vertices(graph); ++vertex)

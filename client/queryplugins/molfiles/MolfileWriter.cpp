@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <map>
+#include <utility>
 
 using corvane::Atom;
 using corvane::AtomPtr;
@@ -66,10 +67,18 @@ std::string singleLine(std::string line)
     return line;
 }
 
-/// The wedge code's narrow end is the edge's target (codes 2 and 3).
-bool narrowEndAtTarget(int wedge)
+/// The bond's vertices as written: the wedge's narrow end first (codes 2 and 3 have it at the
+/// edge's target).
+std::pair<std::size_t, std::size_t> writtenBondEnds(const Molecule& molecule,
+                                                    const Molecule::Edge& edge)
 {
-    return wedge == Bond::HashedNarrowAtTarget || wedge == Bond::SolidNarrowAtTarget;
+    const auto& graph = molecule.graph();
+    const std::size_t source = boost::source(edge, graph);
+    const std::size_t target = boost::target(edge, graph);
+    const int wedge = graph[edge]->wedge();
+    if (wedge == Bond::HashedNarrowAtTarget || wedge == Bond::SolidNarrowAtTarget)
+        return {target, source};
+    return {source, target};
 }
 
 /// An isotope the element symbol does not already express.
@@ -102,20 +111,11 @@ std::string dataItemHeader(const std::string& name)
 
 int v2000BondTypeCode(int bondType)
 {
-    switch (bondType) {
-    case Bond::Single:
-    case Bond::AromaticSingle:
-        return 1;
-    case Bond::Double:
-    case Bond::AromaticDouble:
-        return 2;
-    case Bond::Triple:
-        return 3;
-    case Bond::Aromatic:
+    if (bondType == Bond::Aromatic)
         return 4;
-    default:
-        return 8;
-    }
+    // Single, double and triple bonds store their order, aromatic single and double ones included.
+    const int order = corvane::bondOrder(bondType);
+    return order >= 1 && order <= 3 ? order : 8;
 }
 
 void MolfileWriter::writeRecord(const MolfileRecord& record, std::ostream& output,
@@ -336,10 +336,7 @@ bool MolfileWriter::writeV2000Block(const Molecule& molecule, std::string& text)
 
     for (const auto& edge : m_bonds) {
         const Bond& bond = *graph[edge];
-        std::size_t first = boost::source(edge, graph);
-        std::size_t second = boost::target(edge, graph);
-        if (narrowEndAtTarget(bond.wedge()))
-            std::swap(first, second);
+        const auto [first, second] = writtenBondEnds(molecule, edge);
         int stereo = 0;
         if (bond.type() == Bond::Double && bond.doubleBondStereo() == corvane::StereoEither) {
             stereo = 3;
@@ -449,10 +446,7 @@ void MolfileWriter::writeV3000Block(const Molecule& molecule, int chiral, std::s
     std::size_t bondNumber = 0;
     for (const auto& edge : m_bonds) {
         const Bond& bond = *graph[edge];
-        std::size_t first = boost::source(edge, graph);
-        std::size_t second = boost::target(edge, graph);
-        if (narrowEndAtTarget(bond.wedge()))
-            std::swap(first, second);
+        const auto [first, second] = writtenBondEnds(molecule, edge);
         text += "M  V30 " + std::to_string(++bondNumber) + " " +
                 std::to_string(v2000BondTypeCode(bond.type())) + " " +
                 std::to_string(atomNumber(first)) + " " + std::to_string(atomNumber(second));

@@ -1,12 +1,11 @@
 #include "query/CombinedAtomConstraints.h"
 
+#include "query/ConstraintList.h"
 #include "query/ConstraintVisitors.h"
 #include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "query/SubstructureSearcher.h"
 #include "query/Visitor.h"
-
-#include <algorithm>
 
 using chemistry::AndOrOperatorType;
 
@@ -42,35 +41,18 @@ void CombinedAtomConstraint::addConstraint(const AtomConstraintPtr& constraint)
 void CombinedAtomConstraint::addConstraintWithOperator(AndOrOperatorType op,
                                                        const AtomConstraintPtr& constraint)
 {
-    if (!constraint)
-        return;
-    m_logic.itemAppended(m_children.size(), op);
-    m_children.push_back(constraint);
+    chemistry::appendConstraint(m_children, m_logic, op, constraint);
 }
 
 bool CombinedAtomConstraint::removeConstraint(const AtomConstraintPtr& constraint)
 {
-    const auto found = std::find(m_children.begin(), m_children.end(), constraint);
-    if (found == m_children.end())
-        return false;
-    m_logic.itemRemoved(static_cast<std::size_t>(found - m_children.begin()));
-    m_children.erase(found);
-    return true;
+    return chemistry::removeConstraint(m_children, m_logic, constraint);
 }
 
 std::optional<AndOrOperatorType>
 CombinedAtomConstraint::operatorBefore(const AtomConstraintPtr& constraint) const
 {
-    const auto found = std::find(m_children.begin(), m_children.end(), constraint);
-    if (found == m_children.end())
-        return std::nullopt;
-    const auto position = static_cast<std::size_t>(found - m_children.begin());
-    if (position == 0)
-        return chemistry::HighPrecedenceAnd;
-    const auto& operators = m_logic.operators();
-    if (operators.size() < position)
-        return std::nullopt;
-    return operators[position - 1];
+    return chemistry::operatorBefore(m_children, m_logic, constraint);
 }
 
 // Recursive

@@ -5,6 +5,7 @@
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/CombinedAtomConstraints.h"
+#include "query/ConstraintList.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/text_iarchive.hpp>
@@ -40,6 +41,16 @@ void dropEqualsAfter(std::string& text, const std::string& prefix)
         text.erase(found + prefix.size(), 1);
 }
 
+/// The prefix and the condition's text, with no "=" right after the prefix.
+std::string prefixedConditionText(const std::string& prefix, const IntConditionPtr& condition)
+{
+    std::string text = prefix;
+    if (condition)
+        text += condition->toString();
+    dropEqualsAfter(text, prefix);
+    return text;
+}
+
 } // namespace
 
 QueryAtom::QueryAtom() = default;
@@ -67,10 +78,7 @@ void QueryAtom::addConstraint(const AtomConstraintPtr& constraint)
 
 void QueryAtom::addConstraintWithOperator(AndOrOperatorType op, const AtomConstraintPtr& constraint)
 {
-    if (!constraint)
-        return;
-    m_logic.itemAppended(m_constraints.size(), op);
-    m_constraints.push_back(constraint);
+    chemistry::appendConstraint(m_constraints, m_logic, op, constraint);
 }
 
 void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
@@ -85,33 +93,18 @@ void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
 
 bool QueryAtom::removeConstraint(const AtomConstraintPtr& constraint)
 {
-    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
-    if (found == m_constraints.end())
-        return false;
-    m_logic.itemRemoved(static_cast<std::size_t>(found - m_constraints.begin()));
-    m_constraints.erase(found);
-    return true;
+    return chemistry::removeConstraint(m_constraints, m_logic, constraint);
 }
 
 void QueryAtom::clearConstraints()
 {
-    m_constraints.clear();
-    m_logic.clear();
+    chemistry::clearConstraints(m_constraints, m_logic);
 }
 
 std::optional<AndOrOperatorType>
 QueryAtom::operatorBefore(const AtomConstraintPtr& constraint) const
 {
-    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
-    if (found == m_constraints.end())
-        return std::nullopt;
-    const auto position = static_cast<std::size_t>(found - m_constraints.begin());
-    if (position == 0)
-        return chemistry::HighPrecedenceAnd;
-    const auto& operators = m_logic.operators();
-    if (operators.size() < position)
-        return std::nullopt;
-    return operators[position - 1];
+    return chemistry::operatorBefore(m_constraints, m_logic, constraint);
 }
 
 bool QueryAtom::matches(std::size_t vertex, const corvane::Molecule& molecule) const
@@ -137,25 +130,9 @@ bool QueryAtom::isSingleElement(corvane::ElementType elementType) const
 bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std::size_t vertex,
                          const corvane::Molecule& molecule, LogicCombination& combination)
 {
-    if (constraints.empty())
-        return true;
-    switch (combination.kind()) {
-    case LogicCombination::NoOr:
-        return std::all_of(constraints.begin(), constraints.end(), [&](const auto& constraint) {
-            return constraint->matches(vertex, molecule);
-        });
-    case LogicCombination::OrOnly:
-        return std::any_of(constraints.begin(), constraints.end(), [&](const auto& constraint) {
-            return constraint->matches(vertex, molecule);
-        });
-    default: {
-        std::vector<bool> results;
-        results.reserve(constraints.size());
-        for (const auto& constraint : constraints)
-            results.push_back(constraint->matches(vertex, molecule));
-        return combination.evaluate(results);
-    }
-    }
+    return chemistry::matchesConstraintList(
+        constraints, combination,
+        [&](const AtomConstraintPtr& constraint) { return constraint->matches(vertex, molecule); });
 }
 
 template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const QueryAtom& atom)
@@ -309,12 +286,7 @@ std::string hydrogenCountLabel(const QueryAtom& atom)
     if (found.size() != 1)
         return {};
     const auto& constraint = *found.front();
-    const std::string prefix = constraint.countMode() == 1 ? "h" : "H";
-    std::string text = prefix;
-    if (const auto condition = constraint.condition())
-        text += condition->toString();
-    dropEqualsAfter(text, prefix);
-    return text;
+    return prefixedConditionText(constraint.countMode() == 1 ? "h" : "H", constraint.condition());
 }
 
 std::string bondCountConstraintLabel(const BondCountConstraint& constraint)
@@ -336,11 +308,7 @@ std::string bondCountConstraintLabel(const BondCountConstraint& constraint)
     default:
         break;
     }
-    std::string text = prefix;
-    if (const auto condition = constraint.condition())
-        text += condition->toString();
-    dropEqualsAfter(text, prefix);
-    return text;
+    return prefixedConditionText(prefix, constraint.condition());
 }
 
 std::string bondCountLabel(const QueryAtom& atom)

@@ -1,12 +1,32 @@
 #include "query/QueryBond.h"
 
+#include "query/ConstraintList.h"
+
 #include <boost/make_shared.hpp>
 
-#include <algorithm>
 #include <typeinfo>
 
 using chemistry::AndOrOperatorType;
-using chemistry::LogicCombination;
+
+namespace {
+
+/// True without bond type constraints; else when a listed type meets the test in a plain
+/// constraint, or fails it in an excluding one.
+template <class Test> bool allowsBondTypeWhere(const QueryBond& bond, Test test)
+{
+    const auto found = findBondConstraints<BondTypeConstraint>(bond);
+    if (found.empty())
+        return true;
+    for (const auto& constraint : found) {
+        const bool plain = constraint->matchMode() == 0;
+        for (const auto listed : constraint->bondTypes())
+            if (test(listed) == plain)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QueryBond::QueryBond(corvane::Bond::Type type)
 {
@@ -25,49 +45,25 @@ QueryBond::~QueryBond() = default;
 
 void QueryBond::addConstraintWithOperator(AndOrOperatorType op, const BondConstraintPtr& constraint)
 {
-    if (!constraint)
-        return;
-    m_logic.itemAppended(m_constraints.size(), op);
-    m_constraints.push_back(constraint);
+    chemistry::appendConstraint(m_constraints, m_logic, op, constraint);
 }
 
 bool QueryBond::removeConstraint(const BondConstraintPtr& constraint)
 {
-    const auto found = std::find(m_constraints.begin(), m_constraints.end(), constraint);
-    if (found == m_constraints.end())
-        return false;
-    m_logic.itemRemoved(static_cast<std::size_t>(found - m_constraints.begin()));
-    m_constraints.erase(found);
-    return true;
+    return chemistry::removeConstraint(m_constraints, m_logic, constraint);
 }
 
 void QueryBond::clearConstraints()
 {
-    m_constraints.clear();
-    m_logic.clear();
+    chemistry::clearConstraints(m_constraints, m_logic);
 }
 
 bool QueryBond::matches(const corvane::Molecule::Edge& edge,
                         const corvane::Molecule& molecule) const
 {
-    if (m_constraints.empty())
-        return true;
-    const auto test = [&](const BondConstraintPtr& constraint) {
-        return constraint->matches(edge, molecule);
-    };
-    switch (m_logic.kind()) {
-    case LogicCombination::NoOr:
-        return std::all_of(m_constraints.begin(), m_constraints.end(), test);
-    case LogicCombination::OrOnly:
-        return std::any_of(m_constraints.begin(), m_constraints.end(), test);
-    default: {
-        std::vector<bool> results;
-        results.reserve(m_constraints.size());
-        for (const auto& constraint : m_constraints)
-            results.push_back(test(constraint));
-        return m_logic.evaluate(results);
-    }
-    }
+    return chemistry::matchesConstraintList(
+        m_constraints, m_logic,
+        [&](const BondConstraintPtr& constraint) { return constraint->matches(edge, molecule); });
 }
 
 void QueryBond::setBondType(corvane::Bond::Type type)
@@ -147,30 +143,13 @@ corvane::Bond::Type representativeBondType(const QueryBond& bond)
 
 bool hasAromaticBondType(const QueryBond& bond)
 {
-    const auto found = findBondConstraints<BondTypeConstraint>(bond);
-    if (found.empty())
-        return true;
-    for (const auto& constraint : found) {
-        const bool plain = constraint->matchMode() == 0;
-        for (const auto type : constraint->bondTypes())
-            if (corvane::isAromaticBondType(type) == plain)
-                return true;
-    }
-    return false;
+    return allowsBondTypeWhere(
+        bond, [](corvane::Bond::Type type) { return corvane::isAromaticBondType(type); });
 }
 
 bool hasBondType(const QueryBond& bond, corvane::Bond::Type type)
 {
-    const auto found = findBondConstraints<BondTypeConstraint>(bond);
-    if (found.empty())
-        return true;
-    for (const auto& constraint : found) {
-        const bool plain = constraint->matchMode() == 0;
-        for (const auto listed : constraint->bondTypes())
-            if ((listed == type) == plain)
-                return true;
-    }
-    return false;
+    return allowsBondTypeWhere(bond, [type](corvane::Bond::Type listed) { return listed == type; });
 }
 
 std::string bondCyclicityLabel(const QueryBond& bond)

@@ -3,6 +3,7 @@
 
 #include "query/QueryStorage.h"
 
+#include "chemistry/ArchivedGraph.h"
 #include "chemistry/ByteStream.h"
 #include "query/ClassVersion.h"
 #include "query/CombinedAtomConstraints.h"
@@ -56,13 +57,9 @@ private:
 
 thread_local int NestingGuard::depth = 0;
 
-/// Stands in for a class whose archive preamble version-0 query bodies carry, with no data.
-template <class T> struct DummySerializable
-{
-    template <class Archive> void serialize(Archive&, const unsigned int) {}
-};
-
-void writeAtomConstraints(ByteStreamWriter& writer, const std::vector<AtomConstraintPtr>& list)
+/// The count, then the type code and record of each constraint.
+template <class T>
+void writeConstraints(ByteStreamWriter& writer, const std::vector<boost::shared_ptr<T>>& list)
 {
     corvane::writeSizeText(writer, list.size());
     for (const auto& constraint : list) {
@@ -71,14 +68,20 @@ void writeAtomConstraints(ByteStreamWriter& writer, const std::vector<AtomConstr
     }
 }
 
-/// Reads one entry after another: a count cannot make the reader allocate ahead.
-std::vector<AtomConstraintPtr> readAtomConstraints(ByteStreamReader& reader)
+/// Reads one entry after another with readOne(reader): a count cannot make the reader allocate
+/// ahead.
+template <class ReadOne> auto readConstraints(ByteStreamReader& reader, ReadOne readOne)
 {
     const std::uint64_t count = corvane::readSizeText(reader);
-    std::vector<AtomConstraintPtr> list;
+    std::vector<decltype(readOne(reader))> list;
     for (std::uint64_t index = 0; index < count; ++index)
-        list.push_back(readAtomConstraint(reader));
+        list.push_back(readOne(reader));
     return list;
+}
+
+std::vector<AtomConstraintPtr> readAtomConstraints(ByteStreamReader& reader)
+{
+    return readConstraints(reader, readAtomConstraint);
 }
 
 template <class T>
@@ -87,15 +90,6 @@ void requireEntries(const std::vector<boost::shared_ptr<T>>& list, const char* w
     for (const auto& entry : list)
         if (!entry)
             throw QueryRecordError(std::string(what) + " holds an empty constraint");
-}
-
-template <class Archive> int loadCount(Archive& archive, const char* what)
-{
-    int count = 0;
-    archive& count;
-    if (count < 0)
-        throw QueryRecordError(std::string("query archive: negative ") + what);
-    return count;
 }
 
 template <class Archive> void loadQueryAtoms(Archive& archive, int count, QueryGraph& graph)
@@ -125,52 +119,6 @@ void addStoredBond(long long source, long long target, const QueryBondPtr& bond,
                     graph);
 }
 
-template <class Archive> void loadGraphBody(Archive& archive, QueryGraph& graph)
-{
-    int unused = 0;
-    archive& unused;
-    const int vertexCount = loadCount(archive, "atom count");
-    const int edgeCount = loadCount(archive, "bond count");
-    loadQueryAtoms(archive, vertexCount, graph);
-    for (int index = 0; index < edgeCount; ++index) {
-        int source = 0;
-        int target = 0;
-        QueryBondPtr bond;
-        archive& source;
-        archive& target;
-        archive& bond;
-        addStoredBond(source, target, bond, graph, "query archive");
-    }
-}
-
-template <class Archive> void loadOldGraphBody(Archive& archive, QueryGraph& graph)
-{
-    DummySerializable<int> graphProperty;
-    DummySerializable<double> vertexProperty;
-    DummySerializable<float> vertexIndexProperty;
-    DummySerializable<unsigned int> edgeProperty;
-    archive& graphProperty;
-    const int vertexCount = loadCount(archive, "atom count");
-    const int edgeCount = loadCount(archive, "bond count");
-    archive& vertexProperty;
-    archive& vertexIndexProperty;
-    loadQueryAtoms(archive, vertexCount, graph);
-    int source = 0;
-    int target = 0;
-    archive& source;
-    archive& target;
-    archive& edgeProperty;
-    for (int index = 0; index < edgeCount; ++index) {
-        QueryBondPtr bond;
-        archive& bond;
-        addStoredBond(source, target, bond, graph, "query archive");
-        if (index + 1 < edgeCount) {
-            archive& source;
-            archive& target;
-        }
-    }
-}
-
 } // namespace
 
 // Query atom
@@ -178,7 +126,7 @@ template <class Archive> void loadOldGraphBody(Archive& archive, QueryGraph& gra
 void QueryAtom::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(recordVersion);
-    writeAtomConstraints(writer, m_constraints);
+    writeConstraints(writer, m_constraints);
     const bool hasPosition = m_position.isDefined();
     writer.writeBool(hasPosition);
     if (hasPosition) {
@@ -246,21 +194,14 @@ template <class Archive> void QueryAtom::load(Archive& archive, const unsigned i
 void QueryBond::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(recordVersion);
-    corvane::writeSizeText(writer, m_constraints.size());
-    for (const auto& constraint : m_constraints) {
-        corvane::writeSizeText(writer, static_cast<std::uint64_t>(constraint->typeCode()));
-        constraint->write(writer);
-    }
+    writeConstraints(writer, m_constraints);
     m_logic.write(writer);
 }
 
 void QueryBond::read(ByteStreamReader& reader)
 {
     reader.readByte();
-    const std::uint64_t count = corvane::readSizeText(reader);
-    ConstraintList constraints;
-    for (std::uint64_t index = 0; index < count; ++index)
-        constraints.push_back(readBondConstraint(reader));
+    ConstraintList constraints = readConstraints(reader, readBondConstraint);
     chemistry::LogicCombination logic;
     logic.read(reader);
     m_constraints = std::move(constraints);
@@ -299,11 +240,7 @@ void SubstructureSearchQuery::write(ByteStreamWriter& writer) const
         m_graph[edge]->write(writer);
     }
     writer.writeString(m_name);
-    corvane::writeSizeText(writer, m_substructureConstraints.size());
-    for (const auto& constraint : m_substructureConstraints) {
-        corvane::writeSizeText(writer, static_cast<std::uint64_t>(constraint->typeCode()));
-        constraint->write(writer);
-    }
+    writeConstraints(writer, m_substructureConstraints);
     m_logic.write(writer);
 }
 
@@ -338,10 +275,10 @@ void SubstructureSearchQuery::read(ByteStreamReader& reader)
         bonds.emplace_back(source, target, bond);
     }
     std::string name = reader.readString();
-    const std::uint64_t constraintCount = corvane::readSizeText(reader);
-    SubstructureConstraintList constraints;
-    for (std::uint64_t index = 0; index < constraintCount; ++index)
-        constraints.push_back(readSubstructureConstraint(reader, vertexTotal));
+    SubstructureConstraintList constraints =
+        readConstraints(reader, [vertexTotal](ByteStreamReader& from) {
+            return readSubstructureConstraint(from, vertexTotal);
+        });
     chemistry::LogicCombination logic;
     logic.read(reader);
 
@@ -384,10 +321,15 @@ void SubstructureSearchQuery::load(Archive& archive, const unsigned int version)
                                                                        "SubstructureSearchQuery");
     // Filled aside and swapped in, so a failed load leaves the query as it was.
     Graph graph;
+    const auto addBond = [](int source, int target, const QueryBondPtr& bond, Graph& into) {
+        addStoredBond(source, target, bond, into, "query archive");
+    };
     if (version >= 1)
-        loadGraphBody(archive, graph);
+        corvane::loadGraphBody<QueryRecordError>(archive, graph, "query archive",
+                                                 loadQueryAtoms<Archive>, addBond);
     else
-        loadOldGraphBody(archive, graph);
+        corvane::loadOldGraphBody<QueryRecordError>(archive, graph, "query archive",
+                                                    loadQueryAtoms<Archive>, addBond);
     std::string name;
     SubstructureConstraintList constraints;
     chemistry::LogicCombination logic;
@@ -411,7 +353,7 @@ void SubstructureSearchQuery::load(Archive& archive, const unsigned int version)
 void CombinedAtomConstraint::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(recordVersion);
-    writeAtomConstraints(writer, m_children);
+    writeConstraints(writer, m_children);
     m_logic.write(writer);
     writer.writeCheckedByte(m_matchMode, "combined constraint match mode");
 }

@@ -1,5 +1,6 @@
 #include "query/SubstructureSearchQuery.h"
 
+#include "query/ConstraintList.h"
 #include "query/LinkerConstraints.h"
 #include "query/SubstructureConstraint.h"
 
@@ -100,26 +101,13 @@ void SubstructureSearchQuery::addSubstructureConstraint(const SubstructureConstr
 void SubstructureSearchQuery::addSubstructureConstraintWithOperator(
     AndOrOperatorType op, const SubstructureConstraintPtr& constraint)
 {
-    if (!constraint)
-        return;
-    m_logic.itemAppended(m_substructureConstraints.size(), op);
-    m_substructureConstraints.push_back(constraint);
+    chemistry::appendConstraint(m_substructureConstraints, m_logic, op, constraint);
 }
 
 std::optional<AndOrOperatorType>
 SubstructureSearchQuery::operatorBefore(const SubstructureConstraintPtr& constraint) const
 {
-    const auto found =
-        std::find(m_substructureConstraints.begin(), m_substructureConstraints.end(), constraint);
-    if (found == m_substructureConstraints.end())
-        return std::nullopt;
-    const auto position = static_cast<std::size_t>(found - m_substructureConstraints.begin());
-    if (position == 0)
-        return chemistry::HighPrecedenceAnd;
-    const auto& operators = m_logic.operators();
-    if (operators.size() < position)
-        return std::nullopt;
-    return operators[position - 1];
+    return chemistry::operatorBefore(m_substructureConstraints, m_logic, constraint);
 }
 
 std::vector<ContiguousSectionPtr> SubstructureSearchQuery::contiguousSections() const
