@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <sstream>
+#include <type_traits>
 #include <typeinfo>
 
 using chemistry::AndOrOperatorType;
@@ -135,16 +136,31 @@ bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std:
         [&](const AtomConstraintPtr& constraint) { return constraint->matches(vertex, molecule); });
 }
 
+namespace {
+
+/// True when the constraint is of the final class T. The type code is compared first, so that
+/// mismatches cost no type-name comparison as dynamic_cast across libraries would.
+template <class T> bool isOfFinalClass(const AtomConstraint& constraint)
+{
+    static_assert(std::is_final_v<T>);
+    return constraint.typeCode() == T::code && typeid(constraint) == typeid(T);
+}
+
+} // namespace
+
 template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const QueryAtom& atom)
 {
     std::vector<boost::shared_ptr<T>> found;
     for (const auto& constraint : atom.constraints()) {
-        if (auto typed = boost::dynamic_pointer_cast<T>(constraint))
-            found.push_back(typed);
-        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint)) {
-            for (const auto& child : combined->constraints())
-                if (auto typed = boost::dynamic_pointer_cast<T>(child))
-                    found.push_back(typed);
+        if (!constraint)
+            continue;
+        if (isOfFinalClass<T>(*constraint))
+            found.push_back(boost::static_pointer_cast<T>(constraint));
+        if (isOfFinalClass<CombinedAtomConstraint>(*constraint)) {
+            const auto& combined = static_cast<const CombinedAtomConstraint&>(*constraint);
+            for (const auto& child : combined.constraints())
+                if (child && isOfFinalClass<T>(*child))
+                    found.push_back(boost::static_pointer_cast<T>(child));
         }
     }
     return found;

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <type_traits>
 #include <typeinfo>
 
 using chemistry::AndOrOperatorType;
@@ -93,10 +94,12 @@ std::vector<corvane::Bond::Type> QueryBond::bondTypes() const
 
 template <class T> std::vector<boost::shared_ptr<T>> findBondConstraints(const QueryBond& bond)
 {
+    static_assert(std::is_final_v<T>);
     std::vector<boost::shared_ptr<T>> found;
+    // The type code first: a mismatch then costs no type-name comparison.
     for (const auto& constraint : bond.constraints())
-        if (auto typed = boost::dynamic_pointer_cast<T>(constraint))
-            found.push_back(typed);
+        if (constraint && constraint->typeCode() == T::code && typeid(*constraint) == typeid(T))
+            found.push_back(boost::static_pointer_cast<T>(constraint));
     return found;
 }
 

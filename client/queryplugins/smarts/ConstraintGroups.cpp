@@ -4,6 +4,8 @@
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 
+#include <array>
+
 void groupAtomConstraints(const QueryAtom& atom, ConstraintGrouping& grouping)
 {
     groupConstraintList(
@@ -36,38 +38,56 @@ void groupBondConstraints(const QueryBond& bond, BondConstraintGrouping& groupin
 
 namespace {
 
-template <class X>
-void appendBlock(std::vector<AtomConstraintPtr>& target,
-                 const std::vector<boost::shared_ptr<X>>& block)
+constexpr int orderBlockCount = 9;
+constexpr int otherClassesBlock = 6;
+
+/// The block of the written order the constraint belongs to.
+int orderBlock(const AtomConstraint* constraint)
 {
-    target.insert(target.end(), block.begin(), block.end());
+    if (constraintAs<MassNumberConstraint>(constraint))
+        return 0;
+    if (constraintAs<AnyAtomConstraint>(constraint))
+        return 1;
+    if (constraintAs<ElementTypeConstraint>(constraint))
+        return 2;
+    if (constraintAs<CombinedAtomConstraint>(constraint))
+        return 3;
+    if (constraintAs<HydrogenCountConstraint>(constraint))
+        return 4;
+    if (constraintAs<BondCountConstraint>(constraint))
+        return 5;
+    if (constraintAs<FormalChargeConstraint>(constraint))
+        return 7;
+    if (constraintAs<RecursiveAtomConstraint>(constraint))
+        return 8;
+    return otherClassesBlock;
 }
 
 } // namespace
 
 void orderAtomConstraints(std::vector<AtomConstraintPtr>& list)
 {
-    const auto massNumbers = extractConstraints<MassNumberConstraint>(list);
-    const auto anyAtoms = extractConstraints<AnyAtomConstraint>(list);
-    const auto elementTypes = extractConstraints<ElementTypeConstraint>(list);
-    const auto combined = extractConstraints<CombinedAtomConstraint>(list);
-    const auto hydrogenCounts = extractConstraints<HydrogenCountConstraint>(list);
-    const auto bondCounts = extractConstraints<BondCountConstraint>(list);
-    const auto charges = extractConstraints<FormalChargeConstraint>(list);
-    const auto recursive = extractConstraints<RecursiveAtomConstraint>(list);
-
-    std::vector<AtomConstraintPtr> ordered;
-    ordered.reserve(list.size() + massNumbers.size() + anyAtoms.size() + elementTypes.size() +
-                    combined.size() + hydrogenCounts.size() + bondCounts.size() + charges.size() +
-                    recursive.size());
-    appendBlock(ordered, massNumbers);
-    appendBlock(ordered, anyAtoms);
-    appendBlock(ordered, elementTypes);
-    appendBlock(ordered, combined);
-    appendBlock(ordered, hydrogenCounts);
-    appendBlock(ordered, bondCounts);
-    ordered.insert(ordered.end(), list.begin(), list.end());
-    appendBlock(ordered, charges);
-    appendBlock(ordered, recursive);
-    list = std::move(ordered);
+    constexpr std::size_t inlineCapacity = 16;
+    std::array<int, inlineCapacity> inlineBlocks{};
+    std::vector<int> heapBlocks;
+    int* blocks = inlineBlocks.data();
+    if (list.size() > inlineCapacity) {
+        heapBlocks.resize(list.size());
+        blocks = heapBlocks.data();
+    }
+    bool ordered = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        blocks[i] = orderBlock(list[i].get());
+        if (i != 0 && blocks[i] < blocks[i - 1])
+            ordered = false;
+    }
+    if (ordered)
+        return;
+    std::vector<AtomConstraintPtr> sorted;
+    sorted.reserve(list.size());
+    for (int block = 0; block < orderBlockCount; ++block)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (blocks[i] == block)
+                sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
 }

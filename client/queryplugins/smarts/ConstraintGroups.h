@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class CombinedAtomConstraint;
@@ -75,6 +77,35 @@ void groupConstraintList(const std::vector<boost::shared_ptr<Constraint>>& list,
     }
 }
 
+/// The constraint as its final class X, or null. The type code is compared first, so that
+/// mismatches cost no type-name comparison (dynamic_cast across shared libraries compares names).
+template <class X, class Constraint> const X* constraintAs(const Constraint* constraint)
+{
+    static_assert(std::is_final_v<X>, "only final classes can be matched by their type code");
+    if (constraint && constraint->typeCode() == X::code && typeid(*constraint) == typeid(X))
+        return static_cast<const X*>(constraint);
+    return nullptr;
+}
+
+template <class X, class Constraint>
+boost::shared_ptr<X> constraintPointerAs(const boost::shared_ptr<Constraint>& constraint)
+{
+    if (constraintAs<X>(constraint.get()))
+        return boost::static_pointer_cast<X>(constraint);
+    return {};
+}
+
+/// Number of members of class X.
+template <class X, class Constraint>
+std::size_t countConstraints(const std::vector<boost::shared_ptr<Constraint>>& list)
+{
+    std::size_t count = 0;
+    for (const auto& member : list)
+        if (constraintAs<X>(member.get()))
+            ++count;
+    return count;
+}
+
 /// The members of class X, in list order, sharing ownership.
 template <class X, class Constraint>
 std::vector<boost::shared_ptr<X>>
@@ -82,8 +113,8 @@ selectConstraints(const std::vector<boost::shared_ptr<Constraint>>& list)
 {
     std::vector<boost::shared_ptr<X>> selected;
     for (const auto& member : list)
-        if (auto typed = boost::dynamic_pointer_cast<X>(member))
-            selected.push_back(std::move(typed));
+        if (constraintAs<X>(member.get()))
+            selected.push_back(boost::static_pointer_cast<X>(member));
     return selected;
 }
 
@@ -96,8 +127,8 @@ extractConstraints(std::vector<boost::shared_ptr<Constraint>>& list)
     std::vector<boost::shared_ptr<X>> extracted;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (auto typed = boost::dynamic_pointer_cast<X>(list[i])) {
-            extracted.push_back(std::move(typed));
+        if (constraintAs<X>(list[i].get())) {
+            extracted.push_back(boost::static_pointer_cast<X>(std::move(list[i])));
         } else {
             if (kept != i)
                 list[kept] = std::move(list[i]);

@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -85,50 +88,83 @@ std::string aliphaticSymbol(int atomicNumber)
     return readable ? symbol : std::string{};
 }
 
-struct TokenScan
+/// Depth of recursive parts, fed the characters left to right: '(' opens and ')' closes one
+/// level. Characters without parentheses may be skipped.
+class NestingDepth
 {
-    std::vector<std::size_t> placeholders; // positions of "<a>" and "<A>"
-    std::vector<std::size_t> numbers;      // positions of '#' followed by digits
+public:
+    /// The depth at the character.
+    int at(char c)
+    {
+        if (c == ')' && m_depth > 0)
+            --m_depth;
+        const int depth = m_depth;
+        if (c == '(')
+            ++m_depth;
+        return depth;
+    }
+
+private:
+    int m_depth = 0;
 };
 
-TokenScan scanToken(const std::string& token)
+bool isPlaceholderAt(std::string_view token, std::size_t i)
+{
+    return token.compare(i, 3, aromaticPlaceholder) == 0 ||
+           token.compare(i, 3, aliphaticPlaceholder) == 0;
+}
+
+/// Placeholders "<a>"/"<A>" and '#' followed by digits, outside recursive parts.
+struct TokenScan
+{
+    std::size_t placeholders = 0;
+    std::size_t firstPlaceholder = std::string::npos;
+    std::size_t numbers = 0;
+    std::size_t firstNumber = std::string::npos;
+};
+
+TokenScan scanToken(std::string_view token)
 {
     TokenScan scan;
-    const std::vector<int> depths = nestingDepths(token);
+    NestingDepth depth;
     for (std::size_t i = 0; i < token.size(); ++i) {
-        if (depths[i] != 0)
+        if (depth.at(token[i]) != 0)
             continue;
-        if (token.compare(i, 3, aromaticPlaceholder) == 0 ||
-            token.compare(i, 3, aliphaticPlaceholder) == 0) {
-            scan.placeholders.push_back(i);
+        if (isPlaceholderAt(token, i)) {
+            if (scan.placeholders++ == 0)
+                scan.firstPlaceholder = i;
             i += 2;
         } else if (token[i] == '#' && i + 1 < token.size() && isDigit(token[i + 1])) {
-            scan.numbers.push_back(i);
+            if (scan.numbers++ == 0)
+                scan.firstNumber = i;
         }
     }
     return scan;
 }
 
-std::string resolveToken(const std::string& token)
+/// Appends the resolved token; `out` is empty or ends with the separator before the token.
+void resolveToken(std::string_view token, std::string& out)
 {
     const TokenScan scan = scanToken(token);
-    if (scan.placeholders.empty())
-        return token;
+    if (scan.placeholders == 0) {
+        out.append(token);
+        return;
+    }
 
     // One placeholder merges into the token's only plain "#n" primitive.
     std::size_t mergeAt = std::string::npos;
     std::size_t mergeEnd = 0;
     std::string symbol;
-    if (scan.placeholders.size() == 1 && scan.numbers.size() == 1) {
-        const std::size_t at = scan.numbers.front();
+    if (scan.placeholders == 1 && scan.numbers == 1) {
+        const std::size_t at = scan.firstNumber;
         std::size_t end = at + 1;
         while (end < token.size() && isDigit(token[end]))
             ++end;
         const bool negated = at > 0 && token[at - 1] == '!';
-        const bool aromatic = token[scan.placeholders.front() + 1] == 'a';
-        const std::string name = numberPrimitiveSymbol(token.substr(at, end - at));
+        const bool aromatic = token[scan.firstPlaceholder + 1] == 'a';
+        const std::string name = numberPrimitiveSymbol(std::string(token.substr(at, end - at)));
         if (!negated && !name.empty()) {
-            const int number = std::stoi(token.substr(at + 1, end - at - 1));
+            const int number = std::stoi(std::string(token.substr(at + 1, end - at - 1)));
             symbol = aromatic ? aromaticSymbol(number) : aliphaticSymbol(number);
             if (!symbol.empty()) {
                 mergeAt = at;
@@ -137,30 +173,29 @@ std::string resolveToken(const std::string& token)
         }
     }
 
-    std::string result;
+    // Placeholders and the merged "#n" hold no parentheses, so skipping them keeps the depth.
+    NestingDepth depth;
     bool checkNext = false;
     for (std::size_t i = 0; i < token.size();) {
-        const bool isPlaceholder = std::find(scan.placeholders.begin(), scan.placeholders.end(),
-                                             i) != scan.placeholders.end();
+        const bool isPlaceholder = depth.at(token[i]) == 0 && isPlaceholderAt(token, i);
         if (isPlaceholder) {
             if (mergeAt == std::string::npos)
-                appendSmartsPiece(result, token[i + 1] == 'a' ? "a" : "A");
+                appendSmartsPiece(out, token[i + 1] == 'a' ? "a" : "A");
             i += 3;
             checkNext = true;
         } else if (i == mergeAt) {
-            appendSmartsPiece(result, symbol);
+            appendSmartsPiece(out, symbol);
             i = mergeEnd;
             checkNext = true;
         } else {
             if (checkNext)
-                appendSmartsPiece(result, std::string(1, token[i]));
+                appendSmartsPiece(out, std::string(1, token[i]));
             else
-                result += token[i];
+                out += token[i];
             checkNext = false;
             ++i;
         }
     }
-    return result;
 }
 
 /// Number of primitives of an expression without "," and ";" (an "!" belongs to its primitive);
@@ -245,10 +280,12 @@ std::string groupsSmarts(const std::vector<BasicConstraintGroup<Constraint>>& gr
                 return {};
             }
             const std::string op = logicOperatorSmarts(first ? group.leadingOperator : 1, false);
-            if (op.empty())
+            if (op.empty()) {
                 appendSmartsPiece(text, memberText);
-            else
-                text += op + memberText;
+            } else {
+                text += op;
+                text += memberText;
+            }
             first = false;
         }
     }
@@ -256,33 +293,42 @@ std::string groupsSmarts(const std::vector<BasicConstraintGroup<Constraint>>& gr
     return text;
 }
 
-template <class Group, class TypedConstraint, class MakeSingle>
-std::vector<Group> distributeAlternatives(const std::vector<Group>& source, MakeSingle&& makeSingle,
-                                          std::vector<int> (*valuesOf)(const TypedConstraint&))
+/// `isPlainSingle(c)` tells when the single-value constraint made for c's only value would be
+/// written like c itself; c is then kept instead of a new one.
+template <class Group, class TypedConstraint, class MakeSingle, class IsPlainSingle>
+std::vector<Group> distributeAlternatives(std::vector<Group>&& source, MakeSingle&& makeSingle,
+                                          std::vector<int> (*valuesOf)(const TypedConstraint&),
+                                          IsPlainSingle&& isPlainSingle)
 {
     std::vector<Group> result;
-    for (const Group& group : source) {
-        std::vector<boost::shared_ptr<TypedConstraint>> alternatives;
-        for (const auto& typed : selectConstraints<TypedConstraint>(group.constraints))
-            if (typed->matchMode() != 1)
-                alternatives.push_back(typed);
+    result.reserve(source.size());
+    std::vector<std::size_t> alternatives;
+    for (Group& group : source) {
+        alternatives.clear();
+        for (std::size_t i = 0; i < group.constraints.size(); ++i)
+            if (const auto* typed = constraintAs<TypedConstraint>(group.constraints[i].get()))
+                if (typed->matchMode() != 1)
+                    alternatives.push_back(i);
         if (alternatives.size() == group.constraints.size()) {
-            result.push_back(group);
+            result.push_back(std::move(group));
             continue;
         }
-        auto remaining = group.constraints;
-        for (const auto& alternative : alternatives) {
-            const auto found = std::find(remaining.begin(), remaining.end(), alternative);
-            if (found != remaining.end())
-                remaining.erase(found);
+        decltype(group.constraints) remaining;
+        remaining.reserve(group.constraints.size() - alternatives.size());
+        for (std::size_t i = 0, next = 0; i < group.constraints.size(); ++i) {
+            if (next < alternatives.size() && alternatives[next] == i)
+                ++next;
+            else
+                remaining.push_back(group.constraints[i]);
         }
         std::vector<std::vector<int>> lists;
-        for (const auto& alternative : alternatives)
-            lists.push_back(valuesOf(*alternative));
+        lists.reserve(alternatives.size());
+        for (const std::size_t i : alternatives)
+            lists.push_back(valuesOf(static_cast<const TypedConstraint&>(*group.constraints[i])));
         const std::vector<std::vector<int>> combinations = expandValueCombinations(lists);
         if (combinations.empty()) {
             Group kept;
-            kept.constraints = remaining;
+            kept.constraints = std::move(remaining);
             kept.leadingOperator = group.leadingOperator;
             result.push_back(std::move(kept));
             continue;
@@ -291,8 +337,15 @@ std::vector<Group> distributeAlternatives(const std::vector<Group>& source, Make
         for (const std::vector<int>& combination : combinations) {
             Group expanded;
             expanded.leadingOperator = first ? group.leadingOperator : chemistry::Or;
-            for (const int value : combination)
-                expanded.constraints.push_back(makeSingle(value));
+            expanded.constraints.reserve(combination.size() + remaining.size());
+            for (std::size_t k = 0; k < combination.size(); ++k) {
+                const auto& alternative = group.constraints[alternatives[k]];
+                if (combinations.size() == 1 &&
+                    isPlainSingle(static_cast<const TypedConstraint&>(*alternative)))
+                    expanded.constraints.push_back(alternative);
+                else
+                    expanded.constraints.push_back(makeSingle(combination[k]));
+            }
             expanded.constraints.insert(expanded.constraints.end(), remaining.begin(),
                                         remaining.end());
             result.push_back(std::move(expanded));
@@ -368,15 +421,37 @@ std::string logicOperatorSmarts(int operatorCode, bool explicitAnd)
     }
 }
 
+namespace {
+
+/// Hands the constraint straight to the visitor's overload for its class (accept() would
+/// cross-cast the visitor); classes outside the list go through accept().
+template <class... Classes, class Visitor, class Constraint>
+void dispatchToVisitor(Visitor& visitor, const Constraint& constraint)
+{
+    const int code = constraint.typeCode();
+    const bool dispatched = ((code == Classes::code && typeid(constraint) == typeid(Classes) &&
+                              (visitor.visit(static_cast<const Classes&>(constraint)), true)) ||
+                             ...);
+    if (!dispatched)
+        constraint.accept(visitor);
+}
+
+} // namespace
+
 std::string SmartsWriter::atomConstraintSmarts(const AtomConstraintPtr& constraint,
                                                std::uint32_t atomFlags)
 {
     AtomSmartsVisitor visitor(atomFlags);
     if (constraint)
-        constraint->accept(visitor);
+        dispatchToVisitor<ElementTypeConstraint, AtomAromaticityConstraint, HydrogenCountConstraint,
+                          FormalChargeConstraint, CombinedAtomConstraint, AnyAtomConstraint,
+                          BondCountConstraint, RingCountConstraint, RingSizeConstraint,
+                          MassNumberConstraint, AtomValenceConstraint, RecursiveAtomConstraint,
+                          AtomLinkIDConstraint, AtomStereoCIPConstraint, IsotopeConstraint>(
+            visitor, *constraint);
     if (!visitor.handled)
         recordDroppedCode(UnwritableAtomConstraint);
-    if (const auto* elements = dynamic_cast<const ElementTypeConstraint*>(constraint.get())) {
+    if (const auto* elements = constraintAs<ElementTypeConstraint>(constraint.get())) {
         const auto types = elements->elementTypes();
         const bool isotope = std::any_of(types.begin(), types.end(), [](corvane::ElementType t) {
             return t == corvane::Deuterium || t == corvane::Tritium;
@@ -391,7 +466,8 @@ std::string SmartsWriter::bondConstraintSmarts(const BondConstraintPtr& constrai
 {
     BondSmartsVisitor visitor;
     if (constraint)
-        constraint->accept(visitor);
+        dispatchToVisitor<BondTypeConstraint, BondCyclicityConstraint, AnyBondConstraint,
+                          BondStereoCIPConstraint, BondWedgeTypeConstraint>(visitor, *constraint);
     if (!visitor.handled)
         recordDroppedCode(UnwritableBondConstraint);
     return visitor.text;
@@ -409,10 +485,12 @@ void AtomSmartsVisitor::visit(const CombinedAtomConstraint& constraint)
         if (!op || memberWriter.hasUnrepresentableConstraints())
             return;
         const std::string opText = logicOperatorSmarts(*op, false);
-        if (opText.empty())
+        if (opText.empty()) {
             appendSmartsPiece(local, memberText);
-        else
-            local += opText + memberText;
+        } else {
+            local += opText;
+            local += memberText;
+        }
     }
     text = resolveAromaticityPlaceholders(local);
     if (constraint.matchMode() == 1)
@@ -469,12 +547,16 @@ ConstraintGrouping collectAtomSmartsTerms(const QueryAtom& atom)
     ConstraintGrouping groups;
     groupAtomConstraints(atom, groups);
     return distributeAlternatives<ConstraintGroup, ElementTypeConstraint>(
-        groups,
+        std::move(groups),
         [](int value) -> AtomConstraintPtr {
             return boost::make_shared<ElementTypeConstraint>(
                 static_cast<corvane::ElementType>(value));
         },
-        &elementValues);
+        &elementValues,
+        // The writer reads only the list and the match mode of an element constraint.
+        [](const ElementTypeConstraint& constraint) {
+            return constraint.matchMode() == 0 && constraint.elementTypes().size() == 1;
+        });
 }
 
 BondConstraintGrouping collectBondSmartsTerms(const QueryBond& bond)
@@ -482,11 +564,14 @@ BondConstraintGrouping collectBondSmartsTerms(const QueryBond& bond)
     BondConstraintGrouping groups;
     groupBondConstraints(bond, groups);
     return distributeAlternatives<BondConstraintGroup, BondTypeConstraint>(
-        groups,
+        std::move(groups),
         [](int value) -> BondConstraintPtr {
             return boost::make_shared<BondTypeConstraint>(static_cast<corvane::Bond::Type>(value));
         },
-        &bondTypeValues);
+        &bondTypeValues,
+        [](const BondTypeConstraint& constraint) {
+            return constraint.matchMode() == 0 && constraint.bondTypes().size() == 1;
+        });
 }
 
 std::string chiralitySmarts(const std::vector<ChiralityMark>& marks)
@@ -527,16 +612,20 @@ std::string numberPrimitiveSymbol(const std::string& primitive)
 
 std::string resolveAromaticityPlaceholders(const std::string& text)
 {
+    if (text.find('<') == std::string::npos) // no placeholder: nothing to resolve
+        return text;
     std::string result;
-    const std::vector<int> depths = nestingDepths(text);
+    result.reserve(text.size());
+    const std::string_view view(text);
+    NestingDepth depth;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const bool separator =
-            i < text.size() && depths[i] == 0 && (text[i] == ',' || text[i] == ';');
+            i < text.size() && depth.at(text[i]) == 0 && (text[i] == ',' || text[i] == ';');
         if (i < text.size() && !separator)
             continue;
         if (i > start)
-            result += resolveToken(text.substr(start, i - start));
+            resolveToken(view.substr(start, i - start), result);
         if (separator)
             result += text[i];
         start = i + 1;
@@ -548,9 +637,9 @@ std::vector<boost::shared_ptr<AnyAtomConstraint>> findAnyAtomConstraints(const Q
 {
     std::vector<boost::shared_ptr<AnyAtomConstraint>> found;
     for (const AtomConstraintPtr& constraint : atom.constraints()) {
-        if (auto any = boost::dynamic_pointer_cast<AnyAtomConstraint>(constraint))
+        if (auto any = constraintPointerAs<AnyAtomConstraint>(constraint))
             found.push_back(any);
-        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint))
+        if (const auto* combined = constraintAs<CombinedAtomConstraint>(constraint.get()))
             for (auto& member : selectConstraints<AnyAtomConstraint>(combined->constraints()))
                 found.push_back(member);
     }
@@ -562,7 +651,7 @@ findCombinedAtomConstraints(const QueryAtom& atom)
 {
     std::vector<boost::shared_ptr<CombinedAtomConstraint>> found;
     for (const AtomConstraintPtr& constraint : atom.constraints()) {
-        if (auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(constraint)) {
+        if (auto combined = constraintPointerAs<CombinedAtomConstraint>(constraint)) {
             found.push_back(combined);
             for (auto& member : selectConstraints<CombinedAtomConstraint>(combined->constraints()))
                 found.push_back(member);
@@ -571,22 +660,98 @@ findCombinedAtomConstraints(const QueryAtom& atom)
     return found;
 }
 
-bool canWriteUnbracketed(const QueryAtom& atom)
+namespace {
+
+/// What the atom writer asks of an atom's constraints, gathered in one pass. Classes are
+/// searched at the top level and one level into combined constraints, combined constraints
+/// counted with their combined members.
+struct AtomConstraintCensus
+{
+    std::size_t anyAtoms = 0;
+    std::size_t aromaticities = 0;
+    std::size_t combined = 0;
+    std::size_t hydrogenCounts = 0;
+    std::size_t elementConstraints = 0;
+    const CombinedAtomConstraint* firstCombined = nullptr;
+    /// Element lists summed over the element constraints; all of match mode 0 or not.
+    std::size_t listedElements = 0;
+    bool elementsAllPlain = true;
+    /// The first element constraint's list.
+    std::vector<corvane::ElementType> firstElements;
+    int firstElementsMatchMode = 0;
+
+    explicit AtomConstraintCensus(const QueryAtom& atom)
+    {
+        for (const AtomConstraintPtr& constraint : atom.constraints()) {
+            if (const auto* combinedConstraint =
+                    constraintAs<CombinedAtomConstraint>(constraint.get())) {
+                if (!firstCombined)
+                    firstCombined = combinedConstraint;
+                ++combined;
+                for (const AtomConstraintPtr& member : combinedConstraint->constraints()) {
+                    if (constraintAs<CombinedAtomConstraint>(member.get()))
+                        ++combined;
+                    else
+                        take(member.get());
+                }
+            } else {
+                take(constraint.get());
+            }
+        }
+    }
+
+    /// The element of an atom limited to one element (QueryAtom::isSingleElement); empty
+    /// otherwise.
+    std::optional<corvane::ElementType> singleElement() const
+    {
+        if (elementConstraints == 0 || !elementsAllPlain || listedElements != 1 ||
+            firstElements.empty())
+            return std::nullopt;
+        return firstElements.front();
+    }
+
+private:
+    void take(const AtomConstraint* constraint)
+    {
+        switch (constraint->typeCode()) {
+        case AnyAtomConstraint::code:
+            anyAtoms += constraintAs<AnyAtomConstraint>(constraint) ? 1 : 0;
+            break;
+        case AtomAromaticityConstraint::code:
+            aromaticities += constraintAs<AtomAromaticityConstraint>(constraint) ? 1 : 0;
+            break;
+        case HydrogenCountConstraint::code:
+            hydrogenCounts += constraintAs<HydrogenCountConstraint>(constraint) ? 1 : 0;
+            break;
+        case ElementTypeConstraint::code:
+            if (const auto* elements = constraintAs<ElementTypeConstraint>(constraint)) {
+                std::vector<corvane::ElementType> listed = elements->elementTypes();
+                listedElements += listed.size();
+                elementsAllPlain = elementsAllPlain && elements->matchMode() == 0;
+                if (elementConstraints++ == 0) {
+                    firstElements = std::move(listed);
+                    firstElementsMatchMode = elements->matchMode();
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+bool canWriteUnbracketed(const QueryAtom& atom, const AtomConstraintCensus& census)
 {
     if (atom.constraintCount() != 1)
         return false;
-    const auto anyAtoms = findAnyAtomConstraints(atom);
-    const auto aromaticity = findAtomConstraints<AtomAromaticityConstraint>(atom);
-    const auto combined = findCombinedAtomConstraints(atom);
-    const auto elements = findAtomConstraints<ElementTypeConstraint>(atom);
-    const long long a = static_cast<long long>(anyAtoms.size());
-    const long long r = static_cast<long long>(aromaticity.size());
-    const long long c = static_cast<long long>(combined.size());
+    const long long a = static_cast<long long>(census.anyAtoms);
+    const long long r = static_cast<long long>(census.aromaticities);
+    const long long c = static_cast<long long>(census.combined);
     if (a + r - c == 1)
         return true;
-    if (elements.size() != 1 || elements.front()->matchMode() != 0)
+    if (census.elementConstraints != 1 || census.firstElementsMatchMode != 0)
         return false;
-    const auto listed = elements.front()->elementTypes();
+    const std::vector<corvane::ElementType>& listed = census.firstElements;
     if (listed.size() > 1)
         return false;
     const auto allIn = [&listed](std::initializer_list<int> set) {
@@ -597,8 +762,15 @@ bool canWriteUnbracketed(const QueryAtom& atom)
     if (c == 0)
         return allIn({9, 17, 35, 53});
     if (c == 1)
-        return combined.front()->matchMode() == 0 && allIn({5, 6, 7, 8, 15, 16});
+        return census.firstCombined->matchMode() == 0 && allIn({5, 6, 7, 8, 15, 16});
     return false;
+}
+
+} // namespace
+
+bool canWriteUnbracketed(const QueryAtom& atom)
+{
+    return canWriteUnbracketed(atom, AtomConstraintCensus(atom));
 }
 
 bool isPlainElementTerm(const ConstraintGrouping& groups)
@@ -606,12 +778,19 @@ bool isPlainElementTerm(const ConstraintGrouping& groups)
     if (groups.size() != 1)
         return false;
     const ConstraintGroup& group = groups.front();
-    const auto elements = selectConstraints<ElementTypeConstraint>(group.constraints);
-    if (elements.size() != 1 || elements.front()->matchMode() != 0)
-        return false;
-    const std::size_t others = selectConstraints<FormalChargeConstraint>(group.constraints).size() +
-                               selectConstraints<MassNumberConstraint>(group.constraints).size();
-    return others + 1 == group.constraints.size();
+    const ElementTypeConstraint* element = nullptr;
+    std::size_t others = 0;
+    for (const AtomConstraintPtr& member : group.constraints) {
+        if (const auto* typed = constraintAs<ElementTypeConstraint>(member.get())) {
+            if (element)
+                return false;
+            element = typed;
+        } else if (constraintAs<FormalChargeConstraint>(member.get()) ||
+                   constraintAs<MassNumberConstraint>(member.get())) {
+            ++others;
+        }
+    }
+    return element && element->matchMode() == 0 && others + 1 == group.constraints.size();
 }
 
 std::string hydrogenCountArchiveText(const HydrogenCountConstraint& constraint)
@@ -701,10 +880,11 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
     }
 
     ConstraintGrouping groups = collectAtomSmartsTerms(atom);
+    const AtomConstraintCensus census(atom);
 
     const auto implicitMark = std::find_if(
         marks.begin(), marks.end(), [](const ChiralityMark& m) { return m.implicitHydrogen; });
-    if (implicitMark != marks.end() && findAtomConstraints<HydrogenCountConstraint>(atom).empty())
+    if (implicitMark != marks.end() && census.hydrogenCounts == 0)
         for (ConstraintGroup& group : groups)
             group.constraints.push_back(makeTotalHydrogenCount(1));
 
@@ -721,8 +901,8 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
             // A mass number after "H", "#6", "R" and the like would read as part of them.
             std::stable_partition(group.constraints.begin(), group.constraints.end(),
                                   [](const AtomConstraintPtr& constraint) {
-                                      return dynamic_cast<const MassNumberConstraint*>(
-                                                 constraint.get()) != nullptr;
+                                      return constraintAs<MassNumberConstraint>(constraint.get()) !=
+                                             nullptr;
                                   });
         } else {
             orderAtomConstraints(group.constraints);
@@ -733,9 +913,10 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         groups.front().constraints.insert(groups.front().constraints.begin(),
                                           boost::make_shared<AnyAtomConstraint>(0));
 
-    const bool hydrogenElement = atom.isSingleElement(corvane::Hydrogen) ||
-                                 atom.isSingleElement(corvane::Deuterium) ||
-                                 atom.isSingleElement(corvane::Tritium);
+    const std::optional<corvane::ElementType> single = census.singleElement();
+    const bool hydrogenElement =
+        single && (*single == corvane::Hydrogen || *single == corvane::Deuterium ||
+                   *single == corvane::Tritium);
     if (hydrogenElement && isPlainElementTerm(groups))
         atomFlags |= AtomSmartsFlags::HydrogenSymbols;
 
@@ -760,7 +941,7 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         }
     }
     text += mapText;
-    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !canWriteUnbracketed(atom) ||
+    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !canWriteUnbracketed(atom, census) ||
         !marks.empty() || !isBareAtomText(text))
         text = '[' + text + ']';
     return text;

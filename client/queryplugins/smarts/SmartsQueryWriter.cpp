@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
 
 namespace {
 
@@ -17,10 +16,13 @@ constexpr int maximumRefinementRounds = 10;
 /// Highest ring number the two-digit "%nn" form writes.
 constexpr std::uint32_t largestTwoDigitRingNumber = 99;
 
-std::size_t distinctCount(const std::vector<std::uint32_t>& values)
+/// Number of distinct values; `scratch` is reused between calls.
+std::size_t distinctCount(const std::vector<std::uint32_t>& values,
+                          std::vector<std::uint32_t>& scratch)
 {
-    std::unordered_set<std::uint32_t> distinct(values.begin(), values.end());
-    return distinct.size();
+    scratch.assign(values.begin(), values.end());
+    std::sort(scratch.begin(), scratch.end());
+    return static_cast<std::size_t>(std::unique(scratch.begin(), scratch.end()) - scratch.begin());
 }
 
 struct WalkBond
@@ -181,14 +183,16 @@ std::vector<std::size_t> rankAtoms(const SubstructureSearchQuery& query)
     std::vector<std::uint32_t> invariants(count);
     for (std::size_t v = 0; v < count; ++v)
         invariants[v] = static_cast<std::uint32_t>(corvane::vertexDegree(query, v));
-    std::size_t distinct = distinctCount(invariants);
+    std::vector<std::uint32_t> scratch;
+    std::vector<std::uint32_t> refined(count, 0);
+    std::size_t distinct = distinctCount(invariants, scratch);
     for (int round = 0; round < maximumRefinementRounds; ++round) {
-        std::vector<std::uint32_t> refined(count, 0);
+        std::fill(refined.begin(), refined.end(), 0);
         for (std::size_t v = 0; v < count; ++v)
             for (const std::size_t neighbour : corvane::adjacentVertexRange(query, v))
                 refined[v] += invariants[neighbour];
-        invariants = std::move(refined);
-        const std::size_t refinedDistinct = distinctCount(invariants);
+        invariants.swap(refined);
+        const std::size_t refinedDistinct = distinctCount(invariants, scratch);
         if (refinedDistinct == distinct)
             break;
         distinct = refinedDistinct;
@@ -251,39 +255,40 @@ std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
     const std::uint32_t atomFlags =
         (m_flags & KeepConstraintOrder) ? AtomSmartsFlags::KeepConstraintOrder : 0;
     const auto& graph = query.graph();
+    const std::vector<BondDirectionMark> noDirectionMarks;
     std::string text;
+    text.reserve(8 * count);
     for (std::size_t f = 0; f < fragments.size(); ++f) {
         if (f != 0)
             text += '.';
         for (const SmartsAtomEntry& entry : fragments[f]) {
-            std::string entryText(static_cast<std::size_t>(entry.openBranches), '(');
+            text.append(static_cast<std::size_t>(entry.openBranches), '(');
             if (entry.incomingBond) {
                 const QueryBondPtr& bond = graph[entry.incomingBond->edge];
                 if (bond)
-                    entryText += bondSmarts(*bond, 0, entry.directionMarks, false);
+                    text += bondSmarts(*bond, 0, entry.directionMarks, false);
                 if (hasUnrepresentableConstraints())
                     return {};
             }
             if (const QueryAtomPtr& atom = corvane::graphVertex(query, entry.vertex)) {
-                entryText += atomSmarts(*atom, atomFlags, entry.chiralityMarks, false);
+                text += atomSmarts(*atom, atomFlags, entry.chiralityMarks, false);
                 if (hasUnrepresentableConstraints())
                     return {};
             }
             for (const RingClosure& closure : entry.ringClosures) {
                 if (const QueryBondPtr& bond = graph[closure.bond.edge])
-                    entryText += bondSmarts(*bond, 0, {}, false);
+                    text += bondSmarts(*bond, 0, noDirectionMarks, false);
                 if (hasUnrepresentableConstraints())
                     return {};
-                entryText += ringNumberText(closure.number);
+                text += ringNumberText(closure.number);
             }
-            entryText.append(static_cast<std::size_t>(entry.closeBranches), ')');
-            text += entryText;
+            text.append(static_cast<std::size_t>(entry.closeBranches), ')');
         }
     }
 
     for (const SubstructureConstraintPtr& constraint : query.substructureConstraints()) {
-        if (boost::dynamic_pointer_cast<TetrahedralStereoConstraint>(constraint) ||
-            boost::dynamic_pointer_cast<DoubleBondStereoConstraint>(constraint))
+        if (dynamic_cast<const TetrahedralStereoConstraint*>(constraint.get()) ||
+            dynamic_cast<const DoubleBondStereoConstraint*>(constraint.get()))
             continue;
         recordDroppedCode(UnwritableSubstructureConstraint);
     }

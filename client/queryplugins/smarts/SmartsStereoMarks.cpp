@@ -41,11 +41,14 @@ struct FilterResult
 FilterResult filterTetrahedralConstraints(const SubstructureSearchQuery& query)
 {
     FilterResult result;
+    const std::vector<TetrahedralPtr> constraints =
+        findSubstructureConstraints<TetrahedralStereoConstraint>(query);
+    if (constraints.empty())
+        return result;
     const std::size_t count = corvane::vertexCount(query);
     HydrogenCountConstraint oneHydrogen(Conditions::makeEqualTo(1));
     oneHydrogen.setCountMode(2);
-    for (const TetrahedralPtr& constraint :
-         findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
+    for (const TetrahedralPtr& constraint : constraints) {
         const std::size_t centre = static_cast<std::size_t>(constraint->atomId1());
         if (centre >= count || !corvane::graphVertex(query, centre)) {
             result.kept.push_back(constraint); // no entry: no mark is placed later
