@@ -1,7 +1,5 @@
 #include "molfiles/QueryMolfileWriter.h"
 
-#include "molfiles/OEMoleculeBridge.h"
-
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/TetrahedralCentre.h"
@@ -220,11 +218,10 @@ TEST(QueryMolfileWriter, TetrahedralWedgeStartsAtTheCentreAndShowsTheParity)
         ASSERT_EQ(wedged, 1);
         ASSERT_TRUE(code == 1 || code == 6) << code;
 
-        // Drawn as the file says (narrow end at the centre, up solid, down hashed), the wedge
-        // is perceived as the constraint's parity.
+        // Drawn as the file says (narrow end at the centre, up solid, down hashed) with only the
+        // written atoms, the hydrogen implicit, the wedge is perceived as the constraint's parity.
         corvane::AtomBondMap map;
         const corvane::MoleculePtr molecule = queryToMolecule(map, query);
-        OEMoleculeBridge(molecule.get()).completeHydrogens();
         const auto& atoms = molecule->graph();
         const corvane::BondPtr bond = molecule->bondBetween(atoms[1], atoms[std::size_t(partner)]);
         ASSERT_TRUE(bond);

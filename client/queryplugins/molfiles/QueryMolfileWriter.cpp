@@ -73,8 +73,13 @@ QueryWedgeChooser::wedgeFor(const TetrahedralStereoConstraint& constraint)
     const corvane::Molecule& molecule = *m_molecule;
     const auto& atoms = molecule.graph();
     const std::size_t centre = static_cast<std::size_t>(ids[0]);
-    const corvane::TetrahedralCentre record(molecule, atoms[centre], atoms[ids[1]], atoms[ids[2]],
-                                            atoms[ids[3]], constraint.stereoValue());
+    corvane::TetrahedralCentre record(molecule, atoms[centre], atoms[ids[1]], atoms[ids[2]],
+                                      atoms[ids[3]], constraint.stereoValue());
+    // A hydrogen placed here is not written: the wedge must draw the parity with that ligand
+    // implicit, as a reader of the file sees it, and cannot be carried by its bond.
+    if (const auto [vertex, found] = molecule.indexOfAtom(record.ligand1());
+        found && vertex >= count)
+        record.setLigands({}, record.ligand2(), record.ligand3(), record.ligand4());
     const corvane::BondPtr bond = record.preferredWedgeBond(molecule, 0);
     if (!bond)
         return {};
