@@ -4,6 +4,7 @@
 find_path(RDKit_INCLUDE_DIR GraphMol/RDKitBase.h PATH_SUFFIXES rdkit REQUIRED)
 
 set(RDKIT_MODULES
+    ChemReactions
     CIPLabeler
     Depictor
     FileParsers

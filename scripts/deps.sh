@@ -9,6 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-svg-dev libgl-dev
     pybind11-dev python3-dev python3-pytest
     librdkit-dev rdkit-data
+    python3-rdkit
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )

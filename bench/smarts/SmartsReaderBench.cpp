@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SmartsCorpus.h"
+
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -20,17 +22,7 @@ namespace {
 
 const std::vector<std::string>& corpus()
 {
-    static const std::vector<std::string> texts = [] {
-        std::ifstream in(VARNEX_SMARTS_CORPUS);
-        if (!in)
-            throw std::runtime_error("cannot open " VARNEX_SMARTS_CORPUS);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                lines.push_back(line);
-        return lines;
-    }();
-    return texts;
+    return benchcorpus::smartsCorpus();
 }
 
 void readCorpus(benchmark::State& state)

@@ -13,6 +13,8 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
 #include <benchmark/benchmark.h>
+
+#include "SmartsCorpus.h"
 #include <boost/make_shared.hpp>
 
 #include <fstream>
@@ -23,16 +25,9 @@
 
 namespace {
 
-std::vector<std::string> corpusLines()
+const std::vector<std::string>& corpusLines()
 {
-    std::ifstream in(VARNEX_SMARTS_CORPUS);
-    if (!in)
-        throw std::runtime_error("cannot open " VARNEX_SMARTS_CORPUS);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            lines.push_back(line);
-    return lines;
+    return benchcorpus::smartsCorpus();
 }
 
 const std::vector<boost::shared_ptr<SubstructureSearchQuery>>& corpusQueries()

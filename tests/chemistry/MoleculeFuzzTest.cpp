@@ -178,6 +178,29 @@ TEST(MoleculeFuzz, HostileCountsAndIndicesInRecords)
     writer.writeString("1");
     hostile += bond;
     EXPECT_FALSE(readRecord(hostile));
+
+    // A bond from the one atom to itself.
+    std::string selfBond = oneAtom + std::string("\x01\x00", 2) + "1";
+    ByteStreamWriter selfWriter(selfBond);
+    selfWriter.writeU16(0);
+    selfWriter.writeU16(0);
+    Bond::write(Bond(Bond::Single), selfWriter);
+    std::string selfRecord;
+    ByteStreamWriter recordWriter;
+    recordWriter.begin(selfRecord);
+    recordWriter.writeByte(5);
+    recordWriter.writeBool(true);
+    recordWriter.writeString("1");
+    selfRecord += selfBond;
+    Molecule molecule{boost::uuids::uuid{}};
+    ByteStreamReader reader;
+    reader.open(selfRecord);
+    try {
+        Molecule::read(molecule, reader);
+        ADD_FAILURE() << "a bond from an atom to itself was read";
+    } catch (const std::out_of_range& error) {
+        EXPECT_NE(std::string(error.what()).find("to itself"), std::string::npos) << error.what();
+    }
 }
 
 // Boost 1.74's loader trusts the class ids, object ids and tracking flags of its own preambles:
@@ -231,6 +254,7 @@ TEST(MoleculeFuzz, HostileArchiveFields)
              {"negative bond count", graphStart, "\n0 0 3 -2 "},
              {"bond beyond the atoms", "0 0 0 1 0 1 6 1 3", "0 0 0 9 0 1 6 1 3"},
              {"negative bond end", "0 0 0 1 0 1 6 1 3", "0 0 0 -1 0 1 6 1 3"},
+             {"bond from an atom to itself", "0 0 0 1 0 1 6 1 3", "0 0 0 0 0 1 6 1 3"},
              {"huge ring count", "0 1 0 0 1 1 0 1 1 3", "0 1 0 0 1000000000000 1 0 1 1 3"},
              {"huge ring member count", "1 3 0 7 8 9", "1 1000000000000 0 7 8 9"},
          }) {

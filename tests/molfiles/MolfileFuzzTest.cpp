@@ -2,8 +2,13 @@
 // molecule.
 
 #include "chemistry/Atom.h"
+#include "molfiles/GenericReaction.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/MolfileWriter.h"
+#include "molfiles/RxnReader.h"
+#include "molfiles/Smirks.h"
+#include "query/SubstructureConstraint.h"
+#include "smarts/SmartsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,54 @@ TEST(MolfileFuzz, MutatedRecordsNeverBreakTheReaderOrTheWriter)
                 EXPECT_EQ(again.status(), 0);
             }
         }
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+TEST(MolfileFuzz, MutatedRxnRecordsGiveAReactionOrAnErrorText)
+{
+    std::vector<std::string> seeds;
+    for (const char* name : {"esterification_mapped_v2000.rxn", "esterification_mapped_v3000.rxn",
+                             "suzuki_mapped_v3000.rxn", "query_lists_charges_v2000.rxn"}) {
+        std::ifstream input(std::string(VARNEX_TEST_DATA) + "/" + name);
+        std::stringstream buffer;
+        buffer << input.rdbuf();
+        seeds.push_back(buffer.str());
+        ASSERT_GT(seeds.back().size(), 500u) << name;
+    }
+    std::mt19937 random(20261215);
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        SCOPED_TRACE(iteration);
+        const std::string text = mutate(seeds[iteration % seeds.size()], random);
+        RxnReader reader;
+        std::istringstream input(text);
+        const RxnReadResult result = reader.readRxn(input);
+        if (!result.reaction) {
+            ASSERT_FALSE(reader.errorMessage().empty());
+            continue;
+        }
+        ASSERT_TRUE(reader.errorMessage().empty());
+        for (SubstructureSearchQuery* component : result.reaction->components()) {
+            const auto& graph = component->graph();
+            const std::size_t atoms = corvane::vertexCount(*component);
+            for (const auto vertex : corvane::vertexRange(*component))
+                ASSERT_TRUE(graph[vertex]);
+            for (const auto& edge : corvane::edgeRange(*component)) {
+                ASSERT_NE(boost::source(edge, graph), boost::target(edge, graph));
+                ASSERT_TRUE(graph[edge]);
+            }
+            for (const auto& constraint : component->substructureConstraints())
+                for (QueryAtomId id : constraint->atomIds())
+                    ASSERT_LT(id, atoms);
+        }
+        result.reaction->autoMap();
+        for (const auto& [number, group] : result.reaction->atomsByMapNumber())
+            ASSERT_EQ(group.size(), 2u);
+        result.reaction->normalizeAtomMaps();
+        SmartsWriter writer(0);
+        const std::string smirks = reactionSmirks(*result.reaction, writer);
+        if (!smirks.empty())
+            EXPECT_FALSE(splitSmirks(smirks).first.empty());
         ASSERT_FALSE(HasFatalFailure());
     }
 }

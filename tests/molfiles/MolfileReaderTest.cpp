@@ -273,6 +273,15 @@ TEST(MolfileReader, ParitiesBecomeCentresOnlyWithTheOption)
 TEST(MolfileReader, ChargeLinesOnlyWithReadPropertyLines)
 {
     const std::string line = "M  CHG  1   2  -1\n";
+    MolfileReader byDefault;
+    EXPECT_EQ(byDefault.options(), MolfileReader::defaultOptions);
+    std::istringstream text(threeAtomRecord(line));
+    MolfileRecord record;
+    byDefault.readRecord(record, text);
+    ASSERT_TRUE(record.molecule());
+    EXPECT_EQ(record.molecule()->atoms()[1]->formalCharge(), -1) << "read by default";
+    EXPECT_EQ(record.molecule()->atoms()[2]->formalCharge(), 0);
+
     const MolfileRecord ignored = read(threeAtomRecord(line));
     EXPECT_EQ(ignored.molecule()->atoms()[1]->formalCharge(), 0);
     EXPECT_EQ(ignored.molecule()->atoms()[2]->formalCharge(), -1);
@@ -520,4 +529,30 @@ TEST(MolfileTextChecks, StripTrailerAndEnhancedStereo)
     EXPECT_TRUE(hasEnhancedStereoCollection(v3000Record));
     EXPECT_FALSE(hasEnhancedStereoCollection("M  V30 BEGIN COLLECTION\nMDLV30/HILITE"));
     EXPECT_FALSE(hasEnhancedStereoCollection("STEABS"));
+}
+
+TEST(MolfileReader, IsotopesFromTheAtomBlockPropertyLinesAndV3000)
+{
+    std::string v2000 = threeAtomRecord("M  ISO  2   1  13   3  18\n");
+    // Mass difference +1 on the second carbon (columns 35-36).
+    const std::size_t second = v2000.find(atomLine(1.5, 0, 0, "C"));
+    v2000.replace(second + 34, 2, " 1");
+    const MolfileRecord record = read(v2000, MolfileReader::defaultOptions);
+    ASSERT_TRUE(record.molecule());
+    const auto atoms = record.molecule()->atoms();
+    EXPECT_EQ(atoms[0]->massNumber(), 13);
+    EXPECT_EQ(atoms[1]->massNumber(), 13) << "default 12 + 1";
+    EXPECT_EQ(atoms[2]->massNumber(), 18);
+    EXPECT_EQ(read(v2000, 1).molecule()->atoms()[0]->massNumber(), corvane::unsetMassNumber)
+        << "the property block skipped";
+
+    const std::string v3000 = header + "  0  0  0     0  0            999 V3000\n"
+                                       "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 0 0 0 0\n"
+                                       "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0 MASS=14\n"
+                                       "M  V30 2 H 1 0 0 0 MASS=3\nM  V30 END ATOM\n"
+                                       "M  V30 END CTAB\nM  END\n$$$$\n";
+    const MolfileRecord labelled = read(v3000);
+    ASSERT_TRUE(labelled.molecule());
+    EXPECT_EQ(labelled.molecule()->atoms()[0]->massNumber(), 14);
+    EXPECT_EQ(labelled.molecule()->atoms()[1]->elementType(), corvane::Tritium);
 }

@@ -223,6 +223,24 @@ TEST(MolfileWriter, ChargesAndChargeLines)
         EXPECT_EQ(back->atoms()[std::size_t(index)]->formalCharge(), charges[index]);
 }
 
+TEST(MolfileWriter, IsotopesAreWrittenAsIsoLines)
+{
+    auto molecule = boost::make_shared<Molecule>();
+    for (int index = 0; index < 3; ++index)
+        addAtom(*molecule, "C", float(index), 0, 0);
+    molecule->atoms()[0]->setIsotope(corvane::Isotope(static_cast<corvane::ElementType>(6), 13));
+    molecule->atoms()[2]->setIsotope(corvane::Isotope(static_cast<corvane::ElementType>(6), 14));
+    MolfileWriter writer;
+    const std::vector<std::string> lines = linesOf(write(molecule, -1, &writer));
+    EXPECT_EQ(lines[4].substr(34, 2), " 0") << "no mass difference in the atom block";
+    EXPECT_EQ(lines[7], "M  ISO  2   1  13   3  14");
+    EXPECT_TRUE(writer.droppedFeatures().empty());
+    const MoleculePtr back = readBack(write(molecule)).molecule();
+    EXPECT_EQ(back->atoms()[0]->massNumber(), 13);
+    EXPECT_EQ(back->atoms()[1]->massNumber(), corvane::unsetMassNumber);
+    EXPECT_EQ(back->atoms()[2]->massNumber(), 14);
+}
+
 TEST(MolfileWriter, ChiralFlagAndStereoGroupsInV2000)
 {
     // One and-group: wedges kept, chiral flag 0.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using corvane::AtomPtr;
 using corvane::Bond;
@@ -93,6 +94,45 @@ TEST(OEMoleculeBridge, KekuleBenzeneBecomesAromaticKekuleTypes)
     for (const BondPtr& bond : d.molecule->bonds())
         EXPECT_TRUE(bond->type() == Bond::AromaticSingle || bond->type() == Bond::AromaticDouble);
     EXPECT_EQ(d.molecule->bonds()[0]->type(), Bond::AromaticDouble);
+}
+
+TEST(OEMoleculeBridge, KekulizeGivesAromaticBondsSingleAndDoubleTypes)
+{
+    struct Case
+    {
+        std::vector<int> ring;
+        bool kekulized;
+    };
+    const Case cases[] = {
+        {{6, 6, 6, 6, 6, 6}, true}, // benzene
+        {{7, 6, 6, 6, 6, 6}, true}, // pyridine
+        {{6, 6, 6, 6, 6}, false},   // no Kekulé form: the types stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ring.size());
+        Drawing d;
+        std::vector<AtomPtr> atoms;
+        for (const int element : c.ring)
+            atoms.push_back(d.atom(element));
+        std::vector<BondPtr> ring;
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            ring.push_back(d.bond(atoms[i], atoms[(i + 1) % atoms.size()], Bond::Aromatic));
+        const BondPtr methyl = d.bond(atoms[1], d.atom(6));
+        OEMoleculeBridge bridge(d.molecule.get());
+        const KekuleReport report = bridge.kekulize();
+        EXPECT_EQ(report.kekulized, c.kekulized);
+        EXPECT_EQ(report.changedBonds, c.kekulized ? ring.size() : 0u);
+        EXPECT_EQ(methyl->type(), Bond::Single);
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            if (!c.kekulized) {
+                EXPECT_EQ(ring[i]->type(), Bond::Aromatic);
+                continue;
+            }
+            // Every ring atom has exactly one double bond of the ring.
+            const BondPtr& next = ring[(i + 1) % ring.size()];
+            EXPECT_EQ((ring[i]->type() == Bond::Double) + (next->type() == Bond::Double), 1) << i;
+        }
+    }
 }
 
 TEST(OEMoleculeBridge, EitherBondStaysEitherOthersGetTheToolkitValue)
@@ -274,6 +314,27 @@ TEST(GenerateDepiction, ShowsTheCentresOfTheMolecule)
     molecule->clearStereoCentres();
     ASSERT_TRUE(perceiveStereoCentres(*molecule));
     EXPECT_EQ(moleculeToSmiles(molecule, 125), before);
+}
+
+TEST(GenerateCoordinates, PlacesEveryAtomHydrogensIncluded)
+{
+    Drawing d;
+    AtomPtr c = d.atom(6, 3, 3);
+    AtomPtr o = d.atom(8, 3, 3);
+    BondPtr co = d.bond(c, o, Bond::Single, Bond::SolidNarrowAtSource);
+    d.hydrogens(c, 3);
+    d.hydrogens(o, 1);
+    AtomPtr lone = d.atom(1);
+    ASSERT_TRUE(generate2DCoordinates(*d.molecule));
+    EXPECT_EQ(co->wedge(), Bond::PlainWedge);
+    const std::vector<AtomPtr> atoms = d.molecule->atoms();
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        ASSERT_TRUE(atoms[i]->position().isDefined()) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(corvane::distanceBetween(atoms[i]->position(), atoms[j]->position()), 0.5f)
+                << i << " " << j;
+    }
+    EXPECT_TRUE(lone->position().isDefined());
 }
 
 TEST(PlaceHydrogenAtoms, PlacesOnlyUnpositionedHydrogens)

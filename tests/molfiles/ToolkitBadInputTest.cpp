@@ -95,3 +95,13 @@ TEST(ToolkitBadInput, MutatedSmiles)
                 moleculeToSmiles(molecule, 125);
         }
 }
+
+TEST(ToolkitBadInput, CountsBeyondTheTextGiveNoMolecule)
+{
+    // A few lines asking for 147483647 atoms: refused before the toolkit reserves 4.7 GB.
+    const std::string hostile = "\n\n\n  0  0  0  0  0  0  0  0  0  0 V3000\n"
+                                "M  V30 COUNTS 147483647 0 0 0 0\nM  END\n";
+    EXPECT_FALSE(moleculeFromMolfile(hostile));
+    const std::vector<std::string> records = sampleMolfiles();
+    EXPECT_TRUE(moleculeFromMolfile(records.back()));
+}

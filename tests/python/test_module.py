@@ -13,7 +13,8 @@ def public_names(namespace):
 
 def test_namespace_holds_only_the_classes_in_registration_order():
     assert public_names(VarnexWidgets) == [
-        "DrillDownDialog", "QueryProgressDialog", "SourceCreationDialog"]
+        "DrillDownDialog", "IDQueryDialog", "ProjectQueryDialog", "AssayQueryDialog",
+        "QueryProgressDialog", "SourceCreationDialog"]
     assert all(inspect.isclass(getattr(VarnexWidgets, name)) for name in public_names(VarnexWidgets))
     assert VarnexWidgets.__doc__ is None
 
@@ -21,6 +22,12 @@ def test_namespace_holds_only_the_classes_in_registration_order():
 @pytest.mark.parametrize("cls, methods", [
     (VarnexWidgets.DrillDownDialog,
      ["show", "run", "setItemData", "setDrillDownData", "setHeaders", "setUrlHeaders", "copyData"]),
+    (VarnexWidgets.IDQueryDialog, ["show", "run", "selectedQuery", "setCurrentIDs", "delete"]),
+    (VarnexWidgets.ProjectQueryDialog,
+     ["show", "run", "addProjects", "selectedProject", "setProject"]),
+    (VarnexWidgets.AssayQueryDialog,
+     ["show", "run", "loadAssays", "selectedQuery", "setQuery", "setSeparatorCharacters",
+      "setAggregationLevels"]),
     (VarnexWidgets.QueryProgressDialog,
      ["show", "setMessage", "setTitle", "modal", "cancelled", "hide", "tick", "delete"]),
     (VarnexWidgets.SourceCreationDialog,

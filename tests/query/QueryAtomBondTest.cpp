@@ -346,9 +346,9 @@ TEST(QueryAtomTest, ArchiveTextDecoding)
     std::vector<int> values;
     EXPECT_TRUE(intVectorFromArchiveText(archivedInts({3, 1, 4}), values));
     EXPECT_EQ(values, (std::vector<int>{3, 1, 4}));
-    // A hostile count allocates nothing ahead: the items read before the end are kept.
+    // A count beyond the text is refused before anything is read or allocated.
     EXPECT_FALSE(intVectorFromArchiveText("22 serialization::archive 18 4000000000 0 5 6", values));
-    EXPECT_EQ(values, (std::vector<int>{5, 6}));
+    EXPECT_EQ(values, (std::vector<int>{3, 1, 4}));
 }
 
 TEST(QueryAtomTest, BuiltFromMoleculeAtom)

@@ -28,7 +28,8 @@ inline const std::vector<ReadCase> atomsOutsideBrackets = {
 inline const std::vector<ReadCase> atomPrimitives = {
     {"[#6]", "elem(6)"},
     {"[!#6]", "!elem(6)"},
-    {"[#0]", "elem(1000)"},
+    {"[#118]", "elem(118)"},
+    {"[999C]", "mass=999&C"},
     {"[C]", "C"},
     {"[!C]", "!C"},
     {"[c]", "c"},

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::string writeRead(const std::string& text, std::vector<int>* codes = nullptr)
@@ -69,6 +73,36 @@ TEST(SmartsRoundTrip, StableAfterOneStep)
         ASSERT_NE(once, "<unreadable>");
         ASSERT_FALSE(once.empty());
         EXPECT_TRUE(codes.empty()) << "dropped " << codes.size();
+        EXPECT_EQ(writeRead(once), once);
+    }
+}
+
+// Texts whose plain writing would not read back: a second mass number would join the first,
+// a chirality mark on "[H]" would read as one on an atom with a hydrogen; atoms with several
+// ring closures keep their order.
+TEST(SmartsRoundTrip, WrittenFormsReadBack)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[12C13]", "[12&13C]"},
+        {"[999C9]", "[999&9C]"},
+        {"[13C;12]", ""},
+        {"C[#1@](O)(O)N", "C[#1@](O)(O)N"},
+        {"[2H][#1@@](F)(Cl)Br", ""},
+        {"[#118]", ""},
+        {"c:1:c:c:2:c(:c:c:1):n:c:1:c:c:c:c:c:1:c:2-N", ""},
+        {"C1CC2CCC3CCC1C23", ""},
+        {"C12C3C4C1C5C2C3C45", ""},
+        {"C(=O)1CCCCC1", "O=C1CCCCC1"},
+        {"C1CCCC(C1)2CC2", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<int> codes;
+        const std::string once = writeRead(text, &codes);
+        ASSERT_NE(once, "<unreadable>");
+        EXPECT_TRUE(codes.empty()) << once;
+        if (!expected.empty())
+            EXPECT_EQ(once, expected);
         EXPECT_EQ(writeRead(once), once);
     }
 }

@@ -1,6 +1,9 @@
 // Command-line demo of the document layer: reads query XML or data-source XML files, reports
 // what the readers say and prints what the writers produce (query XML again, or the hosted
-// database JSON of a data source).
+// database JSON of a data source). "sd-table" reads an SD file with the molfile reader and
+// prints one tab-separated row per record: name, SMILES and the named data items.
+#include "molfiles/MolfileReader.h"
+#include "molfiles/ToolkitConversion.h"
 #include "querydocs/DataSourceConverter.h"
 #include "querydocs/Query.h"
 #include "querydocs/QueryXml.h"
@@ -9,7 +12,10 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -59,14 +65,67 @@ int showSource(const QString& text)
     return ok ? 0 : 1;
 }
 
+// A table cell: tabs and line breaks become spaces.
+std::string tableCell(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+// Writes the header (NAME, SMILES, the items) and a row per record with a molecule; records
+// without one are counted on stderr. Missing items give empty cells.
+int writeSdTable(const std::string& path, const std::vector<std::string>& items)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input) {
+        std::cerr << "Cannot open " << path << '\n';
+        return 1;
+    }
+    std::cout << "NAME\tSMILES";
+    for (const std::string& item : items)
+        std::cout << '\t' << tableCell(item);
+    std::cout << '\n';
+    MolfileReader reader;
+    MolfileRecord record;
+    int unreadable = 0;
+    while (input.peek() != std::char_traits<char>::eof()) {
+        reader.readRecord(record, input);
+        const std::string smiles = moleculeToSmiles(record.molecule(), 125);
+        if (smiles.empty()) {
+            if (!input.eof() || !record.name().empty())
+                ++unreadable;
+            continue;
+        }
+        std::cout << tableCell(record.name()) << '\t' << tableCell(smiles);
+        for (const std::string& item : items) {
+            const auto& data = record.dataItems();
+            const auto found = std::find_if(data.begin(), data.end(),
+                                            [&](const SdDataItem& d) { return d.name == item; });
+            std::cout << '\t' << (found == data.end() ? std::string() : tableCell(found->value));
+        }
+        std::cout << '\n';
+    }
+    if (unreadable)
+        std::cerr << unreadable << " records of " << path << " have no readable structure\n";
+    return std::cout.good() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() >= 2 && arguments.front() == "sd-table") {
+        std::vector<std::string> items;
+        for (const QString& item : arguments.mid(2))
+            items.push_back(item.toStdString());
+        return writeSdTable(QFile::encodeName(arguments.at(1)).toStdString(), items);
+    }
     if (arguments.isEmpty()) {
         out() << "usage: varnex-demo [query|source] FILE...\n"
+                 "       varnex-demo sd-table SDFILE [ITEM...]\n"
                  "A new query document:\n";
         CorvaneQuery::Query query;
         out() << CorvaneQuery::QueryXmlWriter(&query).toXml();

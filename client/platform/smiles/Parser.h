@@ -14,12 +14,13 @@
 //   onChirality (int atom, int chiralClass, const std::vector<int>& neighbours)
 //
 // Atoms are numbered 0, 1, ... per level (the text, or one recursive SMARTS). A bond is reported
-// after its second atom; the bond expression before an atom or ring-bond number is reported
-// before it. The order argument of `onBond` is always 0. At the end of each level the chiral
-// atoms of that level are reported in atom order with their four neighbours: the preceding atom,
-// a hydrogen written in the brackets (`hydrogenPlaceholder`), then ring-bond partners and the
-// following atoms in text order. Reading stops at white space that follows an atom at the top
-// level. Every fault throws `SyntaxError`.
+// after its second atom, a ring bond at its closing number (source the closing atom: the atom
+// before it, or before the branch it follows, as in "C(=O)1"); the bond expression before an
+// atom or ring-bond number is reported before it. The order argument of `onBond` is always 0. At
+// the end of each level the chiral atoms of that level are reported in atom order with their four
+// neighbours: the preceding atom, a hydrogen written in the brackets (`hydrogenPlaceholder`), then
+// ring-bond partners and the following atoms in text order. Reading stops at white space that
+// follows an atom at the top level. Every fault throws `SyntaxError`.
 
 #include "smiles/Codes.h"
 #include "smiles/Elements.h"
@@ -425,7 +426,7 @@ private:
             fail(ErrorKind::UnexpectedCharacter, m_pos);
         PendingBond& pending = m_level.bond;
         pending = PendingBond{};
-        pending.afterAtom = m_level.state == ChainState::AfterAtom;
+        pending.afterAtom = followsAtom();
         pending.start = m_pos;
         if (m_smarts) {
             smartsBondExpression();
@@ -502,11 +503,12 @@ private:
         return number;
     }
 
+    // A ring-bond number after a branch, "C(=O)1", belongs to the atom before the branch.
     void ringBond()
     {
         const std::size_t start = m_pos;
         const bool written = m_level.state == ChainState::AfterBond;
-        if (m_level.state != ChainState::AfterAtom && !(written && m_level.bond.afterAtom))
+        if (!followsAtom() && !(written && m_level.bond.afterAtom))
             fail(ErrorKind::MisplacedRingBond, start);
         const int number = readRingNumber();
         const PendingBond& pending = m_level.bond;

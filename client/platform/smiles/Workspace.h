@@ -60,7 +60,7 @@ struct PendingBond
     std::size_t end = 0;
     bool up = false;
     bool down = false;
-    bool afterAtom = false; // a ring-bond number may take it
+    bool afterAtom = false; // written after an atom or a branch: a ring-bond number may take it
 };
 
 struct Level

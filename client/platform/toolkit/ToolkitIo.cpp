@@ -1,5 +1,6 @@
 // SMILES and molfile reading and SMILES writing of the toolkit molecule.
 
+#include "toolkit/MolfileCounts.h"
 #include "toolkit/RDKitImage.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -65,6 +66,9 @@ bool ToolkitMolecule::readMolfile(const std::string& text)
     clear();
     silenceRDKitLogs();
     if (text.empty() || text.size() > maximumTextLength || text.find('\0') != std::string::npos)
+        return false;
+    // RDKit allocates whatever the counts ask for before reading a line.
+    if (!molfileCountsFit(text))
         return false;
     std::unique_ptr<RDKit::RWMol> mol;
     try {

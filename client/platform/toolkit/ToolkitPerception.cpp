@@ -370,6 +370,12 @@ bool ToolkitMolecule::depict()
     RDKit::RWMol& mol = *image.mol;
     try {
         prepareImage(mol, false);
+        // The layout draws atoms of triple bonds and cumulated double bonds straight only when
+        // they are known to be sp.
+        try {
+            RDKit::MolOps::setHybridization(mol);
+        } catch (...) {
+        }
         RDDepict::compute2DCoords(mol);
         if (mol.getNumConformers() == 0)
             return false;

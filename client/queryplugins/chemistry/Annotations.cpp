@@ -1,6 +1,7 @@
 #include "chemistry/Annotations.h"
 
 #include "chemistry/ArchiveVersion.h"
+#include "chemistry/CheckedTextArchive.h"
 #include "chemistry/TypedAnnotation.h"
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -207,8 +208,7 @@ std::string boolArchiveText(bool value)
 bool decodeArchivedUnsigned(const std::string& text, unsigned int& value)
 {
     try {
-        std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
+        CheckedTextArchive archive(text);
         unsigned int decoded = 0;
         archive >> decoded;
         value = decoded;

@@ -338,6 +338,9 @@ void Molecule::read(Molecule& molecule, ByteStreamReader& reader)
             throw std::out_of_range(
                 "molecule record: bond vertex index " + std::to_string(std::max(source, target)) +
                 " is not below the atom count " + std::to_string(molecule.atomCount()));
+        if (source == target)
+            throw std::out_of_range("molecule record: bond from atom " + std::to_string(source) +
+                                    " to itself");
         bond->setId(molecule.nextBondId());
         boost::add_edge(source, target, bond, molecule.m_graph);
     }

@@ -7,6 +7,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"
+#include "chemistry/CheckedTextArchive.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive.hpp>
@@ -52,6 +53,9 @@ void addLoadedEdge(int source, int target, const BondPtr& bond, MoleculeGraph& g
             "molecule archive: bond vertex index " +
             std::to_string(source < 0 || source >= vertexCount ? source : target) +
             " is not an atom of the " + std::to_string(vertexCount));
+    if (source == target)
+        throw std::runtime_error("molecule archive: bond from atom " + std::to_string(source) +
+                                 " to itself");
     if (!bond)
         throw std::runtime_error("molecule archive: null bond");
     boost::add_edge(static_cast<std::size_t>(source), static_cast<std::size_t>(target), bond,
@@ -144,8 +148,7 @@ MoleculePtr MoleculeText::toMolecule(const MoleculeText& snapshot)
             Molecule::read(*molecule, reader);
             return molecule;
         }
-        std::istringstream stream(snapshot.m_text);
-        boost::archive::text_iarchive archive(stream);
+        CheckedTextArchive archive(snapshot.m_text);
         int kind = 0;
         archive >> kind;
         if (kind < 2)

@@ -1,5 +1,6 @@
 #include "molfiles/MolfileColumns.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,19 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// The whole-integer value of a token as std::stoi reads it; false when the token does not
+/// begin with a number or the number is beyond the int range.
+bool parseInteger(const std::string& token, int& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(token.c_str(), &end, 10);
+    if (end == token.c_str() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
 }
 
 } // namespace
@@ -134,4 +148,27 @@ std::string_view rightTrimmed(std::string_view line)
 void rightTrim(std::string& line)
 {
     line.resize(rightTrimmed(line).size());
+}
+
+bool readPropertyEntries(std::string_view line, std::string_view tag,
+                         std::vector<std::pair<int, int>>& entries)
+{
+    entries.clear();
+    if (line.size() <= 8 || line.find(tag) == std::string_view::npos)
+        return false;
+    const char countDigit = line[8];
+    if (countDigit < '1' || countDigit > '9')
+        return false;
+    const std::size_t entryCount = static_cast<std::size_t>(countDigit - '0');
+    if (line.size() != 9 + 8 * entryCount)
+        return false;
+    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+        const std::vector<std::string> tokens = splitTokens(line.substr(9 + 8 * entry, 8));
+        int atomNumber = 0;
+        int value = 0;
+        if (tokens.size() == 2 && parseInteger(tokens[0], atomNumber) &&
+            parseInteger(tokens[1], value))
+            entries.emplace_back(atomNumber, value);
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// The white-space separated tokens of the line.
@@ -34,6 +35,13 @@ std::string columnText(std::string_view line, std::size_t firstColumn, std::size
 int leadingInt(std::string_view text);
 /// atof on the text.
 double leadingDouble(std::string_view text);
+
+/// The (atom number, value) entries of a V2000 property line such as "M  CHG" or "M  ISO": a
+/// line containing the tag whose ninth character is a count n from 1 to 9 and whose length is
+/// exactly 9 + 8n. Entries that are not two whole integers are left out. False, with no
+/// entries, for any other line.
+bool readPropertyEntries(std::string_view line, std::string_view tag,
+                         std::vector<std::pair<int, int>>& entries);
 
 /// The line without its trailing white space.
 std::string_view rightTrimmed(std::string_view line);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -51,19 +50,6 @@ bool countsLineHasVersion(const std::string& countsLine, std::string_view versio
            std::string_view(countsLine).substr(33, 6).find(version) != std::string_view::npos;
 }
 
-/// The whole-integer value of a token as std::stoi reads it; false when the token does not
-/// begin with a number or the number is beyond the int range.
-bool parseInteger(const std::string& token, int& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(token.c_str(), &end, 10);
-    if (end == token.c_str() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
 /// Sets the position of an atom read with the given dimension code; with code 0 an atom with
 /// z != 0 starts the 3D atoms (firstAtomIn3D is then set).
 void placeAtom(Atom& atom, double x, double y, double z, int dimension, bool& in3D)
@@ -76,6 +62,23 @@ void placeAtom(Atom& atom, double x, double y, double z, int dimension, bool& in
         atom.setPosition3D({fx, fy, static_cast<float>(z)});
     else
         atom.setPosition({fx, fy});
+}
+
+/// The atom-block mass difference, counted from the element's default mass number.
+void setMassDifference(Atom& atom, int difference)
+{
+    const corvane::ElementType element = atom.elementType();
+    if (element < 1 || element > 118)
+        return;
+    const int mass = corvane::defaultMassNumber(element) + difference;
+    if (mass > 0)
+        atom.setIsotope(corvane::Isotope(element, mass));
+}
+
+void setMassNumber(Atom& atom, int mass)
+{
+    if (mass > 0 && mass < corvane::unsetMassNumber)
+        atom.setIsotope(corvane::Isotope(atom.elementType(), mass));
 }
 
 void setWedgeGroups(const std::vector<AtomPtr>& wedgeAtoms)
@@ -184,6 +187,9 @@ MoleculePtr MolfileReader::readV2000(std::istream& input, const std::string& cou
                   columnDouble(m_line, 21, 10), dimension, in3D);
         if (in3D && !wasIn3D)
             firstAtomIn3D = atoms.size();
+        const int massDifference = columnInt(m_line, 35, 2);
+        if (massDifference != 0)
+            setMassDifference(*atom, massDifference);
         const int chargeCode = columnInt(m_line, 37, 3);
         atom->setFormalCharge(chargeCode >= 1 && chargeCode <= 7 ? 4 - chargeCode : chargeCode);
         atom->setName(symbol + std::to_string(number));
@@ -261,6 +267,12 @@ void MolfileReader::readPropertyBlock(std::istream& input, Molecule& molecule)
     }
 
     bool chargesReset = false;
+    std::vector<std::pair<int, int>> entries;
+    const auto atomAt = [&molecule](int number) -> Atom* {
+        if (number < 1 || static_cast<std::size_t>(number) > molecule.atomCount())
+            return nullptr;
+        return molecule.graph()[static_cast<std::size_t>(number - 1)].get();
+    };
     while (nextLine(input, m_line)) {
         if (m_line.size() > 5 && m_line.find("M  END") != std::string::npos)
             return;
@@ -269,31 +281,20 @@ void MolfileReader::readPropertyBlock(std::istream& input, Molecule& molecule)
             pushBack(m_line);
             return;
         }
-        if (m_line.find("M  CHG") == std::string::npos || m_line.size() <= 8)
-            continue;
-        const char countDigit = m_line[8];
-        if (countDigit < '1' || countDigit > '9')
-            continue;
-        const std::size_t entryCount = static_cast<std::size_t>(countDigit - '0');
-        if (m_line.size() != 9 + 8 * entryCount)
-            continue;
-        // Charges given in property lines supersede every charge of the atom block.
-        if (!chargesReset) {
-            for (const AtomPtr& atom : molecule.atoms())
-                atom->setFormalCharge(0);
-            chargesReset = true;
-        }
-        for (std::size_t entry = 0; entry < entryCount; ++entry) {
-            const std::vector<std::string> tokens =
-                splitTokens(std::string_view(m_line).substr(9 + 8 * entry, 8));
-            int atomNumber = 0;
-            int charge = 0;
-            if (tokens.size() != 2 || !parseInteger(tokens[0], atomNumber) ||
-                !parseInteger(tokens[1], charge))
-                continue;
-            if (atomNumber < 1 || static_cast<std::size_t>(atomNumber) > molecule.atomCount())
-                continue;
-            molecule.graph()[static_cast<std::size_t>(atomNumber - 1)]->setFormalCharge(charge);
+        if (readPropertyEntries(m_line, "M  CHG", entries)) {
+            // Charges given in property lines supersede every charge of the atom block.
+            if (!chargesReset) {
+                for (const AtomPtr& atom : molecule.atoms())
+                    atom->setFormalCharge(0);
+                chargesReset = true;
+            }
+            for (const auto& [number, charge] : entries)
+                if (Atom* atom = atomAt(number))
+                    atom->setFormalCharge(charge);
+        } else if (readPropertyEntries(m_line, "M  ISO", entries)) {
+            for (const auto& [number, mass] : entries)
+                if (Atom* atom = atomAt(number))
+                    setMassNumber(*atom, mass);
         }
     }
 }
@@ -359,6 +360,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
         const int charge = tokenKeyValue(tokens, "CHG");
         if (charge != 0)
             atom->setFormalCharge(charge);
+        setMassNumber(*atom, tokenKeyValue(tokens, "MASS"));
         const std::size_t vertex = molecule->addAtom(atom);
         vertexOfIndex.emplace(index, vertex);
         atoms.push_back(atom);

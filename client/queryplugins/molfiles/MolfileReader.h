@@ -30,11 +30,16 @@ public:
         /// Chiral flag 0: the narrow-end atom of every wedged bond gets the group (and, 1); in
         /// V3000 only when the record has no collection block.
         ChiralFlagGroups = 8,
-        /// V2000: the property block is read and "M  CHG" lines set the charges.
+        /// V2000: the property block is read: the first "M  CHG" line zeroes the atom-block
+        /// charges and every "M  CHG" entry sets one, "M  ISO" entries set mass numbers. Without
+        /// it the block is skipped.
         ReadPropertyLines = 0x10,
         /// Atom parities (V2000 parity field, V3000 "CFG=") become tetrahedral centres.
         KeepAtomParities = 0x20,
     };
+
+    /// The options of a new reader.
+    static constexpr int defaultOptions = ReadReactingCentres | ReadPropertyLines;
 
     /// Status values.
     enum Status : int
@@ -86,7 +91,7 @@ private:
     std::string m_pendingLine;
     bool m_hasPendingLine = false;
     int m_status = StatusOk;
-    int m_options = ReadReactingCentres;
+    int m_options = defaultOptions;
     boost::uuids::random_generator_mt19937 m_uuidGenerator;
 };
 

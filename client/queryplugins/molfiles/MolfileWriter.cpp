@@ -88,6 +88,31 @@ bool hasWrittenIsotope(const Atom& atom)
            atom.elementType() != corvane::Tritium;
 }
 
+/// Property lines of (atom number, value) entries, eight to a line; false when a value does not
+/// fit its three columns.
+bool writePropertyLines(const char* tag, const std::vector<std::pair<std::size_t, int>>& entries,
+                        std::string& text)
+{
+    bool fits = true;
+    for (std::size_t start = 0; start < entries.size(); start += 8) {
+        const std::size_t count = std::min<std::size_t>(8, entries.size() - start);
+        text += tag;
+        text += static_cast<char>('0' + count);
+        for (std::size_t entry = start; entry < start + count; ++entry) {
+            // Each entry is a blank and three columns twice: a wider value would merge with the
+            // atom number before it.
+            FieldLine line(text);
+            text += ' ';
+            line.integer(static_cast<long long>(entries[entry].first), 3);
+            text += ' ';
+            line.integer(entries[entry].second, 3);
+            fits = fits && line.fits();
+        }
+        text += '\n';
+    }
+    return fits;
+}
+
 std::string signedText(int value)
 {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
@@ -318,9 +343,6 @@ bool MolfileWriter::writeV2000AtomLine(const Atom& atom, std::size_t vertex, std
     const std::string number = std::to_string(atomNumber(vertex));
     if (charge != 0 && !chargeFitsCode && !(m_options & WriteChargeLines))
         m_droppedFeatures.push_back("charge " + signedText(charge) + " of atom " + number);
-    if (hasWrittenIsotope(atom))
-        m_droppedFeatures.push_back("isotope " + std::to_string(atom.massNumber()) + " of atom " +
-                                    number);
     return line.fits();
 }
 
@@ -361,28 +383,17 @@ bool MolfileWriter::writeV2000Block(const Molecule& molecule, std::string& text)
         fits = fits && line.fits();
     }
 
-    if (m_options & WriteChargeLines) {
-        std::vector<std::size_t> charged;
-        for (std::size_t vertex : m_atoms)
-            if (graph[vertex]->formalCharge() != 0)
-                charged.push_back(vertex);
-        for (std::size_t start = 0; start < charged.size(); start += 8) {
-            const std::size_t count = std::min<std::size_t>(8, charged.size() - start);
-            text += "M  CHG  ";
-            text += static_cast<char>('0' + count);
-            for (std::size_t entry = start; entry < start + count; ++entry) {
-                // Each entry is a blank and three columns twice: a wider charge would merge
-                // with the atom number before it.
-                FieldLine line(text);
-                text += ' ';
-                line.integer(static_cast<long long>(atomNumber(charged[entry])), 3);
-                text += ' ';
-                line.integer(graph[charged[entry]]->formalCharge(), 3);
-                fits = fits && line.fits();
-            }
-            text += '\n';
-        }
+    std::vector<std::pair<std::size_t, int>> charges;
+    std::vector<std::pair<std::size_t, int>> masses;
+    for (std::size_t vertex : m_atoms) {
+        const Atom& atom = *graph[vertex];
+        if ((m_options & WriteChargeLines) && atom.formalCharge() != 0)
+            charges.emplace_back(atomNumber(vertex), atom.formalCharge());
+        if (hasWrittenIsotope(atom))
+            masses.emplace_back(atomNumber(vertex), atom.massNumber());
     }
+    fits = writePropertyLines("M  CHG  ", charges, text) && fits;
+    fits = writePropertyLines("M  ISO  ", masses, text) && fits;
     text += "M  END\n";
     return fits;
 }

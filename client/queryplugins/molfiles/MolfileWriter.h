@@ -51,7 +51,7 @@ public:
     /// 2000 or 3000: the connection-table version of the last record written; 0 before one.
     int writtenVersion() const { return m_writtenVersion; }
     /// What the last record could not carry, one text per atom and feature, for example
-    /// "charge +5 of atom 3" or "isotope 13 of atom 2".
+    /// "charge +5 of atom 3".
     const std::vector<std::string>& droppedFeatures() const { return m_droppedFeatures; }
 
 private:

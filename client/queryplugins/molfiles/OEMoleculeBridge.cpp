@@ -161,6 +161,33 @@ void OEMoleculeBridge::perceiveAromaticity()
     }
 }
 
+KekuleReport OEMoleculeBridge::kekulize()
+{
+    KekuleReport report;
+    if (!m_molecule)
+        return report;
+    const std::vector<BondPtr> bonds = m_molecule->bonds();
+    if (std::none_of(bonds.begin(), bonds.end(), [](const BondPtr& bond) {
+            return bond && corvane::isAromaticBondType(bond->type());
+        })) {
+        report.kekulized = true;
+        return report;
+    }
+    ensureToolkitMolecule();
+    if (!m_toolkitMolecule)
+        return report;
+    report.kekulized = m_toolkitMolecule->kekulize();
+    if (!report.kekulized)
+        return report;
+    for (const auto& [bond, toolkitBond] : m_bondPairs) {
+        if (!bond || !toolkitBond || toolkitBond->integerType() != 5)
+            continue;
+        bond->setType(toolkitBond->order() == 2 ? corvane::Bond::Double : corvane::Bond::Single);
+        ++report.changedBonds;
+    }
+    return report;
+}
+
 bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, const AtomPtr& atom)
 {
     if (!toolkitAtom || !atom || !m_molecule || corvane::isHydrogenAtom(atom) ||
@@ -412,6 +439,28 @@ bool generate2DDepiction(Molecule& molecule)
         wedgeFromToolkit(pair, bridge, molecule);
     molecule.placeStereoHydrogens(1);
     molecule.setOriginKind(2);
+    return true;
+}
+
+bool generate2DCoordinates(Molecule& molecule)
+{
+    OEMoleculeBridge bridge(&molecule);
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+    toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
+    // depict() also reports false for a layout it kept whose wedges do not read back as the
+    // stereo; only a molecule left without a 2D layout has none.
+    if (!toolkitMolecule.depict() && toolkitMolecule.dimension() != 2)
+        return false;
+    for (const BondPtr& bond : molecule.bonds())
+        bond->setWedge(corvane::Bond::PlainWedge);
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        const toolkit::Coordinates c = toolkitAtom->coordinates();
+        atom->setPosition(
+            c.found ? corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y))
+                    : corvane::XYCoordinate());
+    }
+    for (const auto& pair : bridge.bondPairs())
+        wedgeFromToolkit(pair, bridge, molecule);
     return true;
 }
 

@@ -29,6 +29,15 @@ struct HydrogenEdit
     void merge(const HydrogenEdit& other);
 };
 
+/// What OEMoleculeBridge::kekulize did.
+struct KekuleReport
+{
+    /// False when the toolkit found no Kekulé form; the bond types are then unchanged.
+    bool kekulized = false;
+    /// Aromatic bonds that were given a single or double type.
+    unsigned int changedBonds = 0;
+};
+
 class OEMoleculeBridge
 {
 public:
@@ -79,6 +88,9 @@ public:
     bool setToolkitBondStereo(const BondPair& pair);
     /// Stereo centres of the candidate atoms from the drawing.
     void perceiveStereoCentres();
+    /// Single and double types from the toolkit's Kekulé form for the molecule's aromatic bonds;
+    /// a molecule without aromatic bonds is left alone (and counts as kekulized).
+    KekuleReport kekulize();
 
     /// n > 0 adds n hydrogens to the atom, n < 0 removes up to |n|.
     HydrogenEdit makeHydrogenEdit(const corvane::AtomPtr& atom, int n);
@@ -103,6 +115,10 @@ bool perceiveStereoCentres(corvane::Molecule& molecule);
 /// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit's
 /// layout fails or does not show the stereo.
 bool generate2DDepiction(corvane::Molecule& molecule);
+/// A new 2D layout of every atom, hydrogens included, with wedges from the toolkit; a layout
+/// whose wedges do not show the stereo is kept. False (molecule unchanged) when the toolkit
+/// cannot lay the molecule out.
+bool generate2DCoordinates(corvane::Molecule& molecule);
 /// Positions for the hydrogens that have none; true when any was set.
 bool placeHydrogenAtoms(corvane::Molecule& molecule);
 /// Four connections, at most one hydrogen, neighbours not all of one symmetry class.

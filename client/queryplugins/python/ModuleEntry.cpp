@@ -31,6 +31,9 @@ PyModuleDef moduleDefinition = {
 void registerClasses(py::module_& module)
 {
     VarnexPython::registerDrillDownDialog(module);
+    VarnexPython::registerIDQueryDialog(module);
+    VarnexPython::registerProjectQueryDialog(module);
+    VarnexPython::registerAssayQueryDialog(module);
     VarnexPython::registerQueryProgressDialog(module);
     VarnexPython::registerSourceCreationDialog(module);
 }

@@ -2,6 +2,7 @@
 
 // Atom constraints: single tests that a query atom places on an atom of a molecule.
 
+#include "chemistry/ArchiveCollections.h"
 #include "chemistry/Elements.h"
 #include "chemistry/StereoTypes.h"
 #include "query/ClassVersion.h"
@@ -24,6 +25,13 @@ class ByteStreamReader;
 class ByteStreamWriter;
 class Molecule;
 class Visitor;
+
+/// Archived element lists are read one item at a time (the stored count is not trusted).
+template <class Archive>
+void serialize(Archive& archive, std::vector<ElementType>& types, const unsigned int /*version*/)
+{
+    serializeCollectionBody(archive, types);
+}
 } // namespace corvane
 
 using IntConditionPtr = boost::shared_ptr<Conditions::Condition<int>>;

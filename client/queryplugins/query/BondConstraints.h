@@ -2,6 +2,7 @@
 
 // Bond constraints: single tests that a query bond places on a bond of a molecule.
 
+#include "chemistry/ArchiveCollections.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/StereoTypes.h"
@@ -21,6 +22,13 @@ namespace corvane {
 class ByteStreamReader;
 class ByteStreamWriter;
 class Visitor;
+
+/// Archived bond type lists are read one item at a time (the stored count is not trusted).
+template <class Archive>
+void serialize(Archive& archive, std::vector<Bond::Type>& types, const unsigned int /*version*/)
+{
+    serializeCollectionBody(archive, types);
+}
 } // namespace corvane
 
 class BondConstraint

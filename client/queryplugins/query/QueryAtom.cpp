@@ -1,6 +1,7 @@
 #include "query/QueryAtom.h"
 
 #include "chemistry/Atom.h"
+#include "chemistry/CheckedTextArchive.h"
 #include "chemistry/Hydrogens.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
@@ -338,8 +339,7 @@ std::string bondCountLabel(const QueryAtom& atom)
 bool intFromArchiveText(const std::string& text, int& value)
 {
     try {
-        std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
+        corvane::CheckedTextArchive archive(text);
         int read = 0;
         archive >> read;
         value = read;
@@ -353,8 +353,7 @@ bool intVectorFromArchiveText(const std::string& text, std::vector<int>& values)
 {
     // Read item by item so that a corrupted count allocates nothing.
     try {
-        std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
+        corvane::CheckedTextArchive archive(text);
         boost::serialization::collection_size_type count;
         archive >> count;
         boost::serialization::item_version_type itemVersion(0);

@@ -5,6 +5,7 @@
 
 #include "chemistry/ArchivedGraph.h"
 #include "chemistry/ByteStream.h"
+#include "chemistry/CheckedTextArchive.h"
 #include "query/ClassVersion.h"
 #include "query/CombinedAtomConstraints.h"
 #include "query/ConstraintFactory.h"
@@ -23,8 +24,10 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/void_cast.hpp>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(CombinedAtomConstraint)
 BOOST_CLASS_EXPORT_IMPLEMENT(RecursiveAtomConstraint)
@@ -56,6 +59,43 @@ private:
 };
 
 thread_local int NestingGuard::depth = 0;
+
+/// The query objects (queries, query atoms, combined and recursive constraints) whose archive
+/// bodies are being read on this thread. An archive's object reference can name one of them from
+/// inside its own body; holding it would make the object contain itself, and matching would
+/// recurse without end.
+class LoadScope
+{
+public:
+    explicit LoadScope(const void* object) { loading.push_back(object); }
+    ~LoadScope() { loading.pop_back(); }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+    template <class T> static bool isLoading(const T* object)
+    {
+        const void* identity = object;
+        if constexpr (std::is_polymorphic_v<T>)
+            identity = dynamic_cast<const void*>(object);
+        return object && std::find(loading.begin(), loading.end(), identity) != loading.end();
+    }
+
+private:
+    static thread_local std::vector<const void*> loading;
+};
+
+thread_local std::vector<const void*> LoadScope::loading;
+
+/// Throws (after dropping the list, which would otherwise keep the object alive through itself)
+/// when an entry of the list just read is an object still being read.
+template <class T> void refuseCycle(std::vector<boost::shared_ptr<T>>& list, const char* what)
+{
+    for (const auto& entry : list)
+        if (LoadScope::isLoading(entry.get())) {
+            list.clear();
+            throw QueryRecordError(std::string(what) + ": a constraint contains itself");
+        }
+}
 
 /// The count, then the type code and record of each constraint.
 template <class T>
@@ -92,6 +132,20 @@ void requireEntries(const std::vector<boost::shared_ptr<T>>& list, const char* w
             throw QueryRecordError(std::string(what) + " holds an empty constraint");
 }
 
+/// A list of n constraints is joined by n-1 operators (or by none: all AND); any other number
+/// would be written back as another pattern.
+template <class T>
+void requireOperatorCount(const std::vector<boost::shared_ptr<T>>& list,
+                          const chemistry::LogicCombination& logic, const char* what)
+{
+    // No operators at all joins every constraint by AND, as stored queries have always read.
+    const std::size_t expected = list.empty() ? 0 : list.size() - 1;
+    if (!logic.operators().empty() && logic.operators().size() != expected)
+        throw QueryRecordError(std::string(what) + ": " + std::to_string(list.size()) +
+                               " constraints joined by " +
+                               std::to_string(logic.operators().size()) + " operators");
+}
+
 template <class Archive> void loadQueryAtoms(Archive& archive, int count, QueryGraph& graph)
 {
     for (int index = 0; index < count; ++index) {
@@ -100,6 +154,8 @@ template <class Archive> void loadQueryAtoms(Archive& archive, int count, QueryG
         if (!atom)
             throw QueryRecordError("query archive: empty query atom at vertex " +
                                    std::to_string(index));
+        if (LoadScope::isLoading(atom.get()))
+            throw QueryRecordError("query archive: a query atom contains itself");
         boost::add_vertex(atom, graph);
     }
 }
@@ -155,6 +211,7 @@ void QueryAtom::read(ByteStreamReader& reader)
     bool optional = m_optional;
     if (version >= 2)
         optional = reader.readBool();
+    requireOperatorCount(constraints, logic, "query atom record");
 
     m_constraints = std::move(constraints);
     m_position = position;
@@ -176,13 +233,17 @@ template <class Archive> void QueryAtom::save(Archive& archive, const unsigned i
 template <class Archive> void QueryAtom::load(Archive& archive, const unsigned int version)
 {
     corvane::refuseNewerClassVersion<QueryAtom, Archive>(version, "QueryAtom");
+    const LoadScope scope(this);
     archive& m_constraints;
     requireEntries(m_constraints, "query atom archive");
+    refuseCycle(m_constraints, "query atom archive");
     archive& m_position;
     if (version >= 1)
         archive& m_label;
-    if (version >= 2)
+    if (version >= 2) {
         archive& m_logic;
+        requireOperatorCount(m_constraints, m_logic, "query atom archive");
+    }
     if (version >= 3) {
         boost::serialization::void_cast_register<QueryAtom, corvane::Annotations>();
         archive& boost::serialization::base_object<corvane::Annotations>(*this);
@@ -204,6 +265,7 @@ void QueryBond::read(ByteStreamReader& reader)
     ConstraintList constraints = readConstraints(reader, readBondConstraint);
     chemistry::LogicCombination logic;
     logic.read(reader);
+    requireOperatorCount(constraints, logic, "query bond record");
     m_constraints = std::move(constraints);
     m_logic = std::move(logic);
 }
@@ -219,8 +281,10 @@ template <class Archive> void QueryBond::load(Archive& archive, const unsigned i
     corvane::refuseNewerClassVersion<QueryBond, Archive>(version, "QueryBond");
     archive& m_constraints;
     requireEntries(m_constraints, "query bond archive");
-    if (version >= 1)
+    if (version >= 1) {
         archive& m_logic;
+        requireOperatorCount(m_constraints, m_logic, "query bond archive");
+    }
 }
 
 // Query
@@ -319,6 +383,7 @@ void SubstructureSearchQuery::load(Archive& archive, const unsigned int version)
 {
     corvane::refuseNewerClassVersion<SubstructureSearchQuery, Archive>(version,
                                                                        "SubstructureSearchQuery");
+    const LoadScope scope(this);
     // Filled aside and swapped in, so a failed load leaves the query as it was.
     Graph graph;
     const auto addBond = [](int source, int target, const QueryBondPtr& bond, Graph& into) {
@@ -366,6 +431,7 @@ void CombinedAtomConstraint::read(ByteStreamReader& reader)
     chemistry::LogicCombination logic;
     logic.read(reader);
     const int matchMode = reader.readByte();
+    requireOperatorCount(children, logic, "combined atom constraint record");
     m_children = std::move(children);
     m_logic = std::move(logic);
     m_matchMode = matchMode;
@@ -377,6 +443,7 @@ void CombinedAtomConstraint::save(Archive& archive, const unsigned int) const
     archive& boost::serialization::base_object<AtomConstraint>(*this);
     archive& m_children;
     archive& m_logic;
+    requireOperatorCount(m_children, m_logic, "combined atom constraint archive");
     archive& m_matchMode;
 }
 
@@ -386,10 +453,13 @@ void CombinedAtomConstraint::load(Archive& archive, const unsigned int version)
     corvane::refuseNewerClassVersion<CombinedAtomConstraint, Archive>(version,
                                                                       "CombinedAtomConstraint");
     const NestingGuard guard("combined atom constraint");
+    const LoadScope scope(this);
     archive& boost::serialization::base_object<AtomConstraint>(*this);
     archive& m_children;
     requireEntries(m_children, "combined atom constraint archive");
+    refuseCycle(m_children, "combined atom constraint archive");
     archive& m_logic;
+    requireOperatorCount(m_children, m_logic, "combined atom constraint archive");
     archive& m_matchMode;
 }
 
@@ -431,8 +501,28 @@ void RecursiveAtomConstraint::load(Archive& archive, const unsigned int version)
     corvane::refuseNewerClassVersion<RecursiveAtomConstraint, Archive>(version,
                                                                        "RecursiveAtomConstraint");
     const NestingGuard guard("recursive atom constraint");
+    const LoadScope scope(this);
     archive& boost::serialization::base_object<AtomConstraint>(*this);
     archive& m_query;
+    if (LoadScope::isLoading(m_query.get())) {
+        m_query.reset();
+        throw QueryRecordError("recursive atom constraint archive: a query contains itself");
+    }
+}
+
+boost::shared_ptr<SubstructureSearchQuery> queryFromArchiveText(std::string_view text,
+                                                                std::string* error)
+{
+    try {
+        corvane::CheckedTextArchive archive(text);
+        auto query = boost::make_shared<SubstructureSearchQuery>();
+        archive >> *query;
+        return query;
+    } catch (const std::exception& failure) {
+        if (error)
+            *error = failure.what();
+    }
+    return {};
 }
 
 #define VARNEX_INSTANTIATE_BODIES(Class)                                                           \

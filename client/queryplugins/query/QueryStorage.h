@@ -13,11 +13,14 @@
 #include <boost/shared_ptr.hpp>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QueryAtom;
 class QueryBond;
 class SubstructureConstraint;
+class SubstructureSearchQuery;
 
 /// Raised for a stored query object that cannot be rebuilt (an empty entry where an object is
 /// needed, nesting deeper than the readers follow).
@@ -26,6 +29,11 @@ class QueryRecordError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// The query archived (as an object) in a text from outside the process, read through
+/// corvane::CheckedTextArchive; empty, with the reason in *error when given, when it does not load.
+boost::shared_ptr<SubstructureSearchQuery> queryFromArchiveText(std::string_view text,
+                                                                std::string* error = nullptr);
 
 /// Deepest nesting of combined and recursive constraints that the readers follow.
 inline constexpr int maxStoredConstraintNesting = 100;

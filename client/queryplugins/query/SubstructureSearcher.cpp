@@ -274,7 +274,11 @@ std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, s
 bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_t queryVertex,
                                         std::size_t vertex)
 {
-    if (usableDegree(context, vertex) < m_requiredDegree[queryVertex])
+    // The full degree bounds the usable one, so the hydrogen count is looked at only when needed.
+    const std::uint32_t required = m_requiredDegree[queryVertex];
+    if (required != 0 &&
+        (corvane::vertexDegree(context.molecule, vertex) < required ||
+         usableDegree(context, vertex) < required))
         return false;
     std::uint32_t* memo = nullptr;
     if (m_memoEnabled) {

@@ -206,9 +206,14 @@ void CorvaneSmartsCallback::onAtomPrimitive(int code, int value)
         constraint = boost::make_shared<RingCountConstraint>(countCondition(0, negated));
         break;
     case smiles::MassNumber:
+        // Atoms hold mass numbers below unsetMassNumber, which stands for the natural element.
+        if (value >= corvane::unsetMassNumber)
+            throw std::out_of_range("mass number out of range");
         constraint = boost::make_shared<MassNumberConstraint>(countCondition(value, negated));
         break;
     case smiles::AtomicNumber: {
+        if (corvane::elementTypeFromAtomicNumber(value) == corvane::NoElement)
+            throw std::out_of_range("atomic number out of range");
         auto element = makeElementConstraint(value);
         element->setMatchMode(negated ? 1 : 0);
         constraint = element;

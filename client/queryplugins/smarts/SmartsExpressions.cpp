@@ -403,8 +403,12 @@ bool containsOutsideRecursion(const std::string& text, const std::string& needle
 
 void appendSmartsPiece(std::string& text, const std::string& piece)
 {
-    if (!text.empty() && !piece.empty() && isUpper(text.back()) && isLower(piece.front()) &&
-        smiles::elementNumber(text.back(), piece.front()) != 0)
+    if (text.empty() || piece.empty())
+        return void(text += piece);
+    // "C" and "l" would read as "Cl"; a mass number after "13", "#6" or "R2" as their digits.
+    if ((isUpper(text.back()) && isLower(piece.front()) &&
+         smiles::elementNumber(text.back(), piece.front()) != 0) ||
+        (isDigit(text.back()) && isDigit(piece.front())))
         text += '&';
     text += piece;
 }
@@ -917,7 +921,8 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
     const bool hydrogenElement =
         single && (*single == corvane::Hydrogen || *single == corvane::Deuterium ||
                    *single == corvane::Tritium);
-    if (hydrogenElement && isPlainElementTerm(groups))
+    // A chirality mark on "[H]" would read as one on an atom with one hydrogen.
+    if (hydrogenElement && isPlainElementTerm(groups) && marks.empty())
         atomFlags |= AtomSmartsFlags::HydrogenSymbols;
 
     std::string text = atomConstraintGroupsSmarts(groups, atomFlags, *this);

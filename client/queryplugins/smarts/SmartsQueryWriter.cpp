@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,7 @@ private:
     };
 
     std::vector<WalkBond> sortedBonds(std::size_t vertex) const;
+    void orderRingClosures(SmartsFragment& fragment) const;
 
     const SubstructureSearchQuery& m_query;
     const std::set<std::size_t>& m_folded;
@@ -131,7 +133,29 @@ SmartsFragment QueryWalk::walkFrom(std::size_t start)
         frame.pendingChild = childIndex;
         frames.push_back({childIndex, sortedBonds(bond.other), 0, 1, noEntry});
     }
+    orderRingClosures(fragment);
     return fragment;
+}
+
+// The walk finds an atom's ring closures in bond-list order, which the text does not keep; they
+// are written in an order the text alone fixes, so that a text read back is written the same:
+// closings by the position of their opening atom, then openings by that of their closing atom.
+void QueryWalk::orderRingClosures(SmartsFragment& fragment) const
+{
+    for (std::size_t index = 0; index < fragment.size(); ++index) {
+        SmartsAtomEntry& entry = fragment[index];
+        if (entry.ringClosures.size() < 2)
+            continue;
+        const auto partner = [&](const RingClosure& closure) {
+            const std::size_t other =
+                closure.bond.source == entry.vertex ? closure.bond.target : closure.bond.source;
+            const std::size_t position = m_entryIndex[other];
+            return std::make_pair(position > index, position);
+        };
+        std::sort(
+            entry.ringClosures.begin(), entry.ringClosures.end(),
+            [&](const RingClosure& a, const RingClosure& b) { return partner(a) < partner(b); });
+    }
 }
 
 /// Numbers in order of first appearance. Numbers up to 99 are handed out once each; past 99 a

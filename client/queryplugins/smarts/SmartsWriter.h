@@ -83,6 +83,9 @@ public:
     /// The whole query; empty for a query without atoms or when an atom or bond cannot be
     /// written. Starts a fresh report.
     std::string querySmarts(const SubstructureSearchQuery& query);
+    /// The components' SMARTS joined by "."; empty for no components or when one has no SMARTS.
+    /// The report holds the codes of every component written.
+    std::string componentsSmarts(const std::vector<SubstructureSearchQuery>& components);
 
     /// One query atom; empty when it cannot be represented.
     std::string atomSmarts(const QueryAtom& atom, std::uint32_t atomFlags,

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
 namespace {
 
 struct CallCase
@@ -239,6 +244,86 @@ TEST(SmartsParserCalls, RingBonds)
         smiles::Mode::Smarts);
 }
 
+/// The bonds a text describes, as "a-b:codes" words sorted, with the chirality reports: equal
+/// for two texts that describe the same graph with atoms in the same order.
+struct BondSetCallback : smiles::NullCallback
+{
+    std::vector<std::string> bonds;
+    std::string pending;
+    std::map<int, std::string> openings;
+    std::string chirality;
+
+    void onBondPrimitive(int code) { pending += std::to_string(code) + ' '; }
+    void onBondOperator(int code) { pending += 'o' + std::to_string(code) + ' '; }
+    void onRingBondOpen(int number) { openings[number] = std::exchange(pending, {}); }
+    void onRingBondClose(int number)
+    {
+        if (pending.empty())
+            pending = openings[number];
+        openings.erase(number);
+    }
+    void onBond(int source, int target, int, bool up, bool down)
+    {
+        bonds.push_back(std::to_string(std::min(source, target)) + '-' +
+                        std::to_string(std::max(source, target)) + ':' + pending + (up ? "/" : "") +
+                        (down ? "\\" : ""));
+        pending.clear();
+    }
+    void onChirality(int atom, int, const std::vector<int>& neighbours)
+    {
+        chirality += std::to_string(atom) + ':';
+        for (int n : neighbours)
+            chirality += std::to_string(n) + ',';
+    }
+    std::string text()
+    {
+        std::sort(bonds.begin(), bonds.end());
+        std::string all;
+        for (const std::string& bond : bonds)
+            all += bond + ' ';
+        return all + chirality;
+    }
+};
+
+std::string bondSet(std::string_view text, smiles::Mode mode)
+{
+    BondSetCallback callback;
+    smiles::parse(text, callback, mode);
+    return callback.text();
+}
+
+// Published filter sets write ring-bond numbers after a branch; the number belongs to the atom
+// before the branch, with or without a bond symbol and in the "%nn" form too.
+TEST(SmartsParserCalls, RingBondNumbersAfterABranchBelongToTheAtomBeforeIt)
+{
+    struct Pair
+    {
+        const char* afterBranch;
+        const char* usual;
+    };
+    const Pair pairs[] = {
+        {"C(=O)1CCCCC1", "C1(=O)CCCCC1"},         {"c(-[OH])1ccccc1", "c1(-[OH])ccccc1"},
+        {"O=C1NC(=O)NC(=O)1", "O=C1NC(=O)NC1=O"}, {"C1CCCC(C1)2CC2", "C1CCCC2(C1)CC2"},
+        {"C(=O)-1CCCCC-1", "C-1(=O)CCCCC-1"},     {"C(=O)=1CCCCC1", "C=1(=O)CCCCC1"},
+        {"C(=O)%10CCCCC%10", "C%10(=O)CCCCC%10"}, {"C(O)(N)12CC1C2", "C12(O)(N)CC1C2"},
+        {"C(O)1(N)CC1", "C1(O)(N)CC1"},           {"CC(C)1.C1", "CC1(C).C1"},
+    };
+    for (const smiles::Mode mode : {smiles::Mode::Smarts, smiles::Mode::Smiles}) {
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(pair.afterBranch);
+            try {
+                EXPECT_EQ(bondSet(pair.afterBranch, mode), bondSet(pair.usual, mode));
+            } catch (const smiles::SyntaxError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+    }
+    // The number takes the bond written before it.
+    EXPECT_EQ(callLog("C(O)=1CC1"),
+              "atom(6,0) atom(8,0) bond(0,1,0,0,0) bprim(32) open(1) atom(6,0) bond(0,2,0,0,0) "
+              "atom(6,0) bond(2,3,0,0,0) close(1) bond(3,0,0,0,0)");
+}
+
 TEST(SmartsParserCalls, ChiralityNeighboursFollowTheWrittenOrder)
 {
     expectLogs(
@@ -248,6 +333,11 @@ TEST(SmartsParserCalls, ChiralityNeighboursFollowTheWrittenOrder)
              "start prim(17,6) op(2) prim(27,3) end open(1) atom(9,0) bond(0,1,0,0,0) "
              "atom(17,0) bond(0,2,0,0,0) atom(6,0) bond(0,3,0,0,0) atom(6,0) bond(3,4,0,0,0) "
              "close(1) bond(4,0,0,0,0) chiral(0,1:4,1,2,3)"},
+            // A digit after a branch: the partner follows the branch.
+            {"[C@@](F)(Cl)1CC1",
+             "start prim(17,6) op(2) prim(27,3) end atom(9,0) bond(0,1,0,0,0) atom(17,0) "
+             "bond(0,2,0,0,0) open(1) atom(6,0) bond(0,3,0,0,0) atom(6,0) bond(3,4,0,0,0) "
+             "close(1) bond(4,0,0,0,0) chiral(0,1:1,2,4,3)"},
             // The hydrogen follows the preceding atom; a closing partner its digit.
             {"C1CC[C@H]1F",
              "atom(6,0) open(1) atom(6,0) bond(0,1,0,0,0) atom(6,0) bond(1,2,0,0,0) start "

@@ -74,7 +74,10 @@ struct ContractCallback
         check(order == 0, "bond order");
         const int newest = level().atoms - 1;
         if (level().closePending) {
-            check(source == newest && target >= 0 && target < source, "ring-closure bond atoms");
+            // After a branch the closing atom is the one before the branch.
+            check(source >= 0 && source <= newest && target >= 0 && target <= newest &&
+                      target != source,
+                  "ring-closure bond atoms");
             level().closePending = false;
         } else {
             check(target == newest && source >= 0 && source < target, "chain bond atoms");

@@ -1,0 +1,67 @@
+#pragma once
+
+// Label text of query atoms, typed label text back into element and charge constraints, and
+// the painter of the small label parts placed around an atom label.
+
+#include "query/AtomConstraints.h"
+#include "query/QueryAtom.h"
+
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+class ElementColourMap;
+class GraphicsAtom;
+class QGraphicsTextItem;
+class QPainter;
+
+/// Where drawAtomLabelText places a label part.
+enum AtomLabelPosition : int
+{
+    FreeSidePosition = 0,      ///< stereo text, on the atom's free side
+    BesideCentrePosition = 1,  ///< implicit hydrogens
+    BesideRaisedPosition = 2,  ///< hydrogen count or map number alone
+    LeftRaisedPosition = 3,    ///< map number next to a hydrogen count
+    RightRaisedPosition = 4,   ///< hydrogen count next to a map number
+    BesideLoweredPosition = 5, ///< bond count
+};
+
+/// Element part and charge part ("N,O", "!N", "Q", "X", "VA", "A+", "C+0").
+QString atomLabelText(const QueryAtomPtr& atom);
+QString elementListText(const QueryAtomPtr& atom);
+bool isHeteroatomQueryAtom(const QueryAtomPtr& atom);
+bool isHalogenQueryAtom(const QueryAtomPtr& atom);
+/// The element colour of a single-element query atom, otherwise black.
+QColor atomColour(const QueryAtomPtr& atom, const ElementColourMap& colours);
+/// "H", "H" and a count, or empty, for the item's hydrogen neighbours without a position.
+QString implicitHydrogenLabelText(const GraphicsAtom* atom);
+
+/// Number of "+" minus number of "-"; 0 for "+0" or "-0". False, and the charge untouched,
+/// when the text has no sign.
+bool parseChargeSuffix(const QString& text, int& charge);
+/// The element code of typed text: signs and zeros dropped, the first character upper-cased,
+/// the rest lower-cased; empty gives carbon, unknown text the any-atom code.
+int normaliseElementSymbol(const QString& text);
+/// The element constraint of one list entry of typed text.
+boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QString& text);
+/// Rewrites the atom's element and charge constraints from typed text; true when the stored
+/// form changed. Text with both "!" and "," is refused.
+bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text);
+/// The query atom's text archive; equal texts mean equal constraints.
+std::string queryAtomArchiveText(const QueryAtomPtr& atom);
+
+/// Paints text at a label position around the atom item, in the painter's font and pen.
+void drawAtomLabelText(QPainter* painter, const GraphicsAtom* atom, const QString& text,
+                       bool background, int position);
+/// True when the label parts go to the right of the atom (away from its neighbours).
+bool prefersRightSide(const GraphicsAtom* atom);
+/// The rect grown by the margin on every side and centred on the point.
+QRectF paddedRectAround(const QPointF& centre, const QRectF& rect, float margin);
+
+void setTextItemOutline(QGraphicsTextItem* item, const QPen& pen);
+void clearTextItemOutline(QGraphicsTextItem* item);

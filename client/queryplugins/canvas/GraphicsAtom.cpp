@@ -1,0 +1,637 @@
+#include "canvas/GraphicsAtom.h"
+
+#include "canvas/AtomLabelText.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "query/Conditions.h"
+#include "sketcher/SketcherItemHelpers.h"
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsSceneHoverEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <boost/make_shared.hpp>
+
+namespace {
+
+constexpr std::uint32_t editBits = HoverEditsLabel | KeysEditLabel;
+
+bool hasBits(std::uint32_t word, std::uint32_t bits)
+{
+    return (word & bits) == bits;
+}
+
+bool isThreeSingleBondNitrogen(const GraphicsAtom& item)
+{
+    if (!item.atom() || item.atom()->elementType() != 7 || item.bonds().size() != 3)
+        return false;
+    for (const GraphicsBond* bond : item.bonds())
+        if (!bond->bond() || bond->bond()->type() != corvane::Bond::Single)
+            return false;
+    return true;
+}
+
+QString chargedSymbol(const corvane::Atom& atom)
+{
+    const int charge = atom.formalCharge();
+    return QString::fromStdString(corvane::elementSymbol(atom.elementType())) +
+           QString(std::abs(charge), charge > 0 ? QLatin1Char('+') : QLatin1Char('-'));
+}
+
+} // namespace
+
+bool showsQueryLabels(const GraphicsAtom* atom)
+{
+    if (!atom || !atom->queryAtom())
+        return false;
+    const ChemicalDiagramWidget* view = diagramWidgetForItem(atom);
+    return view && (view->options() & QueryMode);
+}
+
+GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent)
+    : QGraphicsTextItem(parent), m_atom(atom)
+{
+    if (m_atom)
+        m_queryAtom = boost::make_shared<QueryAtom>(m_atom->elementType());
+    updateLabel();
+    updatePosition();
+    initItem();
+}
+
+GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
+    : QGraphicsTextItem(parent), m_queryAtom(queryAtom)
+{
+    if (m_queryAtom) {
+        m_atom = boost::make_shared<corvane::Atom>(representativeElement(*m_queryAtom));
+        m_atom->setPosition(m_queryAtom->position());
+    }
+    initItem();
+    if (m_atom) {
+        refreshText();
+        updateColour(false);
+    }
+    updatePosition();
+}
+
+GraphicsAtom::~GraphicsAtom() = default;
+
+void GraphicsAtom::initItem()
+{
+    setFlag(ItemIsFocusable, true);
+    setFlag(ItemSendsGeometryChanges, true);
+    for (const std::uint32_t bit : {0x1u, 0x2u, 0x8u, 0x10u, 0x80u, 0x100u, 0x200u})
+        setItemFlag(bit, true);
+    setItemFlag(FramedLabel, false);
+    setItemFlag(ShowsAtomName, false);
+    setAcceptHoverEvents(true);
+    setEnabled(true);
+    setZValue(2);
+    document()->setDocumentMargin(4);
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChanged, this, &GraphicsAtom::startEditTimer);
+    connect(&m_editTimer, &QTimer::timeout, this, &GraphicsAtom::onEditFinishedTimeout);
+    applyLabelFont();
+}
+
+GraphicsMolecule* GraphicsAtom::molecule() const
+{
+    return dynamic_cast<GraphicsMolecule*>(parentItem());
+}
+
+void GraphicsAtom::setItemFlag(std::uint32_t bits, bool on)
+{
+    m_itemFlags = on ? (m_itemFlags | bits) : (m_itemFlags & ~bits);
+    reapplyOutline();
+}
+
+void GraphicsAtom::reapplyOutline()
+{
+    if (m_itemFlags & OutlinedLabel)
+        applyTextOutline(QPen(QBrush(Qt::white), 0.6, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    else
+        clearTextItemOutline(this);
+}
+
+void GraphicsAtom::applyTextOutline(const QPen& pen)
+{
+    if (pen == QPen(Qt::NoPen))
+        clearTextItemOutline(this);
+    else
+        setTextItemOutline(this, pen);
+}
+
+void GraphicsAtom::setLabelOption(int option)
+{
+    m_labelOption = option;
+    updateLabel();
+}
+
+void GraphicsAtom::setCharge(int charge)
+{
+    if (m_atom)
+        m_atom->setFormalCharge(charge);
+    const ChemicalDiagramWidget* view = diagramWidgetForItem(this);
+    if (!m_queryAtom || !view || !(view->options() & QueryMode))
+        return;
+    removeConstraintsOfSameClass(FormalChargeConstraint(), *m_queryAtom);
+    if (charge != 0)
+        m_queryAtom->addConstraintWithOperator(
+            chemistry::AndOrOperatorType(1),
+            boost::make_shared<FormalChargeConstraint>(
+                boost::make_shared<Conditions::EqualTo<int>>(charge)));
+}
+
+QRectF GraphicsAtom::boundingRect() const
+{
+    const QRectF rect = QGraphicsTextItem::boundingRect();
+    if (toPlainText().isEmpty()) {
+        QRectF square(0, 0, 12, 12);
+        square.moveCenter(rect.center());
+        return square;
+    }
+    return rect.adjusted(2, 5, -2, -5);
+}
+
+QPainterPath GraphicsAtom::shape() const
+{
+    QPainterPath path;
+    path.addEllipse(boundingRect().adjusted(-2, -2, 2, 2));
+    return path;
+}
+
+QPointF GraphicsAtom::centre() const
+{
+    return mapToParent(QGraphicsTextItem::boundingRect().center());
+}
+
+void GraphicsAtom::setCentre(const QPointF& point)
+{
+    setPos(pos() + point - centre());
+    refreshHighlightRect();
+}
+
+void GraphicsAtom::updatePosition()
+{
+    const GraphicsMolecule* parentMolecule = molecule();
+    if (!m_atom || !parentMolecule || m_atom->position().isUndefined())
+        return;
+    const corvane::XYCoordinate& p = m_atom->position();
+    setCentre(modelToScene(QPointF(p.x(), p.y()), parentMolecule->bondLength()));
+}
+
+void GraphicsAtom::addBond(GraphicsBond* bond)
+{
+    if (bond && !m_bonds.contains(bond))
+        m_bonds.append(bond);
+}
+
+void GraphicsAtom::removeBond(GraphicsBond* bond)
+{
+    if (bond)
+        m_bonds.removeAll(bond);
+}
+
+QList<GraphicsAtom*> GraphicsAtom::neighbours() const
+{
+    QList<GraphicsAtom*> result;
+    result.reserve(m_bonds.size());
+    for (const GraphicsBond* bond : m_bonds)
+        result.append(bond->otherAtom(this));
+    return result;
+}
+
+QList<GraphicsAtom*> GraphicsAtom::neighboursOfElement(int elementType) const
+{
+    QList<GraphicsAtom*> result;
+    for (GraphicsAtom* neighbour : neighbours())
+        if (neighbour && neighbour->atom() && neighbour->atom()->elementType() == elementType)
+            result.append(neighbour);
+    return result;
+}
+
+GraphicsBond* GraphicsAtom::bondTo(const GraphicsAtom* other) const
+{
+    for (GraphicsBond* bond : m_bonds)
+        if (bond->otherAtom(this) == other)
+            return bond;
+    return nullptr;
+}
+
+QString GraphicsAtom::displayText() const
+{
+    if (!m_atom)
+        return QStringLiteral("!");
+    if (m_queryAtom && !m_queryAtom->label().empty())
+        return QString::fromStdString(m_queryAtom->label());
+    if (showsQueryLabels(this)) {
+        const QString text = atomLabelText(m_queryAtom);
+        if (text != QLatin1String("C"))
+            return text;
+        if (findAtomConstraints<HydrogenCountConstraint>(*m_queryAtom).size() == 1 ||
+            !findAtomConstraints<BondCountConstraint>(*m_queryAtom).empty())
+            return text;
+    }
+    if ((m_itemFlags & ShowsAtomName) && !m_atom->name().empty())
+        return QString::fromStdString(m_atom->name());
+    if (toPlainText() == QLatin1String("*"))
+        return QStringLiteral("*");
+    if (m_atom->elementType() != 6 || m_atom->formalCharge() != 0)
+        return chargedSymbol(*m_atom);
+    if (m_labelOption == 0)
+        return {};
+    if (m_labelOption == 1)
+        return QStringLiteral("C");
+    const QList<GraphicsAtom*> around = neighbours();
+    if (m_labelOption == 2)
+        for (const GraphicsAtom* neighbour : around)
+            if (neighbour && neighbour->isVisible())
+                return {};
+    const qsizetype hydrogens = neighboursOfElement(corvane::Hydrogen).size();
+    return around.size() != hydrogens ? QString() : QStringLiteral("C");
+}
+
+void GraphicsAtom::refreshText()
+{
+    const QString text = displayText();
+    if (text == toPlainText())
+        return;
+    const QPointF oldCentre = centre();
+    {
+        const QSignalBlocker blocker(document());
+        setPlainText(text);
+    }
+    applyLabelFont();
+    reapplyOutline();
+    setCentre(oldCentre);
+}
+
+void GraphicsAtom::updateLabel()
+{
+    if (!m_atom)
+        return;
+    refreshText();
+    updateColour(false);
+}
+
+void GraphicsAtom::updateColour(bool forceUnselected)
+{
+    const GraphicsMolecule* parentMolecule = molecule();
+    QColor colour;
+    if (!isEnabled()) {
+        colour = Qt::lightGray;
+    } else if (m_itemFlags & ValenceErrorLabel) {
+        colour = Qt::magenta;
+    } else if (!parentMolecule) {
+        colour = QColor();
+    } else if (isSelected() && !forceUnselected) {
+        colour = parentMolecule->settings().selectionColour();
+    } else if (!(m_itemFlags & UsesElementColours)) {
+        return;
+    } else {
+        const ElementColourMap& colours = parentMolecule->settings().elementColours;
+        if (showsQueryLabels(this))
+            colour = atomColour(m_queryAtom, colours);
+        else
+            colour = m_atom ? colours.colour(*m_atom) : Qt::black;
+    }
+    setDefaultTextColor(colour);
+}
+
+void GraphicsAtom::applyLabelFont()
+{
+    if (const GraphicsMolecule* parentMolecule = molecule())
+        setFont(parentMolecule->settings().labelFont());
+}
+
+bool GraphicsAtom::isDisplayed() const
+{
+    if (!m_atom || m_atom->elementType() != corvane::Hydrogen || !molecule() || m_bonds.size() != 1)
+        return true;
+    if (m_atom->position().isUndefined())
+        return false;
+    const GraphicsAtom* neighbour = m_bonds.front()->otherAtom(this);
+    if (!neighbour || !neighbour->atom())
+        return true;
+    const std::uint32_t flags = molecule()->settings().flags();
+    const bool carbon = neighbour->atom()->elementType() == 6;
+    const corvane::BondPtr bond = m_bonds.front()->bond();
+    return (carbon && (flags & ShowCarbonHydrogens)) ||
+           (!carbon && (flags & ShowHeteroHydrogens)) || (bond && bond->wedge() != 0) ||
+           ((flags & ShowChiralHydrogens) && neighbour->atom()->isChiral());
+}
+
+void GraphicsAtom::updateVisibility()
+{
+    if (!(m_itemFlags & FollowsVisibilityRule))
+        return;
+    setVisible(isDisplayed());
+    for (GraphicsBond* bond : m_bonds) {
+        const GraphicsAtom* other = bond->otherAtom(this);
+        const bool shown = isVisible() && other && other->isVisible();
+        bond->setVisible(shown);
+        if (!shown)
+            bond->setHighlighted(false);
+    }
+    if (!isVisible() && m_highlightRing && m_highlightRing->isVisible())
+        m_highlightRing->hide();
+}
+
+QGraphicsEllipseItem* GraphicsAtom::highlightItem()
+{
+    if (!m_highlightRing) {
+        m_highlightRing = new QGraphicsEllipseItem(highlightRect(0), parentItem());
+        m_highlightRing->setPen(QPen(Qt::red, 2));
+        m_highlightRing->setZValue(1.5);
+    }
+    return m_highlightRing;
+}
+
+QRectF GraphicsAtom::highlightRect(int colourIndex) const
+{
+    QRectF rect = boundingRect();
+    if (toPlainText().isEmpty())
+        rect.setSize(QSizeF(9, 9));
+    return paddedRectAround(centre(), rect, colourIndex == 1 ? 5.0f : 2.0f);
+}
+
+void GraphicsAtom::setHighlighted(bool highlighted, int colourIndex)
+{
+    QGraphicsEllipseItem* ring = highlightItem();
+    ring->setRect(highlightRect(colourIndex));
+    ring->setVisible(highlighted);
+    ring->setZValue((m_itemFlags & FramedLabel) ? 2.5 : 1.5);
+    setShapeItemPenColour(ring, colourIndex == 0   ? QColor(Qt::red)
+                                : colourIndex == 1 ? QColor(Qt::blue)
+                                                   : QColor());
+    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
+        emit view->atomHighlighted(this, highlighted);
+}
+
+void GraphicsAtom::refreshHighlightRect()
+{
+    if (m_highlightRing)
+        m_highlightRing->setRect(highlightRect(0));
+}
+
+void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    const GraphicsMolecule* parentMolecule = molecule();
+    if (m_itemFlags & FramedLabel)
+        painter->drawRect(boundingRect());
+    if (showsQueryLabels(this)) {
+        painter->save();
+        QFont smaller = painter->font();
+        if (smaller.pointSizeF() > 1.0)
+            smaller.setPointSizeF(smaller.pointSizeF() - 1.0);
+        painter->setFont(smaller);
+        const QString hydrogens = QString::fromStdString(hydrogenCountLabel(*m_queryAtom));
+        const corvane::OptionalUnsigned mapId = corvane::reactionMapId(*m_queryAtom);
+        if (!hydrogens.isEmpty())
+            drawAtomLabelText(painter, this, hydrogens, true,
+                              mapId.present ? RightRaisedPosition : BesideRaisedPosition);
+        if (mapId.present)
+            drawAtomLabelText(painter, this, QString::number(mapId.value), true,
+                              hydrogens.isEmpty() ? BesideRaisedPosition : LeftRaisedPosition);
+        const QString bondCount = QString::fromStdString(bondCountLabel(*m_queryAtom));
+        if (!bondCount.isEmpty())
+            drawAtomLabelText(painter, this, bondCount, true, BesideLoweredPosition);
+        painter->restore();
+    }
+    if (isSelected() && toPlainText().isEmpty() && parentMolecule) {
+        painter->save();
+        painter->setOpacity(0.5);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(parentMolecule->settings().selectionColour());
+        painter->drawEllipse(boundingRect().center(), 5.0, 5.0);
+        painter->restore();
+    }
+    QStyleOptionGraphicsItem unselected(*option);
+    unselected.state &= ~QStyle::State_Selected;
+    QGraphicsTextItem::paint(painter, &unselected, widget);
+
+    if (!parentMolecule || !m_atom)
+        return;
+    const std::uint32_t settingsFlags = parentMolecule->settings().flags();
+    if ((settingsFlags & ShowStereo) && (m_atom->isChiral() || m_atom->hasStereoGroup()) &&
+        !isThreeSingleBondNitrogen(*this)) {
+        painter->save();
+        QPen pen = painter->pen();
+        QColor penColour = pen.color();
+        penColour.setAlpha(labelColour().alpha());
+        pen.setColor(penColour);
+        painter->setPen(pen);
+        painter->setFont(QFont());
+        drawAtomLabelText(painter, this, QString::fromStdString(m_atom->stereoText()), false,
+                          FreeSidePosition);
+        painter->restore();
+    }
+    if ((settingsFlags & ShowHeteroHydrogens) && m_atom->elementType() != 6 && !m_commitPending) {
+        const QString hydrogens = implicitHydrogenLabelText(this);
+        if (!hydrogens.isEmpty()) {
+            painter->setFont(font());
+            painter->setPen(parentMolecule->settings().elementColours.colourOf(corvane::Hydrogen));
+            drawAtomLabelText(painter, this, hydrogens, false, BesideCentrePosition);
+        }
+    }
+}
+
+void GraphicsAtom::setEditing(bool on)
+{
+    if (!hasBits(m_itemFlags, editBits) || on == m_editing)
+        return;
+    m_editing = on;
+    if (!on) {
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        return;
+    }
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    setFocus();
+    m_replaceTextOnFirstKey = true;
+    moveCursorToEnd();
+}
+
+void GraphicsAtom::moveCursorToEnd()
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+}
+
+void GraphicsAtom::stopEditing()
+{
+    if (!m_commitPending)
+        return;
+    m_editTimer.stop();
+    finishEditing();
+}
+
+void GraphicsAtom::startEditTimer()
+{
+    m_editTimer.start(editCommitDelayMs);
+}
+
+void GraphicsAtom::onEditFinishedTimeout()
+{
+    m_editTimer.stop();
+    finishEditing();
+}
+
+void GraphicsAtom::finishEditing()
+{
+    if (m_replaceTextOnFirstKey && !toPlainText().isEmpty()) {
+        const QSignalBlocker blocker(document());
+        QString text = toPlainText();
+        text[0] = text[0].toUpper();
+        setPlainText(text);
+    }
+    const bool changed = applyTypedLabel(true);
+    if (changed || m_commitPending) {
+        if (!toPlainText().isEmpty())
+            updateLabel();
+        {
+            const QSignalBlocker blocker(this);
+            moveCursorToEnd();
+        }
+        if (ChemicalDiagramWidget* view = diagramWidgetForItem(this)) {
+            view->layoutStructure();
+            view->setOption(PendingChange, true);
+            view->takeSnapshot(1);
+        }
+    }
+    m_commitPending = false;
+}
+
+bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
+{
+    const QString text = toPlainText();
+    int element = normaliseElementSymbol(text);
+    if (applyToQuery && showsQueryLabels(this)) {
+        const QString shown = atomLabelText(m_queryAtom);
+        if (shown != text && !(shown == QLatin1String("C") && text.isEmpty())) {
+            applyAtomLabelText(m_queryAtom, text);
+            element = representativeElement(*m_queryAtom);
+            setItemFlag(FollowsVisibilityRule, false);
+        }
+    }
+    if ((m_itemFlags & TypedTextIsQueryLabel) && m_queryAtom)
+        m_queryAtom->setLabel(text.toStdString());
+    int charge = 0;
+    parseChargeSuffix(text, charge);
+    if (!m_atom || element == corvane::NoElement || element == corvane::AnyAtom)
+        return false;
+    bool changed = false;
+    if (element != m_atom->elementType()) {
+        m_atom->setElementType(corvane::ElementType(element));
+        changed = true;
+    }
+    if (charge != m_atom->formalCharge()) {
+        m_atom->setFormalCharge(charge);
+        changed = true;
+    }
+    return changed;
+}
+
+void GraphicsAtom::focusOutEvent(QFocusEvent* event)
+{
+    QGraphicsTextItem::focusOutEvent(event);
+    if (!(m_itemFlags & KeysEditLabel))
+        return;
+    if (applyTypedLabel(true))
+        m_commitPending = true;
+    updateLabel();
+}
+
+void GraphicsAtom::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsTextItem::hoverEnterEvent(event);
+    if (!isVisible())
+        return;
+    if (m_itemFlags & HoverHighlights)
+        setHighlighted(true, 0);
+    if (hasBits(m_itemFlags, editBits) && !m_editing)
+        setEditing(true);
+}
+
+void GraphicsAtom::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsTextItem::hoverLeaveEvent(event);
+    if (m_itemFlags & HoverHighlights)
+        setHighlighted(false, 0);
+    if (hasBits(m_itemFlags, editBits) && m_editing && !isSelected()) {
+        m_editing = false;
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+}
+
+void GraphicsAtom::keyPressEvent(QKeyEvent* event)
+{
+    if (!(m_itemFlags & KeysEditLabel)) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Enter) {
+        m_editTimer.stop();
+        finishEditing();
+    }
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+        event->ignore();
+        return;
+    }
+    const QPointF oldCentre = centre();
+    const QString oldText = toPlainText();
+    if (m_replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        const QSignalBlocker blocker(document());
+        setPlainText(QString());
+        setCentre(oldCentre);
+    }
+    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
+        view->takeSnapshot(0);
+    {
+        const QSignalBlocker blocker(document());
+        QGraphicsTextItem::keyPressEvent(event);
+    }
+    setCentre(oldCentre);
+    refreshHighlightRect();
+    moveCursorToEnd();
+    m_replaceTextOnFirstKey = false;
+    if (toPlainText() != oldText)
+        m_editTimer.start(editCommitDelayMs);
+}
+
+void GraphicsAtom::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsTextItem::mouseMoveEvent(event);
+    refreshHighlightRect();
+}
+
+void GraphicsAtom::inputMethodEvent(QInputMethodEvent* event)
+{
+    QGraphicsTextItem::inputMethodEvent(event);
+}
+
+QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSelectedChange) {
+        if (isSelected()) {
+            if (hasBits(m_itemFlags, editBits) && m_editing) {
+                m_editing = false;
+                setTextInteractionFlags(Qt::NoTextInteraction);
+            }
+            updateColour(true);
+        } else if (const GraphicsMolecule* parentMolecule = molecule()) {
+            setDefaultTextColor(parentMolecule->settings().selectionColour());
+        }
+    } else if (change == ItemPositionHasChanged) {
+        for (GraphicsBond* bond : m_bonds)
+            bond->atomMoved();
+    }
+    return QGraphicsTextItem::itemChange(change, value);
+}

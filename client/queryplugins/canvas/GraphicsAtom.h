@@ -1,0 +1,144 @@
+#pragma once
+
+// The scene item of one atom: its label with charges and constraint texts, the sub-labels around
+// it, the hover ring, in-place retyping of the label and the bond items that end at it.
+
+#include "chemistry/Atom.h"
+#include "query/QueryAtom.h"
+
+#include <QGraphicsTextItem>
+#include <QList>
+#include <QTimer>
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+
+class GraphicsBond;
+class GraphicsMolecule;
+class QGraphicsEllipseItem;
+
+/// Behaviour and display bits of an atom item.
+enum GraphicsAtomFlag : std::uint32_t
+{
+    HoverEditsLabel = 0x1,
+    HoverHighlights = 0x2,
+    ValenceErrorLabel = 0x4,
+    KeysEditLabel = 0x8,
+    Deletable = 0x10,
+    FramedLabel = 0x20,
+    OutlinedLabel = 0x40,
+    TakesHydrogens = 0x80,
+    FollowsVisibilityRule = 0x100,
+    UsesElementColours = 0x200,
+    TypedTextIsQueryLabel = 0x400,
+    ShowsAtomName = 0x800,
+};
+
+class GraphicsAtom : public QGraphicsTextItem
+{
+    Q_OBJECT
+
+public:
+    /// Delay between the last typed key and the commit of the label.
+    static constexpr int editCommitDelayMs = 500;
+
+    GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent);
+    GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent);
+    ~GraphicsAtom() override;
+
+    corvane::AtomPtr atom() const { return m_atom; }
+    QueryAtomPtr queryAtom() const { return m_queryAtom; }
+    void setQueryAtom(const QueryAtomPtr& queryAtom) { m_queryAtom = queryAtom; }
+    GraphicsMolecule* molecule() const;
+
+    std::uint32_t itemFlags() const { return m_itemFlags; }
+    /// Sets or clears the bits, then re-applies the label outline.
+    void setItemFlag(std::uint32_t bits, bool on);
+    void setItemFlags(std::uint32_t flags) { m_itemFlags = flags; }
+    std::uint8_t toolFlag() const { return m_toolFlag; }
+    void setToolFlag(std::uint8_t flag) { m_toolFlag = flag; }
+    /// How uncharged carbon is labelled: 0 never, 1 always, 2 only when isolated.
+    int labelOption() const { return m_labelOption; }
+    void setLabelOption(int option);
+    /// Sets the formal charge, and the query charge constraint in query editing; the label is
+    /// refreshed by the caller.
+    void setCharge(int charge);
+    QString labelText() const { return toPlainText(); }
+    QColor labelColour() const { return defaultTextColor(); }
+    void setLabelColour(const QColor& colour) { setDefaultTextColor(colour); }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    /// Centre of the label in the parent's coordinates.
+    QPointF centre() const;
+    void setCentre(const QPointF& point);
+    /// Centres the item on the atom's model position scaled by the molecule's bond length.
+    void updatePosition();
+
+    const QList<GraphicsBond*>& bonds() const { return m_bonds; }
+    void addBond(GraphicsBond* bond);
+    void removeBond(GraphicsBond* bond);
+    QList<GraphicsAtom*> neighbours() const;
+    QList<GraphicsAtom*> neighboursOfElement(int elementType) const;
+    GraphicsBond* bondTo(const GraphicsAtom* other) const;
+
+    QString displayText() const;
+    void updateLabel();
+    void updateColour(bool forceUnselected);
+    void applyLabelFont();
+    void applyTextOutline(const QPen& pen);
+    bool isDisplayed() const;
+    void updateVisibility();
+
+    QGraphicsEllipseItem* highlightItem();
+    QRectF highlightRect(int colourIndex) const;
+    /// Shows or hides the ring (index 0 red, 1 blue) and reports it to the view.
+    void setHighlighted(bool highlighted, int colourIndex = 0);
+
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool on);
+    /// Commits text applied on focus loss.
+    void stopEditing();
+    void finishEditing();
+    /// Applies the shown text to the model; true when element or charge changed.
+    bool applyTypedLabel(bool applyToQuery);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+private slots:
+    void startEditTimer();
+    void onEditFinishedTimeout();
+
+private:
+    void initItem();
+    /// Puts the display text up when it differs from the shown text, keeping the centre.
+    void refreshText();
+    void reapplyOutline();
+    void refreshHighlightRect();
+    void moveCursorToEnd();
+
+    corvane::AtomPtr m_atom;
+    QueryAtomPtr m_queryAtom;
+    QList<GraphicsBond*> m_bonds;
+    QGraphicsEllipseItem* m_highlightRing = nullptr;
+    std::uint32_t m_itemFlags = 0;
+    int m_labelOption = 2;
+    bool m_editing = false;
+    std::uint8_t m_toolFlag = 0;
+    bool m_replaceTextOnFirstKey = false;
+    QTimer m_editTimer;
+    bool m_commitPending = false;
+};
+
+/// True when the item has a query atom and its view is in query mode.
+bool showsQueryLabels(const GraphicsAtom* atom);

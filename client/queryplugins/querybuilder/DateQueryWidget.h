@@ -1,0 +1,41 @@
+#pragma once
+
+#include "querybuilder/QueryEditor.h"
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace QueryDisplay {
+
+/// Edits a DATE criterion: BEFORE, SINCE or ON one date, or BETWEEN two; dates are stored as
+/// "yyyy-MM-dd" texts.
+class DateQueryWidget : public QueryEditor
+{
+    Q_OBJECT
+
+public:
+    static const QString dateFormat;
+
+    explicit DateQueryWidget(CorvaneQuery::QueryItem* criterion, QWidget* parent = nullptr);
+
+public slots:
+    void saveQuery() override;
+    void compChanged(int index);
+
+private:
+    QDateEdit* createDateEdit(const char* name);
+
+    QVBoxLayout* m_verticalLayout = nullptr;
+    QHBoxLayout* m_horizontalLayout = nullptr;
+    QLineEdit* m_propertyEdit = nullptr;
+    QComboBox* m_operatorComboBox = nullptr;
+    QDateEdit* m_dateEdit = nullptr;
+    QLabel* m_andLabel = nullptr;
+    QDateEdit* m_secondDateEdit = nullptr;
+};
+
+} // namespace QueryDisplay

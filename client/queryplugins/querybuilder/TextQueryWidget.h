@@ -1,0 +1,53 @@
+#pragma once
+
+#include "querybuilder/QueryEditor.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QSortFilterProxyModel;
+class QStandardItem;
+class QStandardItemModel;
+class QVBoxLayout;
+class TextFilterWidget;
+
+namespace QueryDisplay {
+
+/// Edits a TEXT criterion: one value in a line, several values one per line, or, when the
+/// property has value choices, ticks in a filterable list of the choices.
+class TextQueryWidget : public QueryEditor
+{
+    Q_OBJECT
+
+public:
+    explicit TextQueryWidget(CorvaneQuery::QueryItem* criterion, QWidget* parent = nullptr);
+
+public slots:
+    /// Writes the operator and the values of the field that is shown.
+    void saveQuery() override;
+    void compChanged(int index);
+    /// With =, != and LIKE, keeps at most one choice ticked.
+    void handleItemChanged(QStandardItem* item);
+
+private:
+    void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
+    void showList();
+
+    QHBoxLayout* m_horizontalLayout_2 = nullptr;
+    QVBoxLayout* m_verticalLayout_2 = nullptr;
+    QHBoxLayout* m_horizontalLayout = nullptr;
+    QLineEdit* m_propertyEdit = nullptr;
+    QComboBox* m_operatorComboBox = nullptr;
+    QVBoxLayout* m_verticalLayout = nullptr;
+    QLineEdit* m_singleEdit = nullptr;
+    QPlainTextEdit* m_multipleEdit = nullptr;
+    QVBoxLayout* m_checkableListViewLayout = nullptr;
+    TextFilterWidget* m_checkableListViewFilter = nullptr;
+    QListView* m_checkableListView = nullptr;
+    QStandardItemModel* m_choiceModel = nullptr;
+    QSortFilterProxyModel* m_choiceProxy = nullptr;
+};
+
+} // namespace QueryDisplay

@@ -1,0 +1,209 @@
+#include "CanvasTestSupport.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "chemistry/MoleculeGraph.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextItem>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+/// One QApplication for the whole test program.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "canvas_tests";
+        static char* argv[] = {name, nullptr};
+        m_application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
+
+[[maybe_unused]] const ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+} // namespace
+
+namespace canvastest {
+
+Diagram::Diagram() : view(std::make_unique<ChemicalDiagramWidget>()) {}
+
+BuiltItems addMoleculeItems(GraphicsMolecule* molecule, const corvane::Molecule& model)
+{
+    double median = model.medianBondLength(20);
+    if (median < 1e-9)
+        median = model.averageBondLength(0);
+    const double bondLength = molecule->settings().bondLength();
+    if (std::fabs(median - 1.0) >= 0.5)
+        molecule->setBondLength(median > 1e-9 ? float(bondLength / median) : 1.0);
+    BuiltItems built;
+    std::map<const corvane::Atom*, GraphicsAtom*> items;
+    for (const corvane::AtomPtr& atom : model.atoms()) {
+        auto* item = new GraphicsAtom(atom, molecule);
+        items[atom.get()] = item;
+        built.atoms.append(item);
+    }
+    for (const auto& edge : corvane::edgeRange(model.graph())) {
+        const corvane::BondPtr& bond = corvane::graphEdge(model.graph(), edge);
+        auto* item =
+            new GraphicsBond(items[corvane::edgeSourceAtom(model.graph(), edge).get()],
+                             items[corvane::edgeTargetAtom(model.graph(), edge).get()], molecule);
+        item->setBond(bond);
+        item->setQueryBond(boost::make_shared<QueryBond>(
+            bond->isAromaticType() ? corvane::Bond::Aromatic : bond->type()));
+        built.bonds.append(item);
+    }
+    refreshItems(molecule);
+    return built;
+}
+
+void refreshItems(GraphicsMolecule* molecule)
+{
+    for (GraphicsAtom* atom : molecule->atoms()) {
+        atom->updatePosition();
+        atom->updateVisibility();
+    }
+    for (GraphicsAtom* atom : molecule->atoms())
+        atom->updateLabel();
+    for (GraphicsBond* bond : molecule->bonds())
+        bond->updateVisibility();
+}
+
+GraphicsAtom* addAtomAt(GraphicsMolecule* molecule, int element, QPointF point)
+{
+    auto atom = boost::make_shared<corvane::Atom>(corvane::ElementType(element));
+    const double scale = molecule->bondLength();
+    atom->setPosition(corvane::XYCoordinate(float(point.x() / scale), float(-point.y() / scale)));
+    auto* item = new GraphicsAtom(atom, molecule);
+    item->setCentre(point);
+    return item;
+}
+
+GraphicsAtom* addQueryAtomAt(GraphicsMolecule* molecule, const QueryAtomPtr& atom, QPointF point)
+{
+    const double scale = molecule->bondLength();
+    atom->setPosition(corvane::XYCoordinate(float(point.x() / scale), float(-point.y() / scale)));
+    auto* item = new GraphicsAtom(atom, molecule);
+    item->setItemFlag(FollowsVisibilityRule, false);
+    item->setCentre(point);
+    return item;
+}
+
+GraphicsBond* addBondBetween(GraphicsAtom* a, GraphicsAtom* b, corvane::Bond::Type type)
+{
+    auto* bond = new GraphicsBond(a, b, a->parentItem());
+    bond->setBond(boost::make_shared<corvane::Bond>(type));
+    bond->setQueryBond(boost::make_shared<QueryBond>(type));
+    return bond;
+}
+
+void RecordingEngine::updateState(const QPaintEngineState& state)
+{
+    if (state.state() & DirtyPen)
+        m_pen = state.pen();
+    if (state.state() & DirtyBrush)
+        m_brush = state.brush();
+    if (state.state() & DirtyFont)
+        m_font = state.font();
+    if (state.state() & DirtyTransform)
+        m_transform = state.transform();
+}
+
+void RecordingEngine::drawLines(const QLineF* drawn, int count)
+{
+    for (int i = 0; i < count; ++i)
+        lines.append({m_transform.map(drawn[i]), m_pen});
+}
+
+void RecordingEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode)
+{
+    QPolygonF polygon;
+    for (int i = 0; i < count; ++i)
+        polygon.append(m_transform.map(points[i]));
+    polygons.append({polygon, m_pen, m_brush});
+}
+
+void RecordingEngine::drawPath(const QPainterPath& path)
+{
+    paths.append(m_transform.map(path));
+}
+
+void RecordingEngine::drawTextItem(const QPointF& position, const QTextItem& item)
+{
+    texts.append({item.text(), m_transform.map(position), m_pen, item.font()});
+}
+
+int RecordingDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+    case PdmHeight:
+        return 1000;
+    case PdmWidthMM:
+    case PdmHeightMM:
+        return 264;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return 96;
+    case PdmDepth:
+        return 32;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+        return QPaintDevice::metric(metric);
+    }
+}
+
+void recordPaint(QGraphicsItem* item, RecordingDevice& device)
+{
+    QPainter painter(&device);
+    QStyleOptionGraphicsItem option;
+    if (item->isSelected())
+        option.state |= QStyle::State_Selected;
+    item->paint(&painter, &option, nullptr);
+}
+
+QString saveSceneImage(ChemicalDiagramWidget* view, const QString& fileName)
+{
+    QString folder = qEnvironmentVariable("VARNEX_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QStringLiteral(VARNEX_TEST_OUTPUT_DIR);
+    if (!QDir().mkpath(folder))
+        return {};
+    QGraphicsScene* scene = view->scene();
+    const QRectF source = scene->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    const double zoom = 2.0;
+    QImage image((source.size() * zoom).toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        scene->render(&painter, QRectF(QPointF(0, 0), source.size() * zoom), source);
+    }
+    const QString path = QDir(folder).filePath(fileName);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+} // namespace canvastest

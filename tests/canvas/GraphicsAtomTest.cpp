@@ -1,0 +1,227 @@
+#include "CanvasTestSupport.h"
+
+#include "canvas/AtomLabelText.h"
+#include "query/Conditions.h"
+
+#include <QGraphicsEllipseItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using canvastest::addAtomAt;
+using canvastest::addBondBetween;
+
+class GraphicsAtomTest : public ::testing::Test
+{
+protected:
+    GraphicsMolecule* molecule() const { return diagram.molecule(); }
+    canvastest::Diagram diagram;
+};
+
+TEST_F(GraphicsAtomTest, LabelsShowSymbolsChargesNamesAndCarbonRules)
+{
+    GraphicsAtom* nitrogen = addAtomAt(molecule(), 7, {0, 0});
+    nitrogen->atom()->setFormalCharge(1);
+    nitrogen->updateLabel();
+    EXPECT_EQ(nitrogen->labelText(), QStringLiteral("N+"));
+    nitrogen->atom()->setFormalCharge(0);
+    nitrogen->updateLabel();
+    EXPECT_EQ(nitrogen->labelText(), QStringLiteral("N"));
+    EXPECT_EQ(nitrogen->labelColour(), QColor(0, 40, 169));
+
+    GraphicsAtom* carbon = addAtomAt(molecule(), 6, {34, 0});
+    carbon->atom()->setFormalCharge(-2);
+    carbon->updateLabel();
+    EXPECT_EQ(carbon->labelText(), QStringLiteral("C--"));
+    carbon->atom()->setFormalCharge(0);
+    carbon->updateLabel();
+    EXPECT_EQ(carbon->labelText(), QStringLiteral("C")) << "isolated carbon";
+    GraphicsAtom* hydrogen = addAtomAt(molecule(), 1, {34, 34});
+    addBondBetween(carbon, hydrogen, corvane::Bond::Single);
+    hydrogen->hide();
+    carbon->updateLabel();
+    EXPECT_EQ(carbon->labelText(), QStringLiteral("C")) << "only a hidden hydrogen";
+    addBondBetween(carbon, nitrogen, corvane::Bond::Single);
+    carbon->updateLabel();
+    EXPECT_EQ(carbon->labelText(), QString()) << "visible neighbour";
+    nitrogen->hide();
+    carbon->updateLabel();
+    EXPECT_EQ(carbon->labelText(), QString()) << "hidden heavy neighbour";
+    carbon->setLabelOption(1);
+    EXPECT_EQ(carbon->labelText(), QStringLiteral("C"));
+    carbon->setLabelOption(0);
+    EXPECT_EQ(carbon->labelText(), QString());
+
+    GraphicsAtom* named = addAtomAt(molecule(), 6, {0, 100});
+    named->atom()->setName("13C");
+    named->setItemFlag(ShowsAtomName, true);
+    named->updateLabel();
+    EXPECT_EQ(named->labelText(), QStringLiteral("13C"));
+}
+
+TEST_F(GraphicsAtomTest, QueryModeShowsConstraintLabels)
+{
+    diagram.view->setOption(QueryMode, true);
+    auto queryAtom = boost::make_shared<QueryAtom>(corvane::ElementType(6));
+    GraphicsAtom* item = canvastest::addQueryAtomAt(molecule(), queryAtom, {0, 0});
+    GraphicsAtom* other = addAtomAt(molecule(), 6, {34, 0});
+    addBondBetween(item, other, corvane::Bond::Single);
+    item->updateLabel();
+    EXPECT_EQ(item->labelText(), QString());
+    queryAtom->addConstraint(boost::make_shared<HydrogenCountConstraint>(
+        boost::make_shared<Conditions::EqualTo<int>>(2)));
+    item->updateLabel();
+    EXPECT_EQ(item->labelText(), QStringLiteral("C"));
+
+    auto listed = boost::make_shared<QueryAtom>();
+    listed->addConstraint(boost::make_shared<ElementTypeConstraint>(
+        std::vector<corvane::ElementType>{corvane::ElementType(7), corvane::ElementType(8)}));
+    GraphicsAtom* listItem = canvastest::addQueryAtomAt(molecule(), listed, {0, 100});
+    EXPECT_EQ(listItem->labelText(), QStringLiteral("N,O"));
+    EXPECT_EQ(listItem->labelColour(), QColor(Qt::black));
+    item->setCharge(1);
+    EXPECT_EQ(findAtomConstraints<FormalChargeConstraint>(*queryAtom).size(), 1u);
+    item->setCharge(0);
+    EXPECT_TRUE(findAtomConstraints<FormalChargeConstraint>(*queryAtom).empty());
+}
+
+TEST_F(GraphicsAtomTest, GeometryAndHighlightRing)
+{
+    GraphicsAtom* carbon = addAtomAt(molecule(), 6, {40, 20});
+    carbon->setLabelOption(0);
+    EXPECT_EQ(carbon->boundingRect().size(), QSizeF(12, 12));
+    EXPECT_EQ(carbon->boundingRect().center(), carbon->QGraphicsTextItem::boundingRect().center());
+    EXPECT_EQ(carbon->centre(), QPointF(40, 20));
+    EXPECT_EQ(carbon->highlightRect(1).size(), QSizeF(19, 19));
+    EXPECT_EQ(carbon->highlightRect(0).size(), QSizeF(13, 13));
+    EXPECT_EQ(carbon->highlightRect(0).center(), QPointF(40, 20));
+
+    QSignalSpy highlighted(diagram.view.get(), &ChemicalDiagramWidget::atomHighlighted);
+    carbon->setHighlighted(true, 1);
+    QGraphicsEllipseItem* ring = carbon->highlightItem();
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->pen().color(), QColor(Qt::blue));
+    EXPECT_EQ(ring->zValue(), 1.5);
+    EXPECT_EQ(ring->parentItem(), molecule());
+    carbon->setItemFlag(FramedLabel, true);
+    carbon->setHighlighted(false, 0);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_EQ(ring->zValue(), 2.5);
+    EXPECT_EQ(highlighted.count(), 2);
+
+    carbon->setCentre({100, 100});
+    EXPECT_EQ(ring->rect().center(), QPointF(100, 100));
+}
+
+TEST_F(GraphicsAtomTest, HydrogensFollowTheDisplaySettings)
+{
+    GraphicsAtom* carbon = addAtomAt(molecule(), 6, {0, 0});
+    GraphicsAtom* oxygen = addAtomAt(molecule(), 8, {100, 0});
+    GraphicsAtom* onCarbon = addAtomAt(molecule(), 1, {0, 34});
+    GraphicsAtom* onOxygen = addAtomAt(molecule(), 1, {100, 34});
+    addBondBetween(carbon, onCarbon, corvane::Bond::Single);
+    GraphicsBond* wedged = addBondBetween(oxygen, onOxygen, corvane::Bond::Single);
+    EXPECT_FALSE(onCarbon->isDisplayed());
+    EXPECT_FALSE(onOxygen->isDisplayed());
+    carbon->atom()->setCipLabel(corvane::RSStereoChemistry(1));
+    EXPECT_TRUE(onCarbon->isDisplayed()) << "chiral neighbour under the default flags";
+    ChemicalDiagramSettings settings = molecule()->settings();
+    settings.setFlag(ShowChiralHydrogens, false);
+    molecule()->setSettings(settings);
+    EXPECT_FALSE(onCarbon->isDisplayed());
+    wedged->bond()->setWedge(5);
+    EXPECT_TRUE(onOxygen->isDisplayed());
+    settings.setFlag(ShowCarbonHydrogens, true);
+    molecule()->setSettings(settings);
+    onCarbon->updateVisibility();
+    EXPECT_TRUE(onCarbon->isVisible());
+
+    onCarbon->atom()->setPosition(corvane::XYCoordinate());
+    onCarbon->updateVisibility();
+    EXPECT_FALSE(onCarbon->isVisible());
+    EXPECT_FALSE(carbon->bonds().front()->isVisible());
+    EXPECT_EQ(implicitHydrogenLabelText(carbon), QStringLiteral("H"));
+}
+
+/// Typing on a shown, interactive view, as a person retypes a label.
+class AtomTypingTest : public GraphicsAtomTest
+{
+protected:
+    void SetUp() override
+    {
+        diagram.view->setInteractive(true);
+        diagram.view->resize(300, 300);
+        diagram.view->show();
+        diagram.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(diagram.view.get()));
+        atom = addAtomAt(molecule(), 6, {0, 0});
+        atom->updateLabel();
+        ASSERT_EQ(atom->labelText(), QStringLiteral("C"));
+    }
+
+    void typeAndWait(const QString& keys)
+    {
+        atom->setEditing(true);
+        ASSERT_TRUE(atom->hasFocus());
+        QTest::keyClicks(diagram.view->viewport(), keys);
+        QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
+    }
+
+    GraphicsAtom* atom = nullptr;
+};
+
+TEST_F(AtomTypingTest, TypedLabelCommitsAfterTheTimerWithOneUndoStep)
+{
+    QSignalSpy snapshots(diagram.view.get(), &ChemicalDiagramWidget::snapshotTaken);
+    QSignalSpy changed(diagram.view.get(), &ChemicalDiagramWidget::structureChanged);
+    typeAndWait(QStringLiteral("n+"));
+    EXPECT_EQ(atom->atom()->elementType(), 7);
+    EXPECT_EQ(atom->atom()->formalCharge(), 1);
+    EXPECT_EQ(atom->labelText(), QStringLiteral("N+"));
+    EXPECT_EQ(snapshots.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(atom->centre(), QPointF(0, 0)) << "the label stays centred on the atom";
+
+    atom->setEditing(false);
+    typeAndWait(QStringLiteral("o+0"));
+    EXPECT_EQ(atom->atom()->elementType(), 8);
+    EXPECT_EQ(atom->atom()->formalCharge(), 0);
+    EXPECT_EQ(snapshots.count(), 2);
+
+    atom->setEditing(false);
+    typeAndWait(QStringLiteral("Cl"));
+    EXPECT_EQ(atom->atom()->elementType(), 17);
+    EXPECT_EQ(atom->labelText(), QStringLiteral("Cl"));
+}
+
+TEST_F(AtomTypingTest, UndoKeysAreLeftToTheView)
+{
+    QSignalSpy snapshots(diagram.view.get(), &ChemicalDiagramWidget::snapshotTaken);
+    atom->setEditing(true);
+    QTest::keyClick(diagram.view->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
+    EXPECT_EQ(atom->labelText(), QStringLiteral("C"));
+    EXPECT_EQ(snapshots.count(), 0);
+}
+
+TEST_F(AtomTypingTest, HoverShowsTheRingAndStartsEditing)
+{
+    const QPoint onAtom =
+        diagram.view->mapFromScene(atom->mapToScene(atom->boundingRect().center()));
+    QTest::mouseMove(diagram.view->viewport(), onAtom + QPoint(60, 60));
+    QTest::mouseMove(diagram.view->viewport(), onAtom);
+    QTest::qWait(50);
+    ASSERT_TRUE(atom->highlightItem()->isVisible());
+    EXPECT_TRUE(atom->isEditing());
+    QTest::mouseMove(diagram.view->viewport(), onAtom + QPoint(80, 80));
+    QTest::qWait(50);
+    EXPECT_FALSE(atom->highlightItem()->isVisible());
+    EXPECT_FALSE(atom->isEditing());
+}
+
+} // namespace

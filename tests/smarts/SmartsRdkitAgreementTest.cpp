@@ -1,0 +1,189 @@
+// Agreement with an independent matcher: every corpus pattern against the 200 NCI records gives
+// the has-a-match answer of RDKit's SmartsToMol and SubstructMatch on RDKit's reading of the same
+// records, except the pairs listed below with their reason.
+
+#include "chemistry/RingPerception.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
+#include "smarts/SmartsReader.h"
+#include "toolkit/ToolkitMolecule.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char nciFile[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
+
+/// A pattern and record where the two matchers are known to differ; record "*" stands for every
+/// record where they differ.
+struct KnownDifference
+{
+    const char* pattern;
+    const char* record;
+    const char* reason;
+};
+
+const char smallRingDoubleBond[] =
+    "a double bond in a ring of fewer than eight atoms: RDKit gives it no E/Z stereo to match, "
+    "our search takes the geometry of the drawing";
+
+const KnownDifference knownDifferences[] = {
+    {"[h1]", "*",
+     "our molecules hold every hydrogen as an atom, so no atom has implicit hydrogens; RDKit "
+     "counts the hydrogens it removed on reading"},
+    {"C/C=C/C", "record 140", smallRingDoubleBond},
+    {"C/C=C/C", "record 143", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 151", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 152", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 153", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 154", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 158", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 78", smallRingDoubleBond},
+    {"O=C/C=C/c1ccccc1", "record 84", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 151", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 152", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 153", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 154", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 155", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 156", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 157", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 158", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 159", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 160", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 161", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 162", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 163", smallRingDoubleBond},
+    {"[#6]/[#6]=[#6]\\[#6]", "record 70", smallRingDoubleBond},
+};
+
+/// Corpus patterns that RDKit's SMARTS reader refuses, with the reason.
+const std::pair<const char*, const char*> unreadableForRdkit[] = {
+    {"F[C@?H](Cl)Br", "RDKit reads no \"@?\" (chirality or unspecified)"},
+    {"F[C@@?H](Cl)Br", "RDKit reads no \"@@?\""},
+    {"F/C=C/?F", "RDKit reads no \"/?\" (direction or unspecified)"},
+};
+
+std::string fileText(const char* path)
+{
+    std::ifstream input(path);
+    std::stringstream buffer;
+    buffer << input.rdbuf();
+    return buffer.str();
+}
+
+std::vector<std::string> recordTexts(const std::string& text)
+{
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
+        records.push_back(text.substr(start, end + 5 - start));
+    return records;
+}
+
+std::vector<std::string> corpusPatterns()
+{
+    std::vector<std::string> patterns;
+    std::ifstream corpus(VARNEX_SMARTS_CORPUS);
+    for (std::string line; std::getline(corpus, line);)
+        if (!line.empty())
+            patterns.push_back(line);
+    return patterns;
+}
+
+} // namespace
+
+class SmartsRdkitAgreement : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const std::string& record : recordTexts(fileText(nciFile))) {
+            names.push_back("record " + std::to_string(names.size() + 1));
+            // Daylight-like aromaticity, as RDKit perceives it.
+            toolkit::ToolkitMolecule toolkitMolecule;
+            corvane::MoleculePtr molecule;
+            if (toolkitMolecule.readMolfile(record) &&
+                toolkitMolecule.assignAromaticFlags(toolkit::AromaticityModel::Daylight)) {
+                toolkitMolecule.perceiveRings();
+                molecule = convertWith2DCoordinates(toolkitMolecule);
+                // The conversion leaves the ring state of added hydrogens' bonds unknown.
+                corvane::perceiveRings(*molecule, true);
+                corvane::markRingBonds(*molecule);
+            }
+            ours.push_back(molecule);
+            theirs.emplace_back(RDKit::MolBlockToMol(record));
+        }
+    }
+
+    static inline std::vector<std::string> names;
+    static inline std::vector<corvane::MoleculePtr> ours;
+    static inline std::vector<std::unique_ptr<RDKit::RWMol>> theirs;
+};
+
+TEST_F(SmartsRdkitAgreement, EveryCorpusPatternHasAMatchInTheSameRecords)
+{
+    ASSERT_EQ(ours.size(), 200u) << nciFile;
+    for (std::size_t index = 0; index < ours.size(); ++index) {
+        ASSERT_TRUE(ours[index]) << names[index];
+        ASSERT_TRUE(theirs[index]) << names[index];
+    }
+    std::set<std::pair<std::string, std::string>> expected;
+    for (const KnownDifference& known : knownDifferences)
+        expected.emplace(known.pattern, known.record);
+
+    const std::vector<std::string> patterns = corpusPatterns();
+    ASSERT_GT(patterns.size(), 300u);
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(1);
+    RDKit::SubstructMatchParameters parameters;
+    parameters.useChirality = true;
+    parameters.maxMatches = 1;
+    std::set<std::pair<std::string, std::string>> found;
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const auto query = parseSmartsQuery(pattern);
+        ASSERT_TRUE(query);
+        const bool rdkitRefuses =
+            std::any_of(std::begin(unreadableForRdkit), std::end(unreadableForRdkit),
+                        [&](const auto& entry) { return pattern == entry.first; });
+        std::unique_ptr<RDKit::RWMol> reference;
+        try {
+            reference.reset(RDKit::SmartsToMol(pattern));
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(!reference, rdkitRefuses);
+        if (!reference)
+            continue;
+        for (std::size_t index = 0; index < ours.size(); ++index) {
+            const bool ourAnswer = !searcher.search(*ours[index], query).empty();
+            const bool theirAnswer =
+                !RDKit::SubstructMatch(*theirs[index], *reference, parameters).empty();
+            if (ourAnswer == theirAnswer)
+                continue;
+            const bool everyRecord = expected.count({pattern, "*"}) != 0;
+            found.emplace(pattern, everyRecord ? std::string("*") : names[index]);
+            if (!everyRecord && expected.count({pattern, names[index]}) == 0)
+                ADD_FAILURE() << "unlisted difference {\"" << pattern << "\", \"" << names[index]
+                              << "\"}: ours " << ourAnswer << ", RDKit " << theirAnswer;
+        }
+    }
+    for (const auto& [pattern, record] : expected)
+        EXPECT_EQ(found.count({pattern, record}), 1u)
+            << "listed difference no longer seen: " << pattern << " in " << record;
+}

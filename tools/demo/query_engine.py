@@ -1,0 +1,281 @@
+"""Runs query XML against the demo's SQLite table: the preview engine of the query-tool demo.
+
+The criteria become one SQL statement with every value bound as a parameter. Structure criteria
+call SQL functions registered on the connection, which do the chemistry with RDKit (the
+database's chemistry cartridge in a real deployment). Top-level criteria are joined by AND; a
+COMPOSITE criterion is the OR of its alternatives.
+"""
+
+import re
+import sqlite3
+import time
+import xml.etree.ElementTree as ElementTree
+
+from rdkit import Chem, DataStructs, RDLogger
+from rdkit.Chem import rdMolDescriptors
+
+RDLogger.DisableLog("rdApp.*")
+
+DEFAULT_SIMILARITY = 0.7
+COMPARISONS = {"EQ": "=", "NEQ": "<>", "GT": ">", "LT": "<", "GTE": ">=", "LTE": "<="}
+
+
+class QueryError(ValueError):
+    """A query that cannot be run; no SQL was executed."""
+
+
+class QueryResult:
+    def __init__(self, lines, structure_columns, sql, parameters, seconds):
+        self.lines = lines
+        self.structure_columns = structure_columns
+        self.sql = sql
+        self.parameters = parameters
+        self.seconds = seconds
+
+
+# Molecules and fingerprints by SMILES, shared over queries.
+_molecules = {}
+_fingerprints = {}
+
+
+def _molecule(smiles):
+    if smiles not in _molecules:
+        _molecules[smiles] = Chem.MolFromSmiles(smiles) if smiles else None
+    return _molecules[smiles]
+
+
+def _fingerprint(molecule):
+    return rdMolDescriptors.GetMorganFingerprintAsBitVect(molecule, 2, 2048)
+
+
+def _query_molecule(text):
+    """The query of a SMILES or, failing that, SMARTS value."""
+    molecule = Chem.MolFromSmiles(text) if text else None
+    if molecule is None and text:
+        molecule = Chem.MolFromSmarts(text)
+    if molecule is None:
+        raise QueryError("Not a SMILES or SMARTS structure: %r" % text)
+    return molecule
+
+
+class _Chemistry:
+    """The structure functions of one query: queries are referred to by their number."""
+
+    def __init__(self):
+        self.queries = []
+
+    def add(self, operator, values):
+        if not values:
+            raise QueryError("The structure criterion has no structure")
+        query = _query_molecule(values[0])
+        entry = {"operator": operator, "query": query}
+        if operator == "EQ":
+            entry["key"] = Chem.MolToSmiles(query)
+        elif operator == "LIKE":
+            try:
+                threshold = float(values[1]) if len(values) > 1 and values[1] else DEFAULT_SIMILARITY
+            except ValueError:
+                raise QueryError("Not a similarity threshold: %r" % values[1]) from None
+            if not 0.0 <= threshold <= 1.0:
+                raise QueryError("The similarity threshold must lie between 0 and 1")
+            entry["threshold"] = threshold
+            entry["fingerprint"] = _fingerprint(query)
+        self.queries.append(entry)
+        return len(self.queries) - 1
+
+    def matches(self, smiles, number):
+        molecule = _molecule(smiles)
+        if molecule is None:
+            return 0
+        entry = self.queries[number]
+        operator = entry["operator"]
+        if operator == "EQ":
+            return int(Chem.MolToSmiles(molecule) == entry["key"])
+        if operator == "LIKE":
+            if smiles not in _fingerprints:
+                _fingerprints[smiles] = _fingerprint(molecule)
+            similarity = DataStructs.TanimotoSimilarity(_fingerprints[smiles], entry["fingerprint"])
+            return int(similarity >= entry["threshold"])
+        found = molecule.HasSubstructMatch(entry["query"])
+        return int(found if operator == "IN" else not found)
+
+
+def _regexp(pattern, value):
+    if value is None:
+        return 0
+    return int(re.search(pattern, str(value)) is not None)
+
+
+def _read_criteria(element):
+    criterion = {
+        "field": element.get("field", ""),
+        "fieldtype": element.get("fieldtype", "NUMBER"),
+        "operator": element.get("operator", "EQ"),
+        "values": [value.text or "" for value in element.findall("value")],
+        "alternatives": [_read_criteria(child) for child in element.findall("criteria")],
+    }
+    return criterion
+
+
+def parse_query(query_xml):
+    """(output properties, criteria) of a query XML text."""
+    try:
+        root = ElementTree.fromstring(query_xml)
+    except ElementTree.ParseError as error:
+        raise QueryError("Query XML error: %s" % error) from None
+    if root.tag != "query":
+        raise QueryError("Query XML error: the root element is not \"query\"")
+    properties = [element.text or "" for element in root.findall("property")]
+    return properties, [_read_criteria(element) for element in root.findall("criteria")]
+
+
+class _Compiler:
+    def __init__(self, columns):
+        self.columns = columns
+        self.parameters = []
+        self.chemistry = _Chemistry()
+
+    def column(self, name):
+        if name not in self.columns:
+            raise QueryError("Unknown field %r" % name)
+        return name  # a known column name: safe to quote into the SQL
+
+    def value(self, text, kind):
+        if kind == "NUMBER":
+            try:
+                return float(text)
+            except (TypeError, ValueError):
+                raise QueryError("Not a number: %r" % text) from None
+        return text
+
+    def bind(self, values, kind, count=None):
+        if count is not None and len(values) < count:
+            raise QueryError("The operator needs %d value(s)" % count)
+        if not values:
+            raise QueryError("The operator needs a value")
+        for text in values:
+            self.parameters.append(self.value(text, kind))
+        return ", ".join("?" * len(values))
+
+    def criterion(self, criterion):
+        if criterion["fieldtype"] == "COMPOSITE" or criterion["alternatives"]:
+            if not criterion["alternatives"]:
+                raise QueryError("A composite criterion without alternatives")
+            return "(%s)" % " OR ".join(self.criterion(item) for item in criterion["alternatives"])
+        column = '"%s"' % self.column(criterion["field"])
+        kind = self.columns[criterion["field"]]
+        operator = criterion["operator"]
+        values = criterion["values"]
+        if operator == "EXISTS":
+            return "(%s IS NOT NULL AND %s <> '')" % (column, column)
+        if operator == "NOT_EXISTS":
+            return "(%s IS NULL OR %s = '')" % (column, column)
+        if kind == "STRUCTURE":
+            if operator not in ("EQ", "IN", "NOTIN", "LIKE"):
+                raise QueryError("Operator %s does not apply to structures" % operator)
+            self.parameters.append(self.chemistry.add(operator, values))
+            return "varnex_structure(%s, ?)" % column
+        if operator in COMPARISONS:
+            return "%s %s %s" % (column, COMPARISONS[operator], self.bind(values[:1], kind))
+        if operator == "BETWEEN":
+            self.bind(values[:2], kind, count=2)
+            low, high = self.parameters[-2:]
+            if kind == "NUMBER" and low > high:
+                self.parameters[-2:] = [high, low]
+            return "%s BETWEEN ? AND ?" % column
+        if operator in ("IN", "NOTIN"):
+            negation = " NOT" if operator == "NOTIN" else ""
+            return "%s%s IN (%s)" % (column, negation, self.bind(values, kind))
+        if operator == "LIKE":
+            self.bind(values[:1], "TEXT")
+            return "%s LIKE ? ESCAPE '\\'" % column
+        if operator == "MATCHES":
+            self.bind(values[:1], "TEXT")
+            return "%s REGEXP ?" % column
+        raise QueryError("Unknown operator %r" % operator)
+
+
+def build_sql(query_xml, columns, table="compounds"):
+    """(SQL, parameters, output columns, chemistry) of the query; QueryError when it cannot run."""
+    properties, criteria = parse_query(query_xml)
+    compiler = _Compiler(columns)
+    output = [compiler.column(name) for name in properties] or list(columns)
+    # Property conditions first: SQLite evaluates AND terms in order, so the chemistry runs on
+    # the rows they leave. Parameters are bound in the order the conditions are compiled.
+    def structural(criterion):
+        return (columns.get(criterion["field"]) == "STRUCTURE"
+                or any(structural(item) for item in criterion["alternatives"]))
+
+    ordered = sorted(criteria, key=structural)
+    conditions = [compiler.criterion(criterion) for criterion in ordered]
+    sql = "SELECT %s FROM %s" % (", ".join('"%s"' % name for name in output), table)
+    if conditions:
+        sql += " WHERE " + " AND ".join(conditions)
+    return sql, compiler.parameters, output, compiler.chemistry
+
+
+def _text(value):
+    if value is None:
+        return ""
+    if isinstance(value, float):
+        value = "%.10g" % value
+    return re.sub(r"[,\r\n]", lambda match: ";" if match.group() == "," else " ", str(value))
+
+
+def run_query(database, query_xml, columns, table="compounds", print_timing=False):
+    """Runs the query on the SQLite file read-only; a QueryResult. Lines: the header, then one
+    line per row, fields separated by commas (commas within fields become semicolons)."""
+    start = time.perf_counter()
+    sql, parameters, output, chemistry = build_sql(query_xml, columns, table)
+    uri = "file:%s?mode=ro" % database.replace("?", "%3f").replace("#", "%23")
+    connection = sqlite3.connect(uri, uri=True)
+    try:
+        connection.create_function("varnex_structure", 2, chemistry.matches, deterministic=True)
+        connection.create_function("regexp", 2, _regexp, deterministic=True)
+        rows = connection.execute(sql, parameters).fetchall()
+    except sqlite3.Error as error:
+        raise QueryError("The query failed: %s" % error) from None
+    finally:
+        connection.close()
+    lines = [",".join(_text(name) for name in output)]
+    lines += [",".join(_text(value) for value in row) for row in rows]
+    structures = [name for name in output if columns[name] == "STRUCTURE"]
+    seconds = time.perf_counter() - start
+    if print_timing:
+        print("Query: %d rows in %.3f s" % (len(rows), seconds))
+    return QueryResult(lines, structures, sql, parameters, seconds)
+
+
+def main(arguments):
+    """Console use: builds the demo database when missing and runs a query XML file on it."""
+    import argparse
+    import os
+
+    import demo_database
+
+    parser = argparse.ArgumentParser(description="Runs query XML on the demo database.")
+    parser.add_argument("query", help="a query XML file")
+    parser.add_argument("--database", default=os.path.join("varnex-demo", "query-demo.sqlite"))
+    parser.add_argument("--large", action="store_true",
+                        help="add the 5,000 compounds with TPSA values (a database of its own)")
+    parser.add_argument("--demo-program", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bin", "varnex-demo"))
+    options = parser.parse_args(arguments)
+    if demo_database.create_database(options.database, options.demo_program, options.large):
+        print("Created %s" % options.database)
+    with open(options.query, encoding="utf-8") as stream:
+        text = stream.read()
+    try:
+        result = run_query(options.database, text, demo_database.columns(options.large),
+                           print_timing=True)
+    except QueryError as error:
+        print(error)
+        return 1
+    print("\n".join(result.lines))
+    return 0
+
+
+if __name__ == "__main__":
+    import sys
+
+    sys.exit(main(sys.argv[1:]))
