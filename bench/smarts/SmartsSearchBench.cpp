@@ -54,7 +54,6 @@ const Data& data()
             toolkitMolecule.perceiveRings();
             corvane::MoleculePtr molecule = convertWith2DCoordinates(toolkitMolecule);
             corvane::perceiveRings(*molecule, true);
-            corvane::markRingBonds(*molecule);
             std::unique_ptr<RDKit::RWMol> reference(RDKit::MolBlockToMol(record));
             if (!molecule || !reference)
                 continue;

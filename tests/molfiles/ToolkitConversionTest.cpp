@@ -303,6 +303,22 @@ TEST(ToolkitConversion, KekuleBenzeneFromSmilesHasAromaticKekuleTypes)
     EXPECT_EQ(doubles, 3);
 }
 
+TEST(ToolkitConversion, EveryBondKnowsWhetherItIsInARing)
+{
+    // Bonds to the hydrogens the conversion adds count as chain bonds, so ring queries such as
+    // [x3] and !@ need no further perception.
+    const MoleculePtr molecule = moleculeFromSmiles("OC1CCCCC1");
+    ASSERT_TRUE(molecule);
+    int ringBonds = 0;
+    int chainBonds = 0;
+    for (const BondPtr& bond : molecule->bonds()) {
+        ASSERT_FALSE(boost::logic::indeterminate(bond->inRing()));
+        (bond->inRing() ? ringBonds : chainBonds) += 1;
+    }
+    EXPECT_EQ(ringBonds, 6);
+    EXPECT_EQ(chainBonds, 1 + 12);
+}
+
 TEST(ToolkitConversion, MapIndexRoundTrip)
 {
     const MoleculePtr molecule = moleculeFromSmiles("[CH3:7]O");

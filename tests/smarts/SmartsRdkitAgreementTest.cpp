@@ -121,9 +121,7 @@ protected:
                 toolkitMolecule.assignAromaticFlags(toolkit::AromaticityModel::Daylight)) {
                 toolkitMolecule.perceiveRings();
                 molecule = convertWith2DCoordinates(toolkitMolecule);
-                // The conversion leaves the ring state of added hydrogens' bonds unknown.
                 corvane::perceiveRings(*molecule, true);
-                corvane::markRingBonds(*molecule);
             }
             ours.push_back(molecule);
             theirs.emplace_back(RDKit::MolBlockToMol(record));

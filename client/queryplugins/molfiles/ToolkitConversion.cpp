@@ -300,7 +300,9 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
         const std::size_t vertex = atomMap[toolkitAtom].second;
         for (int i = 0; i < toolkitAtom->implicitHydrogenCount(); ++i) {
             const std::size_t hydrogen = molecule->addAtomFromText("H");
-            molecule->addBondOfType(vertex, hydrogen, corvane::Bond::Single);
+            auto bond = boost::make_shared<corvane::Bond>(corvane::Bond::Single);
+            bond->setInRing(false);
+            molecule->addBond(vertex, hydrogen, bond);
         }
     }
     for (const auto& pair : bridge.atomPairs())
@@ -383,6 +385,9 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge)
         else
             toolkitMolecule->addToStereoGroup(it->second, toolkitAtom);
     }
+    // Atoms without hydrogen counts would read as radicals to the perception (and lose the H of
+    // an aromatic [nH]); they get their default-valence hydrogens first.
+    toolkitMolecule->assignImplicitHydrogens();
     toolkitMolecule->assignAromaticFlags(toolkit::AromaticityModel::Strict);
     return toolkitMolecule;
 }
