@@ -65,8 +65,7 @@ def test_sd_reader_rows_match_rdkit(databases):
         assert clogp == pytest.approx(float(reference.GetProp("CLOGP")))
         assert rings == float(reference.GetProp("NUM_RINGS"))
         assert lipinski == float(reference.GetProp("LIPINSKI_VIOLATIONS").split(";")[0])
-    # See test_written_smiles_match_the_sd_file: four records come out wrong today.
-    assert len(mismatches) <= 4, mismatches
+    assert mismatches == []
     assert len(rows(databases[1], "SELECT ID FROM compounds WHERE TPSA IS NOT NULL")) == 4999  # the file's lines
 
 
@@ -75,8 +74,6 @@ def constitution(smiles):
     return Chem.MolToSmiles(molecule, isomericSmiles=False) if molecule is not None else None
 
 
-@pytest.mark.xfail(strict=True, reason="our SD reading + SMILES writing loses hydrogens on"
-                   " NCI records 4, 12 (aromatic [nH]), 16 and 57 (extra double bonds)")
 def test_written_smiles_match_the_sd_file(databases):
     table = rows(databases[0], "SELECT ID, SMILES FROM compounds ORDER BY ID")
     supplier = Chem.SDMolSupplier(demo_database.SD_FILE)

@@ -1,11 +1,13 @@
-// Agreement with an independent reader: RDKit reads the same records and our SD writer's output.
+// Agreement with an independent reader: RDKit reads the same records and our SD and SMILES output.
 
 #include "chemistry/Atom.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/MolfileWriter.h"
+#include "molfiles/ToolkitConversion.h"
 
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <gtest/gtest.h>
 
@@ -119,5 +121,28 @@ TEST_F(RdkitAgreement, OurWrittenRecordsReadBackInRdkitToTheSameCanonicalSmiles)
             ASSERT_TRUE(written) << output.str();
             EXPECT_EQ(RDKit::MolToSmiles(*written), RDKit::MolToSmiles(*reference));
         }
+    }
+}
+
+TEST_F(RdkitAgreement, OurSmilesOfEveryRecordReadInRdkitAsRdkitsOwnReading)
+{
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        SCOPED_TRACE("record " + std::to_string(index + 1));
+        const auto reference = rdkitMolecule(records[index], true);
+        ASSERT_TRUE(reference);
+        const std::string smiles = moleculeToSmiles(ours[index].molecule(), 125);
+        std::unique_ptr<RDKit::RWMol> written;
+        try {
+            written.reset(RDKit::SmilesToMol(smiles));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what() << ": " << smiles;
+            continue;
+        }
+        if (!written) {
+            ADD_FAILURE() << "RDKit cannot read " << smiles;
+            continue;
+        }
+        EXPECT_EQ(RDKit::MolToSmiles(*written, false), RDKit::MolToSmiles(*reference, false))
+            << smiles;
     }
 }
