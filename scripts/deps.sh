@@ -12,6 +12,7 @@ PACKAGES=(
     python3-rdkit
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    libcairo2-dev
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Main job: installs what is missing, builds, and starts the host with the demo script: the
-# data-source dialog on a small SQLite database of well-known compounds (created under build/demo/).
-#   scripts/run.sh [demo options...]               host demo (needs a display; see below)
+# query tool on a SQLite database of RDKit's NCI sample compounds (created under build/demo/).
+#   scripts/run.sh [demo options...]               query-tool demo (needs a display; see below);
+#                                                  --large adds the 5,000-compound set
+#   scripts/run.sh --source-demo [options...]      the data-source dialog demo
 #   scripts/run.sh --console-demo [arguments...]   the console program varnex-demo (sample
 #                                                  documents when no arguments are given)
 set -euo pipefail
@@ -28,5 +30,10 @@ No display: the host demo opens a window. Either
 MESSAGE
     exit 1
 fi
-exec "$root/build/bin/varnex-host" "$root/tools/demo/source_dialog_demo.py" \
-    --database "$root/build/demo/compounds.sqlite" "$@"
+if [[ "${1:-}" == "--source-demo" ]]; then
+    shift
+    exec "$root/build/bin/varnex-host" "$root/tools/demo/source_dialog_demo.py" \
+        --database "$root/build/demo/compounds.sqlite" "$@"
+fi
+exec "$root/build/bin/varnex-host" "$root/tools/demo/query_tool_demo.py" \
+    --folder "$root/build/demo" --demo-program "$root/build/bin/varnex-demo" "$@"

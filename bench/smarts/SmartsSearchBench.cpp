@@ -1,9 +1,12 @@
 // Many SMARTS filters over many drug-like molecules, first match only: every corpus pattern
 // against the 200 NCI records, ours on our molecules beside RDKit on its own reading of the same
-// records. Rates are pattern x molecule pairs per second.
+// records. Rates are pattern x molecule pairs per second. Our molecules carry their atom
+// invariants, made once at loading as RDKit perceives its molecules once; the plain search
+// beside them reads the atom objects in every test.
 
 #include "chemistry/RingPerception.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/MoleculeInvariants.h"
 #include "query/SubstructureSearchQuery.h"
 #include "query/SubstructureSearcher.h"
 #include "smarts/SmartsReader.h"
@@ -31,6 +34,7 @@ struct Data
 {
     std::vector<std::string> patterns;
     std::vector<corvane::MoleculePtr> ours;
+    std::vector<MoleculeInvariants> invariants;
     std::vector<std::unique_ptr<RDKit::RWMol>> theirs;
 };
 
@@ -58,6 +62,7 @@ const Data& data()
             if (!molecule || !reference)
                 continue;
             d.ours.push_back(molecule);
+            d.invariants.emplace_back(*molecule);
             d.theirs.push_back(std::move(reference));
         }
         return d;
@@ -65,7 +70,9 @@ const Data& data()
     return loaded;
 }
 
-void BM_OurFilters(benchmark::State& state)
+/// Every readable pattern against every molecule, first match only; `useInvariants` chooses the
+/// search in the molecules' invariants.
+void runOurFilters(benchmark::State& state, bool useInvariants)
 {
     const Data& d = data();
     std::vector<boost::shared_ptr<SubstructureSearchQuery>> queries;
@@ -78,12 +85,27 @@ void BM_OurFilters(benchmark::State& state)
     std::size_t hits = 0;
     for (auto _ : state)
         for (const auto& query : queries)
-            for (const auto& molecule : d.ours)
-                hits += searcher.search(*molecule, query).empty() ? 0 : 1;
+            for (std::size_t i = 0; i < d.ours.size(); ++i) {
+                const auto found = useInvariants
+                                       ? searcher.search(*d.ours[i], d.invariants[i], query)
+                                       : searcher.search(*d.ours[i], query);
+                hits += found.empty() ? 0 : 1;
+            }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * std::int64_t(queries.size() * d.ours.size()));
 }
+
+void BM_OurFilters(benchmark::State& state)
+{
+    runOurFilters(state, true);
+}
 BENCHMARK(BM_OurFilters)->Unit(benchmark::kMillisecond);
+
+void BM_OurFiltersWithoutInvariants(benchmark::State& state)
+{
+    runOurFilters(state, false);
+}
+BENCHMARK(BM_OurFiltersWithoutInvariants)->Unit(benchmark::kMillisecond);
 
 void BM_RdkitFilters(benchmark::State& state)
 {

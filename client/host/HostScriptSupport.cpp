@@ -98,13 +98,19 @@ bool finish(QWidget* window, bool accept)
     return window->close();
 }
 
-std::string childText(const QString& windowName, const QString& childName)
+QWidget* childNamed(const QString& windowName, const QString& childName)
 {
     QWidget* window = topLevelNamed(windowName);
     QWidget* child = window ? window->findChild<QWidget*>(childName) : nullptr;
     if (!child)
         throw py::key_error("no widget " + childName.toStdString() + " in " +
                             windowName.toStdString());
+    return child;
+}
+
+std::string childText(const QString& windowName, const QString& childName)
+{
+    QWidget* child = childNamed(windowName, childName);
     if (auto* label = qobject_cast<QLabel*>(child))
         return label->text().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(child))
@@ -152,6 +158,30 @@ PYBIND11_EMBEDDED_MODULE(varnexhost, module)
             return childText(QString::fromStdString(window), QString::fromStdString(child));
         },
         "The text of a label, line edit or button inside a named top-level window.");
+    module.def(
+        "click",
+        [](const std::string& window, const std::string& child) {
+            auto* button = qobject_cast<QAbstractButton*>(
+                childNamed(QString::fromStdString(window), QString::fromStdString(child)));
+            if (!button)
+                throw py::type_error("widget " + child + " is no button");
+            button->click();
+        },
+        py::arg("window"), py::arg("child"),
+        "Clicks a button inside a named top-level window (\"\": the active modal window); "
+        "returns when the slots it starts have returned.");
+    module.def(
+        "set_text",
+        [](const std::string& window, const std::string& child, const std::string& text) {
+            auto* edit = qobject_cast<QLineEdit*>(
+                childNamed(QString::fromStdString(window), QString::fromStdString(child)));
+            if (!edit)
+                throw py::type_error("widget " + child + " is no line edit");
+            edit->setText(QString::fromStdString(text));
+        },
+        py::arg("window"), py::arg("child"), py::arg("text"),
+        "Types the text into a line edit inside a named top-level window (\"\": the active modal "
+        "window).");
     module.def(
         "clipboard",
         [] {

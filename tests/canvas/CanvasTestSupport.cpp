@@ -1,9 +1,9 @@
 #include "CanvasTestSupport.h"
+#include "../QtApplicationEnvironment.h"
 
 #include "canvas/CanvasGeometry.h"
 #include "chemistry/MoleculeGraph.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -19,25 +19,8 @@
 
 namespace {
 
-/// One QApplication for the whole test program.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "canvas_tests";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_application;
-};
-
 [[maybe_unused]] const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    varnextest::addApplicationEnvironment("canvas_tests");
 
 } // namespace
 

@@ -84,7 +84,7 @@ def test_written_smiles_match_the_sd_file(databases):
 
 def test_property_details_xml_types():
     import xml.etree.ElementTree as ElementTree
-    root = ElementTree.fromstring("<r>%s</r>" % demo_database.property_details_xml(large=True))
+    root = ElementTree.fromstring(demo_database.property_details_xml(large=True))
     types = {leaf.text: leaf.get("type") for leaf in root.iter("property")}
     assert types["SMILES"] == "STRUCTURE" and types["NAME"] == "TEXT"
     assert types["CLOGP"] == types["TPSA"] == "NUMBER"

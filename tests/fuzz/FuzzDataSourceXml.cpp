@@ -2,6 +2,8 @@
 
 #include "FuzzCore.h"
 
+#include "../querydocs/SampleDataSource.h"
+
 #include "querydocs/DataSourceConverter.h"
 
 #include <QtGlobal>
@@ -11,31 +13,6 @@ using namespace CorvaneQuery;
 using namespace QueryDataSource;
 
 namespace {
-
-DataSource sampleSource(int columnCount)
-{
-    DataSource source;
-    source.setName("Sample & <source>");
-    source.setConnection("SQLITE@/tmp/x.db");
-    source.setTemplate("select * from \"t\"");
-    source.setChemistry("smiles");
-    source.setIdColumn("id");
-    QList<DataSource::ColumnInfo> columns;
-    for (int i = 0; i < columnCount; ++i) {
-        DataSource::ColumnInfo info;
-        info.field = QStringLiteral("f%1").arg(i);
-        info.name = QStringLiteral("Column %1 <%1>").arg(i);
-        info.type = FieldType(i % 7);
-        info.group = i % 2 ? "odd" : "";
-        info.details.units = i;
-        info.details.error = 0.5f * float(i);
-        info.details.prePopulatedValues = {"a", "", "b c"};
-        info.details.dateInputFormat = "%d/%m/%Y";
-        columns.append(info);
-    }
-    source.setColumns(columns);
-    return source;
-}
 
 void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -47,7 +24,7 @@ int main(int argc, char** argv)
     Reader reader;
     reader.name = "datasource_xml";
     for (int columns : {0, 1, 5, 12}) {
-        DataSource source = sampleSource(columns);
+        DataSource source = querydocstest::sampleSource(columns);
         reader.seeds.push_back(DataSourceConverter(&source).writeDataSourceXml().toStdString());
     }
     reader.dictionary = {"<source ",    "</source>",     "<column ",  "</column>", "<property>",

@@ -46,3 +46,17 @@ def source_xml(name="Compounds", database="SQLITE", connection="SQLITE@/data/com
             'template="select * from compounds" chemistry="" cartridge="Brisvane" database=%s '
             'encrypt="UnencryptedDataSource" idcolumn=%s/>'
             % (quoteattr(name), quoteattr(connection), quoteattr(database), quoteattr(id_column)))
+
+
+def delete_released_windows():
+    """Collects unreachable Python objects, then runs a short modal event loop, in which windows
+    released with deferred deletion go."""
+    import gc
+
+    import VarnexWidgets
+
+    gc.collect()
+
+    dialog = VarnexWidgets.ProjectQueryDialog()
+    answer_modals(True)
+    dialog.run()

@@ -13,13 +13,21 @@ def public_names(namespace):
 
 def test_namespace_holds_only_the_classes_in_registration_order():
     assert public_names(VarnexWidgets) == [
-        "DrillDownDialog", "IDQueryDialog", "ProjectQueryDialog", "AssayQueryDialog",
+        "QueryTool", "DrillDownDialog", "IDQueryDialog", "ProjectQueryDialog", "AssayQueryDialog",
         "QueryProgressDialog", "SourceCreationDialog"]
     assert all(inspect.isclass(getattr(VarnexWidgets, name)) for name in public_names(VarnexWidgets))
     assert VarnexWidgets.__doc__ is None
 
 
 @pytest.mark.parametrize("cls, methods", [
+    (VarnexWidgets.QueryTool,
+     ["show", "getQueryDirectories", "setWindowTitle", "dialogVersion", "setExpandByDefault",
+      "loadSourceDetails", "setAggregationLevelsForSource", "setStructureQueryOutput",
+      "searchTelvaraValues", "setTelvaraSearchable", "setSupportedCompTerms",
+      "addConfigurationOption", "loadQuery", "setQueryDirectories", "run", "currentQuery",
+      "queryDirectoryChanged", "savedQuerySelected", "deleteQuery", "manageFilesSlot",
+      "previewQuery", "setPreviewData", "disableUserFilePathSetting", "configurationOptions",
+      "setWindowSize", "delete", "connect"]),
     (VarnexWidgets.DrillDownDialog,
      ["show", "run", "setItemData", "setDrillDownData", "setHeaders", "setUrlHeaders", "copyData"]),
     (VarnexWidgets.IDQueryDialog, ["show", "run", "selectedQuery", "setCurrentIDs", "delete"]),

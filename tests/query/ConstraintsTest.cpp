@@ -11,6 +11,7 @@
 #include "query/BondConstraints.h"
 #include "query/ConstraintFactory.h"
 #include "query/ConstraintVisitors.h"
+#include "query/MoleculeInvariants.h"
 #include "query/Visitor.h"
 
 #include <boost/make_shared.hpp>
@@ -128,6 +129,8 @@ TEST(AtomConstraintTest, MatchesAsItsTableSays)
     explicit0->setCountMode(0);
     auto ringOnly = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(1));
     ringOnly->setRingBondsOnly(1);
+    auto plainH = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(3));
+    plainH->setCountMode(1);
     auto implicitH = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(0));
     implicitH->setCountMode(1);
     auto modeTwo = boost::make_shared<ElementTypeConstraint>();
@@ -185,6 +188,7 @@ TEST(AtomConstraintTest, MatchesAsItsTableSays)
          0, true},
         {"kind 3 heavy only", heavy3, 0, true},
         {"kind 0 wedged H", explicit0, 0, true},
+        {"kind 1 plain H", plainH, 0, true},
         {"ring bonds only", ringOnly, t.ringCarbon, true},
         {"empty list", boost::make_shared<ElementTypeConstraint>(), 0, true},
         {"empty list mode 1", modeOne, 0, true},
@@ -212,9 +216,15 @@ TEST(AtomConstraintTest, MatchesAsItsTableSays)
          t.ringCarbon, true},
         {"valence default", boost::make_shared<AtomValenceConstraint>(), 0, true},
     };
+    // The invariants give every constraint the answers of the atom and bond objects.
+    const MoleculeInvariants invariants(t.molecule);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.constraint->matches(c.vertex, t.molecule), c.expected);
+        for (std::size_t vertex = 0; vertex < corvane::vertexCount(t.molecule); ++vertex)
+            EXPECT_EQ(c.constraint->matchesUsing(vertex, t.molecule, invariants),
+                      c.constraint->matches(vertex, t.molecule))
+                << "vertex " << vertex;
     }
 }
 

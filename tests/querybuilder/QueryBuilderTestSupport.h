@@ -2,8 +2,14 @@
 
 #include "../querydocs/widgets/WidgetTestSupport.h"
 
+#include "querydocs/Query.h"
+
 #include <QStringList>
+#include <QVariantList>
 #include <QtGlobal>
+
+class QLineEdit;
+class QWidget;
 
 namespace querybuildertest {
 
@@ -21,5 +27,14 @@ public:
 private:
     QtMessageHandler m_previous = nullptr;
 };
+
+CorvaneQuery::QueryItem criterion(CorvaneQuery::FieldType type, const QString& field,
+                                  CorvaneQuery::QueryOperator queryOperator = CorvaneQuery::EXISTS,
+                                  const QVariantList& values = {}, const QStringList& choices = {});
+
+/// Picks an operator box entry by its label, as the user would with the keyboard.
+void chooseOperator(QWidget* editor, const QString& label);
+/// Replaces the field's text by typing.
+void typeInto(QLineEdit* edit, const QString& text);
 
 } // namespace querybuildertest

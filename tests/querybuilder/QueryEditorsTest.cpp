@@ -25,20 +25,12 @@
 
 using namespace CorvaneQuery;
 using namespace QueryDisplay;
+using querybuildertest::chooseOperator;
+using querybuildertest::criterion;
+using querybuildertest::typeInto;
 using widgettest::child;
 
 namespace {
-
-QueryItem criterion(FieldType type, const QString& field, QueryOperator queryOperator = EXISTS,
-                    const QVariantList& values = {}, const QStringList& choices = {})
-{
-    QueryItem item(type);
-    item.setField(field);
-    item.setQueryOperator(queryOperator);
-    item.setValues(values);
-    item.setChoices(choices);
-    return item;
-}
 
 QStringList texts(const QVariantList& values)
 {
@@ -48,24 +40,6 @@ QStringList texts(const QVariantList& values)
         result.append(value.toString());
     }
     return result;
-}
-
-/// Picks an operator box entry by its label, as the user would with the keyboard.
-void chooseOperator(QWidget* editor, const QString& label)
-{
-    auto* box = child<QComboBox>(editor, "operatorComboBox");
-    const int wanted = box->findText(label);
-    ASSERT_GE(wanted, 0) << label.toStdString();
-    box->setFocus();
-    while (box->currentIndex() != wanted)
-        QTest::keyClick(box, box->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 bool shown(QWidget* editor, const char* name)

@@ -1,6 +1,7 @@
 #include "querydocs/DataSourceConverter.h"
 
 #include "DataSourcePrinters.h"
+#include "SampleDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using QueryDataSource::DataSource;
 using QueryDataSource::DataSourceConverter;
+using querydocstest::sampleSource;
 using ColumnInfo = QueryDataSource::DataSource::ColumnInfo;
 
 namespace {
@@ -54,31 +56,6 @@ ReadResult readXml(const QString& xml)
 QString writeXml(DataSource source)
 {
     return DataSourceConverter(&source).writeDataSourceXml();
-}
-
-DataSource sampleSource()
-{
-    DataSource source;
-    source.setName("Sample & <source>");
-    source.setConnection("SQLITE@/tmp/x.db");
-    source.setTemplate("select * from \"t\"");
-    source.setChemistry("smiles");
-    source.setIdColumn("id");
-    QList<ColumnInfo> columns;
-    for (int i = 0; i < 5; ++i) {
-        ColumnInfo info;
-        info.field = QStringLiteral("f%1").arg(i);
-        info.name = QStringLiteral("Column %1 <%1>").arg(i);
-        info.type = CorvaneQuery::FieldType(i % 7);
-        info.group = i % 2 ? "odd" : "";
-        info.details.units = i;
-        info.details.error = 0.5f * float(i);
-        info.details.prePopulatedValues = {"a", "", "b c"};
-        info.details.dateInputFormat = "%d/%m/%Y";
-        columns.append(info);
-    }
-    source.setColumns(columns);
-    return source;
 }
 
 QString repeated(const QString& text, int count)

@@ -4,6 +4,7 @@
 
 #include "chemistry/RingPerception.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/MoleculeInvariants.h"
 #include "query/SubstructureSearchQuery.h"
 #include "query/SubstructureSearcher.h"
 #include "smarts/SmartsReader.h"
@@ -184,4 +185,40 @@ TEST_F(SmartsRdkitAgreement, EveryCorpusPatternHasAMatchInTheSameRecords)
     for (const auto& [pattern, record] : expected)
         EXPECT_EQ(found.count({pattern, record}), 1u)
             << "listed difference no longer seen: " << pattern << " in " << record;
+}
+
+TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSameOrder)
+{
+    std::vector<MoleculeInvariants> invariants;
+    for (const auto& molecule : ours) {
+        ASSERT_TRUE(molecule);
+        invariants.emplace_back(*molecule);
+    }
+    auto samePairs = [](const auto& a, const auto& b) {
+        return a == b;
+    };
+    for (const bool ignoreHydrogens : {true, false}) {
+        SubstructureSearcher plain;
+        SubstructureSearcher fast;
+        for (SubstructureSearcher* searcher : {&plain, &fast}) {
+            searcher->setFlag(ignoreHydrogens);
+            searcher->setMaxMatches(8);
+        }
+        for (const std::string& pattern : corpusPatterns()) {
+            SCOPED_TRACE(pattern);
+            const auto query = parseSmartsQuery(pattern);
+            ASSERT_TRUE(query);
+            for (std::size_t index = 0; index < ours.size(); ++index) {
+                const auto expected = plain.search(*ours[index], query);
+                const auto found = fast.search(*ours[index], invariants[index], query);
+                ASSERT_EQ(found.size(), expected.size()) << names[index];
+                for (std::size_t m = 0; m < found.size(); ++m) {
+                    ASSERT_TRUE(samePairs(found[m]->atomPairs(), expected[m]->atomPairs()))
+                        << names[index] << ", match " << m;
+                    ASSERT_TRUE(samePairs(found[m]->bondPairs(), expected[m]->bondPairs()))
+                        << names[index] << ", match " << m;
+                }
+            }
+        }
+    }
 }

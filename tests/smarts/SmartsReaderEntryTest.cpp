@@ -30,9 +30,9 @@ TEST(SmartsReaderEntry, BlankTextGivesAQueryWithoutAtomsButNoAtomExpression)
 TEST(SmartsReaderEntry, UnreadableTextGivesAnEmptyPointer)
 {
     for (const char* text :
-         {"C(C", "C1CC", "C=", "[C", "C11", "C12CC12", "C=1CC-1", "F[C@](Cl)Br", "[C@H2](F)F",
-          "[C]]", "C)", "[[C]", "C((C))", "[C,]", "[$(C]", "[$()]", "C..C", ".C", "C.", "[]",
-          "C1C1", "=C", "[C@]", "Q",
+         {"C(C", "C1CC", "C=", "[C", "C11", "C12CC12", "C=1CC-1", "F[C@](Cl)Br", "[C@](F)(Cl)Br",
+          "[C@H2](F)F", "[C]]", "C)", "[[C]", "C((C))", "[C,]", "[$(C]", "[$()]", "C..C", ".C",
+          "C.", "[]", "C1C1", "=C", "[C@]", "Q",
           // Atomic and mass numbers that atoms cannot hold.
           "[#0]", "[!#0]", "[#119]", "[#999999999]", "[1000C]", "[C1000]", "[999999999C9]"}) {
         SCOPED_TRACE(text);

@@ -51,6 +51,8 @@ TEST(SmartsRoundTrip, StableAfterOneStep)
         "C1CCC1.N",
         "[C@H](F)(Cl)Br",
         "F[C@@](Cl)(Br)I",
+        "[C@](F)(Cl)(Br)I",
+        "[C@@]1(F)(Cl)CC1",
         "F/C=C/F",
         "F/C=C\\F",
         "C(/F)=C/F",

@@ -95,11 +95,12 @@ def create_database(path, demo_program, large=False):
 
 
 def property_details_xml(large=False):
-    """The source's property-details XML: one group of the structure and text columns, one of
-    the numeric properties."""
+    """The source's property-details XML: one document holding a group of the structure and text
+    columns and a group of the numeric properties."""
     def leaves(kind_filter):
         return "".join("<property type=%s>%s</property>" % (quoteattr(kind), escape(name))
                        for name, kind in columns(large).items() if kind_filter(kind))
 
-    return ('<outline name="Compound">%s</outline><outline name="Properties">%s</outline>'
+    return ('<properties><outline name="Compound">%s</outline>'
+            '<outline name="Properties">%s</outline></properties>'
             % (leaves(lambda kind: kind != "NUMBER"), leaves(lambda kind: kind == "NUMBER")))

@@ -1,13 +1,56 @@
 #include "canvas/ChemicalDiagramWidget.h"
 
-#include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/ChemistrySketcherTool.h"
+#include "canvas/DiagramLayout.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ImageExport.h"
+#include "chemistry/RingPerception.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
+#include "query/SubstructureSearchQuery.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr QRectF initialSceneRect(-100, -100, 200, 200);
+
+template <class Item> QList<Item*> itemsOfType(const QList<QGraphicsItem*>& items)
+{
+    QList<Item*> found;
+    for (QGraphicsItem* item : items)
+        if (auto* typed = dynamic_cast<Item*>(item))
+            found.append(typed);
+    return found;
+}
+
+template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
+{
+    for (QGraphicsItem* item : items)
+        if (auto* typed = dynamic_cast<Item*>(item))
+            return typed;
+    return nullptr;
+}
+
+} // namespace
 
 ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     : QGraphicsView(parent), m_molecule(new GraphicsMolecule)
 {
+    qRegisterMetaType<GraphicsAtom*>();
+    qRegisterMetaType<GraphicsBond*>();
+    qRegisterMetaType<GraphicsLinker*>();
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::white);
     for (const std::uint32_t bit :
@@ -26,7 +69,7 @@ ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     setTransformationAnchor(AnchorViewCenter);
     setInteractive(false);
     scene->addItem(m_molecule);
-    scene->setSceneRect(-100, -100, 200, 200);
+    scene->setSceneRect(initialSceneRect);
     m_molecule->setCentre(QPointF(0, 0));
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
 }
@@ -35,52 +78,189 @@ ChemicalDiagramWidget::~ChemicalDiagramWidget()
 {
     if (scene())
         scene()->disconnect(this);
+    // The tool's destructor writes into the view, so it runs while the view is whole.
+    boost::shared_ptr<ChemistrySketcherTool> tool;
+    tool.swap(m_tool);
+}
+
+void ChemicalDiagramWidget::setTool(const boost::shared_ptr<ChemistrySketcherTool>& tool)
+{
+    if (!tool)
+        return;
+    setInteractive(true);
+    boost::shared_ptr<ChemistrySketcherTool> previous = m_tool;
+    m_tool = tool;
+    previous.reset();
+    m_tool->setSavedOptions(m_options);
+    m_tool->setWheelZoomAtInstallation((m_options & WheelZoom) != 0);
+    m_tool->activate();
+    const QCursor cursor = m_tool->cursor();
+    setCursor(cursor);
+    viewport()->setCursor(cursor);
+}
+
+void ChemicalDiagramWidget::activateTool()
+{
+    if (m_tool)
+        m_tool->activate();
 }
 
 void ChemicalDiagramWidget::setOption(std::uint32_t bits, bool on)
 {
+    if (m_tool) {
+        const std::uint32_t saved = m_tool->savedOptions();
+        m_tool->setSavedOptions(on ? (saved | bits) : (saved & ~bits));
+    }
     m_options = on ? (m_options | bits) : (m_options & ~bits);
+}
+
+void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
+{
+    if (m_molecule) {
+        scene()->removeItem(m_molecule);
+        delete m_molecule;
+    }
+    m_molecule = molecule;
+    if (m_molecule)
+        scene()->addItem(m_molecule);
+}
+
+void ChemicalDiagramWidget::clear(int mode)
+{
+    replaceMolecule(nullptr);
+    m_alignmentReference = corvane::MoleculeText(std::string(), 1);
+    if (mode == 1)
+        scene()->clear();
+    auto* molecule = new GraphicsMolecule;
+    molecule->setSettings(m_settings);
+    replaceMolecule(molecule);
+    scene()->setSceneRect(initialSceneRect);
+    m_molecule->setCentre(QPointF(0, 0));
+}
+
+void ChemicalDiagramWidget::frameMolecule()
+{
+    scene()->setSceneRect(m_molecule->boundingRect().adjusted(-10, -10, 10, 10));
+    m_molecule->setCentre(sceneRect().center());
+}
+
+void ChemicalDiagramWidget::showMolecule(const corvane::MoleculePtr& molecule)
+{
+    clear(0);
+    auto* shown = new GraphicsMolecule;
+    shown->setSettings(m_settings);
+    shown->setMolecule(molecule, true);
+    replaceMolecule(shown);
+    frameMolecule();
+    if (m_options & MarkValenceErrors)
+        markValenceErrors(m_molecule);
+    activateTool();
+}
+
+void ChemicalDiagramWidget::setMolecule(const corvane::MoleculePtr& molecule)
+{
+    showMolecule(molecule);
+}
+
+void ChemicalDiagramWidget::setQuery(const boost::shared_ptr<SubstructureSearchQuery>& query,
+                                     int mode)
+{
+    clear(0);
+    auto* shown = new GraphicsMolecule;
+    shown->setSettings(m_settings);
+    replaceMolecule(shown);
+    if (query) {
+        shown->setQuery(query, mode);
+        if (!hasAnyDefinedPosition(*query))
+            clean();
+    }
+    frameMolecule();
+    activateTool();
+}
+
+void ChemicalDiagramWidget::fitToView()
+{
+    if (!m_molecule)
+        return;
+    QRectF bounds = m_molecule->boundingRect();
+    if (bounds.width() < 1e-4 || bounds.height() < 1e-4)
+        bounds = QRectF(-10, -10, 20, 20);
+    bounds.adjust(-10, -10, 10, 10);
+    scene()->setSceneRect(-bounds.width() / 2, -bounds.height() / 2, bounds.width(),
+                          bounds.height());
+    m_molecule->setCentre(QPointF(0, 0));
+    fitInView(scene()->sceneRect(), Qt::KeepAspectRatio);
+}
+
+corvane::MoleculePtr ChemicalDiagramWidget::molecule()
+{
+    if (!m_molecule)
+        return {};
+    placeDoubleBondHydrogens(m_molecule);
+    corvane::MoleculePtr built = m_molecule->molecule();
+    if (built) {
+        perceiveStereoCentres(*built);
+        corvane::markRingBonds(*built);
+    }
+    return built;
+}
+
+boost::shared_ptr<SubstructureSearchQuery> ChemicalDiagramWidget::query(int mode) const
+{
+    return m_molecule ? m_molecule->query(mode) : boost::shared_ptr<SubstructureSearchQuery>();
+}
+
+bool ChemicalDiagramWidget::isEmpty() const
+{
+    return !m_molecule || (m_molecule->atoms().isEmpty() && m_molecule->bonds().isEmpty());
+}
+
+GraphicsAtom* ChemicalDiagramWidget::atomAt(const QPoint& viewportPoint) const
+{
+    return firstItemOfType<GraphicsAtom>(items(viewportPoint));
+}
+
+QList<GraphicsAtom*> ChemicalDiagramWidget::atomsAt(const QPoint& viewportPoint) const
+{
+    return itemsOfType<GraphicsAtom>(items(viewportPoint));
+}
+
+GraphicsBond* ChemicalDiagramWidget::bondAt(const QPoint& viewportPoint) const
+{
+    return firstItemOfType<GraphicsBond>(items(viewportPoint));
+}
+
+GraphicsLinker* ChemicalDiagramWidget::linkerAt(const QPoint& viewportPoint) const
+{
+    return firstItemOfType<GraphicsLinker>(items(viewportPoint));
+}
+
+bool ChemicalDiagramWidget::glowEnabled() const
+{
+    return m_molecule && m_glowShown;
+}
+
+ChemicalDiagramSettings ChemicalDiagramWidget::settings() const
+{
+    return m_molecule ? m_molecule->settings() : ChemicalDiagramSettings();
 }
 
 void ChemicalDiagramWidget::setSettings(const ChemicalDiagramSettings& settings)
 {
+    const bool stereoBefore = (m_settings.flags() & ShowStereo) != 0;
+    m_settings = settings;
     if (m_molecule)
         m_molecule->setSettings(settings);
+    const bool stereoAfter = (settings.flags() & ShowStereo) != 0;
+    if (stereoBefore != stereoAfter)
+        emit stereoSettingsChanged(stereoAfter);
 }
 
-void ChemicalDiagramWidget::takeSnapshot(int mode)
+void ChemicalDiagramWidget::structureEdited()
 {
-    if (!m_molecule)
-        return;
-    switch (mode) {
-    case 0:
-        m_pendingSnapshot = m_molecule->snapshot(false);
-        break;
-    case 1:
-        if (!m_pendingSnapshot.isEmpty())
-            pushPendingSnapshot();
-        break;
-    case 2:
-        m_pendingSnapshot = m_molecule->snapshot(false);
-        pushPendingSnapshot();
-        break;
-    default:
-        break;
-    }
-}
-
-void ChemicalDiagramWidget::pushPendingSnapshot()
-{
-    m_history.append(m_pendingSnapshot);
-    m_pendingSnapshot.clear();
-    m_liveStateUnsaved = true;
-    m_historyIndex = int(m_history.size()) - 1;
-    emit snapshotTaken();
-}
-
-void ChemicalDiagramWidget::layoutStructure()
-{
-    // Items refresh their own labels after a typed edit; the structure clean-up runs here.
+    layoutStructure();
+    updateSceneRect();
+    setOption(PendingChange, true);
 }
 
 void ChemicalDiagramWidget::onSceneChanged()
@@ -89,4 +269,217 @@ void ChemicalDiagramWidget::onSceneChanged()
         return;
     setOption(PendingChange, false);
     emit structureChanged();
+}
+
+void ChemicalDiagramWidget::zoom(double factor)
+{
+    setTransformationAnchor(AnchorViewCenter);
+    scale(factor, factor);
+    emit scaleChanged(transform().m11());
+}
+
+void ChemicalDiagramWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (m_options & IgnoreMousePresses)
+        return;
+    if (m_tool)
+        m_tool->mousePressEvent(event);
+    QList<QGraphicsItem*> kept;
+    if (!(m_options & ReplaceSelectionOnPress))
+        kept = scene()->selectedItems();
+    QGraphicsView::mousePressEvent(event);
+    const QList<QGraphicsItem*> present = scene()->items();
+    for (QGraphicsItem* item : kept)
+        if (present.contains(item))
+            item->setSelected(true);
+}
+
+void ChemicalDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_options & IgnoreMousePresses)
+        return;
+    if (m_tool)
+        m_tool->mouseDoubleClickEvent(event);
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void ChemicalDiagramWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QGraphicsView::mouseMoveEvent(event);
+    if (m_tool)
+        m_tool->mouseMoveEvent(event);
+}
+
+void ChemicalDiagramWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    if (m_tool)
+        m_tool->mouseReleaseEvent(event);
+}
+
+void ChemicalDiagramWidget::wheelEvent(QWheelEvent* event)
+{
+    if (m_tool)
+        m_tool->wheelEvent(event);
+    if ((m_options & WheelZoom) && !event->angleDelta().isNull())
+        zoom(1.0 + event->angleDelta().y() / 800.0);
+    if (m_tool)
+        m_tool->postWheelEvent(event);
+    event->accept();
+}
+
+void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_tool)
+        m_tool->keyPressEvent(event);
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    switch (event->key()) {
+    case Qt::Key_C:
+        if (control)
+            copySelection();
+        break;
+    case Qt::Key_V:
+        if (control)
+            paste();
+        break;
+    case Qt::Key_X:
+        if (control)
+            cutSelection();
+        break;
+    case Qt::Key_Delete:
+        cutSelection();
+        break;
+    case Qt::Key_Y:
+        if (control && (m_options & UndoRedoKeys))
+            redo();
+        break;
+    case Qt::Key_Z:
+        if (control && (m_options & UndoRedoKeys))
+            undo();
+        break;
+    case Qt::Key_Minus:
+        if (control && (m_options & KeyZoom))
+            zoom(zoomOutFactor);
+        break;
+    case Qt::Key_Equal:
+        if (control && (m_options & KeyZoom))
+            zoom(zoomInFactor);
+        break;
+    default:
+        break;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void ChemicalDiagramWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_tool)
+        m_tool->keyReleaseEvent(event);
+    QGraphicsView::keyReleaseEvent(event);
+}
+
+void ChemicalDiagramWidget::enterEvent(QEnterEvent* event)
+{
+    QGraphicsView::enterEvent(event);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void ChemicalDiagramWidget::leaveEvent(QEvent* event)
+{
+    QGraphicsView::leaveEvent(event);
+    if (m_tool)
+        m_tool->leaveEvent(event);
+}
+
+void ChemicalDiagramWidget::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (isVisible() && (m_options & FitOnResize) && m_molecule)
+        fitToView();
+}
+
+void ChemicalDiagramWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QList<QGraphicsItem*> found = items(event->pos());
+    if (GraphicsAtom* atom = firstItemOfType<GraphicsAtom>(found);
+        atom && (m_options & AtomContextMenu)) {
+        emit atomContextMenuRequested(atom);
+        event->ignore();
+        return;
+    }
+    if (GraphicsBond* bond = firstItemOfType<GraphicsBond>(found);
+        bond && (m_options & BondContextMenu)) {
+        emit bondContextMenuRequested(bond);
+        event->ignore();
+        return;
+    }
+    if (GraphicsLinker* linker = firstItemOfType<GraphicsLinker>(found);
+        linker && (m_options & LinkerContextMenu)) {
+        emit linkerContextMenuRequested(linker);
+        event->ignore();
+        return;
+    }
+    if (m_options & ExternalContextMenu) {
+        emit contextMenuRequested();
+        event->ignore();
+        return;
+    }
+    if (m_options & OwnContextMenu) {
+        showContextMenu(event->globalPos());
+        return;
+    }
+    event->ignore();
+}
+
+void ChemicalDiagramWidget::showContextMenu(const QPoint& globalPosition)
+{
+    QMenu menu(this);
+    QAction* copyImage = menu.addAction(tr("Copy Image"));
+    QAction* saveImage = menu.addAction(tr("Save Image"));
+    menu.addSeparator();
+    QAction* copySmiles = menu.addAction(tr("Copy SMILES"));
+    QAction* pasteMolecule = menu.addAction(tr("Paste Molecule"));
+    copyImage->setObjectName(QStringLiteral("copyImageAction"));
+    saveImage->setObjectName(QStringLiteral("saveImageAction"));
+    copySmiles->setObjectName(QStringLiteral("copySmilesAction"));
+    pasteMolecule->setObjectName(QStringLiteral("pasteMoleculeAction"));
+    const bool moleculePaste = (m_options & MoleculePaste) != 0;
+    copySmiles->setVisible(moleculePaste);
+    pasteMolecule->setVisible(moleculePaste);
+    copySmiles->setEnabled(!isEmpty());
+    const QAction* chosen = menu.exec(globalPosition);
+    if (!chosen)
+        return;
+    if (chosen == pasteMolecule) {
+        paste();
+    } else if (chosen == copySmiles) {
+        const QString smiles = QString::fromStdString(moleculeToSmiles(molecule(), 125));
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(smiles, QClipboard::Clipboard);
+    } else if (chosen == saveImage) {
+        if (m_molecule)
+            saveImageDialog(toImage(1000), QStringLiteral("DiagramImage"), this);
+    } else if (chosen == copyImage) {
+        if (m_molecule)
+            copyImageToClipboard(toImage(1000));
+    }
+}
+
+QImage ChemicalDiagramWidget::toImage(double width) const
+{
+    if (!m_molecule)
+        return {};
+    const QRectF source =
+        (m_options & QueryMode) ? labelBoundingRect(m_molecule) : m_molecule->sceneBoundingRect();
+    // A drawing without extent has no aspect ratio to keep.
+    if (!(source.width() > 0.0) || !(source.height() > 0.0))
+        return {};
+    QImage image(int(width), int(source.height() / source.width() * width), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(scene()->backgroundBrush().color());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    scene()->render(&painter, QRectF(image.rect()), source, Qt::KeepAspectRatio);
+    return image;
 }

@@ -1,20 +1,28 @@
 #pragma once
 
-// The graphics view that shows and edits one diagram. This class holds what the scene items
-// call on their view: the option word, the change mark, the snapshot calls around an edit and
-// the highlight signals.
+// The graphics view that shows and edits one diagram: one scene molecule, the installed editing
+// tool that receives the view's events, the option word, the display settings, the snapshot
+// history for undo, the clipboard and the clean-up of the drawn structure.
+
+#include "canvas/ChemicalDiagramSettings.h"
+#include "chemistry/Molecule.h"
 
 #include <QByteArray>
 #include <QGraphicsView>
+#include <QImage>
 #include <QList>
 
-#include <cstdint>
+#include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <functional>
+
+class ChemistrySketcherTool;
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
 class GraphicsMolecule;
-class ChemicalDiagramSettings;
+class SubstructureSearchQuery;
 
 enum DiagramOption : std::uint32_t
 {
@@ -41,21 +49,92 @@ class ChemicalDiagramWidget : public QGraphicsView
     Q_OBJECT
 
 public:
+    /// Key zoom steps.
+    static constexpr double zoomInFactor = 1.15;
+    static constexpr double zoomOutFactor = 1.0 / 1.15;
+
     explicit ChemicalDiagramWidget(QWidget* parent = nullptr);
     ~ChemicalDiagramWidget() override;
 
-    std::uint32_t options() const { return m_options; }
-    void setOption(std::uint32_t bits, bool on);
+    /// Installs the tool (an empty pointer is ignored) and makes the view interactive.
+    virtual void setTool(const boost::shared_ptr<ChemistrySketcherTool>& tool);
+    boost::shared_ptr<ChemistrySketcherTool> tool() const { return m_tool; }
 
+    // Showing and reading the structure.
+    /// Replaces the scene molecule by an empty one; mode 1 also clears the whole scene.
+    void clear(int mode = 0);
+    void setMolecule(const corvane::MoleculePtr& molecule);
+    void setQuery(const boost::shared_ptr<SubstructureSearchQuery>& query, int mode);
+    void fitToView();
+    /// The drawing as a molecule with perceived stereo and ring bonds; empty without a scene
+    /// molecule.
+    corvane::MoleculePtr molecule();
+    boost::shared_ptr<SubstructureSearchQuery> query(int mode) const;
     GraphicsMolecule* graphicsMolecule() const { return m_molecule; }
-    /// Copies the settings into the scene molecule.
-    void setSettings(const ChemicalDiagramSettings& settings);
+    bool isEmpty() const;
+    GraphicsAtom* atomAt(const QPoint& viewportPoint) const;
+    QList<GraphicsAtom*> atomsAt(const QPoint& viewportPoint) const;
+    GraphicsBond* bondAt(const QPoint& viewportPoint) const;
+    GraphicsLinker* linkerAt(const QPoint& viewportPoint) const;
+    bool glowEnabled() const;
 
+    // Settings and options.
+    /// The scene molecule's settings; defaults without one.
+    ChemicalDiagramSettings settings() const;
+    void setSettings(const ChemicalDiagramSettings& settings);
+    std::uint32_t options() const { return m_options; }
+    /// Sets or clears the bits in the view's word and in the installed tool's copy.
+    void setOption(std::uint32_t bits, bool on);
+    /// Called by tools after a completed edit: layout, scene rect, change mark.
+    void structureEdited();
+
+    // Undo history.
     /// 0 stores the state before an edit, 1 pushes the stored state, 2 stores and pushes.
     void takeSnapshot(int mode);
+    void undo();
+    void redo();
+    /// Replaces the scene molecule by one read from the snapshot.
+    void restoreSnapshot(const QByteArray& snapshot);
     int historySize() const { return int(m_history.size()); }
+    int historyIndex() const { return m_historyIndex; }
+
+    // Clipboard and paste.
+    void copySelection();
+    void cutSelection();
+    /// A SMILES or molfile text on the clipboard replaces the drawing; otherwise a snapshot is
+    /// merged in at the cursor.
+    void paste();
+    /// Replaces the drawing by the molecule (read from the clipboard when empty); nothing
+    /// unless MoleculePaste is on.
+    void setStructure(corvane::MoleculePtr molecule);
+    void pasteSnapshot();
+    void showPasteFailed();
+    void setShowPasteErrors(bool show) { m_showPasteErrors = show; }
+    bool pasteHandled() const { return m_pasteHandled; }
+    void setPasteHandled(bool handled) { m_pasteHandled = handled; }
+
+    // Clean-up, layout and transforms.
+    /// Lays the structure out anew with the toolkit, fitted onto the previous clean-up.
+    void clean();
     /// Brings the model and the items into agreement after an edit.
     void layoutStructure();
+    /// Keeps the molecule inside the scrollable area.
+    void updateSceneRect();
+    /// Pushes a snapshot, applies the transform and makes the result the alignment reference.
+    void transformMolecule(const std::function<void(GraphicsMolecule*)>& transform);
+    void flipMoleculeHorizontal();
+    void flipMoleculeVertical();
+    /// Positive angles turn anticlockwise on screen.
+    void rotateMolecule(float degrees);
+    corvane::MoleculeText alignmentReference() const { return m_alignmentReference; }
+    void setAlignmentReference(const corvane::MoleculeText& reference)
+    {
+        m_alignmentReference = reference;
+    }
+
+    /// The scene rendered at the width, the height following the drawing's aspect ratio.
+    QImage toImage(double width) const;
+    void showContextMenu(const QPoint& globalPosition);
 
 signals:
     void structureChanged();
@@ -71,16 +150,45 @@ signals:
     void stereoSettingsChanged(bool on);
     void snapshotTaken();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private slots:
     void onSceneChanged();
 
 private:
+    friend class ChemistrySketcherTool;
+
+    void zoom(double factor);
     void pushPendingSnapshot();
+    /// Deletes the scene molecule and installs the given one, empty or filled.
+    void replaceMolecule(GraphicsMolecule* molecule);
+    /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
+    void showMolecule(const corvane::MoleculePtr& molecule);
+    /// Scene rect around the molecule, centred in the view's scene rect.
+    void frameMolecule();
+    void activateTool();
 
     GraphicsMolecule* m_molecule = nullptr;
-    std::uint32_t m_options = 0;
+    boost::shared_ptr<ChemistrySketcherTool> m_tool;
+    std::uint32_t m_options = 0x415B;
     QList<QByteArray> m_history;
     int m_historyIndex = -1;
     bool m_liveStateUnsaved = true;
     QByteArray m_pendingSnapshot;
+    ChemicalDiagramSettings m_settings;
+    bool m_glowShown = false;
+    corvane::MoleculeText m_alignmentReference{std::string(), 1};
+    bool m_showPasteErrors = true;
+    bool m_pasteHandled = false;
 };

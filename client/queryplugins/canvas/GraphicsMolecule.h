@@ -1,17 +1,45 @@
 #pragma once
 
 // The scene item under which every atom, bond and linker item of a diagram lives. It holds the
-// diagram's display settings and the scale from model coordinates to the scene.
+// diagram's display settings and the scale from model coordinates to the scene, builds its
+// items from a molecule or a query and back, and writes and reads snapshots of its items.
 
 #include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/snapshot/SceneSnapshotRecords.h"
+#include "chemistry/AtomBondMap.h"
+#include "chemistry/Coordinates.h"
 
 #include <QByteArray>
 #include <QGraphicsItem>
 #include <QList>
+#include <QPointF>
+
+#include <boost/shared_ptr.hpp>
 
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
+class QDataStream;
+class QueryAtom;
+class QueryBond;
+class SubstructureSearchQuery;
+
+namespace corvane {
+class Atom;
+class Bond;
+class Molecule;
+} // namespace corvane
+
+/// The clipboard type of diagram snapshots.
+inline constexpr char graphicsMoleculeSnapshotMimeType[] =
+    "application/x-brisvane-graphics-molecule-snapshot";
+
+/// Model (x, y) shown at (x·scale, −y·scale); an absent position stays absent.
+corvane::XYCoordinate modelToSceneCoordinate(const corvane::XYCoordinate& point, double scale);
+/// Item point (u, v) as the model point (u / scale, −v / scale).
+QPointF sceneToModelCoordinate(const QPointF& point, double scale);
+/// The scene bond length that shows the molecule's bonds at bondLength.
+double bondLengthScale(const corvane::Molecule& molecule, double bondLength);
 
 class GraphicsMolecule : public QGraphicsItem
 {
@@ -24,6 +52,57 @@ public:
     QList<GraphicsBond*> bonds() const;
     QList<GraphicsLinker*> linkers() const;
 
+    /// Selected atoms, each followed (unless explicitOnly) by its unselected hydrogen neighbours.
+    QList<GraphicsAtom*> selectedAtoms(bool explicitOnly) const;
+    /// Selected bonds, plus (unless explicitOnly) the hidden bonds to those hydrogens.
+    QList<GraphicsBond*> selectedBonds(bool explicitOnly) const;
+    QList<GraphicsLinker*> selectedLinkers() const;
+
+    /// Clears the atom's 3D position; null for a null atom.
+    GraphicsAtom* createAtomItem(const boost::shared_ptr<corvane::Atom>& atom);
+    GraphicsAtom* createQueryAtomItem(const boost::shared_ptr<QueryAtom>& queryAtom);
+    /// An item centred at the point; mode 1 (or an atom that has a 2D position) moves the atom's
+    /// 2D position there too.
+    GraphicsAtom* addAtom(const boost::shared_ptr<corvane::Atom>& atom, const QPointF& point,
+                          int mode);
+    GraphicsAtom* addQueryAtom(const boost::shared_ptr<QueryAtom>& queryAtom, const QPointF& point,
+                               int mode);
+    /// With a default query bond of the bond's type.
+    GraphicsBond* addBond(GraphicsAtom* first, GraphicsAtom* second,
+                          const boost::shared_ptr<corvane::Bond>& bond);
+    /// With a model bond of the first listed bond type, else single.
+    GraphicsBond* addQueryBond(GraphicsAtom* first, GraphicsAtom* second,
+                               const boost::shared_ptr<QueryBond>& queryBond);
+    /// With the length condition 1 to 3.
+    GraphicsLinker* addLinker(GraphicsAtom* first, GraphicsAtom* second);
+    /// Deletes the item with its bonds and linkers; the model objects are not touched.
+    void removeAtom(GraphicsAtom* atom);
+    void removeBond(GraphicsBond* bond);
+    void removeLinker(GraphicsLinker* linker);
+
+    /// First item holding that very object, else null.
+    GraphicsAtom* atomItem(const boost::shared_ptr<corvane::Atom>& atom) const;
+    GraphicsAtom* queryAtomItem(const boost::shared_ptr<QueryAtom>& queryAtom) const;
+    GraphicsBond* bondItem(const boost::shared_ptr<corvane::Bond>& bond) const;
+
+    QList<GraphicsAtom*> collidingAtoms(const GraphicsAtom* item, bool includeHidden,
+                                        Qt::ItemSelectionMode mode) const;
+    /// A colliding atom, preferring non-hydrogens; null when none.
+    GraphicsAtom* atomNear(const GraphicsAtom* item, bool includeHidden,
+                           Qt::ItemSelectionMode mode) const;
+
+    /// Replaces all children by items for the molecule.
+    void setMolecule(const boost::shared_ptr<corvane::Molecule>& molecule, bool includeHydrogens);
+    /// Adds items for the query, with its stereo shown on the drawing.
+    void setQuery(const boost::shared_ptr<SubstructureSearchQuery>& query, int wedgeOption);
+
+    /// The drawing as a molecule sharing the items' atoms and bonds; positioned atoms follow
+    /// their items.
+    boost::shared_ptr<corvane::Molecule> molecule() const;
+    /// The drawing as a query sharing the items' query atoms and bonds, with its stereo as
+    /// constraints; hidden hydrogens are left out unless includeHiddenHydrogens is 1.
+    boost::shared_ptr<SubstructureSearchQuery> query(int includeHiddenHydrogens) const;
+
     const ChemicalDiagramSettings& settings() const { return m_settings; }
     void setSettings(const ChemicalDiagramSettings& settings) { m_settings = settings; }
     /// Scene units per model coordinate unit.
@@ -32,15 +111,49 @@ public:
 
     /// Moves the item so that the centre of its scene bounding rect is the point.
     void setCentre(const QPointF& scenePoint);
+    /// Clears the outlined-label flag on every atom item.
+    void updateGlow();
 
     /// The visible children's extent widened by the settings margin.
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    /// The bytes of the diagram's state for the undo history.
-    QByteArray snapshot(bool selectedOnly) const;
+    /// Writes the selection when selectionOnly is 1, else the whole scene.
+    void writeSnapshot(QDataStream& stream, int selectionOnly) const;
+    /// Adds the snapshot's items to this molecule and takes its settings and position. Records
+    /// that cannot be read whole, counts out of range and bonds or linkers naming a missing atom
+    /// are dropped; a stream that fails part way adds nothing.
+    /// Returns false when nothing could be read.
+    bool readSnapshot(QDataStream& stream);
+    QByteArray snapshot(int selectionOnly) const;
+    /// A new molecule item without parent; an unreadable snapshot gives an empty one.
+    static GraphicsMolecule* fromSnapshot(const QByteArray& bytes);
+    /// Reads the snapshot into this molecule and appends the new atom and bond items to the
+    /// lists, in child order. Returns false, and adds nothing, when the bytes cannot be read.
+    bool pasteSnapshot(const QByteArray& bytes, QList<GraphicsAtom*>& newAtoms,
+                       QList<GraphicsBond*>& newBonds);
 
 private:
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();
 };
+
+/// For every atom item its atom with its query atom, for every bond item its bond with its
+/// query bond.
+corvane::AtomBondMap sceneAtomBondMap(const GraphicsMolecule& scene);
+/// Shows the query's tetrahedral constraints as wedges.
+void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query,
+                               int wedgeOption);
+/// Shows the query's double-bond constraints on the bonds.
+void applyDoubleBondStereoConstraints(GraphicsMolecule& scene,
+                                      const SubstructureSearchQuery& query);
+/// Adds and removes hydrogen items as the toolkit's hydrogen completion asks.
+void updateHydrogenItems(GraphicsMolecule& scene);
+/// The item for one added hydrogen with its bonds to heavy atoms that take hydrogens, or null.
+GraphicsAtom* addHydrogenAtomItem(const boost::shared_ptr<corvane::Atom>& hydrogen,
+                                  const corvane::Molecule& molecule, GraphicsMolecule& scene);
+
+/// Puts the bytes on the application clipboard under the snapshot type.
+void copySnapshotToClipboard(const QByteArray& bytes);
+/// Fills the array when the clipboard holds the snapshot type; otherwise leaves it unchanged.
+void snapshotFromClipboard(QByteArray& bytes);

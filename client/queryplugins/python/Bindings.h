@@ -5,6 +5,7 @@
 namespace VarnexPython {
 
 // Each adds one Python class, of the dialog's own name, to the module.
+void registerQueryTool(pybind11::module_& module);
 void registerDrillDownDialog(pybind11::module_& module);
 void registerIDQueryDialog(pybind11::module_& module);
 void registerProjectQueryDialog(pybind11::module_& module);

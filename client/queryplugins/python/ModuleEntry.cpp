@@ -30,6 +30,7 @@ PyModuleDef moduleDefinition = {
 // The classes in the order in which they appear in the module's namespace.
 void registerClasses(py::module_& module)
 {
+    VarnexPython::registerQueryTool(module);
     VarnexPython::registerDrillDownDialog(module);
     VarnexPython::registerIDQueryDialog(module);
     VarnexPython::registerProjectQueryDialog(module);

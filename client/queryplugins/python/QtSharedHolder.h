@@ -7,19 +7,30 @@
 #include <QSharedPointer>
 
 #include "host/Pybind11.h"
+#include "python/ApplicationCheck.h"
+
+#include <utility>
 
 PYBIND11_DECLARE_HOLDER_TYPE(T, QSharedPointer<T>)
 
 namespace VarnexPython {
 
-template <typename Dialog> QSharedPointer<Dialog> deletedAtOnce(Dialog* dialog)
+/// A new dialog, deleted as soon as the last reference goes; RuntimeError without a QApplication.
+template <typename Dialog, typename... Arguments>
+QSharedPointer<Dialog> makeDeletedAtOnce(const char* className, Arguments&&... arguments)
 {
-    return QSharedPointer<Dialog>(dialog);
+    requireApplication(className);
+    return QSharedPointer<Dialog>(new Dialog(std::forward<Arguments>(arguments)...));
 }
 
-template <typename Dialog> QSharedPointer<Dialog> deletedLater(Dialog* dialog)
+/// A new dialog, deleted by the event loop after the last reference goes; RuntimeError without
+/// a QApplication.
+template <typename Dialog, typename... Arguments>
+QSharedPointer<Dialog> makeDeletedLater(const char* className, Arguments&&... arguments)
 {
-    return QSharedPointer<Dialog>(dialog, &QObject::deleteLater);
+    requireApplication(className);
+    return QSharedPointer<Dialog>(new Dialog(std::forward<Arguments>(arguments)...),
+                                  &QObject::deleteLater);
 }
 
 } // namespace VarnexPython

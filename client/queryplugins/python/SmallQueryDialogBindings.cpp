@@ -16,9 +16,11 @@ void registerIDQueryDialog(py::module_& module)
 {
     py::class_<IDQueryDialog, QSharedPointer<IDQueryDialog>>(
         module, "IDQueryDialog", "Asks for identifiers, one per line, optionally with a level.")
-        .def(py::init([] { return deletedAtOnce(new IDQueryDialog()); }),
+        .def(py::init([] { return makeDeletedAtOnce<IDQueryDialog>("IDQueryDialog"); }),
              "A dialog without aggregation levels, deleted as soon as it is released.")
-        .def(py::init([](bool aggregate) { return deletedLater(new IDQueryDialog(aggregate)); }),
+        .def(py::init([](bool aggregate) {
+                 return makeDeletedLater<IDQueryDialog>("IDQueryDialog", aggregate);
+             }),
              "A dialog with an aggregation selector when aggregate is True; deleted later by the "
              "event loop.",
              py::arg("aggregate"), py::pos_only())
@@ -41,7 +43,7 @@ void registerProjectQueryDialog(py::module_& module)
 {
     py::class_<ProjectQueryDialog, std::unique_ptr<ProjectQueryDialog>>(
         module, "ProjectQueryDialog", "Asks for one project and an aggregation level.")
-        .def(py::init([] { return std::make_unique<ProjectQueryDialog>(); }),
+        .def(py::init([] { return makeOwnedDialog<ProjectQueryDialog>("ProjectQueryDialog"); }),
              "A dialog without projects.")
         .def("show", &ProjectQueryDialog::show, "Shows the dialog without blocking.")
         .def("run", &ProjectQueryDialog::run, "Runs the dialog modally; True after OK.")
@@ -58,7 +60,7 @@ void registerAssayQueryDialog(py::module_& module)
 {
     py::class_<AssayQueryDialog, std::unique_ptr<AssayQueryDialog>>(
         module, "AssayQueryDialog", "Asks for assays from a check-box tree and a level.")
-        .def(py::init([] { return std::make_unique<AssayQueryDialog>(); }),
+        .def(py::init([] { return makeOwnedDialog<AssayQueryDialog>("AssayQueryDialog"); }),
              "A dialog without assays.")
         .def("show", &AssayQueryDialog::show, "Shows the dialog without blocking.")
         .def("run", &AssayQueryDialog::run, "Runs the dialog modally; True after OK.")

@@ -11,6 +11,7 @@
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/ConstraintVisitors.h"
+#include "query/MoleculeInvariants.h"
 #include "query/Visitor.h"
 
 #include <algorithm>
@@ -95,6 +96,12 @@ template <class F> bool anyArchivedInt(std::string_view text, F f)
 
 AtomConstraint::~AtomConstraint() = default;
 
+bool AtomConstraint::matchesUsing(std::size_t vertex, const Molecule& molecule,
+                                  const MoleculeInvariants&) const
+{
+    return matches(vertex, molecule);
+}
+
 #define VARNEX_ACCEPT(Class)                                                                       \
     void Class::accept(corvane::Visitor& visitor) const                                            \
     {                                                                                              \
@@ -119,13 +126,25 @@ VARNEX_ACCEPT(MassNumberConstraint)
 
 // Hydrogen count
 
-bool HydrogenCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+bool HydrogenCountConstraint::holdsForCount(int hydrogenNeighbours) const
 {
     if (!m_condition)
         return true;
-    if (m_countMode == 1)
-        return m_condition->test(0);
-    return m_condition->test(corvane::hydrogenNeighbourCount(vertex, molecule, 1));
+    return m_condition->test(m_countMode == 1 ? 0 : hydrogenNeighbours);
+}
+
+bool HydrogenCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (!m_condition || m_countMode == 1)
+        return holdsForCount(0);
+    return holdsForCount(
+        corvane::hydrogenNeighbourCount(vertex, molecule, corvane::protiumOnlyMode));
+}
+
+bool HydrogenCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                           const MoleculeInvariants& invariants) const
+{
+    return holdsForCount(invariants.hydrogenCount(vertex));
 }
 
 void HydrogenCountConstraint::read(ByteStreamReader& reader)
@@ -164,6 +183,12 @@ void AnyAtomConstraint::write(ByteStreamWriter& writer) const
 bool AtomAromaticityConstraint::matches(std::size_t vertex, const Molecule& molecule) const
 {
     return corvane::hasAromaticBond(vertex, molecule) == (m_value == 0);
+}
+
+bool AtomAromaticityConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                             const MoleculeInvariants& invariants) const
+{
+    return invariants.hasAromaticBond(vertex) == (m_value == 0);
 }
 
 void AtomAromaticityConstraint::read(ByteStreamReader& reader)
@@ -286,6 +311,12 @@ bool AtomValenceConstraint::matches(std::size_t vertex, const Molecule& molecule
     return conditionHolds(corvane::atomValence(vertex, molecule));
 }
 
+bool AtomValenceConstraint::matchesUsing(std::size_t vertex, const Molecule& molecule,
+                                         const MoleculeInvariants&) const
+{
+    return matches(vertex, molecule);
+}
+
 VARNEX_CONDITION_RECORD(AtomValenceConstraint)
 
 FormalChargeConstraint::FormalChargeConstraint()
@@ -297,6 +328,12 @@ bool FormalChargeConstraint::matches(std::size_t vertex, const Molecule& molecul
 {
     const auto& atom = atomAt(molecule, vertex);
     return atom && conditionHolds(atom->formalCharge());
+}
+
+bool FormalChargeConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                          const MoleculeInvariants& invariants) const
+{
+    return invariants.hasAtom(vertex) && conditionHolds(invariants.formalCharge(vertex));
 }
 
 VARNEX_CONDITION_RECORD(FormalChargeConstraint)
@@ -322,6 +359,17 @@ bool RingSizeConstraint::matches(std::size_t vertex, const Molecule& molecule) c
     return !inRing && conditionHolds(0);
 }
 
+bool RingSizeConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                      const MoleculeInvariants& invariants) const
+{
+    const auto sizes = invariants.ringSizes(vertex);
+    for (const std::uint16_t size : sizes) {
+        if (conditionHolds(size))
+            return true;
+    }
+    return sizes.empty() && conditionHolds(0);
+}
+
 VARNEX_CONDITION_RECORD(RingSizeConstraint)
 
 RingCountConstraint::RingCountConstraint() = default;
@@ -336,6 +384,13 @@ bool RingCountConstraint::matches(std::size_t vertex, const Molecule& molecule) 
     const auto count = std::count_if(rings.begin(), rings.end(),
                                      [id](const auto& ring) { return ring.containsAtomId(id); });
     return conditionHolds(static_cast<int>(count));
+}
+
+bool RingCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                       const MoleculeInvariants& invariants) const
+{
+    return invariants.hasAtom(vertex) &&
+           conditionHolds(static_cast<int>(invariants.ringSizes(vertex).size()));
 }
 
 VARNEX_CONDITION_RECORD(RingCountConstraint)
@@ -354,6 +409,12 @@ bool MassNumberConstraint::matches(std::size_t vertex, const Molecule& molecule)
                          ? corvane::defaultMassNumber(atom->elementType())
                          : atom->massNumber();
     return conditionHolds(mass);
+}
+
+bool MassNumberConstraint::matchesUsing(std::size_t vertex, const Molecule& molecule,
+                                        const MoleculeInvariants&) const
+{
+    return matches(vertex, molecule);
 }
 
 void MassNumberConstraint::read(ByteStreamReader& reader)
@@ -380,28 +441,33 @@ BondCountConstraint::BondCountConstraint()
 {
 }
 
+int BondCountConstraint::countOf(const BondTallies& tallies) const
+{
+    switch (m_countKind) {
+    case 0:
+        return tallies.heavy + tallies.wedgedHydrogens;
+    case 1:
+        return tallies.heavy + tallies.plainHydrogens;
+    case 3:
+        return tallies.heavy;
+    default:
+        return tallies.heavy + tallies.wedgedHydrogens + tallies.plainHydrogens;
+    }
+}
+
 bool BondCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
 {
     if (m_ringBondsOnly == 0 && m_countKind == 2)
         return conditionHolds(static_cast<int>(corvane::vertexDegree(molecule, vertex)));
-    const auto& graph = corvane::graphOf(molecule);
-    int count = 0;
-    for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
-        const auto& bond = graph[edge];
-        // An indeterminate ring state counts as a ring bond.
-        if (m_ringBondsOnly == 1 && bond && !bond->inRing())
-            continue;
-        const auto& neighbour = graph[boost::target(edge, graph)];
-        const bool hydrogen = neighbour && neighbour->elementType() == corvane::Hydrogen;
-        if (!hydrogen) {
-            ++count;
-        } else if (m_countKind != 3) {
-            const bool wedged = bond && bond->wedge() != 0;
-            if (wedged ? m_countKind != 1 : m_countKind != 0)
-                ++count;
-        }
-    }
-    return conditionHolds(count);
+    return conditionHolds(countOf(tallyBonds(vertex, molecule, m_ringBondsOnly == 1)));
+}
+
+bool BondCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                       const MoleculeInvariants& invariants) const
+{
+    if (m_ringBondsOnly == 0 && m_countKind == 2)
+        return conditionHolds(static_cast<int>(invariants.degree(vertex)));
+    return conditionHolds(countOf(invariants.bondTallies(vertex, m_ringBondsOnly == 1)));
 }
 
 void BondCountConstraint::read(ByteStreamReader& reader)
@@ -440,19 +506,29 @@ void ElementTypeConstraint::clear()
     m_matchMode = 0;
 }
 
-bool ElementTypeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+bool ElementTypeConstraint::matchesElement(corvane::ElementType type) const
 {
-    if (m_matchMode == 0 && m_elementTypes.empty())
-        return true;
-    const auto& atom = atomAt(molecule, vertex);
-    if (!atom)
-        return false;
-    auto type = atom->elementType();
     if (m_hydrogenIsotopesAsHydrogen && (type == corvane::Deuterium || type == corvane::Tritium))
         type = corvane::Hydrogen;
     const bool listed =
         std::find(m_elementTypes.begin(), m_elementTypes.end(), type) != m_elementTypes.end();
     return m_matchMode == 1 ? !listed : listed;
+}
+
+bool ElementTypeConstraint::matches(std::size_t vertex, const Molecule& molecule) const
+{
+    if (m_matchMode == 0 && m_elementTypes.empty())
+        return true;
+    const auto& atom = atomAt(molecule, vertex);
+    return atom && matchesElement(atom->elementType());
+}
+
+bool ElementTypeConstraint::matchesUsing(std::size_t vertex, const Molecule&,
+                                         const MoleculeInvariants& invariants) const
+{
+    if (m_matchMode == 0 && m_elementTypes.empty())
+        return true;
+    return invariants.hasAtom(vertex) && matchesElement(invariants.elementType(vertex));
 }
 
 void ElementTypeConstraint::read(ByteStreamReader& reader)

@@ -18,7 +18,12 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
+
+class MoleculeInvariants;
+struct BondTallies;
 
 namespace corvane {
 class ByteStreamReader;
@@ -44,6 +49,10 @@ public:
     virtual AtomConstraint* clone() const = 0;
     virtual void accept(corvane::Visitor& visitor) const = 0;
     virtual bool matches(std::size_t vertex, const corvane::Molecule& molecule) const = 0;
+    /// The same test reading what it can from the molecule's invariants (made from this
+    /// molecule); by default the plain test.
+    virtual bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                              const MoleculeInvariants& invariants) const;
     virtual void read(corvane::ByteStreamReader& reader) = 0;
     virtual void write(corvane::ByteStreamWriter& writer) const = 0;
     virtual int typeCode() const = 0;
@@ -54,6 +63,14 @@ private:
 };
 
 using AtomConstraintPtr = boost::shared_ptr<AtomConstraint>;
+
+/// True when the constraint is of the final class T. The type code is compared first, so that
+/// mismatches cost no type-name comparison as dynamic_cast across libraries would.
+template <class T> bool isOfFinalClass(const AtomConstraint& constraint)
+{
+    static_assert(std::is_final_v<T>);
+    return constraint.typeCode() == T::code && typeid(constraint) == typeid(T);
+}
 
 #define VARNEX_ATOM_CONSTRAINT_OVERRIDES(Class, Code)                                              \
     static constexpr int code = Code;                                                              \
@@ -96,12 +113,16 @@ public:
     {
     }
     VARNEX_ATOM_CONSTRAINT_OVERRIDES(HydrogenCountConstraint, 1)
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
 
     /// 1: implicit hydrogens (always 0 here); any other value: explicit hydrogen neighbours.
     void setCountMode(int mode) { m_countMode = mode; }
     int countMode() const { return m_countMode; }
 
 private:
+    bool holdsForCount(int hydrogenNeighbours) const;
+
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive& archive, const unsigned int version)
     {
@@ -151,6 +172,8 @@ public:
     AtomAromaticityConstraint() = default;
     explicit AtomAromaticityConstraint(int value) : ValueAtomConstraint(value) {}
     VARNEX_ATOM_CONSTRAINT_OVERRIDES(AtomAromaticityConstraint, 3)
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
 
 private:
     friend class boost::serialization::access;
@@ -214,6 +237,8 @@ private:
         explicit Class(IntConditionPtr condition)                                                  \
             : ConditionAtomConstraint(std::move(condition)) {}                                     \
         VARNEX_ATOM_CONSTRAINT_OVERRIDES(Class, Code)                                              \
+        bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,                   \
+                          const MoleculeInvariants& invariants) const override;                    \
                                                                                                    \
     private:                                                                                       \
         friend class boost::serialization::access;                                                 \
@@ -242,6 +267,8 @@ public:
     {
     }
     VARNEX_ATOM_CONSTRAINT_OVERRIDES(BondCountConstraint, 7)
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
 
     /// 0 explicit bonds, 1 heavy plus unwedged hydrogens, 2 all bonds, 3 heavy atoms only.
     void setCountMode(int kind) { m_countKind = kind; }
@@ -250,6 +277,8 @@ public:
     int ringBondsOnly() const { return m_ringBondsOnly; }
 
 private:
+    int countOf(const BondTallies& tallies) const;
+
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive& archive, const unsigned int version)
     {
@@ -276,6 +305,8 @@ public:
     {
     }
     VARNEX_ATOM_CONSTRAINT_OVERRIDES(ElementTypeConstraint, 9)
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
 
     /// Appends unless already listed.
     void addElementType(corvane::ElementType type);
@@ -284,12 +315,14 @@ public:
     void clear();
     void setHydrogenIsotopesAsHydrogen(bool flag) { m_hydrogenIsotopesAsHydrogen = flag; }
     bool hydrogenIsotopesAsHydrogen() const { return m_hydrogenIsotopesAsHydrogen; }
-    std::vector<corvane::ElementType> elementTypes() const { return m_elementTypes; }
+    const std::vector<corvane::ElementType>& elementTypes() const { return m_elementTypes; }
     void setMatchMode(int mode) { m_matchMode = mode; }
     int matchMode() const { return m_matchMode; }
     bool isUnrestricted() const { return m_elementTypes.empty() && m_matchMode == 0; }
 
 private:
+    bool matchesElement(corvane::ElementType type) const;
+
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive& archive, const unsigned int version)
     {

@@ -33,6 +33,13 @@ bool CombinedAtomConstraint::matches(std::size_t vertex, const corvane::Molecule
     return m_matchMode == 1 ? !result : result;
 }
 
+bool CombinedAtomConstraint::matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                                          const MoleculeInvariants& invariants) const
+{
+    const bool result = matchConstraintList(m_children, vertex, molecule, invariants, m_logic);
+    return m_matchMode == 1 ? !result : result;
+}
+
 void CombinedAtomConstraint::addConstraint(const AtomConstraintPtr& constraint)
 {
     addConstraintWithOperator(chemistry::HighPrecedenceAnd, constraint);
@@ -95,12 +102,26 @@ void RecursiveAtomConstraint::accept(corvane::Visitor& visitor) const
 
 bool RecursiveAtomConstraint::matches(std::size_t vertex, const corvane::Molecule& molecule) const
 {
+    return anchoredSearchHolds(vertex, molecule, nullptr);
+}
+
+bool RecursiveAtomConstraint::matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                                           const MoleculeInvariants& invariants) const
+{
+    return anchoredSearchHolds(vertex, molecule, &invariants);
+}
+
+bool RecursiveAtomConstraint::anchoredSearchHolds(std::size_t vertex,
+                                                  const corvane::Molecule& molecule,
+                                                  const MoleculeInvariants* invariants) const
+{
     if (!m_query || corvane::vertexCount(*m_query) == 0)
         return true;
     const AtomMapping seed{{0, vertex}};
     m_searcher->setMaxMatches(1);
     m_searcher->setFlag(m_matchOption);
-    const auto found = m_searcher->search(molecule, m_query, seed);
+    const auto found = invariants ? m_searcher->search(molecule, *invariants, m_query, seed)
+                                  : m_searcher->search(molecule, m_query, seed);
     if (m_matchMode == 1)
         return found.empty();
     if (found.empty())

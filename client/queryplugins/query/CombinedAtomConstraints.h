@@ -39,6 +39,8 @@ public:
     void accept(corvane::Visitor& visitor) const override;
     /// The children joined by the combination; inverted in match mode 1.
     bool matches(std::size_t vertex, const corvane::Molecule& molecule) const override;
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
     void read(corvane::ByteStreamReader& reader) override;
     void write(corvane::ByteStreamWriter& writer) const override;
     int typeCode() const override { return code; }
@@ -95,6 +97,8 @@ public:
     /// True without a query or for an empty one; else an anchored search for one match, negated
     /// in match mode 1.
     bool matches(std::size_t vertex, const corvane::Molecule& molecule) const override;
+    bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
+                      const MoleculeInvariants& invariants) const override;
     void read(corvane::ByteStreamReader& reader) override;
     void write(corvane::ByteStreamWriter& writer) const override;
     int typeCode() const override { return code; }
@@ -113,6 +117,10 @@ private:
     template <class Archive> void save(Archive& archive, const unsigned int version) const;
     template <class Archive> void load(Archive& archive, const unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    /// The search of matches, in the molecule's invariants when given.
+    bool anchoredSearchHolds(std::size_t vertex, const corvane::Molecule& molecule,
+                             const MoleculeInvariants* invariants) const;
 
     std::unique_ptr<SubstructureSearcher> m_searcher; // owned; copied with the constraint
     boost::shared_ptr<SubstructureSearchQuery> m_query;

@@ -114,6 +114,12 @@ bool QueryAtom::matches(std::size_t vertex, const corvane::Molecule& molecule) c
     return matchConstraintList(m_constraints, vertex, molecule, m_logic);
 }
 
+bool QueryAtom::matches(std::size_t vertex, const corvane::Molecule& molecule,
+                        const MoleculeInvariants& invariants) const
+{
+    return matchConstraintList(m_constraints, vertex, molecule, invariants, m_logic);
+}
+
 void QueryAtom::setLabel(const std::string& label)
 {
     if (&label != &m_label)
@@ -137,17 +143,15 @@ bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std:
         [&](const AtomConstraintPtr& constraint) { return constraint->matches(vertex, molecule); });
 }
 
-namespace {
-
-/// True when the constraint is of the final class T. The type code is compared first, so that
-/// mismatches cost no type-name comparison as dynamic_cast across libraries would.
-template <class T> bool isOfFinalClass(const AtomConstraint& constraint)
+bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std::size_t vertex,
+                         const corvane::Molecule& molecule, const MoleculeInvariants& invariants,
+                         LogicCombination& combination)
 {
-    static_assert(std::is_final_v<T>);
-    return constraint.typeCode() == T::code && typeid(constraint) == typeid(T);
+    return chemistry::matchesConstraintList(
+        constraints, combination, [&](const AtomConstraintPtr& constraint) {
+            return constraint->matchesUsing(vertex, molecule, invariants);
+        });
 }
-
-} // namespace
 
 template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const QueryAtom& atom)
 {

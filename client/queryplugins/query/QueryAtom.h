@@ -73,9 +73,12 @@ public:
     /// Empty when the constraint is not held; 1 for the first; else the operator before it.
     std::optional<chemistry::AndOrOperatorType>
     operatorBefore(const AtomConstraintPtr& constraint) const;
-    chemistry::LogicCombination logicCombination() const { return m_logic; }
+    const chemistry::LogicCombination& logicCombination() const { return m_logic; }
 
     bool matches(std::size_t vertex, const corvane::Molecule& molecule) const;
+    /// The same, with the constraints reading the molecule's invariants where they can.
+    bool matches(std::size_t vertex, const corvane::Molecule& molecule,
+                 const MoleculeInvariants& invariants) const;
 
     std::string& label() { return m_label; }
     const std::string& label() const { return m_label; }
@@ -112,6 +115,9 @@ private:
 /// all-AND and all-OR combinations stop at the first deciding result.
 bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std::size_t vertex,
                          const corvane::Molecule& molecule,
+                         chemistry::LogicCombination& combination);
+bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std::size_t vertex,
+                         const corvane::Molecule& molecule, const MoleculeInvariants& invariants,
                          chemistry::LogicCombination& combination);
 
 /// Constraints of the atom whose class is T, including the children of class T of its combined

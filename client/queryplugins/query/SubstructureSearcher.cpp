@@ -5,6 +5,7 @@
 #include "chemistry/MolecularFragment.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/CombinedAtomConstraints.h"
+#include "query/MoleculeInvariants.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/SubstructureSearchQuery.h"
@@ -25,10 +26,28 @@ namespace {
 /// Largest query-atom memo (entries); larger searches test atoms without it.
 constexpr std::size_t maxMemoEntries = std::size_t{1} << 24;
 
-bool isHydrogen(const Molecule& molecule, std::size_t vertex)
+constexpr auto noElement = static_cast<corvane::ElementType>(0);
+
+/// The element list that every match of the query atom needs: that of an element constraint in
+/// a list joined by AND only. Null when there is none.
+const std::vector<corvane::ElementType>* requiredElements(const QueryAtom& queryAtom)
 {
-    const auto& atom = corvane::graphVertex(molecule, vertex);
-    return atom && atom->elementType() == 1;
+    const auto& operators = queryAtom.logicCombination().operators();
+    if (std::find(operators.begin(), operators.end(), chemistry::Or) != operators.end())
+        return nullptr;
+    for (const auto& constraint : queryAtom.constraints()) {
+        if (!constraint || !isOfFinalClass<ElementTypeConstraint>(*constraint))
+            continue;
+        const auto& element = static_cast<const ElementTypeConstraint&>(*constraint);
+        const auto& types = element.elementTypes();
+        // Isotopes read as hydrogen would need the atom's own type mapped first.
+        const bool mapsIsotopes =
+            element.hydrogenIsotopesAsHydrogen() &&
+            std::find(types.begin(), types.end(), corvane::Hydrogen) != types.end();
+        if (element.matchMode() == 0 && !types.empty() && !mapsIsotopes)
+            return &types;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -89,9 +108,20 @@ struct SubstructureSearcher::SearchContext
     const SubstructureSearchQuery& query;
     std::size_t moleculeVertexCount;
     std::size_t queryVertexCount;
+    const MoleculeInvariants* invariants;
 };
 
 SubstructureSearcher::SubstructureSearcher() = default;
+
+// Inline: it is asked for every atom that a search looks at.
+inline corvane::ElementType SubstructureSearcher::elementAt(const SearchContext& context,
+                                                            std::size_t vertex) const
+{
+    if (context.invariants)
+        return context.invariants->elementType(vertex);
+    const auto& atom = corvane::graphVertex(context.molecule, vertex);
+    return atom ? atom->elementType() : noElement;
+}
 
 void SubstructureSearcher::setMaxMatches(int limit)
 {
@@ -112,6 +142,30 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
                                                                const QueryPtr& query,
                                                                const AtomMapping& seed)
+{
+    return run(molecule, nullptr, query, seed);
+}
+
+std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
+                                                               const MoleculeInvariants& invariants,
+                                                               const QueryPtr& query,
+                                                               const AtomMapping& seed)
+{
+    const bool fits = invariants.vertexCount() == corvane::vertexCount(molecule);
+    return run(molecule, fits ? &invariants : nullptr, query, seed);
+}
+
+std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
+                                                               const MoleculeInvariants& invariants,
+                                                               const QueryPtr& query)
+{
+    return search(molecule, invariants, query, AtomMapping{});
+}
+
+std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& molecule,
+                                                            const MoleculeInvariants* invariants,
+                                                            const QueryPtr& query,
+                                                            const AtomMapping& seed)
 {
     m_atomMapping.clear();
     m_bondMapping.clear();
@@ -145,13 +199,20 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
         m_sections = query->contiguousSections();
         if (!m_sections.empty()) {
             const SearchContext context{molecule, *query, moleculeVertexCount,
-                                        static_cast<std::size_t>(m_queryAtomCount)};
+                                        static_cast<std::size_t>(m_queryAtomCount), invariants};
             prepare(context);
-            m_searchRunning = true;
-            m_sectionIndex = 0;
-            m_currentSection = m_sections.front();
-            startSection(context);
-            m_searchRunning = false;
+            // Counting elements pays off only on flat invariants, and not for an anchored search,
+            // which looks at a few atoms only.
+            const std::size_t start = m_sections.front()->startAtom();
+            const bool anchored = start < m_seedOf.size() && m_seedOf[start] != unplaced &&
+                                  m_seedOf[start] != nullVertex;
+            if (!invariants || anchored || enoughAtomsOfEachElement(context)) {
+                m_searchRunning = true;
+                m_sectionIndex = 0;
+                m_currentSection = m_sections.front();
+                startSection(context);
+                m_searchRunning = false;
+            }
         }
     }
     return m_matches;
@@ -206,6 +267,8 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         m_usableDegree.resize(moleculeCount, 0);
         m_usableDegreeStamp.resize(moleculeCount, 0);
     }
+    if (context.invariants)
+        prepareElementFilters(context);
     const std::size_t memoEntries = queryCount * moleculeCount;
     m_memoEnabled = moleculeCount != 0 && memoEntries / moleculeCount == queryCount &&
                     memoEntries <= maxMemoEntries;
@@ -249,6 +312,55 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         m_placedConstraintIndices[fill[vertex]++] = index;
 }
 
+void SubstructureSearcher::prepareElementFilters(const SearchContext& context)
+{
+    const QueryGraph& queryGraph = context.query.graph();
+    m_elementFilters.assign(context.queryVertexCount, {0, 0});
+    m_filterElements.clear();
+    for (std::size_t vertex = 0; vertex < context.queryVertexCount; ++vertex) {
+        const auto& queryAtom = queryGraph[vertex];
+        if (!queryAtom)
+            continue;
+        if (const auto* types = requiredElements(*queryAtom)) {
+            const auto begin = static_cast<std::uint32_t>(m_filterElements.size());
+            m_filterElements.insert(m_filterElements.end(), types->begin(), types->end());
+            m_elementFilters[vertex] = {begin, static_cast<std::uint32_t>(m_filterElements.size())};
+        }
+    }
+}
+
+bool SubstructureSearcher::enoughAtomsOfEachElement(const SearchContext& context)
+{
+    const QueryGraph& queryGraph = context.query.graph();
+    m_elementNeeds.clear();
+    for (std::size_t vertex = 0; vertex < context.queryVertexCount; ++vertex) {
+        const auto [begin, end] = m_elementFilters[vertex];
+        const auto& queryAtom = queryGraph[vertex];
+        if (end - begin != 1 || queryAtom->isOptional())
+            continue;
+        const corvane::ElementType element = m_filterElements[begin];
+        auto need = std::find_if(m_elementNeeds.begin(), m_elementNeeds.end(),
+                                 [element](const ElementNeed& n) { return n.element == element; });
+        if (need == m_elementNeeds.end())
+            m_elementNeeds.push_back({element, 1, 0});
+        else
+            ++need->needed;
+    }
+    if (m_elementNeeds.empty())
+        return true;
+    std::size_t unmet = m_elementNeeds.size();
+    for (std::size_t vertex = 0; vertex < context.moleculeVertexCount && unmet != 0; ++vertex) {
+        const corvane::ElementType element = elementAt(context, vertex);
+        if (m_ignoreHydrogens && element == corvane::Hydrogen)
+            continue;
+        for (ElementNeed& need : m_elementNeeds) {
+            if (need.element == element && ++need.found == need.needed)
+                --unmet;
+        }
+    }
+    return unmet == 0;
+}
+
 bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
 {
     const std::size_t seeded = m_seedOf[queryVertex];
@@ -259,10 +371,12 @@ std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, s
 {
     if (!m_ignoreHydrogens)
         return static_cast<std::uint32_t>(corvane::vertexDegree(context.molecule, vertex));
+    if (context.invariants)
+        return context.invariants->heavyDegree(vertex);
     if (m_usableDegreeStamp[vertex] != m_searchStamp) {
         std::uint32_t degree = 0;
         for (const std::size_t neighbour : corvane::adjacentVertexRange(context.molecule, vertex)) {
-            if (!isHydrogen(context.molecule, neighbour))
+            if (elementAt(context, neighbour) != corvane::Hydrogen)
                 ++degree;
         }
         m_usableDegree[vertex] = degree;
@@ -274,11 +388,21 @@ std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, s
 bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_t queryVertex,
                                         std::size_t vertex)
 {
+    // Element filters are made for searches in invariants only, where the element is at hand.
+    const auto [filterBegin, filterEnd] = context.invariants
+                                              ? m_elementFilters[queryVertex]
+                                              : std::pair<std::uint32_t, std::uint32_t>{};
+    if (filterBegin != filterEnd) {
+        const corvane::ElementType element = elementAt(context, vertex);
+        const auto first = m_filterElements.begin() + filterBegin;
+        const auto last = m_filterElements.begin() + filterEnd;
+        if (std::find(first, last, element) == last)
+            return false;
+    }
     // The full degree bounds the usable one, so the hydrogen count is looked at only when needed.
     const std::uint32_t required = m_requiredDegree[queryVertex];
-    if (required != 0 &&
-        (corvane::vertexDegree(context.molecule, vertex) < required ||
-         usableDegree(context, vertex) < required))
+    if (required != 0 && (corvane::vertexDegree(context.molecule, vertex) < required ||
+                          usableDegree(context, vertex) < required))
         return false;
     std::uint32_t* memo = nullptr;
     if (m_memoEnabled) {
@@ -287,7 +411,10 @@ bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_
             return (*memo & 1) != 0;
     }
     const auto& queryAtom = corvane::graphVertex(context.query, queryVertex);
-    const bool accepted = queryAtom && queryAtom->matches(vertex, context.molecule);
+    const bool accepted =
+        queryAtom &&
+        (context.invariants ? queryAtom->matches(vertex, context.molecule, *context.invariants)
+                            : queryAtom->matches(vertex, context.molecule));
     if (memo)
         *memo = (m_searchStamp << 1) | (accepted ? 1 : 0);
     return accepted;
@@ -340,7 +467,7 @@ void SubstructureSearcher::startSection(const SearchContext& context)
     const std::size_t end = restricted ? std::min(seeded + 1, context.moleculeVertexCount)
                                        : context.moleculeVertexCount;
     for (std::size_t vertex = begin; vertex < end; ++vertex) {
-        if (m_ignoreHydrogens && isHydrogen(context.molecule, vertex))
+        if (m_ignoreHydrogens && elementAt(context, vertex) == corvane::Hydrogen)
             continue;
         if (m_isImage[vertex])
             continue;
@@ -427,7 +554,7 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
     const auto& moleculeGraph = corvane::graphOf(context.molecule);
     for (const auto& outEdge : corvane::outEdgeRange(context.molecule, anchorImage)) {
         const std::size_t vertex = boost::target(outEdge, moleculeGraph);
-        if (m_ignoreHydrogens && isHydrogen(context.molecule, vertex))
+        if (m_ignoreHydrogens && elementAt(context, vertex) == corvane::Hydrogen)
             continue;
         if (m_isImage[vertex])
             continue;

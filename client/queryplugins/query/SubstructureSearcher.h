@@ -6,6 +6,7 @@
 #include "query/LinkerConstraints.h"
 #include "query/SubstructureConstraint.h"
 
+#include "chemistry/Elements.h"
 #include "chemistry/Molecule.h"
 
 #include <boost/shared_ptr.hpp>
@@ -19,6 +20,7 @@ namespace corvane {
 class MolecularFragment;
 }
 class QueryAtom;
+class MoleculeInvariants;
 class QueryBond;
 class SubstructureSearchQuery;
 
@@ -82,6 +84,14 @@ public:
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query);
+    /// The same search with the atom tests reading the molecule's invariants, which must have
+    /// been made from the molecule as it is now; invariants of another vertex count are not used.
+    std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
+                                             const MoleculeInvariants& invariants,
+                                             const QueryPtr& query, const AtomMapping& seed);
+    std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
+                                             const MoleculeInvariants& invariants,
+                                             const QueryPtr& query);
 
     /// The atom mapping of the embedding being built (what substructure constraints receive).
     const AtomMapping& atomMapping() const { return m_atomMapping; }
@@ -91,6 +101,9 @@ public:
 private:
     struct SearchContext;
 
+    std::vector<SubstructureMatchPtr> run(const corvane::Molecule& molecule,
+                                          const MoleculeInvariants* invariants,
+                                          const QueryPtr& query, const AtomMapping& seed);
     void prepare(const SearchContext& context);
     void startSection(const SearchContext& context);
     void extend(const SearchContext& context);
@@ -103,6 +116,12 @@ private:
     bool seedAllows(std::size_t queryVertex, std::size_t vertex) const;
     bool atomAccepted(const SearchContext& context, std::size_t queryVertex, std::size_t vertex);
     std::uint32_t usableDegree(const SearchContext& context, std::size_t vertex);
+    /// The atom's element type, 0 for an empty atom.
+    corvane::ElementType elementAt(const SearchContext& context, std::size_t vertex) const;
+    void prepareElementFilters(const SearchContext& context);
+    /// False when the molecule has fewer atoms of some element than the query atoms that can
+    /// only be that element.
+    bool enoughAtomsOfEachElement(const SearchContext& context);
 
     AtomMapping m_atomMapping;
     std::vector<std::pair<QueryEdge, MoleculeEdge>> m_bondMapping;
@@ -133,6 +152,19 @@ private:
     /// search's (used while hydrogens are ignored).
     std::vector<std::uint32_t> m_usableDegree;
     std::vector<std::uint32_t> m_usableDegreeStamp;
+    /// Per query vertex, in searches in invariants: the range of m_filterElements that its
+    /// image's element must be in (an element constraint that every match of the query atom
+    /// needs); empty when there is none.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_elementFilters;
+    std::vector<corvane::ElementType> m_filterElements;
+    /// Scratch of the element-count check: (element, query atoms needing it, atoms found).
+    struct ElementNeed
+    {
+        corvane::ElementType element;
+        std::uint32_t needed;
+        std::uint32_t found;
+    };
+    std::vector<ElementNeed> m_elementNeeds;
     /// Memo of query-atom tests (query vertex major, molecule vertex minor): 2 * stamp + result
     /// where the entry belongs to this search.
     std::vector<std::uint32_t> m_atomTests;

@@ -128,6 +128,13 @@ void QueryItem::removeSubItem(qsizetype position)
     m_subItems.clear();
 }
 
+QueryItem* QueryItem::subItemAt(qsizetype position)
+{
+    if (position < 0 || position >= m_subItems.size())
+        return nullptr;
+    return &m_subItems[position];
+}
+
 bool QueryItem::operator==(const QueryItem& other) const
 {
     return m_fieldType == other.m_fieldType && m_queryOperator == other.m_queryOperator &&

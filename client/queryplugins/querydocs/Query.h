@@ -80,6 +80,9 @@ public:
     /// Removes the alternative at position (ignored when out of range); an item left with one
     /// alternative becomes that alternative.
     void removeSubItem(qsizetype position);
+    /// The alternative at position for editing in place (the list is made unshared first);
+    /// null when out of range.
+    QueryItem* subItemAt(qsizetype position);
 
     bool operator==(const QueryItem& other) const;
     bool operator!=(const QueryItem& other) const { return !(*this == other); }

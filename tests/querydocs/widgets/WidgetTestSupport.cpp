@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "../../QtApplicationEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,25 +14,8 @@ namespace widgettest {
 
 namespace {
 
-/// One QApplication for the whole test program.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "querydocs_widgets_tests";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_application;
-};
-
 [[maybe_unused]] const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    varnextest::addApplicationEnvironment("querydocs_widgets_tests");
 
 constexpr int pollMilliseconds = 10;
 constexpr int maximumPolls = 500;

@@ -1,0 +1,194 @@
+// Undo snapshots of whole diagrams (time and size), undo and redo, and an edit with its
+// layout, on drawings of NCI structures; RDKit's binary pickle of the same molecules beside the
+// snapshot.
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "molfiles/ToolkitConversion.h"
+
+#include <GraphMol/MolOps.h>
+#include <GraphMol/MolPickler.h>
+#include <GraphMol/ROMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <QApplication>
+#include <QGraphicsScene>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+/// NCI structures joined into one SMILES until it has at least the given heavy atoms.
+std::string drawingSmiles(int heavyAtoms)
+{
+    static std::map<int, std::string> made;
+    if (auto found = made.find(heavyAtoms); found != made.end())
+        return found->second;
+    std::ifstream file("/usr/share/RDKit/Data/NCI/first_5k.tpsa.csv");
+    std::string line;
+    std::string joined;
+    int count = 0;
+    while (count < heavyAtoms && std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string smiles = line.substr(0, line.find(','));
+        std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(smiles));
+        if (!molecule || molecule->getNumAtoms() > unsigned(heavyAtoms - count) + 5)
+            continue;
+        joined += (joined.empty() ? "" : ".") + smiles;
+        count += int(molecule->getNumAtoms());
+    }
+    return made[heavyAtoms] = joined;
+}
+
+struct Drawing
+{
+    explicit Drawing(int heavyAtoms)
+    {
+        view.setMolecule(moleculeFromSmiles(drawingSmiles(heavyAtoms)));
+        view.clean();
+    }
+    GraphicsMolecule& molecule() const { return *view.graphicsMolecule(); }
+    GraphicsAtom* firstCarbon() const
+    {
+        for (GraphicsAtom* atom : molecule().atoms())
+            if (atom->atom()->elementType() == 6)
+                return atom;
+        return nullptr;
+    }
+    mutable ChemicalDiagramWidget view;
+};
+
+void setAtomCounters(benchmark::State& state, const GraphicsMolecule& molecule)
+{
+    state.counters["items"] = double(molecule.atoms().size() + molecule.bonds().size());
+}
+
+void BM_Snapshot(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = drawing.molecule().snapshot(0);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    setAtomCounters(state, drawing.molecule());
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_Snapshot)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RDKitPickle(benchmark::State& state)
+{
+    std::unique_ptr<RDKit::ROMol> parsed(RDKit::SmilesToMol(drawingSmiles(int(state.range(0)))));
+    std::unique_ptr<RDKit::ROMol> molecule(RDKit::MolOps::addHs(*parsed, false, true));
+    std::string bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        RDKit::MolPickler::pickleMol(*molecule, bytes, RDKit::PicklerOps::AllProps);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["atoms"] = double(molecule->getNumAtoms());
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_RDKitPickle)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// One undo and one redo per iteration, each rebuilding the whole scene from a snapshot.
+void BM_UndoRedo(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)));
+    drawing.view.takeSnapshot(2);
+    drawing.view.graphicsMolecule()->removeAtom(drawing.firstCarbon());
+    drawing.view.structureEdited();
+    for (auto _ : state) {
+        drawing.view.undo();
+        drawing.view.redo();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_UndoRedo)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// A new carbon bonded to the drawing, as the drawing tool adds it, with the snapshot before
+/// and the layout after; the carbon is taken away again outside the timing.
+void BM_EditWithLayout(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)));
+    ChemicalDiagramWidget& view = drawing.view;
+    for (auto _ : state) {
+        GraphicsAtom* anchor = drawing.firstCarbon();
+        view.takeSnapshot(2);
+        auto atom = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
+        GraphicsAtom* added =
+            view.graphicsMolecule()->addAtom(atom, anchor->centre() + QPointF(30, 17), 1);
+        view.graphicsMolecule()->addBond(anchor, added,
+                                         boost::make_shared<corvane::Bond>(corvane::Bond::Single));
+        view.structureEdited();
+        state.PauseTiming();
+        for (GraphicsAtom* neighbour : added->neighbours())
+            if (neighbour->atom()->elementType() == 1)
+                view.graphicsMolecule()->removeAtom(neighbour);
+        view.graphicsMolecule()->removeAtom(added);
+        view.layoutStructure();
+        state.ResumeTiming();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_EditWithLayout)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// A single bond between carbons, one of them with hydrogens, turned double and back, one edit
+/// per iteration: the layout removes or adds hydrogens.
+void BM_BondEditWithLayout(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)));
+    ChemicalDiagramWidget& view = drawing.view;
+    auto carriesHydrogen = [](const GraphicsAtom* atom) {
+        for (const GraphicsAtom* neighbour : atom->neighbours())
+            if (neighbour->atom()->elementType() == 1)
+                return true;
+        return false;
+    };
+    corvane::BondPtr edited;
+    for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
+        if (bond->bond()->type() == corvane::Bond::Single &&
+            bond->beginAtom()->atom()->elementType() == 6 &&
+            bond->endAtom()->atom()->elementType() == 6 &&
+            (carriesHydrogen(bond->beginAtom()) || carriesHydrogen(bond->endAtom()))) {
+            edited = bond->bond();
+            break;
+        }
+    if (!edited) {
+        state.SkipWithError("no C-C single bond");
+        return;
+    }
+    for (auto _ : state) {
+        view.takeSnapshot(2);
+        edited->setType(edited->type() == corvane::Bond::Single ? corvane::Bond::Double
+                                                                : corvane::Bond::Single);
+        view.structureEdited();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_BondEditWithLayout)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,125 @@
+// Structure pictures of the 200 NCI structures at the criteria-row and preview-cell size of
+// 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
+// criteria view of 50 rows (then painting it, where structure rows draw their pictures).
+
+#include "querybuilder/QueryDisplayScene.h"
+#include "querybuilder/QueryDisplayWidget.h"
+#include "querybuilder/StructurePixmap.h"
+
+#include <GraphMol/MolDraw2D/MolDraw2DSVG.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <QApplication>
+#include <QGraphicsView>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char nciFile[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
+
+const std::vector<std::string>& nciSmiles()
+{
+    static const std::vector<std::string> texts = [] {
+        std::ifstream in(nciFile);
+        if (!in)
+            throw std::runtime_error(std::string("cannot open ") + nciFile);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(">  <SMILES>", 0) == 0 && std::getline(in, line))
+                found.push_back(line);
+        return found;
+    }();
+    return texts;
+}
+
+void structurePictures(benchmark::State& state)
+{
+    std::vector<QString> texts;
+    for (const std::string& smiles : nciSmiles())
+        texts.push_back(QString::fromStdString(smiles));
+    int drawn = 0;
+    for (auto _ : state) {
+        drawn = 0;
+        for (const QString& text : texts)
+            drawn += structurePixmap(text, QSize(140, 70)).isNull() ? 0 : 1;
+    }
+    state.counters["drawn"] = drawn;
+    state.SetItemsProcessed(std::int64_t(state.iterations() * texts.size()));
+}
+BENCHMARK(structurePictures)->Name("nci200/structurePixmap")->Unit(benchmark::kMillisecond);
+
+void rdkitPictures(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const std::string& smiles : nciSmiles()) {
+            try {
+                std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(smiles));
+                if (!molecule)
+                    continue;
+                RDKit::MolDraw2DSVG drawer(140, 70);
+                drawer.drawMolecule(*molecule);
+                drawer.finishDrawing();
+                benchmark::DoNotOptimize(drawer.getDrawingText());
+            } catch (...) {
+            }
+        }
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * nciSmiles().size()));
+}
+BENCHMARK(rdkitPictures)->Name("nci200/RDKit MolDraw2DSVG")->Unit(benchmark::kMillisecond);
+
+/// 50 criteria; with structures, every fifth is a structure criterion with an NCI SMILES.
+QList<CorvaneQuery::QueryItem> fiftyCriteria(bool structures)
+{
+    QList<CorvaneQuery::QueryItem> criteria;
+    for (int i = 0; i < 50; ++i) {
+        const bool structure = structures && i % 5 == 0;
+        CorvaneQuery::QueryItem item(structure ? CorvaneQuery::STRUCTURE : CorvaneQuery::NUMBER);
+        item.setField(QStringLiteral("Property %1").arg(i));
+        item.setQueryOperator(structure ? CorvaneQuery::IN : CorvaneQuery::GT);
+        item.setValues({structure ? QString::fromStdString(nciSmiles()[i]) : QStringLiteral("1")});
+        criteria.append(item);
+    }
+    return criteria;
+}
+
+void rebuildView(benchmark::State& state)
+{
+    const bool paint = state.range(0) != 0;
+    QueryDisplay::QueryDisplayWidget widget;
+    widget.resize(700, 600);
+    widget.show();
+    const QList<CorvaneQuery::QueryItem> criteria = fiftyCriteria(paint);
+    for (auto _ : state) {
+        widget.setCriteria(criteria);
+        QApplication::processEvents();
+        if (paint)
+            benchmark::DoNotOptimize(widget.view()->grab());
+    }
+    state.SetLabel(paint ? "rebuild and paint, 10 structure rows" : "rebuild only");
+}
+BENCHMARK(rebuildView)
+    ->Name("QueryDisplayWidget::setCriteria/50 rows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Clipboard reading of the diagram view's paste, and moving pasted items into place.
+
+#include "chemistry/Molecule.h"
+
+#include <QList>
+#include <QPointF>
+
+class GraphicsAtom;
+
+/// The clipboard format that holds SMILES when the clipboard has no plain text.
+inline constexpr char smilesClipboardMimeType[] = "application/x-qt-windows-mime;value=\"SMILES\"";
+
+/// A molecule read from the clipboard's text as SMILES or else as an MDL molfile; empty when
+/// there is no clipboard, no text, or the text reads as no molecule with atoms.
+corvane::MoleculePtr clipboardSmilesMolecule();
+/// True when the clipboard holds a diagram snapshot.
+bool clipboardHasMoleculeSnapshot();
+/// Moves the items so that the centroid of their centres lands on the point.
+void moveItemsTo(const QList<GraphicsAtom*>& atoms, const QPointF& point);

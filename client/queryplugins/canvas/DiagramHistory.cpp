@@ -1,0 +1,251 @@
+// Undo history, copy, cut and paste of the diagram view.
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramClipboard.h"
+#include "canvas/DiagramLayout.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/MolfileReader.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "molfiles/ToolkitConversion.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+
+namespace {
+
+constexpr qsizetype pasteTextLimit = 500;
+
+corvane::MoleculePtr withAtoms(corvane::MoleculePtr molecule)
+{
+    return molecule && molecule->atomCount() > 0 ? molecule : corvane::MoleculePtr();
+}
+
+} // namespace
+
+corvane::MoleculePtr clipboardSmilesMolecule()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return {};
+    QByteArray text = clipboard->text(QClipboard::Clipboard).toUtf8();
+    if (text.isEmpty()) {
+        const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+        if (data && data->hasFormat(QString::fromLatin1(smilesClipboardMimeType))) {
+            text = data->data(QString::fromLatin1(smilesClipboardMimeType));
+            if (const qsizetype end = text.indexOf('\0'); end >= 0)
+                text.truncate(end);
+        }
+    }
+    if (text.isEmpty())
+        return {};
+    const std::string plain = text.toStdString();
+    if (corvane::MoleculePtr molecule = withAtoms(moleculeFromSmiles(plain)))
+        return molecule;
+    corvane::MoleculePtr molecule = withAtoms(moleculeFromMolfile(stripMolfileTrailer(plain)));
+    if (molecule && !molecule->hasAnyDefinedPosition())
+        generate2DCoordinates(*molecule);
+    return molecule;
+}
+
+bool clipboardHasMoleculeSnapshot()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    return data && data->hasFormat(QString::fromLatin1(graphicsMoleculeSnapshotMimeType));
+}
+
+void moveItemsTo(const QList<GraphicsAtom*>& atoms, const QPointF& point)
+{
+    if (atoms.isEmpty())
+        return;
+    const QPointF offset = point - graphicsAtomsCentroid(atoms);
+    for (GraphicsAtom* atom : atoms)
+        atom->setCentre(atom->centre() + offset);
+}
+
+void ChemicalDiagramWidget::takeSnapshot(int mode)
+{
+    if (!m_molecule)
+        return;
+    switch (mode) {
+    case 0:
+        m_pendingSnapshot = m_molecule->snapshot(0);
+        break;
+    case 1:
+        if (!m_pendingSnapshot.isEmpty())
+            pushPendingSnapshot();
+        break;
+    case 2:
+        m_pendingSnapshot = m_molecule->snapshot(0);
+        pushPendingSnapshot();
+        break;
+    default:
+        break;
+    }
+}
+
+void ChemicalDiagramWidget::pushPendingSnapshot()
+{
+    m_history.append(m_pendingSnapshot);
+    m_pendingSnapshot.clear();
+    m_liveStateUnsaved = true;
+    m_historyIndex = int(m_history.size()) - 1;
+    emit snapshotTaken();
+}
+
+void ChemicalDiagramWidget::undo()
+{
+    if (m_history.isEmpty() || !m_molecule)
+        return;
+    if (m_liveStateUnsaved) {
+        m_history.append(m_molecule->snapshot(0));
+        m_liveStateUnsaved = false;
+    } else {
+        --m_historyIndex;
+    }
+    m_historyIndex = std::max(m_historyIndex, 0);
+    restoreSnapshot(m_history.at(m_historyIndex));
+}
+
+void ChemicalDiagramWidget::redo()
+{
+    if (m_liveStateUnsaved || m_history.isEmpty())
+        return;
+    m_historyIndex = std::min(int(m_history.size()) - 1, m_historyIndex + 1);
+    restoreSnapshot(m_history.at(m_historyIndex));
+}
+
+void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
+{
+    replaceMolecule(nullptr);
+    GraphicsMolecule* restored = GraphicsMolecule::fromSnapshot(snapshot);
+    setOption(PendingChange, true);
+    replaceMolecule(restored);
+    for (GraphicsAtom* atom : m_molecule->atoms())
+        atom->updateLabel();
+    activateTool();
+    viewport()->update();
+}
+
+void ChemicalDiagramWidget::copySelection()
+{
+    if (m_molecule)
+        copySnapshotToClipboard(m_molecule->snapshot(1));
+}
+
+void ChemicalDiagramWidget::cutSelection()
+{
+    copySelection();
+    if (!m_molecule)
+        return;
+    if (m_molecule->selectedAtoms(true).isEmpty() && m_molecule->selectedBonds(true).isEmpty() &&
+        m_molecule->selectedLinkers().isEmpty())
+        return;
+    takeSnapshot(2);
+    for (GraphicsAtom* atom : m_molecule->selectedAtoms(false))
+        if (atom->itemFlags() & Deletable)
+            m_molecule->removeAtom(atom);
+    for (GraphicsBond* bond : m_molecule->selectedBonds(false)) {
+        const GraphicsAtom* first = bond->beginAtom();
+        const GraphicsAtom* second = bond->endAtom();
+        if (first && second && !first->isSelected() && !second->isSelected())
+            m_molecule->removeBond(bond);
+    }
+    for (GraphicsAtom* atom : m_molecule->atoms())
+        atom->updateLabel();
+    for (GraphicsLinker* linker : m_molecule->selectedLinkers())
+        if (linker->firstAtom() && linker->secondAtom())
+            m_molecule->removeLinker(linker);
+    layoutStructure();
+    updateSceneRect();
+    setOption(PendingChange, true);
+}
+
+void ChemicalDiagramWidget::paste()
+{
+    m_pasteHandled = false;
+    if (const corvane::MoleculePtr molecule = clipboardSmilesMolecule()) {
+        setStructure(molecule);
+    } else {
+        pasteSnapshot();
+        m_pasteHandled = true;
+    }
+}
+
+void ChemicalDiagramWidget::setStructure(corvane::MoleculePtr molecule)
+{
+    if (!(m_options & MoleculePaste))
+        return;
+    if (!molecule)
+        molecule = clipboardSmilesMolecule();
+    if (!molecule) {
+        showPasteFailed();
+    } else {
+        if (m_molecule)
+            takeSnapshot(2);
+        showMolecule(molecule);
+        layoutStructure();
+        updateSceneRect();
+        setOption(PendingChange, true);
+    }
+    m_pasteHandled = true;
+}
+
+void ChemicalDiagramWidget::pasteSnapshot()
+{
+    if (!clipboardHasMoleculeSnapshot()) {
+        showPasteFailed();
+        return;
+    }
+    QByteArray bytes;
+    snapshotFromClipboard(bytes);
+    if (!m_molecule || bytes.isEmpty())
+        return;
+    // The step is recorded only once the snapshot has been read.
+    const QByteArray before = m_molecule->snapshot(0);
+    QList<GraphicsAtom*> atoms;
+    QList<GraphicsBond*> bonds;
+    if (!m_molecule->pasteSnapshot(bytes, atoms, bonds)) {
+        showPasteFailed();
+        return;
+    }
+    m_pendingSnapshot = before;
+    pushPendingSnapshot();
+    scene()->clearSelection();
+    activateTool();
+    const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+    moveItemsTo(atoms, m_molecule->mapFromScene(mapToScene(cursor)));
+    for (GraphicsAtom* atom : atoms)
+        atom->setSelected(true);
+    for (GraphicsBond* bond : bonds)
+        bond->setSelected(true);
+    layoutStructure();
+    updateSceneRect();
+    setOption(PendingChange, true);
+}
+
+void ChemicalDiagramWidget::showPasteFailed()
+{
+    if (!m_showPasteErrors)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    if (text.size() > pasteTextLimit)
+        text = text.left(pasteTextLimit - 3) + QStringLiteral("...");
+    QMessageBox box(QMessageBox::Information, tr("Paste Failed"),
+                    tr("The string:\n\n%1\n\ncould not be converted to a molecule").arg(text),
+                    QMessageBox::Ok, this);
+    // Clipboard text is shown as it is, never interpreted as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

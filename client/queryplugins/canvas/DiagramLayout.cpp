@@ -1,0 +1,288 @@
+// Clean-up, layout after edits, transforms and valence marks of the diagram view.
+
+#include "canvas/DiagramLayout.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "chemistry/Bond.h"
+#include "chemistry/ValenceCheck.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "query/StructureAlignment.h"
+
+#include <QGraphicsScene>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+bool isHydrogenItem(const GraphicsAtom* item)
+{
+    return item && item->atom() && item->atom()->elementType() == 1;
+}
+
+/// Query bond types into the model bonds, keeping an aromatic model bond under an aromatic
+/// query bond.
+void copyQueryBondTypes(GraphicsMolecule& molecule)
+{
+    for (GraphicsBond* item : molecule.bonds()) {
+        if (!item->queryBond() || !item->bond())
+            continue;
+        const corvane::Bond::Type type = representativeBondType(*item->queryBond());
+        if (!(corvane::isAromaticBondType(type) &&
+              corvane::isAromaticBondType(item->bond()->type())))
+            item->bond()->setType(type);
+    }
+}
+
+bool hasUnplacedHydrogen(const corvane::Molecule& molecule)
+{
+    for (const corvane::AtomPtr& atom : molecule.atoms())
+        if (atom->elementType() == 1 && !atom->position().isDefined())
+            return true;
+    return false;
+}
+
+void refreshAtomItems(GraphicsMolecule& molecule)
+{
+    for (GraphicsAtom* item : molecule.atoms()) {
+        item->updatePosition();
+        item->updateVisibility();
+    }
+}
+
+} // namespace
+
+void flipGraphicsMolecule(GraphicsMolecule* molecule, bool vertical)
+{
+    if (!molecule)
+        return;
+    const QPointF centre = molecule->sceneBoundingRect().center();
+    for (GraphicsAtom* item : molecule->atoms()) {
+        QPointF point = item->centre();
+        if (vertical)
+            point.setY(-point.y());
+        else
+            point.setX(-point.x());
+        item->setCentre(point);
+    }
+    for (GraphicsBond* item : molecule->bonds())
+        if (item->bond())
+            item->bond()->flipWedge();
+    molecule->setCentre(centre);
+}
+
+void rotateGraphicsMolecule(GraphicsMolecule* molecule, double degrees)
+{
+    if (!molecule)
+        return;
+    const QPointF centre = molecule->sceneBoundingRect().center();
+    rotateGraphicsAtoms(molecule->atoms(), degrees);
+    molecule->setCentre(centre);
+}
+
+void markValenceErrors(GraphicsMolecule* molecule)
+{
+    if (!molecule)
+        return;
+    static const corvane::ValenceErrorChecker checker;
+    std::vector<corvane::AtomPtr> failing;
+    if (const corvane::MoleculePtr built = molecule->molecule())
+        failing = checker.check(*built);
+    for (GraphicsAtom* item : molecule->atoms()) {
+        bool mark = false;
+        if (!(item->queryAtom() && hasUnusualElementCount(*item->queryAtom())))
+            mark = item->atom() &&
+                   std::find(failing.begin(), failing.end(), item->atom()) != failing.end();
+        if (((item->itemFlags() & ValenceErrorLabel) != 0) != mark)
+            item->setItemFlag(ValenceErrorLabel, mark);
+        item->updateLabel();
+    }
+}
+
+void placeDoubleBondHydrogens(GraphicsMolecule* molecule)
+{
+    if (!molecule)
+        return;
+    for (GraphicsBond* item : molecule->bonds()) {
+        if (!item->bond() || item->bond()->type() != corvane::Bond::Double)
+            continue;
+        placeHiddenHydrogens(item->beginAtom());
+        placeHiddenHydrogens(item->endAtom());
+    }
+}
+
+void placeHiddenHydrogens(GraphicsAtom* atom)
+{
+    if (!atom)
+        return;
+    const GraphicsMolecule* molecule = atom->molecule();
+    const double distance =
+        (molecule ? molecule->settings() : ChemicalDiagramSettings()).bondLength() / 2;
+    QList<GraphicsAtom*> hidden;
+    QList<QPointF> occupied;
+    for (GraphicsAtom* neighbour : atom->neighbours()) {
+        if (!neighbour->isVisible() && isHydrogenItem(neighbour))
+            hidden.append(neighbour);
+        else
+            occupied.append(neighbour->centre());
+    }
+    for (GraphicsAtom* hydrogen : hidden) {
+        hydrogen->setCentre(freeDirectionPoint(atom->centre(), distance, occupied));
+        occupied.append(hydrogen->centre());
+    }
+}
+
+void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule)
+{
+    if (!atom || !molecule)
+        return;
+    const QList<GraphicsAtom*> neighbours = atom->neighbours();
+    for (GraphicsAtom* neighbour : neighbours) {
+        if (isHydrogenItem(neighbour) && !neighbour->isVisible()) {
+            molecule->removeAtom(neighbour);
+            return;
+        }
+    }
+    for (GraphicsAtom* neighbour : neighbours) {
+        if (isHydrogenItem(neighbour)) {
+            molecule->removeAtom(neighbour);
+            return;
+        }
+    }
+}
+
+void placeDiagramLabels(GraphicsMolecule*) {}
+
+void ChemicalDiagramWidget::clean()
+{
+    if (!m_molecule)
+        return;
+    const corvane::MoleculePtr built = molecule();
+    if (built) {
+        generate2DCoordinates(*built);
+        if (!m_alignmentReference.text().empty()) {
+            if (const corvane::MoleculePtr reference =
+                    corvane::MoleculeText::toMolecule(m_alignmentReference)) {
+                AlignmentOptions options;
+                options.setAllowMirror(true);
+                alignToReference(options, built, reference);
+                built->orientByBondAngles();
+            }
+        }
+        m_alignmentReference = corvane::MoleculeText::fromMolecule(*built);
+        m_molecule->setBondLength(bondLengthScale(*built, m_molecule->settings().bondLength()));
+    }
+    refreshAtomItems(*m_molecule);
+    for (GraphicsBond* item : m_molecule->bonds())
+        item->updateHighlight();
+    placeDiagramLabels(m_molecule);
+    updateSceneRect();
+    m_molecule->setCentre(sceneRect().center());
+}
+
+void ChemicalDiagramWidget::layoutStructure()
+{
+    if (!m_molecule)
+        return;
+    if (m_options & QueryMode)
+        copyQueryBondTypes(*m_molecule);
+    if (const corvane::MoleculePtr built = m_molecule->molecule()) {
+        std::set<corvane::AtomPtr> labelledBefore;
+        for (const corvane::AtomPtr& atom : built->atoms())
+            if (atom->isChiral())
+                labelledBefore.insert(atom);
+
+        HydrogenEdit hydrogens;
+        {
+            OEMoleculeBridge bridge(built.get());
+            hydrogens = bridge.completeHydrogens();
+            bridge.perceiveAromaticBonds();
+            bridge.perceiveAromaticity();
+        }
+        // The toolkit lays out the whole molecule to place hydrogens; skip it when every
+        // hydrogen already has a position.
+        if (hasUnplacedHydrogen(*built))
+            placeHydrogenAtoms(*built);
+
+        for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
+            if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, *m_molecule)) {
+                item->updatePosition();
+                item->updateColour(true);
+                item->updateVisibility();
+            }
+        }
+        QList<GraphicsAtom*> bearers;
+        for (const corvane::AtomPtr& hydrogen : hydrogens.removed) {
+            const GraphicsAtom* item = m_molecule->atomItem(hydrogen);
+            if (!item)
+                continue;
+            const QList<GraphicsAtom*> neighbours = item->neighbours();
+            if (neighbours.size() == 1)
+                bearers.append(neighbours.first());
+        }
+        for (GraphicsAtom* bearer : bearers)
+            removeHydrogenNeighbour(bearer, m_molecule);
+
+        built->clearStereoGroups(2);
+        if (built->hasStereoGroups())
+            for (const corvane::AtomPtr& atom : built->atoms())
+                if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
+                    atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
+        refreshAtomItems(*m_molecule);
+    }
+    activateTool();
+    if (m_options & MarkValenceErrors)
+        markValenceErrors(m_molecule);
+}
+
+void ChemicalDiagramWidget::updateSceneRect()
+{
+    if (!m_molecule)
+        return;
+    const QRectF shown = sceneRect();
+    const QRectF bounds = m_molecule->sceneBoundingRect();
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    const QRectF grown = bounds.adjusted(-40, -40, 40, 40);
+    if (visible.contains(bounds) && !horizontalScrollBar()->isVisible() &&
+        !verticalScrollBar()->isVisible())
+        return;
+    setSceneRect(grown);
+    if (shown.contains(grown))
+        return;
+    m_molecule->setCentre(sceneRect().center());
+    m_molecule->update();
+}
+
+void ChemicalDiagramWidget::transformMolecule(
+    const std::function<void(GraphicsMolecule*)>& transform)
+{
+    if (!m_molecule)
+        return;
+    takeSnapshot(2);
+    transform(m_molecule);
+    if (const corvane::MoleculePtr built = m_molecule->molecule())
+        m_alignmentReference = corvane::MoleculeText::fromMolecule(*built);
+}
+
+void ChemicalDiagramWidget::flipMoleculeHorizontal()
+{
+    transformMolecule([](GraphicsMolecule* molecule) { flipGraphicsMolecule(molecule, false); });
+}
+
+void ChemicalDiagramWidget::flipMoleculeVertical()
+{
+    transformMolecule([](GraphicsMolecule* molecule) { flipGraphicsMolecule(molecule, true); });
+}
+
+void ChemicalDiagramWidget::rotateMolecule(float degrees)
+{
+    transformMolecule(
+        [degrees](GraphicsMolecule* molecule) { rotateGraphicsMolecule(molecule, degrees); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Pictures of molecules and queries through a temporary read-only depiction, and the helpers
+// that fit a drawing into a picture.
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QRectF>
+#include <QSize>
+#include <QStyleOptionGraphicsItem>
+
+#include <boost/shared_ptr.hpp>
+
+class ChemicalDiagramSettings;
+class LightAtom;
+class LightGraphicsMolecule;
+class QPainter;
+class SubstructureSearchQuery;
+
+namespace corvane {
+class Molecule;
+} // namespace corvane
+
+class MoleculeImageRenderer
+{
+public:
+    MoleculeImageRenderer();
+    ~MoleculeImageRenderer();
+
+    /// 0 never turns molecules, 1 prefers portrait, 2 prefers landscape.
+    void setOrientation(int orientation) { m_orientation = orientation; }
+    int orientation() const { return m_orientation; }
+    /// A null pointer is ignored.
+    void setSettings(const boost::shared_ptr<ChemicalDiagramSettings>& settings);
+    boost::shared_ptr<ChemicalDiagramSettings> settings() const { return m_settings; }
+
+    /// A null molecule or query gives a picture of the background only.
+    QPixmap renderMolecule(const boost::shared_ptr<corvane::Molecule>& molecule, const QSize& size);
+    QPixmap renderQuery(const boost::shared_ptr<SubstructureSearchQuery>& query, const QSize& size);
+
+    /// A new depiction of the molecule, turned to suit the orientation; the caller owns it.
+    LightGraphicsMolecule* createLightMolecule(const boost::shared_ptr<corvane::Molecule>& molecule,
+                                               double scale, bool includeHydrogens) const;
+    /// Paints the depiction into a picture of the size and deletes it.
+    QPixmap render(LightGraphicsMolecule* depiction, const QSize& size);
+
+private:
+    QStyleOptionGraphicsItem m_styleOption;
+    QColor m_backgroundColour{Qt::white};
+    int m_orientation = 0;
+    boost::shared_ptr<ChemicalDiagramSettings> m_settings;
+};
+
+/// Maps the source uniformly into the target, top-left to the centred fit, and clips to it.
+void fitPainterTransform(QPainter* painter, const QRectF& source, const QRectF& target);
+/// Width / height; 0 for a zero height.
+double aspectRatio(const QRectF& rect);
+/// Shrinks the rect symmetrically to the ratio.
+void fitRectToAspect(QRectF& rect, double ratio);
+/// Turns the atoms about their centroid (degrees; 90 maps (dx, dy) to (dy, -dx)).
+void rotateLightAtoms(const QList<LightAtom*>& atoms, double degrees);

@@ -1,0 +1,439 @@
+#include "canvas/snapshot/SceneSnapshotRecords.h"
+
+#include "chemistry/CheckedTextArchive.h"
+#include "query/Conditions.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QIODevice>
+
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
+#include <sstream>
+
+namespace {
+
+/// The stream version whose QFont encoding the decoder knows (Qt 6.0 to 6.5).
+constexpr int knownFontStreamVersion = QDataStream::Qt_6_0;
+
+/// Reads the snapshot layout field by field; the first failure is kept and ends the read.
+class SnapshotDecoder
+{
+public:
+    explicit SnapshotDecoder(QDataStream& stream) : m_stream(stream) {}
+
+    bool decode(SceneSnapshotRecords& records)
+    {
+        const qint32 atomCount = readCount("atom");
+        for (qint32 i = 0; i < atomCount && ok(); ++i)
+            records.atoms.append(readAtom());
+        const qint32 bondCount = readCount("bond");
+        for (qint32 i = 0; i < bondCount && ok(); ++i)
+            records.bonds.append(readBond());
+        const qint32 linkerCount = readCount("linker");
+        for (qint32 i = 0; i < linkerCount && ok(); ++i)
+            records.linkers.append(readLinker());
+        records.settings = captured([this] { skipSettingsBlock(); });
+        m_stream >> records.position;
+        checkStream("position");
+        return ok();
+    }
+
+    const QString& error() const { return m_error; }
+
+private:
+    bool ok() const { return m_error.isEmpty(); }
+
+    void fail(const QString& what)
+    {
+        if (ok())
+            m_error = what;
+    }
+
+    void checkStream(const char* field)
+    {
+        if (m_stream.status() != QDataStream::Ok)
+            fail(QStringLiteral("the snapshot ends or fails in its %1").arg(QLatin1String(field)));
+    }
+
+    qint64 remaining() const { return m_stream.device()->bytesAvailable(); }
+
+    /// A count that cannot exceed the bytes left, each item taking at least one.
+    qint64 readBoundedCount(const char* what)
+    {
+        quint32 count = 0;
+        m_stream >> count;
+        checkStream(what);
+        if (ok() && count > remaining())
+            fail(QStringLiteral("the %1 count %2 exceeds the data")
+                     .arg(QLatin1String(what))
+                     .arg(count));
+        return ok() ? qint64(count) : 0;
+    }
+
+    qint32 readCount(const char* what)
+    {
+        if (!ok())
+            return 0;
+        qint32 count = 0;
+        m_stream >> count;
+        checkStream(what);
+        if (ok() && (count < 0 || count > remaining()))
+            fail(QStringLiteral("the %1 count %2 is out of range")
+                     .arg(QLatin1String(what))
+                     .arg(count));
+        return ok() ? count : 0;
+    }
+
+    template <class Skip> QByteArray captured(Skip skip)
+    {
+        if (!ok())
+            return {};
+        QIODevice* device = m_stream.device();
+        const qint64 start = device->pos();
+        skip();
+        if (!ok())
+            return {};
+        const qint64 end = device->pos();
+        if (!device->seek(start)) {
+            fail(QStringLiteral("the snapshot device cannot seek"));
+            return {};
+        }
+        QByteArray bytes = device->read(end - start);
+        if (bytes.size() != end - start)
+            fail(QStringLiteral("the snapshot device cannot be read again"));
+        return bytes;
+    }
+
+    void skipString(const char* what)
+    {
+        QString text;
+        m_stream >> text;
+        checkStream(what);
+    }
+
+    void skipColour()
+    {
+        qint8 colourSpec = 0;
+        quint16 components[5] = {};
+        m_stream >> colourSpec;
+        for (quint16& component : components)
+            m_stream >> component;
+        checkStream("colour");
+    }
+
+    void skipFont()
+    {
+        if (m_stream.version() != knownFontStreamVersion) {
+            fail(
+                QStringLiteral("fonts of stream version %1 are not known").arg(m_stream.version()));
+            return;
+        }
+        skipString("font family");
+        skipString("font style name");
+        double pointSize = 0;
+        qint32 pixelSize = 0;
+        quint8 styleHint = 0;
+        quint16 styleStrategy = 0;
+        quint16 weight = 0;
+        quint8 bits = 0;
+        quint16 stretch = 0;
+        quint8 extendedBits = 0;
+        qint32 letterSpacing = 0;
+        qint32 wordSpacing = 0;
+        quint8 hinting = 0;
+        quint8 capital = 0;
+        m_stream >> pointSize >> pixelSize >> styleHint >> styleStrategy >> weight >> bits >>
+            stretch >> extendedBits >> letterSpacing >> wordSpacing >> hinting >> capital;
+        checkStream("font");
+        const qint64 families = readBoundedCount("font family list");
+        for (qint64 i = 0; i < families && ok(); ++i)
+            skipString("font family list");
+    }
+
+    void skipSettingsBlock()
+    {
+        qint32 version = 0;
+        qint32 flags = 0;
+        m_stream >> version >> flags;
+        checkStream("settings");
+        if (version < 3)
+            skipColour();
+        skipColour();
+        skipFont();
+        if (version < 4) {
+            skipFont();
+            skipFont();
+        }
+        skipFont();
+        double lineWidth = 0;
+        double margin = 0;
+        double bondLength = 0;
+        bool opaque = false;
+        m_stream >> lineWidth >> margin >> bondLength >> opaque;
+        checkStream("settings");
+        for (int i = 0; i < 3; ++i)
+            skipColour();
+        bool halo = false;
+        m_stream >> halo;
+        checkStream("settings");
+    }
+
+    void skipAnnotations()
+    {
+        qint32 version = 0;
+        m_stream >> version;
+        checkStream("bond annotations");
+        const qint64 count = readBoundedCount("bond annotation");
+        for (qint64 i = 0; i < count && ok(); ++i) {
+            QString key;
+            QByteArray value;
+            m_stream >> key >> value;
+            checkStream("bond annotations");
+        }
+    }
+
+    SnapshotAtomRecord readAtom()
+    {
+        SnapshotAtomRecord record;
+        m_stream >> record.hasAtom;
+        if (record.hasAtom)
+            m_stream >> record.atomArchive;
+        m_stream >> record.hasQueryAtom;
+        if (record.hasQueryAtom)
+            m_stream >> record.queryAtomArchive;
+        m_stream >> record.centre >> record.selected >> record.visible >> record.enabled >>
+            record.itemFlags >> record.toolFlag;
+        checkStream("atom record");
+        record.font = captured([this] { skipFont(); });
+        return record;
+    }
+
+    SnapshotBondRecord readBond()
+    {
+        SnapshotBondRecord record;
+        m_stream >> record.firstAtom >> record.secondAtom >> record.bondArchive >>
+            record.hasQueryBond;
+        if (record.hasQueryBond)
+            m_stream >> record.queryBondArchive;
+        checkStream("bond record");
+        record.annotations = captured([this] { skipAnnotations(); });
+        m_stream >> record.enabled >> record.toolFlag >> record.style;
+        checkStream("bond record");
+        return record;
+    }
+
+    SnapshotLinkerRecord readLinker()
+    {
+        SnapshotLinkerRecord record;
+        m_stream >> record.label >> record.firstAtom >> record.secondAtom >>
+            record.conditionArchive;
+        checkStream("linker record");
+        return record;
+    }
+
+    QDataStream& m_stream;
+    QString m_error;
+};
+
+template <class T> QString archiveTextOf(const T& value)
+{
+    std::ostringstream text;
+    {
+        boost::archive::text_oarchive archive(text);
+        archive << value;
+    }
+    return QString::fromStdString(text.str());
+}
+
+/// Loads into a fresh object and assigns it only when the whole text loaded.
+template <class T> bool loadFromArchive(const std::string& text, T& object, std::string* error)
+{
+    try {
+        corvane::CheckedTextArchive archive(text);
+        T loaded{};
+        archive >> loaded;
+        object = loaded;
+        return true;
+    } catch (const std::exception& exception) {
+        if (error)
+            *error = exception.what();
+    } catch (...) {
+        if (error)
+            *error = "unknown error";
+    }
+    return false;
+}
+
+template <class T>
+bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const char* what,
+                      QString* error)
+{
+    object = boost::make_shared<T>();
+    if (text.isEmpty())
+        return true;
+    std::string reason;
+    if (loadFromArchive(text.toStdString(), *object, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("the %1 archive is refused: %2")
+                     .arg(QLatin1String(what), QString::fromStdString(reason));
+    return false;
+}
+
+} // namespace
+
+bool decodeSceneSnapshot(QDataStream& stream, SceneSnapshotRecords& records, QString* error)
+{
+    records = SceneSnapshotRecords();
+    if (!stream.device()) {
+        if (error)
+            *error = QStringLiteral("the snapshot stream has no device");
+        return false;
+    }
+    if (stream.device()->isSequential()) {
+        // The encoded values are captured by seeking back: read the rest into a buffer first.
+        QDataStream buffered(stream.device()->readAll());
+        buffered.setVersion(stream.version());
+        return decodeSceneSnapshot(buffered, records, error);
+    }
+    SnapshotDecoder decoder(stream);
+    if (decoder.decode(records))
+        return true;
+    if (error)
+        *error = decoder.error();
+    return false;
+}
+
+bool decodeSceneSnapshot(const QByteArray& bytes, SceneSnapshotRecords& records, QString* error)
+{
+    QDataStream stream(bytes);
+    return decodeSceneSnapshot(stream, records, error);
+}
+
+void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& records)
+{
+    const auto writeEncoded = [&stream](const QByteArray& bytes) {
+        stream.writeRawData(bytes.constData(), int(bytes.size()));
+    };
+    stream << qint32(records.atoms.size());
+    for (const SnapshotAtomRecord& atom : records.atoms) {
+        stream << atom.hasAtom;
+        if (atom.hasAtom)
+            stream << atom.atomArchive;
+        stream << atom.hasQueryAtom;
+        if (atom.hasQueryAtom)
+            stream << atom.queryAtomArchive;
+        stream << atom.centre << atom.selected << atom.visible << atom.enabled << atom.itemFlags
+               << atom.toolFlag;
+        writeEncoded(atom.font);
+    }
+    stream << qint32(records.bonds.size());
+    for (const SnapshotBondRecord& bond : records.bonds) {
+        stream << bond.firstAtom << bond.secondAtom << bond.bondArchive << bond.hasQueryBond;
+        if (bond.hasQueryBond)
+            stream << bond.queryBondArchive;
+        writeEncoded(bond.annotations);
+        stream << bond.enabled << bond.toolFlag << bond.style;
+    }
+    stream << qint32(records.linkers.size());
+    for (const SnapshotLinkerRecord& linker : records.linkers)
+        stream << linker.label << linker.firstAtom << linker.secondAtom << linker.conditionArchive;
+    writeEncoded(records.settings);
+    stream << records.position;
+}
+
+bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error)
+{
+    models = SnapshotModels();
+    for (const SnapshotAtomRecord& record : records.atoms) {
+        corvane::AtomPtr atom;
+        if (!loadRecordObject(record.hasAtom ? record.atomArchive : QString(), atom, "atom", error))
+            return false;
+        boost::shared_ptr<QueryAtom> queryAtom;
+        if (record.hasQueryAtom &&
+            !loadRecordObject(record.queryAtomArchive, queryAtom, "query atom", error))
+            return false;
+        models.atoms.push_back(atom);
+        models.queryAtoms.push_back(queryAtom);
+    }
+    for (const SnapshotBondRecord& record : records.bonds) {
+        corvane::BondPtr bond;
+        if (!loadRecordObject(record.bondArchive, bond, "bond", error))
+            return false;
+        boost::shared_ptr<QueryBond> queryBond;
+        if (record.hasQueryBond &&
+            !loadRecordObject(record.queryBondArchive, queryBond, "query bond", error))
+            return false;
+        models.bonds.push_back(bond);
+        models.queryBonds.push_back(queryBond);
+    }
+    for (const SnapshotLinkerRecord& record : records.linkers) {
+        boost::shared_ptr<Conditions::Condition<int>> condition;
+        std::string reason;
+        if (!record.conditionArchive.isEmpty() &&
+            !conditionFromArchive(record.conditionArchive.toStdString(), condition, &reason)) {
+            if (error)
+                *error = QStringLiteral("the linker condition archive is refused: %1")
+                             .arg(QString::fromStdString(reason));
+            return false;
+        }
+        models.conditions.push_back(condition);
+    }
+    return true;
+}
+
+QString atomArchiveText(const corvane::Atom& atom)
+{
+    return archiveTextOf(atom);
+}
+
+QString bondArchiveText(const corvane::Bond& bond)
+{
+    return archiveTextOf(bond);
+}
+
+QString queryAtomArchiveText(const QueryAtom& queryAtom)
+{
+    return archiveTextOf(queryAtom);
+}
+
+QString queryBondArchiveText(const QueryBond& queryBond)
+{
+    return archiveTextOf(queryBond);
+}
+
+QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition)
+{
+    return archiveTextOf(condition);
+}
+
+bool atomFromArchive(const std::string& text, corvane::Atom& atom, std::string* error)
+{
+    return loadFromArchive(text, atom, error);
+}
+
+bool bondFromArchive(const std::string& text, corvane::Bond& bond, std::string* error)
+{
+    return loadFromArchive(text, bond, error);
+}
+
+bool queryAtomFromArchive(const std::string& text, QueryAtom& queryAtom, std::string* error)
+{
+    return loadFromArchive(text, queryAtom, error);
+}
+
+bool queryBondFromArchive(const std::string& text, QueryBond& queryBond, std::string* error)
+{
+    return loadFromArchive(text, queryBond, error);
+}
+
+bool conditionFromArchive(const std::string& text,
+                          boost::shared_ptr<Conditions::Condition<int>>& condition,
+                          std::string* error)
+{
+    return loadFromArchive(text, condition, error);
+}

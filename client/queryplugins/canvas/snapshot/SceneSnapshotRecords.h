@@ -1,0 +1,129 @@
+#pragma once
+
+// A diagram snapshot as plain records: the counts, archive texts, flags and positions of its atom,
+// bond and linker items, decoded from and encoded to the snapshot's QDataStream layout, and the
+// model objects loaded from the archive texts. Nothing here makes a graphics item, so bytes from
+// the clipboard are checked whole before a scene is touched.
+//
+// The label fonts, the bond annotations and the display settings block are Gui-side values; the
+// records carry each as the bytes of its own QDataStream encoding, whose extent the decoder
+// checks, for the scene side to read with the value's own reader.
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+class QDataStream;
+class QueryAtom;
+class QueryBond;
+
+namespace Conditions {
+template <typename T> class Condition;
+}
+
+struct SnapshotAtomRecord
+{
+    bool hasAtom = false;
+    QString atomArchive;
+    bool hasQueryAtom = false;
+    QString queryAtomArchive;
+    QPointF centre;
+    bool selected = false;
+    bool visible = true;
+    bool enabled = false;
+    qint32 itemFlags = 0;
+    bool toolFlag = false;
+    /// QDataStream encoding of the label's QFont.
+    QByteArray font;
+};
+
+struct SnapshotBondRecord
+{
+    qint32 firstAtom = -1;
+    qint32 secondAtom = -1;
+    QString bondArchive;
+    bool hasQueryBond = false;
+    QString queryBondArchive;
+    /// QDataStream encoding of the bond item's QAnnotations.
+    QByteArray annotations;
+    bool enabled = false;
+    bool toolFlag = false;
+    qint32 style = 0;
+};
+
+struct SnapshotLinkerRecord
+{
+    QString label;
+    qint32 firstAtom = -1;
+    qint32 secondAtom = -1;
+    QString conditionArchive;
+};
+
+struct SceneSnapshotRecords
+{
+    QList<SnapshotAtomRecord> atoms;
+    QList<SnapshotBondRecord> bonds;
+    QList<SnapshotLinkerRecord> linkers;
+    /// QDataStream encoding of the ChemicalDiagramSettings block.
+    QByteArray settings;
+    QPointF position;
+
+    /// True when the index names one of the atom records.
+    bool hasAtomRecord(qint32 index) const { return index >= 0 && index < atoms.size(); }
+};
+
+/// Reads a whole snapshot. False, with the reason in *error when given, when the stream runs
+/// short or fails, a count is negative or larger than the bytes that remain, or a font,
+/// annotation or settings encoding is not well formed; the records are then incomplete.
+bool decodeSceneSnapshot(QDataStream& stream, SceneSnapshotRecords& records,
+                         QString* error = nullptr);
+bool decodeSceneSnapshot(const QByteArray& bytes, SceneSnapshotRecords& records,
+                         QString* error = nullptr);
+/// Writes the records in the snapshot layout; the encoded values are written as they are.
+void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& records);
+
+/// The model objects of a snapshot's records, index by index; a query atom or bond, or a
+/// condition, is empty where the record carries none.
+struct SnapshotModels
+{
+    std::vector<corvane::AtomPtr> atoms;
+    std::vector<boost::shared_ptr<QueryAtom>> queryAtoms;
+    std::vector<corvane::BondPtr> bonds;
+    std::vector<boost::shared_ptr<QueryBond>> queryBonds;
+    std::vector<boost::shared_ptr<Conditions::Condition<int>>> conditions;
+};
+
+/// New model objects from every archive text of the records, through the checked archive
+/// reader. False, with the reason in *error when given, at the first text that is refused or
+/// does not load; a record without a text gets a new default object.
+bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models,
+                        QString* error = nullptr);
+
+/// Text archives (header included) of the model objects, as snapshots carry them.
+QString atomArchiveText(const corvane::Atom& atom);
+QString bondArchiveText(const corvane::Bond& bond);
+QString queryAtomArchiveText(const QueryAtom& queryAtom);
+QString queryBondArchiveText(const QueryBond& queryBond);
+QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition);
+
+/// Load a text archive into the object through the checked archive reader; a text that is
+/// refused or does not load leaves the object as it was and returns false, with the reason in
+/// *error when given.
+bool atomFromArchive(const std::string& text, corvane::Atom& atom, std::string* error = nullptr);
+bool bondFromArchive(const std::string& text, corvane::Bond& bond, std::string* error = nullptr);
+bool queryAtomFromArchive(const std::string& text, QueryAtom& queryAtom,
+                          std::string* error = nullptr);
+bool queryBondFromArchive(const std::string& text, QueryBond& queryBond,
+                          std::string* error = nullptr);
+bool conditionFromArchive(const std::string& text,
+                          boost::shared_ptr<Conditions::Condition<int>>& condition,
+                          std::string* error = nullptr);

@@ -1,0 +1,449 @@
+#include "querybuilder/QueryDisplayItems.h"
+
+#include "querybuilder/QueryDisplayScene.h"
+#include "querybuilder/QueryEditor.h"
+#include "querybuilder/StructurePixmap.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QWidget>
+
+namespace QueryDisplay {
+
+using CorvaneQuery::FieldType;
+using CorvaneQuery::QueryItem;
+using CorvaneQuery::QueryOperator;
+
+namespace {
+
+const QColor highlightFill(131, 183, 229);
+const QColor highlightLine(31, 138, 229);
+
+QSizeF markerSizeHint(Qt::SizeHint which, const QSizeF& constraint)
+{
+    switch (which) {
+    case Qt::MinimumSize:
+    case Qt::PreferredSize:
+        return {300, 30};
+    case Qt::MaximumSize:
+        return {1000, 1000};
+    default:
+        return constraint;
+    }
+}
+
+bool isExistenceTest(QueryOperator queryOperator)
+{
+    return queryOperator == CorvaneQuery::EXISTS || queryOperator == CorvaneQuery::NOT_EXISTS;
+}
+
+/// The first value, then as many ", value" pieces as fit the width, then "..." when some did not.
+void appendFittingValues(QString& text, const QVariantList& values, qreal width)
+{
+    const QFontMetricsF metrics{QFont()};
+    const qreal ellipsisWidth = metrics.horizontalAdvance(QStringLiteral("..."));
+    qreal used = 0;
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        const QString piece = QStringLiteral(", ") + values.at(i).toString();
+        if (used + metrics.horizontalAdvance(piece) >= width) {
+            if (used + ellipsisWidth >= width)
+                text.chop(3);
+            text += QStringLiteral("...");
+            return;
+        }
+        text += piece;
+        used = metrics.horizontalAdvance(text);
+    }
+}
+
+} // namespace
+
+DropTarget* dropTargetOf(QGraphicsItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (auto* row = qgraphicsitem_cast<QueryGraphicsItem*>(item))
+        return row;
+    if (QGraphicsObject* object = item->toGraphicsObject())
+        return qobject_cast<DropTarget*>(object);
+    return nullptr;
+}
+
+QGraphicsProxyWidget* createEditorProxy(QueryEditor* editor, QueryItemSignaller* signaller,
+                                        QGraphicsItem* parent)
+{
+    auto* proxy = new QGraphicsProxyWidget(parent);
+    proxy->setWidget(editor);
+    proxy->setZValue(10);
+    QObject::connect(signaller, &QueryItemSignaller::saveQuerySignal, editor,
+                     &QueryEditor::saveQuery, Qt::DirectConnection);
+    // A top-level widget keeps its grown size when fields are hidden again; the layout puts the
+    // proxy (and with it the editor) back into its place.
+    QObject::connect(proxy, &QGraphicsWidget::geometryChanged, proxy, [proxy] {
+        QGraphicsLayoutItem* owner = proxy->parentLayoutItem();
+        if (owner && owner->isLayout())
+            static_cast<QGraphicsLayout*>(owner)->invalidate();
+    });
+    return proxy;
+}
+
+QString criterionDescription(const QueryItem& criterion, const QRectF& rect)
+{
+    const FieldType fieldType = criterion.fieldType();
+    const QueryOperator queryOperator = criterion.queryOperator();
+    const QVariantList values = criterion.values();
+    QString text = criterion.field() + QLatin1Char(' ') +
+                   CorvaneQuery::operatorDisplayText(queryOperator, fieldType);
+
+    if (fieldType == CorvaneQuery::STRUCTURE) {
+        if (queryOperator == CorvaneQuery::LIKE && values.size() > 1)
+            text += QStringLiteral("\n(Tanimoto similarity ") + values.at(1).toString() +
+                    QLatin1Char(')');
+        return text;
+    }
+    if (!values.isEmpty() && !isExistenceTest(queryOperator)) {
+        text += QLatin1Char(' ') + values.first().toString();
+        if (values.size() > 1) {
+            if (fieldType == CorvaneQuery::TEXT || fieldType == CorvaneQuery::CATEGORY)
+                appendFittingValues(text, values, rect.width());
+            else
+                text += QStringLiteral(" and ") + values.at(1).toString();
+        }
+    } else if (fieldType == CorvaneQuery::NUMBER && !isExistenceTest(queryOperator)) {
+        text += QStringLiteral(" 0.0");
+    }
+    return text;
+}
+
+void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
+                       qreal devicePixelRatio)
+{
+    painter->setPen(Qt::black);
+    const int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    switch (criterion.fieldType()) {
+    case CorvaneQuery::COMPOSITE:
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QObject::tr("Composite query"));
+        return;
+    case CorvaneQuery::STRUCTURE: {
+        const QRectF textColumn(rect.left(), rect.top(), 200, rect.height());
+        painter->drawText(textColumn, wrapped, criterionDescription(criterion, rect));
+        const QVariantList values = criterion.values();
+        if (values.isEmpty())
+            return;
+        const QRectF pictureArea = rect.adjusted(200, 5, 0, -5);
+        const QPixmap picture = structurePixmap(
+            values.first().toString(), QSize(int(pictureArea.width() * devicePixelRatio),
+                                             int(pictureArea.height() * devicePixelRatio)));
+        if (picture.isNull())
+            return;
+        const QPixmap shown = QIcon(picture).pixmap(
+            QSize(int(pictureArea.width()), int(pictureArea.height())), QIcon::Normal, QIcon::Off);
+        painter->drawPixmap(pictureArea.topLeft(), shown);
+        return;
+    }
+    default:
+        painter->drawText(rect, wrapped, criterionDescription(criterion, rect));
+        return;
+    }
+}
+
+QueryGraphicsItem::QueryGraphicsItem(QueryItem* criterion, int index, QGraphicsItem* parent)
+    : QGraphicsLayoutItem(), QGraphicsItem(parent), m_criterion(criterion), m_index(index)
+{
+    setGraphicsItem(this);
+    setAcceptDrops(true);
+    setAcceptHoverEvents(true);
+}
+
+void QueryGraphicsItem::setHovered(bool hovered)
+{
+    m_hover = hovered;
+    update();
+}
+
+QSizeF QueryGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    switch (which) {
+    case Qt::MinimumSize:
+    case Qt::PreferredSize: {
+        const FieldType fieldType = m_criterion ? m_criterion->fieldType() : CorvaneQuery::NUMBER;
+        const bool tall =
+            fieldType == CorvaneQuery::STRUCTURE || fieldType == CorvaneQuery::PREDEFINED;
+        return {300, tall ? 100.0 : 30.0};
+    }
+    case Qt::MaximumSize:
+        return {1000, 1000};
+    default:
+        return constraint;
+    }
+}
+
+void QueryGraphicsItem::setGeometry(const QRectF& rect)
+{
+    prepareGeometryChange();
+    QGraphicsLayoutItem::setGeometry(rect);
+    setPos(rect.topLeft());
+}
+
+QRectF QueryGraphicsItem::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), geometry().size());
+}
+
+void QueryGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
+{
+    const QRectF bounds = boundingRect();
+    const QRectF textArea = bounds.adjusted(5, 0, -20, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_dropHighlight) {
+        painter->setBrush(highlightFill);
+        painter->setPen(QPen(highlightLine, 1));
+        painter->drawRoundedRect(outline, 5, 5);
+    } else if (m_hover) {
+        painter->setBrush(QColor(220, 220, 220));
+        painter->setPen(QPen(QColor(110, 110, 110), 1));
+        painter->drawRoundedRect(outline, 5, 5);
+    }
+
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_criterion)
+        paintCriterionRow(QueryItem(*m_criterion), painter, textArea,
+                          widget ? widget->devicePixelRatioF() : 1.0);
+
+    const float x = float(bounds.right()) - 10 - 8;
+    const float y = float(bounds.top()) + float(bounds.height()) / 2 - 8;
+    m_deleteButton = QRectF(x, y, 16, 16);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(QColor(220, 220, 220));
+    QPen buttonPen(QColor(100, 100, 100), 1);
+    painter->setPen(buttonPen);
+    painter->drawRoundedRect(QRectF(x + 0.5, y + 0.5, 15, 15), 3, 3);
+    buttonPen.setWidthF(1.5);
+    painter->setPen(buttonPen);
+    painter->drawLine(QPointF(x + 4.5, y + 4.5), QPointF(x + 11.5, y + 11.5));
+    painter->drawLine(QPointF(x + 11.5, y + 4.5), QPointF(x + 4.5, y + 11.5));
+    painter->restore();
+}
+
+void QueryGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    // A row already taken out of the scene has had its request handled.
+    if (!m_signaller || !scene())
+        return;
+    if (m_deleteButton.contains(event->pos()))
+        emit m_signaller->deleteQueryItemSignal(m_index);
+    else
+        emit m_signaller->editQueryItemSignal(m_index);
+    event->accept();
+}
+
+void QueryGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsItem::mouseDoubleClickEvent(event);
+    if (m_signaller && scene())
+        emit m_signaller->editQueryItemSignal(m_index);
+}
+
+void QueryGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsItem::mouseMoveEvent(event);
+    qDebug() << "Mouse moving";
+}
+
+DropTarget* QueryGraphicsItem::parentDropTarget() const
+{
+    return dropTargetOf(parentItem());
+}
+
+void QueryGraphicsItem::setDropHighlight(bool on)
+{
+    if (m_alternativeRow) {
+        if (DropTarget* block = parentDropTarget())
+            block->setDropHighlight(on);
+    } else {
+        m_dropHighlight = on;
+    }
+    update();
+}
+
+void QueryGraphicsItem::dropProperty(const QString& name, const QString& typeText,
+                                     const QStringList& choices)
+{
+    if (m_alternativeRow) {
+        if (DropTarget* block = parentDropTarget())
+            block->dropProperty(name, typeText, choices);
+        return;
+    }
+    if (m_criterion)
+        m_criterion->addSubItem(name, CorvaneQuery::fieldTypeFromString(typeText.toUpper()),
+                                choices);
+}
+
+DropZoneGraphicsItem::DropZoneGraphicsItem(QGraphicsItem* parent)
+    : QGraphicsLayoutItem(), QGraphicsItem(parent)
+{
+    setGraphicsItem(this);
+}
+
+void DropZoneGraphicsItem::setGeometry(const QRectF& rect)
+{
+    prepareGeometryChange();
+    QGraphicsLayoutItem::setGeometry(rect);
+    setPos(rect.topLeft());
+}
+
+QRectF DropZoneGraphicsItem::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), geometry().size());
+}
+
+QSizeF DropZoneGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    return markerSizeHint(which, constraint);
+}
+
+void DropZoneGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF bounds = boundingRect();
+    // Outside the layout the marker has no geometry and nothing to show.
+    if (bounds.isEmpty())
+        return;
+    painter->save();
+    painter->setBrush(QBrush(highlightLine, Qt::FDiagPattern));
+    painter->setPen(QPen(highlightLine, 3));
+    painter->drawRoundedRect(bounds, 5, 5);
+    painter->restore();
+}
+
+QueryLabelItem::QueryLabelItem(const QString& text)
+    : m_text(text), m_textItem(new QGraphicsTextItem(text))
+{
+    setGraphicsItem(m_textItem);
+    setOwnedByLayout(true);
+}
+
+QueryLabelItem::~QueryLabelItem()
+{
+    delete m_textItem;
+}
+
+void QueryLabelItem::setGeometry(const QRectF& rect)
+{
+    QGraphicsLayoutItem::setGeometry(rect);
+    m_textItem->setPos(rect.topLeft());
+}
+
+QSizeF QueryLabelItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    return markerSizeHint(which, constraint);
+}
+
+CompositeQueryWidget::CompositeQueryWidget(QueryItem* criterion, int index,
+                                           QueryDisplayScene* scene)
+    : QGraphicsWidget(), m_criterion(criterion), m_index(index), m_scene(scene)
+{
+    m_signaller = new QueryItemSignaller(this);
+    connect(m_signaller, &QueryItemSignaller::editQueryItemSignal, this,
+            &CompositeQueryWidget::compositeQueryEdited);
+    connect(m_signaller, &QueryItemSignaller::deleteQueryItemSignal, this,
+            &CompositeQueryWidget::compositeQueryDeleted);
+    QPalette shade = palette();
+    shade.setBrush(QPalette::Window, QBrush(highlightFill, Qt::SolidPattern));
+    setPalette(shade);
+    setAutoFillBackground(true);
+    buildRows();
+}
+
+void CompositeQueryWidget::setEditedSubIndex(int subindex)
+{
+    m_editedSubIndex = subindex;
+    buildRows();
+}
+
+void CompositeQueryWidget::buildRows()
+{
+    if (QGraphicsLayout* old = layout()) {
+        while (old->count() > 0)
+            delete old->itemAt(0);
+    }
+    // The old editor is gone; only the one made below may be asked to save.
+    disconnect(m_signaller, &QueryItemSignaller::saveQuerySignal, nullptr, nullptr);
+
+    auto* rows = new QGraphicsLinearLayout(Qt::Vertical);
+    rows->setContentsMargins(6, 6, 0, 6);
+    const int count = m_criterion ? int(m_criterion->subItems().size()) : 0;
+    for (int s = 0; s < count; ++s) {
+        QueryItem* alternative = m_criterion->subItemAt(s);
+        if (s > 0)
+            rows->addItem(new QueryLabelItem(tr("OR")));
+        if (s == m_editedSubIndex && m_scene) {
+            const QueryEditorFactory factory(m_scene->smartsEnabled(),
+                                             m_scene->structureQueryOutput(),
+                                             m_scene->supportedOperators());
+            if (QueryEditor* editor = factory.createQueryEditor(alternative))
+                rows->addItem(createEditorProxy(editor, m_signaller, this));
+            continue;
+        }
+        auto* row = new QueryGraphicsItem(alternative, s, this);
+        row->setSignaller(m_signaller);
+        row->setAlternativeRow(true);
+        rows->addItem(row);
+    }
+    setLayout(rows);
+}
+
+void CompositeQueryWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                 QWidget* widget)
+{
+    QGraphicsWidget::paint(painter, option, widget);
+    if (!m_dropHighlight)
+        return;
+    painter->save();
+    QPainterPath outline;
+    outline.addRoundedRect(rect(), 5, 5);
+    painter->setPen(QPen(highlightLine, 3));
+    painter->drawPath(outline);
+    painter->restore();
+}
+
+void CompositeQueryWidget::setDropHighlight(bool on)
+{
+    m_dropHighlight = on;
+    update();
+}
+
+void CompositeQueryWidget::dropProperty(const QString& name, const QString& typeText,
+                                        const QStringList& choices)
+{
+    if (m_criterion)
+        m_criterion->addSubItem(name, CorvaneQuery::fieldTypeFromString(typeText.toUpper()),
+                                choices);
+}
+
+void CompositeQueryWidget::compositeQueryEdited(int subindex)
+{
+    emit compositeQueryEditedSignal(m_index, subindex);
+}
+
+void CompositeQueryWidget::compositeQueryDeleted(int subindex)
+{
+    emit compositeQueryDeletedSignal(m_index, subindex);
+}
+
+void CompositeQueryWidget::saveQuerySlot()
+{
+    emit m_signaller->saveQuerySignal();
+}
+
+} // namespace QueryDisplay

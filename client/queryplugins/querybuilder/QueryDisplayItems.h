@@ -1,0 +1,206 @@
+#pragma once
+
+#include "querydocs/Query.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsLayoutItem>
+#include <QGraphicsWidget>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QGraphicsProxyWidget;
+class QGraphicsTextItem;
+class QPainter;
+
+namespace QueryDisplay {
+
+class QueryDisplayScene;
+class QueryEditor;
+
+/// Rows and composite blocks accept properties dropped onto them.
+class DropTarget
+{
+public:
+    virtual ~DropTarget() = default;
+    virtual void setDropHighlight(bool on) = 0;
+    /// Adds the property as an alternative of the criterion.
+    virtual void dropProperty(const QString& name, const QString& typeText,
+                              const QStringList& choices) = 0;
+};
+
+} // namespace QueryDisplay
+
+Q_DECLARE_INTERFACE(QueryDisplay::DropTarget, "DropTarget")
+
+namespace QueryDisplay {
+
+/// The drop target behind a scene item, or null.
+DropTarget* dropTargetOf(QGraphicsItem* item);
+
+/// Relays the rows' edit and delete requests, and the view's save request to the open editor.
+class QueryItemSignaller : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void editQueryItemSignal(int index);
+    void deleteQueryItemSignal(int index);
+    void saveQuerySignal();
+};
+
+/// One criterion as a line of text (with a picture for structures) and a delete button.
+class QueryGraphicsItem : public QGraphicsLayoutItem, public QGraphicsItem, public DropTarget
+{
+public:
+    enum
+    {
+        Type = UserType + 301
+    };
+
+    QueryGraphicsItem(CorvaneQuery::QueryItem* criterion, int index,
+                      QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    CorvaneQuery::QueryItem* criterion() const { return m_criterion; }
+    int index() const { return m_index; }
+    bool isHovered() const { return m_hover; }
+    bool isDropHighlighted() const { return m_dropHighlight; }
+    bool isAlternativeRow() const { return m_alternativeRow; }
+    /// In item coordinates; empty until the row has been painted.
+    QRectF deleteButtonRect() const { return m_deleteButton; }
+
+    void setSignaller(QueryItemSignaller* signaller) { m_signaller = signaller; }
+    void setAlternativeRow(bool alternative) { m_alternativeRow = alternative; }
+    void setHovered(bool hovered);
+
+    void setGeometry(const QRectF& rect) override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void setDropHighlight(bool on) override;
+    void dropProperty(const QString& name, const QString& typeText,
+                      const QStringList& choices) override;
+
+protected:
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    /// The composite block of an alternative row.
+    DropTarget* parentDropTarget() const;
+
+    CorvaneQuery::QueryItem* m_criterion = nullptr;
+    bool m_dropHighlight = false;
+    bool m_alternativeRow = false;
+    int m_index = 0;
+    bool m_hover = false;
+    QueryItemSignaller* m_signaller = nullptr;
+    QRectF m_deleteButton;
+};
+
+/// The hatched marker in the gap where a drop would insert.
+class DropZoneGraphicsItem : public QGraphicsLayoutItem, public QGraphicsItem
+{
+public:
+    enum
+    {
+        Type = UserType + 302
+    };
+
+    explicit DropZoneGraphicsItem(QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    void setGeometry(const QRectF& rect) override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+};
+
+/// A line of text in a layout ("OR" between alternatives).
+class QueryLabelItem : public QGraphicsLayoutItem
+{
+public:
+    explicit QueryLabelItem(const QString& text);
+    ~QueryLabelItem() override;
+
+    QString text() const { return m_text; }
+    void setGeometry(const QRectF& rect) override;
+
+protected:
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+
+private:
+    QString m_text;
+    QGraphicsTextItem* m_textItem = nullptr;
+};
+
+/// A COMPOSITE criterion: its alternatives as rows (one may be open in its editor) with "OR"
+/// between them.
+class CompositeQueryWidget : public QGraphicsWidget, public DropTarget
+{
+    Q_OBJECT
+    Q_INTERFACES(QueryDisplay::DropTarget)
+
+public:
+    enum
+    {
+        Type = UserType + 303
+    };
+
+    CompositeQueryWidget(CorvaneQuery::QueryItem* criterion, int index, QueryDisplayScene* scene);
+
+    int type() const override { return Type; }
+    CorvaneQuery::QueryItem* criterion() const { return m_criterion; }
+    int index() const { return m_index; }
+    int editedSubIndex() const { return m_editedSubIndex; }
+    bool isDropHighlighted() const { return m_dropHighlight; }
+    /// Shows that alternative in its editor and builds the rows again.
+    void setEditedSubIndex(int subindex);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void setDropHighlight(bool on) override;
+    void dropProperty(const QString& name, const QString& typeText,
+                      const QStringList& choices) override;
+
+signals:
+    void compositeQueryEditedSignal(int index, int subindex);
+    void compositeQueryDeletedSignal(int index, int subindex);
+
+public slots:
+    void compositeQueryEdited(int subindex);
+    void compositeQueryDeleted(int subindex);
+    void saveQuerySlot();
+
+private:
+    void buildRows();
+
+    CorvaneQuery::QueryItem* m_criterion = nullptr;
+    bool m_dropHighlight = false;
+    int m_index = 0;
+    QueryItemSignaller* m_signaller = nullptr;
+    int m_editedSubIndex = -1;
+    QueryDisplayScene* m_scene = nullptr;
+};
+
+/// The editor in a proxy widget with z-value 10 that the signaller's save request reaches. The
+/// proxy keeps to the place its layout gives it when the editor resizes itself (fields shown
+/// and hidden as the operator changes).
+QGraphicsProxyWidget* createEditorProxy(QueryEditor* editor, QueryItemSignaller* signaller,
+                                        QGraphicsItem* parent);
+
+/// The words on a criterion's row; the rectangle bounds the list of further text values.
+QString criterionDescription(const CorvaneQuery::QueryItem& criterion, const QRectF& rect);
+/// Draws a row's text and, for a structure criterion, its picture.
+void paintCriterionRow(const CorvaneQuery::QueryItem& criterion, QPainter* painter,
+                       const QRectF& rect, qreal devicePixelRatio);
+
+} // namespace QueryDisplay

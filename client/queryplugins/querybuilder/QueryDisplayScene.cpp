@@ -1,0 +1,419 @@
+#include "querybuilder/QueryDisplayScene.h"
+
+#include "querybuilder/PropertySearchModel.h"
+#include "querybuilder/QueryDisplayItems.h"
+#include "querybuilder/QueryEditor.h"
+
+#include <QDataStream>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QGraphicsWidget>
+#include <QMap>
+#include <QMimeData>
+#include <QPalette>
+#include <QTransform>
+#include <QVariant>
+
+namespace QueryDisplay {
+
+using CorvaneQuery::QueryItem;
+
+namespace {
+
+/// A copy that shares no list storage with the original, so that pointers into one never
+/// reach the other.
+QList<QueryItem> unsharedCopy(const QList<QueryItem>& items)
+{
+    QList<QueryItem> copy;
+    copy.reserve(items.size());
+    for (const QueryItem& item : items) {
+        QueryItem own = item;
+        own.setSubItems(unsharedCopy(item.subItems()));
+        copy.append(own);
+    }
+    return copy;
+}
+
+bool isText(const QVariant& value)
+{
+    return value.metaType().id() == QMetaType::QString;
+}
+
+QGraphicsLinearLayout* linearLayoutOf(QGraphicsWidget* widget)
+{
+    return widget ? dynamic_cast<QGraphicsLinearLayout*>(widget->layout()) : nullptr;
+}
+
+} // namespace
+
+std::optional<DroppedProperty> readDroppedProperty(const QMimeData* mimeData)
+{
+    const QString& format = CorvaneQuery::PropertySearchModel::dragMimeType;
+    if (!mimeData || !mimeData->hasFormat(format))
+        return std::nullopt;
+    const QByteArray encoded = mimeData->data(format);
+    QDataStream stream(encoded);
+    qint32 row = 0;
+    qint32 column = 0;
+    QMap<int, QVariant> roles;
+    stream >> row >> column >> roles;
+    if (stream.status() != QDataStream::Ok)
+        return std::nullopt;
+
+    const QVariant name = roles.value(Qt::DisplayRole);
+    const QVariant typeText = roles.value(CorvaneQuery::PropertySearchModel::typeRole);
+    const QVariant choices = roles.value(CorvaneQuery::PropertySearchModel::valueChoicesRole);
+    if (!isText(name) || !isText(typeText))
+        return std::nullopt;
+    if (choices.isValid() && choices.metaType().id() != QMetaType::QStringList)
+        return std::nullopt;
+    return DroppedProperty{name.toString(), typeText.toString(), choices.toStringList()};
+}
+
+QueryDisplayScene::QueryDisplayScene(QObject* parent) : QGraphicsScene(parent)
+{
+    m_signaller = new QueryItemSignaller(this);
+    connect(m_signaller, &QueryItemSignaller::editQueryItemSignal, this,
+            &QueryDisplayScene::editQueryItem);
+    connect(m_signaller, &QueryItemSignaller::deleteQueryItemSignal, this,
+            &QueryDisplayScene::deleteQueryItem);
+    createContainer();
+    addItem(m_container);
+}
+
+QueryDisplayScene::~QueryDisplayScene()
+{
+    for (const QPointer<QGraphicsObject>& retired : std::as_const(m_retired))
+        delete retired.data();
+    if (m_dropZone && !m_dropZone->scene() && !m_dropZone->parentItem())
+        delete m_dropZone;
+}
+
+QList<QueryItem> QueryDisplayScene::criteria()
+{
+    emitSave();
+    return unsharedCopy(m_criteria);
+}
+
+void QueryDisplayScene::setCriteria(const QList<QueryItem>& criteria)
+{
+    m_criteria = unsharedCopy(criteria);
+    m_editIndex = -1;
+    m_editSubIndex = -1;
+    rebuild(false);
+}
+
+void QueryDisplayScene::setSupportedOperators(const std::vector<int>& supportedOperators)
+{
+    m_supportedOperators = supportedOperators;
+    rebuild(false);
+}
+
+void QueryDisplayScene::emitSave()
+{
+    emit m_signaller->saveQuerySignal();
+}
+
+void QueryDisplayScene::createContainer()
+{
+    m_container = new QGraphicsWidget();
+    m_dropZone = new DropZoneGraphicsItem(m_container);
+    QPalette palette = m_container->palette();
+    palette.setBrush(QPalette::Window, QBrush(Qt::white, Qt::SolidPattern));
+    m_container->setPalette(palette);
+    m_container->setAutoFillBackground(true);
+    // Editors grow and shrink as their fields change; the scene follows the container.
+    connect(m_container, &QGraphicsWidget::geometryChanged, this, &QueryDisplayScene::fitToView);
+}
+
+void QueryDisplayScene::retireItems()
+{
+    // The old editors must not write into the list any more.
+    disconnect(m_signaller, &QueryItemSignaller::saveQuerySignal, nullptr, nullptr);
+    if (m_dropZone && !m_dropZone->scene() && !m_dropZone->parentItem())
+        delete m_dropZone;
+    m_dropZone = nullptr;
+    m_dragTarget = nullptr;
+    m_hoverRow = nullptr;
+
+    const QList<QGraphicsItem*> topLevel = [this] {
+        QList<QGraphicsItem*> found;
+        for (QGraphicsItem* item : items())
+            if (!item->parentItem())
+                found.append(item);
+        return found;
+    }();
+    for (QGraphicsItem* item : topLevel) {
+        removeItem(item);
+        if (QGraphicsObject* object = item->toGraphicsObject()) {
+            m_retired.append(object);
+            object->deleteLater();
+        } else {
+            delete item;
+        }
+    }
+    m_container = nullptr;
+    m_retired.removeAll(nullptr);
+}
+
+void QueryDisplayScene::rebuild(bool save)
+{
+    if (save)
+        emitSave();
+    retireItems();
+
+    if (m_criteria.isEmpty()) {
+        auto* hint = new QGraphicsTextItem(tr("Drag properties here to start building a query"));
+        QFont font = hint->font();
+        font.setItalic(true);
+        font.setWeight(QFont::Light);
+        hint->setFont(font);
+        hint->setZValue(100);
+        addItem(hint);
+    }
+
+    createContainer();
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
+    layout->setContentsMargins(6, 6, 6, 100);
+    layout->setSpacing(3);
+
+    const QueryEditorFactory factory(m_smartsEnabled, m_structureQueryOutput, m_supportedOperators);
+    for (int i = 0; i < m_criteria.size(); ++i) {
+        QueryItem* criterion = &m_criteria[i];
+        if (criterion->fieldType() == CorvaneQuery::COMPOSITE) {
+            auto* block = new CompositeQueryWidget(criterion, i, this);
+            if (i == m_editIndex && m_editSubIndex != -1) {
+                block->setEditedSubIndex(m_editSubIndex);
+                block->setZValue(10);
+            }
+            connect(block, &CompositeQueryWidget::compositeQueryEditedSignal, this,
+                    &QueryDisplayScene::editCompositeQueryItem);
+            connect(block, &CompositeQueryWidget::compositeQueryDeletedSignal, this,
+                    &QueryDisplayScene::deleteCompositeQueryItem);
+            connect(m_signaller, &QueryItemSignaller::saveQuerySignal, block,
+                    &CompositeQueryWidget::saveQuerySlot, Qt::DirectConnection);
+            layout->addItem(block);
+        } else if (i == m_editIndex) {
+            if (QueryEditor* editor = factory.createQueryEditor(criterion)) {
+                QGraphicsProxyWidget* proxy = createEditorProxy(editor, m_signaller, nullptr);
+                addItem(proxy);
+                layout->addItem(proxy);
+            }
+        } else {
+            auto* row = new QueryGraphicsItem(criterion, i, nullptr);
+            row->setZValue(1);
+            layout->addItem(row);
+            row->setSignaller(m_signaller);
+        }
+    }
+
+    layout->addStretch(1);
+    m_container->setLayout(layout);
+    m_container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addItem(m_container);
+    fitToView();
+}
+
+void QueryDisplayScene::fitToView()
+{
+    const QList<QGraphicsView*> sceneViews = views();
+    if (sceneViews.isEmpty() || !m_container)
+        return;
+    QRectF area = sceneViews.first()->viewport()->rect();
+    m_container->resize(area.width(), m_container->size().height());
+    const qreal preferredHeight = m_container->effectiveSizeHint(Qt::PreferredSize).height();
+    if (preferredHeight > area.height())
+        area.setHeight(preferredHeight);
+    setSceneRect(area);
+}
+
+int QueryDisplayScene::dropIndexAt(const QPointF& scenePosition) const
+{
+    const QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout || layout->count() == 0)
+        return 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        const QGraphicsLayoutItem* item = layout->itemAt(i);
+        const QRectF bounds = item->graphicsItem() ? item->graphicsItem()->sceneBoundingRect()
+                                                   : m_container->mapRectToScene(item->geometry());
+        if (scenePosition.y() < bounds.bottom())
+            return i;
+    }
+    return layout->count();
+}
+
+void QueryDisplayScene::placeDropZone(int index)
+{
+    QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout || !m_dropZone)
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (layout->itemAt(i) == m_dropZone) {
+            if (i == index)
+                return;
+            layout->removeAt(i);
+            break;
+        }
+    }
+    if (!m_dropZone->parentItem())
+        m_dropZone->setParentItem(m_container);
+    layout->insertItem(std::min(index, int(layout->count())), m_dropZone);
+}
+
+void QueryDisplayScene::removeDropZone()
+{
+    QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout || !m_dropZone)
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (layout->itemAt(i) == m_dropZone) {
+            layout->removeAt(i);
+            break;
+        }
+    }
+    if (m_dropZone->scene())
+        removeItem(m_dropZone);
+}
+
+QGraphicsItem* QueryDisplayScene::topmostItemAt(const QPointF& scenePosition) const
+{
+    return itemAt(scenePosition, QTransform());
+}
+
+void QueryDisplayScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->acceptProposedAction();
+    QGraphicsItem* item = topmostItemAt(event->scenePos());
+    if (!item) {
+        placeDropZone(dropIndexAt(event->scenePos()));
+        return;
+    }
+    if (DropTarget* target = dropTargetOf(item))
+        target->setDropHighlight(true);
+    else
+        placeDropZone(dropIndexAt(event->scenePos()));
+    m_dragTarget = item;
+}
+
+void QueryDisplayScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->acceptProposedAction();
+    QGraphicsItem* item = topmostItemAt(event->scenePos());
+    if (item == m_dragTarget)
+        return;
+    if (DropTarget* previous = dropTargetOf(m_dragTarget)) {
+        previous->setDropHighlight(false);
+        placeDropZone(dropIndexAt(event->scenePos()));
+    }
+    if (DropTarget* target = dropTargetOf(item)) {
+        target->setDropHighlight(true);
+        removeDropZone();
+    }
+    m_dragTarget = item;
+}
+
+void QueryDisplayScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    QGraphicsScene::dragLeaveEvent(event);
+    if (DropTarget* target = dropTargetOf(m_dragTarget))
+        target->setDropHighlight(false);
+    removeDropZone();
+    m_dragTarget = nullptr;
+}
+
+void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    const std::optional<DroppedProperty> dropped = readDroppedProperty(event->mimeData());
+    if (!dropped) {
+        if (DropTarget* target = dropTargetOf(m_dragTarget))
+            target->setDropHighlight(false);
+        removeDropZone();
+        m_dragTarget = nullptr;
+        event->ignore();
+        return;
+    }
+
+    emitSave();
+    const CorvaneQuery::FieldType fieldType =
+        CorvaneQuery::fieldTypeFromString(dropped->typeText.toUpper());
+    if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
+        target->dropProperty(dropped->name, dropped->typeText, dropped->choices);
+    } else {
+        const int index = dropIndexAt(event->scenePos());
+        QueryItem criterion(fieldType);
+        criterion.setField(dropped->name);
+        if (!dropped->choices.isEmpty())
+            criterion.setChoices(dropped->choices);
+        if (index < m_criteria.size())
+            m_criteria.insert(index, criterion);
+        else
+            m_criteria.append(criterion);
+    }
+
+    emit itemDropped(dropped->name);
+    m_editIndex = -1;
+    rebuild(false);
+    event->acceptProposedAction();
+    m_dragTarget = nullptr;
+}
+
+void QueryDisplayScene::editQueryItem(int queryIndex)
+{
+    m_editIndex = queryIndex;
+    m_editSubIndex = -1;
+    rebuild(true);
+}
+
+void QueryDisplayScene::deleteQueryItem(int queryIndex)
+{
+    emitSave();
+    if (queryIndex >= 0 && queryIndex < m_criteria.size())
+        m_criteria.removeAt(queryIndex);
+    m_editIndex = -1;
+    rebuild(false);
+}
+
+void QueryDisplayScene::editCompositeQueryItem(int queryIndex, int subindex)
+{
+    m_editIndex = queryIndex;
+    m_editSubIndex = subindex;
+    rebuild(true);
+}
+
+void QueryDisplayScene::deleteCompositeQueryItem(int queryIndex, int subindex)
+{
+    // Saved first like any other change of the list, so an open editor keeps its edits.
+    emitSave();
+    if (queryIndex >= 0 && queryIndex < m_criteria.size())
+        m_criteria[queryIndex].removeSubItem(subindex);
+    m_editIndex = -1;
+    rebuild(false);
+}
+
+void QueryDisplayScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    if (event->isAccepted())
+        return;
+    m_editIndex = -1;
+    rebuild(true);
+}
+
+void QueryDisplayScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseMoveEvent(event);
+    QGraphicsItem* item = topmostItemAt(event->scenePos());
+    if (item == m_hoverRow)
+        return;
+    if (m_hoverRow)
+        m_hoverRow->setHovered(false);
+    m_hoverRow = qgraphicsitem_cast<QueryGraphicsItem*>(item);
+    if (m_hoverRow)
+        m_hoverRow->setHovered(true);
+}
+
+} // namespace QueryDisplay

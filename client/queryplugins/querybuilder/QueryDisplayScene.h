@@ -1,0 +1,113 @@
+#pragma once
+
+#include "querydocs/Query.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QGraphicsItem;
+class QGraphicsObject;
+class QGraphicsWidget;
+class QMimeData;
+
+namespace QueryDisplay {
+
+/// The first record of a property dragged out of the property tree.
+struct DroppedProperty
+{
+    QString name;
+    QString typeText;
+    QStringList choices;
+};
+
+/// Nothing when the data has no item-model record or the record does not read (short stream,
+/// a name or type that is not text, choices that are not a text list).
+std::optional<DroppedProperty> readDroppedProperty(const QMimeData* mimeData);
+
+class DropZoneGraphicsItem;
+class QueryGraphicsItem;
+class QueryItemSignaller;
+
+/// Holds the criteria and shows each as a row, a composite block or the open editor; the whole
+/// scene is rebuilt from the list after every change.
+class QueryDisplayScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit QueryDisplayScene(QObject* parent = nullptr);
+    ~QueryDisplayScene() override;
+
+    /// The open editor writes its criterion back first.
+    QList<CorvaneQuery::QueryItem> criteria();
+    /// Replaces the list and closes the editor without saving.
+    void setCriteria(const QList<CorvaneQuery::QueryItem>& criteria);
+
+    bool smartsEnabled() const { return m_smartsEnabled; }
+    void setSmartsEnabled(bool enabled) { m_smartsEnabled = enabled; }
+    QString structureQueryOutput() const { return m_structureQueryOutput; }
+    void setStructureQueryOutput(const QString& output) { m_structureQueryOutput = output; }
+    std::vector<int> supportedOperators() const { return m_supportedOperators; }
+    void setSupportedOperators(const std::vector<int>& supportedOperators);
+
+    int editIndex() const { return m_editIndex; }
+    int editSubIndex() const { return m_editSubIndex; }
+    QueryItemSignaller* signaller() const { return m_signaller; }
+    QGraphicsWidget* container() const { return m_container; }
+
+    /// Recreates every row and editor from the list; with save, the open editor saves first.
+    void rebuild(bool save);
+    /// Keeps the container as wide as the first view's viewport and the scene at least as tall.
+    void fitToView();
+    /// The layout position a drop at the scene position inserts at.
+    int dropIndexAt(const QPointF& scenePosition) const;
+
+signals:
+    void itemDropped(const QString& name);
+
+public slots:
+    void editQueryItem(int queryIndex);
+    void deleteQueryItem(int queryIndex);
+    void editCompositeQueryItem(int queryIndex, int subindex);
+    void deleteCompositeQueryItem(int queryIndex, int subindex);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    void createContainer();
+    void placeDropZone(int index);
+    void removeDropZone();
+    /// Takes the old rows, blocks and editors out of the scene and deletes them once the
+    /// current event is handled: requests arrive from inside their own mouse handlers.
+    void retireItems();
+    QGraphicsItem* topmostItemAt(const QPointF& scenePosition) const;
+    void emitSave();
+
+    QList<QPointer<QGraphicsObject>> m_retired;
+    QList<CorvaneQuery::QueryItem> m_criteria;
+    QGraphicsWidget* m_container = nullptr;
+    DropZoneGraphicsItem* m_dropZone = nullptr;
+    QGraphicsItem* m_dragTarget = nullptr;
+    QueryGraphicsItem* m_hoverRow = nullptr;
+    QueryItemSignaller* m_signaller = nullptr;
+    int m_editIndex = -1;
+    int m_editSubIndex = -1;
+    bool m_smartsEnabled = false;
+    std::vector<int> m_supportedOperators;
+    QString m_structureQueryOutput;
+};
+
+} // namespace QueryDisplay

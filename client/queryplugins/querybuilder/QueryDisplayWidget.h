@@ -1,0 +1,68 @@
+#pragma once
+
+#include "querydocs/Query.h"
+
+#include <QGraphicsView>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QResizeEvent;
+class QVBoxLayout;
+
+namespace QueryDisplay {
+
+class QueryDisplayScene;
+
+/// The graphics view of the criteria; keeps its scene as wide as the viewport.
+class QueryDisplayView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit QueryDisplayView(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+/// The list of criteria of a query: properties dropped from the property tree become criteria
+/// (or OR alternatives of the criterion they land on), shown as rows, one open in its editor.
+class QueryDisplayWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QueryDisplayWidget(QWidget* parent = nullptr);
+    ~QueryDisplayWidget() override;
+
+    /// The criteria in display order, with the open editor's changes written back first.
+    QList<CorvaneQuery::QueryItem> criteria() const;
+    /// Replaces the criteria; the open editor is closed without saving.
+    void setCriteria(const QList<CorvaneQuery::QueryItem>& criteria);
+
+    /// Settings of the current data source handed to the editors.
+    void setSmartsEnabled(bool enabled);
+    void setStructureQueryOutput(const QString& output);
+    /// Rebuilds: an open editor is opened again from its stored criterion. Empty allows all.
+    void setSupportedOperators(const std::vector<int>& supportedOperators);
+
+    QueryDisplayView* view() const { return m_queryView; }
+    QueryDisplayScene* scene() const { return m_scene; }
+
+signals:
+    /// Once per accepted property drop, with the property's name.
+    void itemDroppedSignal(const QString& name);
+
+public slots:
+    void handleItemDropped(const QString& name);
+
+private:
+    QVBoxLayout* m_verticalLayout = nullptr;
+    QueryDisplayView* m_queryView = nullptr;
+    QueryDisplayScene* m_scene = nullptr;
+};
+
+} // namespace QueryDisplay

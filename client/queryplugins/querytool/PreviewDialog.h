@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QPushButton;
+class QTableWidget;
+
+/// The sample rows of a query preview, structures drawn as pictures; Back returns to the query,
+/// Run accepts.
+class PreviewDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// `rows`: comma-separated lines without quoting, the first naming the columns;
+    /// `structureColumns`: the names of the columns that hold structure text.
+    PreviewDialog(const QStringList& rows, const QStringList& structureColumns,
+                  QWidget* parent = nullptr);
+    ~PreviewDialog() override;
+
+    QTableWidget* tableWidget() const { return m_tableWidget; }
+
+    /// Rows whose pictures are drawn at once; further rows are drawn when scrolled into view.
+    static constexpr int eagerPictureRows = 20;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static constexpr int pendingStructureRole = Qt::UserRole + 1;
+
+    void fillTable(const QStringList& rows, const QStringList& structureColumns);
+    /// Replaces the waiting structure cells of those rows by their pictures (or nothing).
+    void drawStructures(int firstRow, int lastRow);
+    void drawVisibleStructures();
+
+    QTableWidget* m_tableWidget = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_runButton = nullptr;
+    bool m_pendingStructures = false;
+};

@@ -1,0 +1,694 @@
+#include "querytool/QueryTool.h"
+
+#include "querybuilder/AggregateSelector.h"
+#include "querybuilder/OptionsWidget.h"
+#include "querybuilder/PropertyManager.h"
+#include "querybuilder/PropertySearchModel.h"
+#include "querybuilder/QueryDataSourceManager.h"
+#include "querybuilder/QueryDisplayWidget.h"
+#include "querydocs/QueryXml.h"
+#include "querydocs/widgets/SavedQueryDisplayWidget.h"
+#include "querydocs/widgets/SavedQueryInfo.h"
+#include "querytool/OkCancelButtons.h"
+#include "querytool/PreviewDialog.h"
+#include "querytool/QueryPathDialog.h"
+#include "utilsqt/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpacerItem>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+/// The window's form: the widgets the constructor fills in and the slots act on.
+class QueryToolForm
+{
+public:
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QSplitter* hSplitter = nullptr;
+    QWidget* lhWidget = nullptr;
+    QVBoxLayout* verticalLayout_3 = nullptr;
+    QSplitter* vSplitter = nullptr;
+    QWidget* propertyWidget = nullptr;
+    QWidget* saveWidget = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+    QHBoxLayout* aggLayout = nullptr;
+    QPushButton* hideButton = nullptr;
+    QPushButton* selectAllButton_ = nullptr;
+    QPushButton* clearButton = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* testConnectionButton = nullptr;
+    QPushButton* previewButton = nullptr;
+    QWidget* layoutWidget = nullptr;
+    QVBoxLayout* rhLayout = nullptr;
+    QCheckBox* telvaraValuesCheckBox = nullptr;
+    QLabel* label = nullptr;
+    QPlainTextEdit* notesEdit = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+namespace {
+
+template <typename Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString formText(const char* text)
+{
+    return QCoreApplication::translate("querytoolui", text);
+}
+
+/// The document as last shown for a source: each source's tree keeps its own check states.
+CorvaneQuery::Query withoutProperties(CorvaneQuery::Query query)
+{
+    query.setProperties({});
+    return query;
+}
+
+std::vector<int> operatorCodes(const QList<CorvaneQuery::QueryOperator>& operators)
+{
+    return std::vector<int>(operators.begin(), operators.end());
+}
+
+} // namespace
+
+void QueryToolForm::setupUi(QDialog* dialog)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QStringLiteral("querytoolui"));
+    dialog->resize(1010, 587);
+
+    verticalLayout_2 = named(new QVBoxLayout(dialog), "verticalLayout_2");
+    hSplitter = named(new QSplitter(Qt::Horizontal, dialog), "hSplitter");
+    hSplitter->setHandleWidth(6);
+
+    lhWidget = named(new QWidget(hSplitter), "lhWidget");
+    lhWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    verticalLayout_3 = named(new QVBoxLayout(lhWidget), "verticalLayout_3");
+    verticalLayout_3->setContentsMargins(0, 0, 2, 0);
+    vSplitter = named(new QSplitter(Qt::Vertical, lhWidget), "vSplitter");
+    propertyWidget = named(new QWidget(vSplitter), "propertyWidget");
+    vSplitter->addWidget(propertyWidget);
+    saveWidget = named(new QWidget(vSplitter), "saveWidget");
+    verticalLayout = named(new QVBoxLayout(saveWidget), "verticalLayout");
+
+    aggLayout = named(new QHBoxLayout(), "aggLayout");
+    aggLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    hideButton = createPushButton(saveWidget, "hideButton", {}, {});
+    aggLayout->addWidget(hideButton);
+    selectAllButton_ = createPushButton(saveWidget, "selectAllButton_", {}, {});
+    aggLayout->addWidget(selectAllButton_);
+    clearButton = createPushButton(saveWidget, "clearButton", {}, {});
+    aggLayout->addWidget(clearButton);
+    verticalLayout->addLayout(aggLayout);
+
+    horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
+    openButton = createPushButton(saveWidget, "openButton", {}, {});
+    horizontalLayout_2->addWidget(openButton);
+    saveButton = createPushButton(saveWidget, "saveButton", {}, {});
+    horizontalLayout_2->addWidget(saveButton);
+    deleteButton = createPushButton(saveWidget, "deleteButton", {}, {});
+    horizontalLayout_2->addWidget(deleteButton);
+    horizontalLayout_2->addItem(
+        new QSpacerItem(13, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    testConnectionButton = createPushButton(saveWidget, "testConnectionButton", {}, {});
+    horizontalLayout_2->addWidget(testConnectionButton);
+    previewButton = createPushButton(saveWidget, "previewButton", {}, {});
+    horizontalLayout_2->addWidget(previewButton);
+    verticalLayout->addLayout(horizontalLayout_2);
+    vSplitter->addWidget(saveWidget);
+    verticalLayout_3->addWidget(vSplitter);
+    hSplitter->addWidget(lhWidget);
+
+    layoutWidget = named(new QWidget(hSplitter), "layoutWidget");
+    rhLayout = named(new QVBoxLayout(layoutWidget), "rhLayout");
+    rhLayout->setContentsMargins(2, 0, 0, 0);
+    telvaraValuesCheckBox = named(new QCheckBox(layoutWidget), "telvaraValuesCheckBox");
+    rhLayout->addWidget(telvaraValuesCheckBox);
+    label = named(new QLabel(layoutWidget), "label");
+    rhLayout->addWidget(label);
+    notesEdit = named(new QPlainTextEdit(layoutWidget), "notesEdit");
+    notesEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    notesEdit->setMaximumHeight(80);
+    rhLayout->addWidget(notesEdit);
+    // accept() is virtual, so OK reaches QueryTool::accept.
+    buttonBox = createOkCancelButtons(dialog);
+    rhLayout->addWidget(buttonBox);
+    hSplitter->addWidget(layoutWidget);
+    verticalLayout_2->addWidget(hSplitter);
+
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void QueryToolForm::retranslateUi(QDialog* dialog)
+{
+    dialog->setWindowTitle(formText("Varnex"));
+    hideButton->setToolTip(formText("Show only selected fields"));
+    hideButton->setText(formText("Show Selected"));
+    selectAllButton_->setToolTip(formText("Select all fields"));
+    selectAllButton_->setText(formText("Select &All"));
+    clearButton->setToolTip(formText("Clear the current query"));
+    clearButton->setText(formText("Clear"));
+    openButton->setToolTip(formText("Open a saved query from a file"));
+    openButton->setText(formText("Import"));
+    saveButton->setToolTip(formText("Save the current query to a file"));
+    saveButton->setText(formText("Save"));
+    deleteButton->setToolTip(formText("Delete the selected query file"));
+    deleteButton->setText(formText("Delete"));
+    testConnectionButton->setText(formText("Test Connection"));
+    previewButton->setToolTip(formText("Run the current query and preview the results"));
+    previewButton->setText(formText("Preview"));
+    telvaraValuesCheckBox->setText(formText("Search Telvara values"));
+    label->setText(formText("Notes:"));
+    notesEdit->setPlaceholderText(formText("Add notes to describe your query"));
+}
+
+QueryTool::QueryTool(int displayMode, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<QueryToolForm>())
+{
+    ui->setupUi(this);
+    ui->telvaraValuesCheckBox->hide();
+
+    m_aggregateSelector = new CorvaneQuery::AggregateSelector(this);
+    ui->aggLayout->insertWidget(0, m_aggregateSelector);
+    m_aggregateSelector->hide();
+
+    m_queryDisplay = new QueryDisplay::QueryDisplayWidget(this);
+
+    auto* propertyLayout = new QVBoxLayout();
+    propertyLayout->setContentsMargins(0, 0, 0, 0);
+    m_dataSourceManager = new CorvaneQuery::QueryDataSourceManager(displayMode, this);
+    CorvaneQuery::PropertyManager* propertyManager = m_dataSourceManager->propertyManager();
+    propertyLayout->addWidget(propertyManager);
+    ui->propertyWidget->setLayout(propertyLayout);
+
+    m_optionsWidget = new CorvaneQuery::OptionsWidget(this);
+    m_optionsWidget->hide();
+    ui->verticalLayout->insertWidget(1, m_optionsWidget);
+
+    m_savedQueryWidget = new CorvaneQuery::SavedQueryDisplayWidget(this);
+    ui->verticalLayout->insertWidget(2, m_savedQueryWidget);
+    ui->verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    ui->rhLayout->insertWidget(0, m_queryDisplay, 500);
+
+    ui->hSplitter->setSizes({300, width() - 300});
+    ui->vSplitter->setSizes({200, 100});
+
+    connect(ui->clearButton, &QPushButton::clicked, this, &QueryTool::clearQuery);
+    connect(ui->selectAllButton_, &QPushButton::clicked, this, &QueryTool::selectAll);
+    connect(ui->hideButton, &QPushButton::clicked, this, &QueryTool::showSelected);
+    connect(ui->saveButton, &QPushButton::clicked, this, &QueryTool::saveQuery);
+    connect(ui->openButton, &QPushButton::clicked, this, &QueryTool::openQuery);
+    connect(ui->deleteButton, &QPushButton::clicked, this, &QueryTool::deleteQuery);
+    connect(ui->previewButton, &QPushButton::clicked, this, &QueryTool::previewQuery);
+    connect(m_savedQueryWidget, &CorvaneQuery::SavedQueryDisplayWidget::querySelectedSignal, this,
+            &QueryTool::savedQuerySelected);
+    connect(m_savedQueryWidget, &CorvaneQuery::SavedQueryDisplayWidget::manageFilesSignal, this,
+            &QueryTool::manageFilesSlot);
+    connect(m_queryDisplay, &QueryDisplay::QueryDisplayWidget::itemDroppedSignal, propertyManager,
+            &CorvaneQuery::PropertyManager::selectItemSlot);
+    connect(propertyManager, &CorvaneQuery::PropertyManager::currentChanged, this,
+            &QueryTool::sourceChangedSlot);
+
+    ui->deleteButton->setEnabled(false);
+}
+
+QueryTool::~QueryTool() = default;
+
+void QueryTool::setMessageHandler(MessageHandler handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+void QueryTool::setOpenFileChooser(FileChooser chooser)
+{
+    m_openFileChooser = std::move(chooser);
+}
+
+void QueryTool::setSaveFileChooser(FileChooser chooser)
+{
+    m_saveFileChooser = std::move(chooser);
+}
+
+void QueryTool::showMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    if (m_messageHandler) {
+        m_messageHandler(icon, this, title, text);
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+// Window and small slots
+
+bool QueryTool::run()
+{
+    return exec() == QDialog::Accepted;
+}
+
+int QueryTool::dialogVersion() const
+{
+    return 3;
+}
+
+void QueryTool::setWindowSize(int width, int height)
+{
+    resize(width, height);
+}
+
+void QueryTool::setExpandByDefault(bool expand)
+{
+    if (CorvaneQuery::PropertyManager* manager = m_dataSourceManager->propertyManager())
+        manager->setExpandByDefault(expand);
+}
+
+void QueryTool::showSelected()
+{
+    CorvaneQuery::PropertyManager* manager = m_dataSourceManager->propertyManager();
+    if (manager->showSelectedOnly()) {
+        manager->setShowSelections(false);
+        ui->hideButton->setText(QStringLiteral("Show Selected"));
+    } else {
+        manager->setShowSelections(true);
+        ui->hideButton->setText(QStringLiteral("Show All"));
+    }
+}
+
+void QueryTool::selectAll()
+{
+    CorvaneQuery::PropertyManager* manager = m_dataSourceManager->propertyManager();
+    manager->setSelectedProperties(manager->propertyNames());
+    if (manager->showSelectedOnly())
+        manager->setShowSelections(true);
+}
+
+void QueryTool::clearQuery()
+{
+    m_dataSourceManager->propertyManager()->setSelectedProperties({});
+    m_queryDisplay->setCriteria({});
+    ui->notesEdit->clear();
+}
+
+// Data sources, options and comparison terms
+
+void QueryTool::loadSourceDetails(QString sourceName, QString propertyDetails, bool isAggregate,
+                                  bool smartsEnabled)
+{
+    m_loadingSource = true;
+    m_dataSourceManager->loadSourceDetails(sourceName, propertyDetails, isAggregate, smartsEnabled);
+    m_loadingSource = false;
+    if (isAggregate)
+        m_aggregateSelector->show();
+}
+
+void QueryTool::setAggregationLevelsForSource(QString sourceName, QStringList aggregationLevels)
+{
+    m_dataSourceManager->setAggregationLevelsForSource(sourceName, aggregationLevels);
+}
+
+void QueryTool::setStructureQueryOutput(QString sourceName, QString output_type)
+{
+    m_dataSourceManager->setStructureQueryOutput(sourceName, output_type);
+}
+
+void QueryTool::setTelvaraSearchable(QString sourceName, bool enabled)
+{
+    m_dataSourceManager->setTelvaraSearchable(sourceName, enabled);
+}
+
+bool QueryTool::searchTelvaraValues() const
+{
+    return m_dataSourceManager->isTelvaraSearchable(m_currentSourceIndex) &&
+           ui->telvaraValuesCheckBox->isChecked();
+}
+
+QList<CorvaneQuery::QueryOperator> QueryTool::supportedCompTerms(QString sourceName) const
+{
+    QList<CorvaneQuery::QueryOperator> terms;
+    for (int code : m_dataSourceManager->sourceTerms(sourceName))
+        terms.append(CorvaneQuery::QueryOperator(code));
+    return terms;
+}
+
+void QueryTool::setSupportedCompTerms(QString sourceName,
+                                      QList<CorvaneQuery::QueryOperator> newSupportedCompTerms)
+{
+    m_dataSourceManager->setSupportedCompTerms(sourceName, operatorCodes(newSupportedCompTerms));
+}
+
+void QueryTool::addConfigurationOption(QString display, QString key, bool enabled)
+{
+    m_optionsWidget->addOption(display, key, enabled);
+    m_optionsWidget->show();
+}
+
+QVariantMap QueryTool::configurationOptions() const
+{
+    return m_optionsWidget->options();
+}
+
+// The query document
+
+CorvaneQuery::Query QueryTool::buildQuery()
+{
+    CorvaneQuery::Query query;
+    query.setProperties(m_dataSourceManager->propertyManager()->selectedProperties());
+    query.setAggregator(m_aggregateSelector->aggregationLevel());
+    query.setCriteria(m_queryDisplay->criteria());
+    query.setNotes(ui->notesEdit->toPlainText());
+    query.setDataSource(m_dataSourceManager->currentSourceName());
+    query.setOptions(m_optionsWidget->options());
+    query.setSearchTelvaraValues(searchTelvaraValues());
+    return query;
+}
+
+QString QueryTool::currentQuery()
+{
+    const CorvaneQuery::Query query = buildQuery();
+    CorvaneQuery::QueryXmlWriter writer(&query);
+    const QString xml = writer.toXml();
+    if (writer.hasError()) {
+        qDebug() << writer.errorMessage();
+        return {};
+    }
+    return xml;
+}
+
+void QueryTool::applyQuery(const CorvaneQuery::Query& query)
+{
+    const int index = m_currentSourceIndex;
+    ui->telvaraValuesCheckBox->setVisible(m_dataSourceManager->isTelvaraSearchable(index));
+    const std::vector<int> operators = m_dataSourceManager->supportedOperators(index);
+    const auto [isAggregate, levels] = m_dataSourceManager->aggregationSettings(index);
+
+    if (!query.properties().isEmpty())
+        m_dataSourceManager->propertyManager()->setSelectedProperties(query.properties());
+    m_queryDisplay->setCriteria(query.criteria());
+    ui->notesEdit->setPlainText(query.notes());
+    m_optionsWidget->setOptions(query.options());
+    ui->telvaraValuesCheckBox->setChecked(query.searchTelvaraValues());
+
+    const auto [smartsEnabled, output] = m_dataSourceManager->structureQuerySettings(index);
+    m_queryDisplay->setSmartsEnabled(smartsEnabled);
+    m_queryDisplay->setStructureQueryOutput(output);
+    m_queryDisplay->setSupportedOperators(operators);
+
+    m_aggregateSelector->setEnabled(isAggregate);
+    if (isAggregate) {
+        m_aggregateSelector->setAggregationLevels(levels);
+        m_aggregateSelector->setAggregationLevel(query.aggregator());
+    }
+    m_sourceQueries[index] = withoutProperties(buildQuery());
+}
+
+void QueryTool::sourceChangedSlot(int sourceIndex)
+{
+    if (m_loadingSource)
+        return;
+    // The property manager has already switched: only the form's own parts describe the source
+    // being left.
+    m_sourceQueries[m_currentSourceIndex] = withoutProperties(buildQuery());
+    m_currentSourceIndex = sourceIndex;
+
+    CorvaneQuery::Query query;
+    if (m_sourceQueries.contains(sourceIndex)) {
+        query = m_sourceQueries.value(sourceIndex);
+    } else {
+        query.setDataSource(m_dataSourceManager->currentSourceName());
+        query.setSearchTelvaraValues(m_dataSourceManager->isTelvaraSearchable(sourceIndex));
+    }
+    applyQuery(query);
+}
+
+void QueryTool::loadQuery(QString querystring)
+{
+    CorvaneQuery::QueryXmlStatus status;
+    CorvaneQuery::Query query;
+    CorvaneQuery::readQueryXml(status, querystring, query);
+    if (status.hasError()) {
+        qDebug() << status.errorMessage();
+        m_queryDisplay->setSmartsEnabled(
+            m_dataSourceManager->structureQuerySettings(m_currentSourceIndex).first);
+        m_queryDisplay->setSupportedOperators(
+            m_dataSourceManager->supportedOperators(m_currentSourceIndex));
+        return;
+    }
+
+    m_loadingSource = true;
+    if (!m_dataSourceManager->setCurrentSource(query.dataSource())) {
+        showMessage(QMessageBox::Warning, tr("Load Query"),
+                    QStringLiteral("Could not find the source specified for this query: %1")
+                        .arg(query.dataSource()));
+        m_loadingSource = false;
+        return;
+    }
+    m_currentSourceIndex = m_dataSourceManager->currentSourceIndex();
+
+    CorvaneQuery::PropertySearchModel* model =
+        m_dataSourceManager->propertyModel(m_currentSourceIndex);
+    if (model) {
+        const QStringList missing = model->loadQueryProperties(query);
+        if (!missing.isEmpty()) {
+            showMessage(
+                QMessageBox::Information, QStringLiteral("Missing Properties"),
+                QStringLiteral(
+                    "The following properties are no longer available for this data source: %1")
+                    .arg(missing.join(QStringLiteral(", "))));
+        }
+        QList<CorvaneQuery::QueryItem> criteria = query.criteria();
+        for (CorvaneQuery::QueryItem& criterion : criteria) {
+            const QStringList choices = model->propertyValueList(criterion.field());
+            if (!choices.isEmpty())
+                criterion.setChoices(choices);
+        }
+        query.setCriteria(criteria);
+    }
+    applyQuery(query);
+    m_loadingSource = false;
+}
+
+// Query folders and saved queries
+
+void QueryTool::setQueryDirectories(QStringList directories)
+{
+    m_queryDirectories.clear();
+    for (const QString& path : directories) {
+        const QDir directory(path);
+        if (directory.isReadable())
+            m_queryDirectories.append(directory);
+        else
+            qDebug() << "Can't read directory";
+    }
+    refreshSavedQueries();
+}
+
+QStringList QueryTool::getQueryDirectories() const
+{
+    QStringList paths;
+    for (const QDir& directory : m_queryDirectories)
+        paths.append(directory.absolutePath());
+    return paths;
+}
+
+bool QueryTool::queryDirectoryChanged() const
+{
+    return m_directoriesChanged;
+}
+
+void QueryTool::disableUserFilePathSetting()
+{
+    if (auto* button = m_savedQueryWidget->findChild<QPushButton*>(QStringLiteral("manageButton")))
+        button->hide();
+}
+
+void QueryTool::refreshSavedQueries()
+{
+    m_savedQueryWidget->clear();
+    for (const QDir& directory : m_queryDirectories) {
+        QList<CorvaneQuery::SavedQueryInfo> entries =
+            CorvaneQuery::readSavedQueries(directory.absolutePath());
+        // A query is listed by its file name up to the first dot ("my.query.xml" is "my").
+        for (CorvaneQuery::SavedQueryInfo& entry : entries)
+            entry.name = QFileInfo(entry.path).baseName();
+        m_savedQueryWidget->addQueryDirectory(directory.dirName(), entries);
+    }
+    ui->deleteButton->setEnabled(false);
+}
+
+void QueryTool::savedQuerySelected(QString path)
+{
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(QMessageBox::Warning, tr("Open Query"),
+                    QStringLiteral("Unable to open file for reading.\nCheck that you have "
+                                   "permission to read from this directory"));
+        ui->deleteButton->setEnabled(false);
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    loadQuery(text);
+    ui->deleteButton->setEnabled(true);
+}
+
+void QueryTool::openQuery()
+{
+    const QString caption = tr("Open Query");
+    const QString filter = QStringLiteral("*.xml");
+    const QString path = m_openFileChooser
+                             ? m_openFileChooser(this, caption, QString(), filter)
+                             : UtilsQt::fileDialogGetOpenFileName(this, caption, QString(), filter);
+    if (!path.isEmpty())
+        savedQuerySelected(path);
+}
+
+void QueryTool::saveQuery()
+{
+    const QString start =
+        m_queryDirectories.isEmpty() ? QString() : m_queryDirectories.first().path();
+    const QString caption = tr("Save Query");
+    const QString filter = QStringLiteral("*.xml");
+    QString fileName = m_saveFileChooser
+                           ? m_saveFileChooser(this, caption, start, filter)
+                           : UtilsQt::fileDialogGetSaveFileName(this, caption, start, filter);
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QStringLiteral(".xml")))
+        fileName += QStringLiteral(".xml");
+
+    // The text exists before the file is touched, and the old file stays until the new one is
+    // complete.
+    const CorvaneQuery::Query query = buildQuery();
+    CorvaneQuery::QueryXmlWriter writer(&query);
+    const QString xml = writer.toXml();
+    if (writer.hasError()) {
+        showMessage(QMessageBox::Warning, caption,
+                    tr("The query could not be written: %1\nThe file was not changed.")
+                        .arg(writer.errorMessage()));
+        return;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        showMessage(QMessageBox::Warning, caption,
+                    tr("Unable to open file for writing.\nCheck that you have permission to "
+                       "write to this directory"));
+        return;
+    }
+    file.write(xml.toUtf8());
+    if (!file.commit()) {
+        showMessage(QMessageBox::Warning, caption,
+                    tr("Unable to write file %1.\n%2\nThe file was not changed.")
+                        .arg(fileName, file.errorString()));
+        return;
+    }
+    refreshSavedQueries();
+}
+
+void QueryTool::deleteQuery()
+{
+    const QString path = m_savedQueryWidget->selectedQueryPath();
+    if (!QFile::remove(path)) {
+        showMessage(QMessageBox::Warning, tr("Delete Query"),
+                    tr("Unable to delete file %1.\nCheck that you have permission to make "
+                       "changes to this directory")
+                        .arg(path));
+    }
+    refreshSavedQueries();
+}
+
+void QueryTool::manageFilesSlot()
+{
+    qDebug() << "Managing files";
+    QueryPathDialog dialog(this);
+    dialog.setPaths(m_queryDirectories);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    qDebug() << "File paths changed";
+    const QList<QDir> edited = dialog.paths();
+    if (edited != m_queryDirectories) {
+        m_queryDirectories = edited;
+        m_directoriesChanged = true;
+    }
+    refreshSavedQueries();
+}
+
+// Preview, test connection and accept
+
+void QueryTool::previewQuery()
+{
+    m_previewData.clear();
+    m_previewStructures.clear();
+    emit previewQuerySignal(currentQuery());
+
+    PreviewDialog dialog(m_previewData, m_previewStructures, this);
+    m_previewDialog = &dialog;
+    emit previewDialogOpened();
+    const int result = dialog.exec();
+    m_previewDialog = nullptr;
+    // Run starts the query as OK does, so it passes the same checks.
+    if (result == QDialog::Accepted && passesTelvaraChecks())
+        QDialog::accept();
+}
+
+void QueryTool::setPreviewData(QStringList data, QStringList structures)
+{
+    m_previewData = data;
+    m_previewStructures = structures;
+}
+
+void QueryTool::on_testConnectionButton_clicked()
+{
+    emit testConnectionSignal(m_dataSourceManager->currentSourceName());
+}
+
+bool QueryTool::passesTelvaraChecks()
+{
+    if (!m_dataSourceManager->isTelvaraSearchable(m_currentSourceIndex) ||
+        !ui->telvaraValuesCheckBox->isChecked())
+        return true;
+    for (const CorvaneQuery::QueryItem& criterion : m_queryDisplay->criteria()) {
+        if (criterion.fieldType() == CorvaneQuery::COMPOSITE) {
+            showMessage(QMessageBox::Warning, tr("Telvara Search Does Not Support OR"),
+                        tr("Unfortunately, at the present time the Telvara database is unable "
+                           "to provide OR based searches. It is possible to make multiple "
+                           "searches and merge them with Brisvane functionality, however."));
+            return false;
+        }
+        if (criterion.queryOperator() == CorvaneQuery::NEQ) {
+            showMessage(QMessageBox::Warning, tr("Telvara Search Does Not Support NEQ"),
+                        tr("Unfortunately, at the present time the Telvara database is unable "
+                           "to provide NEQ based searches."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void QueryTool::accept()
+{
+    if (passesTelvaraChecks())
+        QDialog::accept();
+}

@@ -1,0 +1,244 @@
+// Undo and redo, copy, cut and paste on a diagram view.
+
+#include "CanvasTestSupport.h"
+#include "DiagramViewTestSupport.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/DiagramClipboard.h"
+#include "chemistry/Atom.h"
+
+#include <QClipboard>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::drawnSmiles;
+using viewtest::heavyAtomItemCount;
+using viewtest::ShownView;
+
+/// One edit as a tool makes it: snapshot, a new oxygen atom, structureEdited.
+void addOxygen(ChemicalDiagramWidget& view, QPointF point)
+{
+    view.takeSnapshot(2);
+    canvastest::addAtomAt(view.graphicsMolecule(), 8, point);
+    view.structureEdited();
+}
+
+struct PasteFailure
+{
+    bool shown = false;
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+/// Pastes with the view's Ctrl+V and reads the message box, if one opens.
+PasteFailure pasteAndReadFailure(ShownView& shown)
+{
+    PasteFailure failure;
+    viewtest::PopupDriver driver([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box)
+            return;
+        failure.shown = true;
+        failure.title = box->windowTitle();
+        failure.text = box->text();
+        failure.format = box->textFormat();
+    });
+    QTest::keyClick(shown.view.get(), Qt::Key_V, Qt::ControlModifier);
+    return failure;
+}
+
+class DiagramHistoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        viewtest::setClipboardText(QStringLiteral("CCO"));
+        shown.view->setShowPasteErrors(false);
+        shown.view->paste();
+        ASSERT_EQ(heavyAtomItemCount(*shown.view), 3);
+        shown.view->setShowPasteErrors(true);
+    }
+    ShownView shown;
+};
+
+TEST_F(DiagramHistoryTest, UndoAndRedoWalkTheStoredDiagrams)
+{
+    ChemicalDiagramWidget& view = *shown.view;
+    const int start = view.historySize();
+    QSignalSpy snapshots(&view, &ChemicalDiagramWidget::snapshotTaken);
+    QSignalSpy changed(&view, &ChemicalDiagramWidget::structureChanged);
+
+    view.redo();
+    addOxygen(view, QPointF(80, 80));
+    view.redo();
+    EXPECT_EQ(heavyAtomItemCount(view), 4) << "redo right after an edit changes nothing";
+
+    QTest::qWait(20);
+    changed.clear();
+    view.undo();
+    EXPECT_EQ(heavyAtomItemCount(view), 3);
+    EXPECT_EQ(view.historySize(), start + 2) << "the edited diagram was stored";
+    QTest::qWait(20);
+    EXPECT_EQ(changed.count(), 1) << "a restore announces a change";
+    view.redo();
+    EXPECT_EQ(heavyAtomItemCount(view), 4);
+    view.redo();
+    EXPECT_EQ(heavyAtomItemCount(view), 4);
+    QTest::qWait(20);
+    EXPECT_EQ(changed.count(), 2) << "once per return to the event loop";
+
+    // Edit A (above), undo, edit B, then three undo steps.
+    view.undo();
+    addOxygen(view, QPointF(-80, 80));
+    addOxygen(view, QPointF(-80, -80));
+    ASSERT_EQ(heavyAtomItemCount(view), 5);
+    view.undo();
+    EXPECT_EQ(heavyAtomItemCount(view), 4) << "before the last edit";
+    view.undo();
+    EXPECT_EQ(heavyAtomItemCount(view), 3) << "before B";
+    view.undo();
+    EXPECT_EQ(heavyAtomItemCount(view), 4) << "after A";
+    view.undo();
+    EXPECT_EQ(heavyAtomItemCount(view), 3) << "before A";
+    EXPECT_EQ(snapshots.count(), 3) << "only pushes announce snapshots";
+
+    for (int i = 0; i < view.historySize() + 2; ++i)
+        view.undo();
+    EXPECT_EQ(view.historyIndex(), 0);
+    EXPECT_EQ(heavyAtomItemCount(view), 0) << "the oldest entry, the empty diagram, stays shown";
+}
+
+TEST(DiagramHistoryEmptyTest, UndoWithoutHistoryDoesNothing)
+{
+    ChemicalDiagramWidget view;
+    canvastest::addAtomAt(view.graphicsMolecule(), 6, QPointF(0, 0));
+    view.undo();
+    view.redo();
+    EXPECT_EQ(heavyAtomItemCount(view), 1);
+    EXPECT_EQ(view.historySize(), 0);
+}
+
+TEST_F(DiagramHistoryTest, CutRemovesDeletableSelectedItemsOnly)
+{
+    ChemicalDiagramWidget& view = *shown.view;
+    const int start = view.historySize();
+    QGuiApplication::clipboard()->clear();
+    view.cutSelection();
+    EXPECT_TRUE(clipboardHasMoleculeSnapshot()) << "an empty selection is copied all the same";
+    EXPECT_EQ(view.historySize(), start);
+
+    QList<GraphicsAtom*> heavy;
+    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+        if (atom->atom()->elementType() != 1)
+            heavy.append(atom);
+    ASSERT_EQ(heavy.size(), 3);
+    GraphicsAtom* kept = heavy.at(1);
+    kept->setItemFlag(Deletable, false);
+    for (GraphicsAtom* atom : heavy)
+        atom->setSelected(true);
+    GraphicsBond* bond = kept->bondTo(heavy.at(2));
+    ASSERT_NE(bond, nullptr);
+    bond->setSelected(true);
+    view.cutSelection();
+    EXPECT_EQ(view.historySize(), start + 1);
+    ASSERT_EQ(heavyAtomItemCount(view), 1);
+    EXPECT_EQ(drawnSmiles(view), "C") << "the protected atom survives, with fresh hydrogens";
+
+    view.undo();
+    EXPECT_EQ(drawnSmiles(view), "CCO");
+}
+
+TEST_F(DiagramHistoryTest, PastingTextThatIsNoMoleculeChangesNothing)
+{
+    ChemicalDiagramWidget& view = *shown.view;
+    const int start = view.historySize();
+    const QString longText = QString(600, QLatin1Char('x'));
+    for (const QString& text : {longText, QStringLiteral("<b>not a molecule</b>"),
+                                QStringLiteral("  \n  "), QStringLiteral("()")}) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        viewtest::setClipboardText(text);
+        const PasteFailure failure = pasteAndReadFailure(shown);
+        ASSERT_TRUE(failure.shown);
+        EXPECT_EQ(failure.title, QStringLiteral("Paste Failed"));
+        EXPECT_EQ(failure.format, Qt::PlainText);
+        const QString clipped = text.size() > 500 ? text.left(497) + "..." : text;
+        EXPECT_EQ(failure.text, QStringLiteral("The string:\n\n%1\n\ncould not be converted to "
+                                               "a molecule")
+                                    .arg(clipped));
+        EXPECT_EQ(drawnSmiles(view), "CCO");
+        EXPECT_EQ(view.historySize(), start);
+    }
+    view.setShowPasteErrors(false);
+    EXPECT_FALSE(pasteAndReadFailure(shown).shown);
+}
+
+TEST_F(DiagramHistoryTest, PastedTextReplacesTheDrawing)
+{
+    ChemicalDiagramWidget& view = *shown.view;
+    const char* molfile = "\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                          "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                          "    1.5000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                          "  1  2  2  0\nM  END\n";
+    for (const auto& [text, smiles] :
+         {std::pair{"c1ccccc1", "c1ccccc1"}, std::pair{molfile, "N=N"}}) {
+        SCOPED_TRACE(smiles);
+        const int start = view.historySize();
+        viewtest::setClipboardText(QString::fromLatin1(text));
+        EXPECT_FALSE(pasteAndReadFailure(shown).shown);
+        EXPECT_EQ(drawnSmiles(view), smiles);
+        EXPECT_EQ(view.historySize(), start + 1);
+        EXPECT_TRUE(view.pasteHandled());
+    }
+
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(smilesClipboardMimeType), QByteArray("C#N\0junk", 8));
+    QGuiApplication::clipboard()->setMimeData(data);
+    view.paste();
+    EXPECT_EQ(drawnSmiles(view), "C#N") << "the SMILES format is read when there is no text";
+
+    view.setOption(MoleculePaste, false);
+    viewtest::setClipboardText(QStringLiteral("CCCC"));
+    view.paste();
+    EXPECT_EQ(drawnSmiles(view), "C#N");
+    EXPECT_FALSE(view.pasteHandled());
+}
+
+TEST_F(DiagramHistoryTest, CopiedSelectionIsPastedAtTheCursorAndSelected)
+{
+    ChemicalDiagramWidget& view = *shown.view;
+    GraphicsAtom* oxygen = nullptr;
+    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+        if (atom->atom()->elementType() == 8)
+            oxygen = atom;
+    ASSERT_NE(oxygen, nullptr);
+    oxygen->setSelected(true);
+    QTest::keyClick(shown.view.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(clipboardHasMoleculeSnapshot());
+
+    const QPoint cursor = shown.viewport()->rect().topLeft() + QPoint(60, 50);
+    QCursor::setPos(shown.viewport()->mapToGlobal(cursor));
+    const int start = view.historySize();
+    EXPECT_FALSE(pasteAndReadFailure(shown).shown);
+    EXPECT_EQ(view.historySize(), start + 1);
+    EXPECT_EQ(heavyAtomItemCount(view), 4);
+    EXPECT_EQ(drawnSmiles(view), "CCO.O");
+    QList<GraphicsAtom*> selected = view.graphicsMolecule()->selectedAtoms(true);
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_FALSE(selected.contains(oxygen));
+    if (QCursor::pos() == shown.viewport()->mapToGlobal(cursor)) {
+        const QPointF target = view.graphicsMolecule()->mapFromScene(view.mapToScene(cursor));
+        for (GraphicsAtom* atom : selected)
+            EXPECT_LT(QLineF(atom->centre(), target).length(), 20.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// The scene molecule: scale rule, items from molecules and queries, selection forms, look-ups,
+// adding and removing, and the molecule and query taken back from the drawing with their stereo.
+
+#include "CanvasTestSupport.h"
+
+#include "chemistry/MoleculeGraph.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
+#include "query/StereoConstraints.h"
+#include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using corvane::Atom;
+using corvane::AtomPtr;
+using corvane::Bond;
+using corvane::Molecule;
+using corvane::MoleculePtr;
+using corvane::XYCoordinate;
+
+AtomPtr atomAt(int element, float x, float y)
+{
+    auto atom = boost::make_shared<Atom>(corvane::ElementType(element));
+    atom->setPosition(XYCoordinate(x, y));
+    return atom;
+}
+
+/// O–C(H)(H)–C with bond lengths of the given size; the hydrogens are atoms 2 and 3.
+MoleculePtr ethanolSkeleton(float length)
+{
+    auto molecule = boost::make_shared<Molecule>();
+    molecule->addAtom(atomAt(8, -length, 0));
+    molecule->addAtom(atomAt(6, 0, 0));
+    molecule->addAtom(atomAt(1, 0, length));
+    molecule->addAtom(atomAt(1, 0, -length));
+    molecule->addAtom(atomAt(6, length, 0));
+    for (const auto& [u, v] : {std::pair{0, 1}, {1, 2}, {1, 3}, {1, 4}})
+        molecule->addBondOfType(u, v, Bond::Single);
+    return molecule;
+}
+
+template <class T> std::size_t constraintCount(const SubstructureSearchQuery& query)
+{
+    return findSubstructureConstraints<T>(query).size();
+}
+
+class GraphicsMoleculeTest : public ::testing::Test
+{
+protected:
+    GraphicsMolecule* scene() const { return diagram.molecule(); }
+    canvastest::Diagram diagram;
+};
+
+TEST_F(GraphicsMoleculeTest, ModelPointsAreShownAtTheScaleWithYUpwards)
+{
+    EXPECT_EQ(modelToSceneCoordinate(XYCoordinate(1.5f, 2.0f), 10.0), XYCoordinate(15.0f, -20.0f));
+    EXPECT_TRUE(modelToSceneCoordinate(XYCoordinate(), 10.0).isUndefined());
+    EXPECT_EQ(sceneToModelCoordinate(QPointF(15, -20), 10.0), QPointF(1.5, 2.0));
+
+    const struct
+    {
+        float length;
+        double scale;
+    } cases[] = {{1.2f, 34.0}, {1.54f, double(float(34.0 / 1.54f))}, {0.0f, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_DOUBLE_EQ(bondLengthScale(*ethanolSkeleton(c.length), 34.0), c.scale);
+    }
+
+    scene()->setMolecule(ethanolSkeleton(1.54f), true);
+    EXPECT_DOUBLE_EQ(scene()->bondLength(), double(float(34.0 / 1.54f)));
+    const GraphicsAtom* oxygen = scene()->atoms().front();
+    EXPECT_NEAR(oxygen->centre().x(), -34.0, 1e-3);
+    EXPECT_NEAR(oxygen->centre().y(), 0.0, 1e-3);
+}
+
+TEST_F(GraphicsMoleculeTest, AddingAtomsBondsAndLinkers)
+{
+    const double length = scene()->bondLength();
+    auto unplaced = boost::make_shared<Atom>(corvane::ElementType(6));
+    GraphicsAtom* first = scene()->addAtom(unplaced, QPointF(10, 20), 0);
+    EXPECT_TRUE(unplaced->position().isUndefined()) << "mode 0 keeps an atom without position";
+    EXPECT_NEAR(first->centre().x(), 10, 1e-6);
+    auto placed = boost::make_shared<Atom>(corvane::ElementType(7));
+    GraphicsAtom* second = scene()->addAtom(placed, QPointF(40, 20), 1);
+    EXPECT_FLOAT_EQ(placed->position().x(), float(40 / length));
+    EXPECT_FLOAT_EQ(placed->position().y(), float(-20 / length));
+
+    auto aromatic = boost::make_shared<Bond>(Bond::AromaticDouble);
+    GraphicsBond* bond = scene()->addBond(first, second, aromatic);
+    ASSERT_TRUE(bond);
+    EXPECT_EQ(bond->queryBond()->bondTypes(), std::vector<Bond::Type>{Bond::Aromatic});
+    GraphicsBond* queryBond = scene()->addQueryBond(first, second, boost::make_shared<QueryBond>());
+    EXPECT_EQ(queryBond->bond()->type(), Bond::Single) << "no listed type: single";
+
+    GraphicsLinker* linker = scene()->addLinker(first, second);
+    ASSERT_TRUE(linker);
+    EXPECT_EQ(linker->lengthText(), "1-3");
+
+    EXPECT_FALSE(scene()->addAtom(nullptr, QPointF(), 1));
+    EXPECT_FALSE(scene()->addBond(first, nullptr, aromatic));
+    EXPECT_FALSE(scene()->addQueryBond(nullptr, second, boost::make_shared<QueryBond>()));
+    EXPECT_FALSE(scene()->addLinker(first, nullptr));
+    EXPECT_EQ(scene()->atomItem(placed), second);
+    EXPECT_EQ(scene()->bondItem(aromatic), bond);
+    EXPECT_EQ(scene()->queryAtomItem(second->queryAtom()), second);
+    EXPECT_FALSE(scene()->atomItem(boost::make_shared<Atom>()));
+
+    scene()->removeAtom(first);
+    EXPECT_EQ(scene()->atoms(), QList<GraphicsAtom*>{second});
+    EXPECT_TRUE(scene()->bonds().isEmpty());
+    EXPECT_TRUE(scene()->linkers().isEmpty()) << "a linker goes with its atom";
+    EXPECT_TRUE(second->bonds().isEmpty());
+    scene()->removeAtom(nullptr);
+    scene()->removeBond(nullptr);
+    scene()->removeLinker(nullptr);
+}
+
+TEST_F(GraphicsMoleculeTest, SelectionFormsCarryHiddenHydrogens)
+{
+    scene()->setMolecule(ethanolSkeleton(1.0f), false);
+    EXPECT_EQ(scene()->atoms().size(), 3);
+    EXPECT_EQ(scene()->bonds().size(), 2) << "no items for hydrogens or their bonds";
+
+    scene()->setMolecule(ethanolSkeleton(1.0f), true);
+    const QList<GraphicsAtom*> atoms = scene()->atoms();
+    ASSERT_EQ(atoms.size(), 5);
+    ASSERT_FALSE(atoms[2]->isVisible()) << "carbon hydrogens are hidden by default";
+    for (GraphicsAtom* atom : atoms)
+        atom->setFlag(QGraphicsItem::ItemIsSelectable, true); // as the selection tools do
+    atoms[1]->setSelected(true);
+    EXPECT_EQ(scene()->selectedAtoms(false), (QList<GraphicsAtom*>{atoms[1], atoms[2], atoms[3]}));
+    EXPECT_EQ(scene()->selectedAtoms(true), QList<GraphicsAtom*>{atoms[1]});
+    const QList<GraphicsBond*> bonds = scene()->bonds();
+    EXPECT_EQ(scene()->selectedBonds(false), (QList<GraphicsBond*>{bonds[1], bonds[2]}));
+    EXPECT_TRUE(scene()->selectedBonds(true).isEmpty());
+    atoms[2]->setSelected(true);
+    EXPECT_EQ(scene()->selectedAtoms(false).size(), 3) << "never an atom twice";
+}
+
+TEST_F(GraphicsMoleculeTest, AtomNearPrefersHeavyAtomsWhateverTheChildOrder)
+{
+    for (bool hydrogenFirst : {true, false}) {
+        SCOPED_TRACE(hydrogenFirst);
+        canvastest::Diagram local;
+        GraphicsMolecule* molecule = local.molecule();
+        GraphicsAtom* hydrogen = nullptr;
+        GraphicsAtom* carbon = nullptr;
+        if (hydrogenFirst)
+            hydrogen = molecule->addAtom(boost::make_shared<Atom>(corvane::Hydrogen), {0, 0}, 1);
+        carbon = molecule->addAtom(boost::make_shared<Atom>(corvane::ElementType(6)), {3, 0}, 1);
+        if (!hydrogenFirst)
+            hydrogen = molecule->addAtom(boost::make_shared<Atom>(corvane::Hydrogen), {0, 0}, 1);
+        GraphicsAtom* dragged =
+            molecule->addAtom(boost::make_shared<Atom>(corvane::ElementType(8)), {1, 0}, 1);
+        canvastest::refreshItems(molecule);
+        EXPECT_EQ(molecule->collidingAtoms(dragged, true, Qt::IntersectsItemShape).size(), 2);
+        EXPECT_EQ(molecule->atomNear(dragged, true, Qt::IntersectsItemShape), carbon);
+        EXPECT_FALSE(molecule->atomNear(nullptr, true, Qt::IntersectsItemShape));
+        (void)hydrogen;
+    }
+}
+
+TEST_F(GraphicsMoleculeTest, QueryLeavesOutHiddenHydrogensAndFollowsTheItems)
+{
+    scene()->setMolecule(ethanolSkeleton(1.0f), true);
+    const SubstructureSearchQueryPtr withoutHydrogens = scene()->query(0);
+    const SubstructureSearchQueryPtr withHydrogens = scene()->query(1);
+    EXPECT_EQ(corvane::vertexCount(withoutHydrogens->graph()), 3u);
+    EXPECT_EQ(corvane::edgeCount(withoutHydrogens->graph()), 2u);
+    EXPECT_EQ(corvane::vertexCount(withHydrogens->graph()), 5u);
+    EXPECT_EQ(scene()->molecule()->atomCount(), 5u);
+
+    GraphicsAtom* oxygen = scene()->atoms().front();
+    oxygen->moveBy(34.0, 68.0);
+    scene()->query(0);
+    const XYCoordinate moved = oxygen->queryAtom()->position();
+    EXPECT_NEAR(moved.x(), 0.0, 1e-5);
+    EXPECT_NEAR(moved.y(), -2.0, 1e-5);
+    scene()->query(0);
+    EXPECT_EQ(oxygen->queryAtom()->position(), moved);
+    EXPECT_EQ(scene()->molecule()->atoms().front()->position(), moved);
+}
+
+TEST_F(GraphicsMoleculeTest, DoubleBondStereoBecomesAConstraintUnlessTheBondSaysNo)
+{
+    const MoleculePtr alkene = moleculeFromSmiles("C/C=C/C");
+    ASSERT_TRUE(alkene);
+    scene()->setMolecule(alkene, false);
+    GraphicsBond* doubleBond = nullptr;
+    for (GraphicsBond* bond : scene()->bonds())
+        if (bond->bond()->type() == Bond::Double)
+            doubleBond = bond;
+    ASSERT_TRUE(doubleBond);
+    ASSERT_EQ(doubleBond->bond()->doubleBondStereo(), corvane::StereoE);
+
+    auto constraints = findSubstructureConstraints<DoubleBondStereoConstraint>(*scene()->query(0));
+    ASSERT_EQ(constraints.size(), 1u);
+    EXPECT_TRUE(constraints.front()->matchUnspecified()) << "absent key means true";
+    EXPECT_EQ(constraints.front()->stereoValue(), 1) << "opposite sides";
+
+    doubleBond->annotations().setValue(QStringLiteral("MatchUnspecifiedCisTrans"), false);
+    constraints = findSubstructureConstraints<DoubleBondStereoConstraint>(*scene()->query(0));
+    ASSERT_EQ(constraints.size(), 1u);
+    EXPECT_FALSE(constraints.front()->matchUnspecified());
+
+    doubleBond->annotations().setValue(QStringLiteral("NoDoubleBondStereoConstraint"), true);
+    EXPECT_EQ(constraintCount<DoubleBondStereoConstraint>(*scene()->query(0)), 0u);
+}
+
+TEST_F(GraphicsMoleculeTest, TwoWedgesAtOneCentreGiveOneConstraint)
+{
+    const MoleculePtr chiral = moleculeFromSmiles("C[C@H](N)O");
+    ASSERT_TRUE(chiral);
+    scene()->setMolecule(chiral, false);
+    const MoleculePtr drawn = scene()->molecule();
+    GraphicsBond* wedged = nullptr;
+    for (GraphicsBond* bond : scene()->bonds())
+        if (bond->bond()->wedge() != 0)
+            wedged = bond;
+    ASSERT_TRUE(wedged) << "the toolkit's depiction wedges the centre";
+    ASSERT_EQ(constraintCount<TetrahedralStereoConstraint>(*scene()->query(0)), 1u);
+
+    const AtomPtr centre = drawn->wedgeAtom(wedged->bond(), 1);
+    ASSERT_TRUE(centre);
+    for (GraphicsBond* bond : scene()->bonds()) {
+        if (bond == wedged)
+            continue;
+        const bool centreIsSource = drawn->bondSourceAtom(bond->bond()) == centre;
+        const bool centreIsTarget = drawn->bondTargetAtom(bond->bond()) == centre;
+        if (centreIsSource || centreIsTarget) {
+            bond->bond()->setWedge(centreIsSource ? Bond::HashedNarrowAtSource
+                                                  : Bond::HashedNarrowAtTarget);
+            break;
+        }
+    }
+    EXPECT_EQ(constraintCount<TetrahedralStereoConstraint>(*scene()->query(0)), 1u);
+}
+
+TEST_F(GraphicsMoleculeTest, AShownQueryPutsItsStereoBackOntoTheDrawing)
+{
+    // A query drawn with a wedge and an "either" double bond, shown on a fresh scene and taken
+    // back: the same stereo constraints come out again, and it still matches its molecule only
+    // in the drawn sense.
+    const MoleculePtr molecule = moleculeFromSmiles("C[C@H](N)C=CC");
+    ASSERT_TRUE(molecule);
+    scene()->setMolecule(molecule, false);
+    for (GraphicsBond* bond : scene()->bonds())
+        if (bond->bond()->type() == Bond::Double)
+            bond->bond()->setDoubleBondStereo(corvane::StereoEither);
+    const SubstructureSearchQueryPtr drawnQuery = scene()->query(0);
+    ASSERT_EQ(constraintCount<TetrahedralStereoConstraint>(*drawnQuery), 1u);
+    auto either = findSubstructureConstraints<DoubleBondStereoConstraint>(*drawnQuery);
+    ASSERT_EQ(either.size(), 1u);
+    EXPECT_EQ(either.front()->stereoValue(), 3);
+
+    canvastest::Diagram shown;
+    shown.molecule()->setQuery(drawnQuery, 0);
+    int wedges = 0;
+    GraphicsBond* shownDouble = nullptr;
+    for (GraphicsBond* bond : shown.molecule()->bonds()) {
+        wedges += bond->bond()->wedge() != 0;
+        if (bond->bond()->type() == Bond::Double)
+            shownDouble = bond;
+    }
+    EXPECT_EQ(wedges, 1);
+    ASSERT_TRUE(shownDouble);
+    EXPECT_EQ(shownDouble->bond()->doubleBondStereo(), corvane::StereoEither);
+
+    const SubstructureSearchQueryPtr back = shown.molecule()->query(0);
+    EXPECT_EQ(constraintCount<TetrahedralStereoConstraint>(*back), 1u);
+    either = findSubstructureConstraints<DoubleBondStereoConstraint>(*back);
+    ASSERT_EQ(either.size(), 1u);
+    EXPECT_EQ(either.front()->stereoValue(), 3);
+
+    SubstructureSearcher searcher;
+    const MoleculePtr same = moleculeFromSmiles("C[C@H](N)C=CC");
+    const MoleculePtr mirror = moleculeFromSmiles("C[C@@H](N)C=CC");
+    EXPECT_FALSE(searcher.search(*same, back).empty());
+    EXPECT_TRUE(searcher.search(*mirror, back).empty());
+}
+
+TEST_F(GraphicsMoleculeTest, AShownQueryWithoutStereoOnADoubleBondTakesNoneBack)
+{
+    auto query = boost::make_shared<SubstructureSearchQuery>(*moleculeFromSmiles("C/C=C/C"),
+                                                             QueryBuildOptions(0));
+    scene()->setQuery(query, 0);
+    EXPECT_EQ(constraintCount<DoubleBondStereoConstraint>(*scene()->query(0)), 0u);
+    EXPECT_EQ(corvane::vertexCount(scene()->query(0)->graph()), 4u);
+}
+
+} // namespace

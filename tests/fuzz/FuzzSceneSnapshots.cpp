@@ -1,0 +1,254 @@
+// Diagram snapshots as they arrive from the clipboard: the bytes decoded into records, then every
+// archive text of the records loaded through the checked archive reader. Seeds are snapshots the
+// scene wrote (the canvas test fixtures) and snapshots made of real molecules and queries on
+// their records. Besides whole-byte mutations, an input may name one field to edit: an archive
+// text (kind letter, then the text, so that archive tokens are what gets mutated) or a record
+// count (n, the count's field, four bytes of value), placed in a fixture snapshot.
+
+#include "FuzzCore.h"
+#include "FuzzSeeds.h"
+
+#include "canvas/snapshot/SceneSnapshotRecords.h"
+#include "chemistry/MoleculeGraph.h"
+#include "query/Conditions.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace fuzz;
+
+namespace {
+
+const std::string archiveKinds = "aqbBc";
+
+QByteArray encoded(const SceneSnapshotRecords& records)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    encodeSceneSnapshot(stream, records);
+    return bytes;
+}
+
+std::vector<std::string> fixtureSnapshots()
+{
+    std::vector<std::string> snapshots;
+    const std::filesystem::path folder =
+        std::filesystem::path(VARNEX_FUZZ_DATA) / "canvas/data/snapshots";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        snapshots.push_back(bytes.str());
+    }
+    std::sort(snapshots.begin(), snapshots.end());
+    if (snapshots.empty())
+        fail("no snapshot fixtures in " + folder.string());
+    return snapshots;
+}
+
+/// The fixture whose records every field edit goes into.
+const SceneSnapshotRecords& templateRecords()
+{
+    static const SceneSnapshotRecords records = [] {
+        // The smallest fixture cut to two atoms, one bond and one linker, so that an edit is
+        // all that an input costs beyond the decoding.
+        SceneSnapshotRecords decoded;
+        const std::vector<std::string> fixtures = fixtureSnapshots();
+        const std::string bytes = *std::min_element(
+            fixtures.begin(), fixtures.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        if (!decodeSceneSnapshot(QByteArray(bytes.data(), qsizetype(bytes.size())), decoded) ||
+            decoded.atoms.size() < 2 || decoded.bonds.isEmpty())
+            fail("the smallest snapshot fixture does not decode");
+        decoded.atoms.resize(2);
+        decoded.bonds.resize(1);
+        decoded.bonds[0].firstAtom = 0;
+        decoded.bonds[0].secondAtom = 1;
+        decoded.linkers.clear();
+        {
+            SnapshotLinkerRecord linker;
+            linker.firstAtom = 0;
+            linker.secondAtom = 1;
+            linker.conditionArchive =
+                conditionArchiveText(boost::make_shared<Conditions::InclusiveRange<int>>(1, 3));
+            decoded.linkers.append(linker);
+        }
+        return decoded;
+    }();
+    return records;
+}
+
+/// The template with its atom and bond records replaced by those of a real molecule's first
+/// atoms, as the scene writes them.
+std::string moleculeSnapshot(const corvane::Molecule& molecule, std::size_t atomLimit)
+{
+    SceneSnapshotRecords records = templateRecords();
+    const SnapshotAtomRecord atomTemplate = records.atoms.front();
+    const SnapshotBondRecord bondTemplate = records.bonds.front();
+    records.atoms.clear();
+    records.bonds.clear();
+    const auto atoms = molecule.atoms();
+    const std::size_t count = std::min(atomLimit, atoms.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        SnapshotAtomRecord record = atomTemplate;
+        record.atomArchive = atomArchiveText(*atoms[i]);
+        record.hasQueryAtom = true;
+        record.queryAtomArchive = queryAtomArchiveText(QueryAtom(atoms[i]->elementType()));
+        records.atoms.append(record);
+    }
+    const auto& graph = molecule.graph();
+    for (const auto& edge : corvane::edgeRange(graph)) {
+        const auto source = molecule.indexOfAtom(corvane::edgeSourceAtom(graph, edge)).first;
+        const auto target = molecule.indexOfAtom(corvane::edgeTargetAtom(graph, edge)).first;
+        if (source >= count || target >= count)
+            continue;
+        SnapshotBondRecord record = bondTemplate;
+        record.firstAtom = qint32(source);
+        record.secondAtom = qint32(target);
+        record.bondArchive = bondArchiveText(*corvane::graphEdge(graph, edge));
+        records.bonds.append(record);
+    }
+    const QByteArray bytes = encoded(records);
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+/// Offsets of the atom, bond and linker counts in the encoded template.
+std::array<qsizetype, 3> countOffsets()
+{
+    constexpr qsizetype positionSize = 16;
+    SceneSnapshotRecords atomsOnly = templateRecords();
+    atomsOnly.bonds.clear();
+    atomsOnly.linkers.clear();
+    atomsOnly.settings.clear();
+    SceneSnapshotRecords withBonds = templateRecords();
+    withBonds.linkers.clear();
+    withBonds.settings.clear();
+    return {0, encoded(atomsOnly).size() - positionSize - 8,
+            encoded(withBonds).size() - positionSize - 4};
+}
+
+QByteArray fieldEdit(const std::string& input)
+{
+    SceneSnapshotRecords records = templateRecords();
+    if (input[0] == 'n') {
+        QByteArray bytes = encoded(records);
+        if (input.size() < 6)
+            return bytes;
+        static const std::array<qsizetype, 3> offsets = countOffsets();
+        const qsizetype offset = offsets[std::size_t(static_cast<unsigned char>(input[1]) % 3)];
+        bytes.replace(offset, 4, QByteArray(input.data() + 2, 4));
+        return bytes;
+    }
+    const QString text = QString::fromStdString(input.substr(1));
+    switch (input[0]) {
+    case 'a':
+        records.atoms[0].atomArchive = text;
+        break;
+    case 'q':
+        records.atoms[0].hasQueryAtom = true;
+        records.atoms[0].queryAtomArchive = text;
+        break;
+    case 'b':
+        records.bonds[0].bondArchive = text;
+        break;
+    case 'B':
+        records.bonds[0].hasQueryBond = true;
+        records.bonds[0].queryBondArchive = text;
+        break;
+    default:
+        records.linkers[0].conditionArchive = text;
+        break;
+    }
+    return encoded(records);
+}
+
+void readSnapshot(const std::string& input)
+{
+    const bool edit =
+        !input.empty() && (input[0] == 'n' || archiveKinds.find(input[0]) != std::string::npos);
+    const QByteArray bytes =
+        edit ? fieldEdit(input) : QByteArray(input.data(), qsizetype(input.size()));
+    SceneSnapshotRecords records;
+    QString error;
+    if (!decodeSceneSnapshot(bytes, records, &error)) {
+        if (error.isEmpty())
+            fail("a snapshot was refused without a reason");
+        return;
+    }
+    SnapshotModels models;
+    if (!loadSnapshotModels(records, models, &error)) {
+        if (error.isEmpty())
+            fail("a snapshot archive was refused without a reason");
+        return;
+    }
+    if (models.atoms.size() != std::size_t(records.atoms.size()) ||
+        models.bonds.size() != std::size_t(records.bonds.size()) ||
+        models.conditions.size() != std::size_t(records.linkers.size()))
+        fail("the loaded models do not match the records");
+    for (std::size_t i = 0; i < models.atoms.size(); ++i)
+        if (!models.atoms[i] || (records.atoms[qsizetype(i)].hasQueryAtom && !models.queryAtoms[i]))
+            fail("a record was loaded without its object");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Reader reader;
+    reader.name = "scene_snapshots";
+    reader.seeds = fixtureSnapshots();
+    for (const auto& molecule : realMolecules(12))
+        reader.seeds.push_back(moleculeSnapshot(*molecule, 6));
+
+    const SceneSnapshotRecords& records = templateRecords();
+    const auto archiveSeed = [&reader](char kind, const QString& text) {
+        reader.seeds.push_back(kind + text.toStdString());
+    };
+    for (const SnapshotAtomRecord& atom : records.atoms) {
+        archiveSeed('a', atom.atomArchive);
+        if (atom.hasQueryAtom)
+            archiveSeed('q', atom.queryAtomArchive);
+    }
+    for (const SnapshotBondRecord& bond : records.bonds) {
+        archiveSeed('b', bond.bondArchive);
+        if (bond.hasQueryBond)
+            archiveSeed('B', bond.queryBondArchive);
+    }
+    for (const auto& query : realQueries(3)) {
+        const auto& graph = query->graph();
+        for (const std::size_t vertex : corvane::vertexRange(graph))
+            archiveSeed('q', queryAtomArchiveText(*corvane::graphVertex(graph, vertex)));
+        for (const auto& edge : corvane::edgeRange(graph))
+            archiveSeed('B', queryBondArchiveText(*corvane::graphEdge(graph, edge)));
+    }
+    archiveSeed('c',
+                conditionArchiveText(boost::make_shared<Conditions::InclusiveRange<int>>(1, 3)));
+    archiveSeed('c', conditionArchiveText(boost::make_shared<Conditions::EqualTo<int>>(4)));
+    archiveSeed('c', conditionArchiveText({}));
+    for (const char field : {0, 1, 2})
+        reader.seeds.push_back(std::string("n") + field + std::string("\x00\x00\x00\x01", 4));
+
+    reader.dictionary = {std::string("\x7f\xff\xff\xff", 4),
+                         std::string("\xff\xff\xff\xff", 4),
+                         std::string("\x00\x00\x10\x00", 4),
+                         std::string("\x80\x00\x00\x00", 4),
+                         " 22 serialization::archive 19 ",
+                         " 97 ",
+                         " 1 0 ",
+                         " 4294967295 ",
+                         "IntInclusiveRange",
+                         "corvane::Atom",
+                         " -1 "};
+    reader.read = readSnapshot;
+    return run(argc, argv, reader);
+}

@@ -1,0 +1,105 @@
+"""The query-tool demo end to end in the host: the window's preview on the real compound database
+returns the rows that plain SQL and RDKit give for the same question."""
+
+import os
+import sqlite3
+import sys
+import time
+
+import pytest
+import varnexhost
+from rdkit import Chem
+from support import answer_modals, delete_released_windows
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "demo"))
+
+import demo_database  # noqa: E402
+import query_tool_demo  # noqa: E402
+
+PROGRAM = os.environ.get("VARNEX_DEMO_PROGRAM", os.path.join(ROOT, "build", "bin", "varnex-demo"))
+
+
+@pytest.fixture(scope="module")
+def databases(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("query-demo")
+    small, large = str(folder / "small.sqlite"), str(folder / "large.sqlite")
+    demo_database.create_database(small, PROGRAM)
+    demo_database.create_database(large, PROGRAM, large=True)
+    return small, large
+
+
+def independent_rows(path, sql, columns):
+    """(ID, SMILES) of the rows of the SQL whose structure holds a benzene ring, by RDKit."""
+    benzene = Chem.MolFromSmiles("c1ccccc1")
+    with sqlite3.connect(path) as connection:
+        found = connection.execute(sql).fetchall()
+    connection.close()
+    result = []
+    for row in found:
+        molecule = Chem.MolFromSmiles(row[columns.index("SMILES")])
+        if molecule is not None and molecule.HasSubstructMatch(benzene):
+            result.append((row[columns.index("ID")], row[columns.index("SMILES")]))
+    return sorted(result)
+
+
+def preview_in_window(tool, answer):
+    """Presses Preview in the running window; returns the preview's appearance after the press,
+    in seconds, once run() has returned."""
+    timing = []
+
+    def press():
+        start = time.perf_counter()
+
+        def record(window):
+            timing.append((window["class"], time.perf_counter() - start))
+            return answer
+
+        answer_modals(record)
+        varnexhost.click("", "previewButton")  # the running window
+        if not answer:
+            varnexhost.finish(False)
+
+    varnexhost.single_shot(0, press)
+    return tool.run(), timing
+
+
+def handed_rows(lines):
+    header = lines[0].split(",")
+    rows = [line.split(",") for line in lines[1:]]
+    return sorted((row[header.index("ID")], row[header.index("SMILES")]) for row in rows)
+
+
+def test_clogp_and_benzene_rows_equal_sql_and_rdkit(databases, tmp_path):
+    small, _ = databases
+    delete_released_windows()
+    tool, engine = query_tool_demo.open_query_tool(small, query_folder=str(tmp_path),
+                                                   preview_rows=None)
+    tool.loadQuery(query_tool_demo.demo_query_xml())
+    accepted, timing = preview_in_window(tool, True)  # Run in the preview accepts the window
+    assert accepted is True and [name for name, _ in timing] == ["PreviewDialog"]
+    assert engine.last is not None
+    handed = handed_rows(engine.last.lines)
+    expected = independent_rows(
+        small, "SELECT ID, SMILES FROM compounds WHERE CLOGP > 3", ["ID", "SMILES"])
+    assert len(expected) > 10
+    assert handed == expected
+    assert engine.last.lines[0] == "ID,NAME,SMILES,CLOGP"
+    assert engine.last.structure_columns == ["SMILES"]
+
+
+def test_five_thousand_compound_preview_timing(databases, capsys):
+    _, large = databases
+    delete_released_windows()
+    tool, engine = query_tool_demo.open_query_tool(large, large=True)
+    tool.loadQuery(query_tool_demo.demo_query_xml(large=True))
+    accepted, timing = preview_in_window(tool, False)  # Back, then Cancel
+    assert accepted is False and [name for name, _ in timing] == ["PreviewDialog"]
+    found = len(engine.last.lines) - 1
+    expected = independent_rows(
+        large, "SELECT ID, SMILES FROM compounds WHERE TPSA < 60", ["ID", "SMILES"])
+    assert found == len(expected)
+    with capsys.disabled():
+        print("\n5,000-compound preview (TPSA < 60 and a benzene ring): %d rows found, query "
+              "%.3f s, preview shown %.3f s after pressing Preview"
+              % (found, engine.last.seconds, timing[0][1]))

@@ -1,0 +1,304 @@
+#include "CriteriaTestSupport.h"
+#include "QueryBuilderTestSupport.h"
+
+#include "querybuilder/DateQueryWidget.h"
+#include "querybuilder/NumberQueryWidget.h"
+#include "querybuilder/TextQueryWidget.h"
+
+#include <QComboBox>
+#include <QDataStream>
+#include <QDateEdit>
+#include <QDragLeaveEvent>
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace CorvaneQuery;
+using namespace QueryDisplay;
+using namespace criteriatest;
+using querybuildertest::chooseOperator;
+using querybuildertest::criterion;
+using querybuildertest::typeInto;
+using widgettest::child;
+
+namespace {
+
+/// Types a new number into the open number editor with the operator chosen.
+void editNumber(QWidget* editor, const QString& label, const QString& value)
+{
+    ASSERT_NE(qobject_cast<NumberQueryWidget*>(editor), nullptr);
+    chooseOperator(editor, label);
+    typeInto(child<QLineEdit>(editor, "valueEdit"), value);
+}
+
+} // namespace
+
+class CriteriaViewTest : public CriteriaWindow
+{
+protected:
+    QPoint below() const { return QPoint(80, view()->viewport()->height() - 20); }
+    QPoint top() const { return QPoint(80, 2); }
+    QueryGraphicsItem* rowNamed(const QString& field) const
+    {
+        for (QGraphicsItem* item : scene()->items())
+            if (auto* row = qgraphicsitem_cast<QueryGraphicsItem*>(item))
+                if (row->criterion()->field() == field)
+                    return row;
+        ADD_FAILURE() << "no row " << field.toStdString();
+        return nullptr;
+    }
+    void openRow(const QString& field) { click(view(), rowPoint(view(), rowNamed(field))); }
+};
+
+TEST_F(CriteriaViewTest, DropsAtTopBottomBetweenAndOntoRows)
+{
+    ASSERT_TRUE(dragProperty("cLogP", QPoint(150, 150)));
+    EXPECT_EQ(summary(display->criteria()), QStringList{"cLogP:EXISTS:"});
+    ASSERT_TRUE(dragProperty("TPSA", below()));
+    ASSERT_TRUE(dragProperty("Molecular Weight", top()));
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"Molecular Weight:EXISTS:", "cLogP:EXISTS:", "TPSA:EXISTS:"}));
+
+    // Into the gap between the first two rows: the marker opens there and the drop lands on it.
+    const QRectF first = rowNamed("Molecular Weight")->sceneBoundingRect();
+    ASSERT_TRUE(dragProperty("EGFR IC50", viewPoint(view(), QPointF(80, first.bottom() + 1.5))));
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"Molecular Weight:EXISTS:", "EGFR IC50:EXISTS:", "cLogP:EXISTS:",
+                           "TPSA:EXISTS:"}));
+
+    // Onto a row: an OR alternative, no new row; onto an alternative: one more alternative.
+    ASSERT_TRUE(dragProperty("Project", rowPoint(view(), rowNamed("TPSA"))));
+    ASSERT_EQ(blocks(scene()).size(), 1);
+    ASSERT_TRUE(dragProperty("hERG Flag", rowPoint(view(), rowNamed("Project"))));
+    const QList<QueryItem> criteria = display->criteria();
+    EXPECT_EQ(summary(criteria),
+              (QStringList{"Molecular Weight:EXISTS:", "EGFR IC50:EXISTS:", "cLogP:EXISTS:",
+                           "[TPSA:EXISTS: OR Project:EXISTS: OR hERG Flag:EXISTS:]"}));
+    EXPECT_EQ(criteria[3].subItems()[1].fieldType(), TEXT);
+    EXPECT_EQ(criteria[3].subItems()[1].choices(), (QStringList{"Oncology", "CNS", "Infection"}));
+    EXPECT_EQ(criteria[3].subItems()[2].fieldType(), CATEGORY);
+    EXPECT_EQ(rows(scene()).size(), 3);
+    EXPECT_EQ(droppedNames, (QStringList{"cLogP", "TPSA", "Molecular Weight", "EGFR IC50",
+                                         "Project", "hERG Flag"}));
+}
+
+TEST_F(CriteriaViewTest, DragFeedbackMarksTheGapOrTheTarget)
+{
+    display->setCriteria({criterion(NUMBER, "cLogP"), criterion(NUMBER, "TPSA")});
+    settle();
+    const std::unique_ptr<QMimeData> data = dragData(tree, "Molecular Weight");
+    auto entries = [this] {
+        return layoutEntries(scene()).size();
+    };
+    ASSERT_EQ(entries(), 2);
+
+    QDragEnterEvent enter(below(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(entries(), 3) << "no drop marker in the gap";
+    settle();
+
+    QueryGraphicsItem* target = rowNamed("TPSA");
+    QDragMoveEvent onRow(rowPoint(view(), target), Qt::CopyAction, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &onRow);
+    EXPECT_TRUE(target->isDropHighlighted());
+    EXPECT_EQ(entries(), 2) << "marker left in while over a row";
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view()->viewport(), &leave);
+    EXPECT_FALSE(target->isDropHighlighted());
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(summary(display->criteria()), (QStringList{"cLogP:EXISTS:", "TPSA:EXISTS:"}));
+
+    // The row under the mouse is marked as hovered.
+    QTest::mouseMove(view()->viewport(), rowPoint(view(), target));
+    EXPECT_TRUE(target->isHovered());
+    QTest::mouseMove(view()->viewport(), below());
+    EXPECT_FALSE(target->isHovered());
+}
+
+TEST_F(CriteriaViewTest, MalformedDragDataIsIgnored)
+{
+    display->setCriteria({criterion(NUMBER, "cLogP")});
+    auto payload = [](auto write) {
+        auto data = std::make_unique<QMimeData>();
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        write(stream);
+        data->setData(PropertySearchModel::dragMimeType, bytes);
+        return data;
+    };
+    std::vector<std::pair<const char*, std::unique_ptr<QMimeData>>> cases;
+    cases.emplace_back("no item-model data", std::make_unique<QMimeData>());
+    cases.back().second->setText("cLogP");
+    cases.emplace_back("empty record", payload([](QDataStream&) {}));
+    cases.emplace_back("cut off", payload([](QDataStream& out) { out << qint32(0); }));
+    cases.emplace_back(
+        "name not text", payload([](QDataStream& out) {
+            out << qint32(0) << qint32(0) << QMap<int, QVariant>{{0, 42}, {256, QString("number")}};
+        }));
+    cases.emplace_back("choices not a list", payload([](QDataStream& out) {
+                           out << qint32(0) << qint32(0)
+                               << QMap<int, QVariant>{
+                                      {0, QString("TPSA")}, {256, QString("number")}, {257, 3.5}};
+                       }));
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(dropOnto(view(), *data, below()));
+        EXPECT_EQ(summary(display->criteria()), QStringList{"cLogP:EXISTS:"});
+        EXPECT_EQ(layoutEntries(scene()).size(), 1) << "drop marker left behind";
+    }
+    EXPECT_TRUE(droppedNames.isEmpty());
+}
+
+TEST_F(CriteriaViewTest, OpenEditorKeepsItsChangesThroughDrops)
+{
+    struct Case
+    {
+        const char* name;
+        bool composite;
+        std::function<QPoint()> where;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"before",
+         false,
+         [this] { return top(); },
+         {"Molecular Weight:EXISTS:", "cLogP:GT:2.5", "TPSA:EXISTS:"}},
+        {"after",
+         false,
+         [this] { return below(); },
+         {"cLogP:GT:2.5", "TPSA:EXISTS:", "Molecular Weight:EXISTS:"}},
+        {"into",
+         true,
+         [this] { return rowPoint(view(), rowNamed("ABL1 IC50")); },
+         {"[cLogP:GT:2.5 OR ABL1 IC50:EXISTS: OR Molecular Weight:EXISTS:]", "TPSA:EXISTS:"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QueryItem first = criterion(NUMBER, "cLogP");
+        if (each.composite)
+            first.addSubItem("ABL1 IC50", NUMBER, {});
+        display->setCriteria({first, criterion(NUMBER, "TPSA")});
+        settle();
+        openRow("cLogP");
+        QWidget* editor = openEditor(scene());
+        ASSERT_NE(editor, nullptr);
+        editNumber(editor, ">", "2.5");
+        ASSERT_TRUE(dragProperty("Molecular Weight", each.where()));
+        EXPECT_EQ(summary(display->criteria()), each.expected);
+        EXPECT_EQ(openEditor(scene()), nullptr) << "editor left open";
+    }
+}
+
+TEST_F(CriteriaViewTest, OpenEditorKeepsItsChangesThroughDeletes)
+{
+    display->setCriteria({criterion(NUMBER, "cLogP"), criterion(NUMBER, "TPSA")});
+    settle();
+    openRow("TPSA");
+    editNumber(openEditor(scene()), "<", "90");
+    click(view(), deleteButtonPoint(view(), rowNamed("cLogP")));
+    EXPECT_EQ(summary(display->criteria()), QStringList{"TPSA:LT:90"});
+
+    // Deleting one alternative while another is open keeps the open one's edits.
+    QueryItem composite = criterion(NUMBER, "cLogP");
+    composite.addSubItem("TPSA", NUMBER, {});
+    display->setCriteria({composite});
+    settle();
+    openRow("cLogP");
+    editNumber(openEditor(scene()), ">=", "1");
+    click(view(), deleteButtonPoint(view(), rowNamed("TPSA")));
+    EXPECT_EQ(summary(display->criteria()), QStringList{"cLogP:GTE:1"});
+    EXPECT_EQ(display->criteria().first().fieldType(), NUMBER);
+}
+
+TEST_F(CriteriaViewTest, EditorOpensClosesAndReopens)
+{
+    display->setCriteria({criterion(NUMBER, "cLogP"), criterion(DATE, "Registration Date")});
+    settle();
+    openRow("cLogP");
+    QWidget* editor = openEditor(scene());
+    editNumber(editor, "BETWEEN", "1");
+    typeInto(child<QLineEdit>(editor, "rangeEdit"), "5");
+    // The list read while the editor is open has the edits so far; the editor stays.
+    EXPECT_EQ(summary(display->criteria()).first(), "cLogP:BETWEEN:1,5");
+    EXPECT_EQ(openEditor(scene()), editor);
+
+    // A press inside the editor keeps it; a press on empty space saves and closes it.
+    click(view(),
+          view()->mapFromScene(editor->graphicsProxyWidget()->sceneBoundingRect().center()));
+    EXPECT_EQ(openEditor(scene()), editor);
+    typeInto(child<QLineEdit>(editor, "rangeEdit"), "6");
+    click(view(), below());
+    EXPECT_EQ(openEditor(scene()), nullptr);
+    EXPECT_EQ(summary(display->criteria()).first(), "cLogP:BETWEEN:1,6");
+
+    // New operators reopen the editor from the stored criterion; new criteria close it unsaved.
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {},
+                       rowPoint(view(), rowNamed("Registration Date")));
+    settle();
+    ASSERT_NE(qobject_cast<DateQueryWidget*>(openEditor(scene())), nullptr);
+    openRow("cLogP");
+    editor = openEditor(scene());
+    typeInto(child<QLineEdit>(editor, "valueEdit"), "3");
+    display->setSupportedOperators({EQ, GT});
+    editor = openEditor(scene());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(child<QLineEdit>(editor, "valueEdit")->text(), "1");
+    typeInto(child<QLineEdit>(editor, "valueEdit"), "4");
+    display->setCriteria({criterion(NUMBER, "TPSA")});
+    EXPECT_EQ(openEditor(scene()), nullptr);
+    EXPECT_EQ(summary(display->criteria()), QStringList{"TPSA:EXISTS:"});
+}
+
+TEST_F(CriteriaViewTest, SessionBuildsAQueryAndShowsStructures)
+{
+    // Three properties from the tree, the third onto the first's row as an OR alternative.
+    ASSERT_TRUE(dragProperty("cLogP", below()));
+    ASSERT_TRUE(dragProperty("Registration Date", below()));
+    ASSERT_TRUE(dragProperty("Project", rowPoint(view(), rowNamed("cLogP"))));
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"[cLogP:EXISTS: OR Project:EXISTS:]", "Registration Date:EXISTS:"}));
+
+    openRow("cLogP");
+    editNumber(openEditor(scene()), ">", "1");
+    openRow("Project");
+    QWidget* text = openEditor(scene());
+    ASSERT_NE(qobject_cast<TextQueryWidget*>(text), nullptr);
+    chooseOperator(text, "LIKE");
+    typeInto(child<QLineEdit>(text, "singleEdit"), "Onc%");
+    settle();
+    openRow("Registration Date");
+    QWidget* date = openEditor(scene());
+    ASSERT_NE(qobject_cast<DateQueryWidget*>(date), nullptr);
+    chooseOperator(date, "BEFORE");
+    auto* dateEdit = child<QDateEdit>(date, "dateEdit");
+    dateEdit->setFocus();
+    dateEdit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(dateEdit, "2020");
+    dateEdit->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(dateEdit, "01");
+    dateEdit->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(dateEdit, "31");
+    click(view(), below());
+    EXPECT_EQ(summary(display->criteria()), (QStringList{"[cLogP:GT:1 OR Project:LIKE:Onc%]",
+                                                         "Registration Date:LT:2020-01-31"}));
+    widgettest::saveScreenshot(&window, "criteria_view_session.png");
+
+    click(view(), deleteButtonPoint(view(), rowNamed("Registration Date")));
+    QList<QueryItem> criteria = display->criteria();
+    EXPECT_EQ(summary(criteria), QStringList{"[cLogP:GT:1 OR Project:LIKE:Onc%]"});
+
+    // Structure criteria as a loaded query brings them: a molecule and a query picture.
+    criteria.append(criterion(STRUCTURE, "Structure", LIKE, {"c1ccc2c(c1)cc[nH]2", "0.70"}));
+    criteria.append(criterion(STRUCTURE, "Structure", IN, {"[C,N]1CC[C;R]CC1"}));
+    display->setCriteria(criteria);
+    settle();
+    EXPECT_EQ(rowNamed("Structure")->boundingRect().height(), 100);
+    EXPECT_FALSE(widgettest::saveScreenshot(&window, "criteria_view_structures.png").isEmpty());
+}

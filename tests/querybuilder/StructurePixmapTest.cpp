@@ -1,0 +1,106 @@
+#include "querybuilder/StructurePixmap.h"
+
+#include "canvas/MoleculeImageRenderer.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/SubstructureSearchQuery.h"
+#include "sketcher/QueryMoleculeConverter.h"
+#include "smarts/SmartsReader.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const QSize cell(140, 70);
+
+QImage moleculePicture(const std::string& smiles)
+{
+    MoleculeImageRenderer renderer;
+    renderer.setOrientation(2);
+    return renderer.renderMolecule(moleculeFromSmiles(smiles), cell).toImage();
+}
+
+QImage queryPicture(const std::string& smarts)
+{
+    const auto query = parseSmartsQuery(smarts);
+    QueryMoleculeConverter converter(query);
+    converter.generateCoordinates();
+    MoleculeImageRenderer renderer;
+    renderer.setOrientation(2);
+    return renderer.renderQuery(query, cell).toImage();
+}
+
+/// Pixels that are clearly not the white background.
+int inkedPixels(const QImage& image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                ++inked;
+    return inked;
+}
+
+std::string rdkitMolBlock(const std::string& smiles)
+{
+    std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(smiles));
+    return RDKit::MolToMolBlock(*molecule);
+}
+
+} // namespace
+
+TEST(StructurePixmapTest, MoleculesQueriesAndMolfilesAreDrawn)
+{
+    struct Case
+    {
+        std::string text;
+        QImage expected;
+    };
+    const Case cases[] = {
+        {"c1ccccc1", moleculePicture("c1ccccc1")}, {"CCO", moleculePicture("CCO")},
+        {"[C,N]", queryPicture("[C,N]")},          {"C1CC[C;R]CC1", queryPicture("C1CC[C;R]CC1")},
+        {"[#6]~[#7]", queryPicture("[#6]~[#7]")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.text);
+        const QPixmap picture = structurePixmap(QString::fromStdString(each.text), cell);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), cell);
+        EXPECT_GT(inkedPixels(picture.toImage()), 20) << "nothing drawn";
+        EXPECT_EQ(picture.toImage(), each.expected);
+    }
+
+    // A molfile (written by RDKit) is drawn as the molecule it holds.
+    const QPixmap fromMolfile =
+        structurePixmap(QString::fromStdString(rdkitMolBlock("CC(=O)Nc1ccc(O)cc1")), cell);
+    ASSERT_FALSE(fromMolfile.isNull());
+    EXPECT_EQ(fromMolfile.size(), cell);
+    EXPECT_GT(inkedPixels(fromMolfile.toImage()), 40);
+}
+
+TEST(StructurePixmapTest, UnreadableTextGivesANullPicture)
+{
+    // The counts line promises three atoms; the table ends after one.
+    const std::string truncated = "\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+                                  "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0\n"
+                                  "M  END\n";
+    const char* texts[] = {
+        "junk that is no structure",
+        "c1cccc1", // reads as SMARTS and passes the SMILES check, but cannot be kekulised
+        "C1CC",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(structurePixmap(QString::fromLatin1(text), cell).isNull());
+    }
+    SCOPED_TRACE("truncated molfile");
+    EXPECT_TRUE(structurePixmap(QString::fromStdString(truncated), cell).isNull());
+}
