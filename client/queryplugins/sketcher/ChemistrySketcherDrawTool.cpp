@@ -1,0 +1,319 @@
+#include "sketcher/ChemistrySketcherDrawTool.h"
+
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "chemistry/Bond.h"
+#include "query/QueryBond.h"
+#include "sketcher/SketcherSelection.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+
+namespace {
+
+int nextWedge(int wedge)
+{
+    switch (wedge) {
+    case 0:
+        return 5;
+    case 5:
+        return 3;
+    case 3:
+        return 2;
+    case 2:
+        return 4;
+    case 4:
+        return 5;
+    default:
+        return wedge;
+    }
+}
+
+int nextOrder(int type)
+{
+    switch (type) {
+    case corvane::Bond::Single:
+        return corvane::Bond::Double;
+    case corvane::Bond::Double:
+        return corvane::Bond::Triple;
+    case corvane::Bond::Triple:
+        return corvane::Bond::Single;
+    case corvane::Bond::AromaticSingle:
+        return corvane::Bond::Double;
+    case corvane::Bond::AromaticDouble:
+        return corvane::Bond::Single;
+    default:
+        return type;
+    }
+}
+
+/// Gives the query bond a constraint of its own listing only the type: the old constraint
+/// object may be shared with other bonds.
+void narrowSingleTypeConstraint(QueryBond& queryBond, corvane::Bond::Type type)
+{
+    const auto constraints = findBondConstraints<BondTypeConstraint>(queryBond);
+    if (constraints.size() != 1)
+        return;
+    auto fresh = boost::make_shared<BondTypeConstraint>(*constraints.front());
+    fresh->clear();
+    fresh->addBondType(type);
+    queryBond.removeConstraint(constraints.front());
+    queryBond.addConstraintWithOperator(chemistry::HighPrecedenceAnd, fresh);
+}
+
+} // namespace
+
+void setDrawnBondType(GraphicsBond* bond, int type)
+{
+    if (!bond || !bond->bond())
+        return;
+    const auto bondType = static_cast<corvane::Bond::Type>(type);
+    bond->bond()->setType(bondType);
+    if (const QueryBondPtr queryBond = bond->queryBond())
+        queryBond->setBondType(bondType);
+    bond->annotations().remove(matchUnspecifiedCisTransKey);
+    bond->annotations().remove(matchUnspecifiedChiralityKey);
+}
+
+void cycleBondType(GraphicsBond* bond, bool wedgeMode)
+{
+    if (!bond || !bond->bond())
+        return;
+    const corvane::BondPtr drawn = bond->bond();
+    GraphicsAtom* first = bond->beginAtom();
+    GraphicsAtom* second = bond->endAtom();
+    if (wedgeMode) {
+        setDrawnBondType(bond, corvane::Bond::Single);
+        const bool chiralEnd = (first && first->atom() && first->atom()->isChiral()) ||
+                               (second && second->atom() && second->atom()->isChiral());
+        if (chiralEnd)
+            drawn->flipWedge();
+        else
+            drawn->setWedge(nextWedge(drawn->wedge()));
+    } else {
+        const bool wasWedged = drawn->wedge() != 0;
+        drawn->setWedge(0);
+        const int type = wasWedged ? int(corvane::Bond::Single) : nextOrder(drawn->type());
+        if (type != drawn->type() || wasWedged)
+            setDrawnBondType(bond, type);
+    }
+    if (const QueryBondPtr queryBond = bond->queryBond())
+        narrowSingleTypeConstraint(*queryBond, drawn->type());
+    for (GraphicsAtom* atom : {first, second})
+        if (atom && atom->atom())
+            atom->atom()->setCipLabel(corvane::RSStereoChemistry(0));
+    if (!isHydrogenAtomItem(first) && !isHydrogenAtomItem(second)) {
+        syncHydrogens(first);
+        syncHydrogens(second);
+    }
+    bond->update();
+}
+
+ChemistrySketcherDrawTool::ChemistrySketcherDrawTool(ChemicalDiagramWidget* view)
+    : SketcherToolBase(view)
+{
+}
+
+void ChemistrySketcherDrawTool::activate()
+{
+    GraphicsMolecule* scene = view() ? view()->graphicsMolecule() : nullptr;
+    if (!scene)
+        return;
+    for (GraphicsAtom* atom : scene->atoms()) {
+        atom->setItemFlag(HoverEditsLabel | KeysEditLabel | HoverHighlights, true);
+        atom->setFlag(QGraphicsItem::ItemIsMovable, false);
+        atom->setFlag(QGraphicsItem::ItemIsSelectable, false);
+    }
+    for (GraphicsBond* bond : scene->bonds()) {
+        bond->setOption(BondHoverHighlights, true);
+        bond->setFlag(QGraphicsItem::ItemIsMovable, false);
+        bond->setFlag(QGraphicsItem::ItemIsSelectable, false);
+    }
+}
+
+QCursor ChemistrySketcherDrawTool::cursor()
+{
+    return bondCursor();
+}
+
+void ChemistrySketcherDrawTool::reset()
+{
+    m_startAtom = nullptr;
+    m_temporaryBond = nullptr;
+    m_endAtom = nullptr;
+}
+
+GraphicsAtom* ChemistrySketcherDrawTool::otherAtomAt(const QPointF& viewPoint) const
+{
+    if (!view())
+        return nullptr;
+    for (GraphicsAtom* atom : view()->atomsAt(viewPoint.toPoint()))
+        if (atom != m_startAtom && atom != m_endAtom && atom->isEnabled())
+            return atom;
+    return nullptr;
+}
+
+QPointF ChemistrySketcherDrawTool::snappedBondEnd(const QPointF& start,
+                                                  const QPointF& pointer) const
+{
+    QLineF line(start, pointer);
+    const double angle = line.angle();
+    double best = drawnBondAngles[0];
+    for (double candidate : drawnBondAngles)
+        if (std::abs(candidate - angle) < std::abs(best - angle))
+            best = candidate;
+    line.setAngle(best);
+    line.setLength(view() ? view()->settings().bondLength()
+                          : ChemicalDiagramSettings().bondLength());
+    return line.p2();
+}
+
+GraphicsBond* ChemistrySketcherDrawTool::addDrawnBond(GraphicsAtom* first, GraphicsAtom* second)
+{
+    auto bond = boost::make_shared<corvane::Bond>(corvane::Bond::Single);
+    if (m_wedgeMode)
+        bond->setWedge(corvane::Bond::SolidNarrowAtSource);
+    GraphicsBond* item = view()->graphicsMolecule()->addBond(first, second, bond);
+    if (!item)
+        return nullptr;
+    item->setFlag(QGraphicsItem::ItemIsMovable, false);
+    item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+    item->setOption(BondHoverHighlights, true);
+    item->setToolFlag(currentToolFlag());
+    return item;
+}
+
+void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !view())
+        return;
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = diagram->graphicsMolecule();
+    reset();
+    diagram->takeSnapshot(0);
+    const QPoint point = event->position().toPoint();
+    GraphicsAtom* atom = diagram->atomAt(point);
+    GraphicsBond* bond = diagram->bondAt(point);
+    if (atom) {
+        atom->setTextInteractionFlags(Qt::NoTextInteraction);
+        atom->stopEditing();
+    }
+    if (!scene)
+        return;
+    if (!bond || atom) {
+        QPointF position = scene->mapFromScene(diagram->mapToScene(point));
+        int element = 6;
+        int charge = 0;
+        const bool onAtom = atom && atom->isEnabled() && atom->atom();
+        if (onAtom) {
+            position = atom->centre();
+            element = atom->atom()->elementType();
+            charge = atom->atom()->formalCharge();
+        }
+        m_startAtom = addAtomAt(element, position);
+        if (!m_startAtom)
+            return;
+        m_startAtom->setCharge(charge);
+        m_startAtom->setTextInteractionFlags(Qt::NoTextInteraction);
+        m_startAtom->setItemFlag(HoverEditsLabel, false);
+        m_startAtom->setLabelOption(onAtom ? 0 : 1);
+        m_dragging = true;
+    } else if (bond->options() & BondEditable) {
+        diagram->takeSnapshot(1);
+        cycleBondType(bond, m_wedgeMode);
+        diagram->structureEdited();
+    }
+}
+
+void ChemistrySketcherDrawTool::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !view() || !view()->graphicsMolecule() || !m_startAtom)
+        return;
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = diagram->graphicsMolecule();
+    const QPoint point = event->position().toPoint();
+    GraphicsAtom* under = diagram->atomAt(point);
+    if (under == m_startAtom)
+        return;
+    const QPointF pointer = scene->mapFromScene(diagram->mapToScene(point));
+    const QPointF end = under ? under->centre() : snappedBondEnd(m_startAtom->centre(), pointer);
+    if (m_endAtom)
+        m_endAtom->setCentre(end);
+    else
+        m_endAtom = addAtomAt(6, end);
+    if (!m_endAtom)
+        return;
+    m_endAtom->setHighlighted(true, 0);
+    if (!m_temporaryBond)
+        m_temporaryBond = addDrawnBond(m_startAtom, m_endAtom);
+    m_endAtom->setLabelOption(otherAtomAt(point) ? 0 : 1);
+}
+
+void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
+    if (!scene || !m_startAtom)
+        return;
+    const auto viewPointOf = [diagram](const GraphicsAtom* atom) {
+        return QPointF(diagram->mapFromScene(atom->mapToScene(atom->boundingRect().center())));
+    };
+    GraphicsAtom* underStart = otherAtomAt(viewPointOf(m_startAtom));
+    if (!m_endAtom) {
+        if (underStart) {
+            scene->removeAtom(m_startAtom);
+        } else {
+            m_startAtom->setItemFlag(KeysEditLabel | HoverEditsLabel, true);
+            m_startAtom->setHighlighted(true);
+            m_startAtom->setEditing(true);
+        }
+        reset();
+        diagram->structureEdited();
+        return;
+    }
+    GraphicsAtom* underEnd = otherAtomAt(viewPointOf(m_endAtom));
+    diagram->takeSnapshot(1);
+    scene->removeBond(m_temporaryBond);
+    m_temporaryBond = nullptr;
+    GraphicsAtom* first = m_startAtom;
+    if (underStart) {
+        scene->removeAtom(m_startAtom);
+        first = underStart;
+    }
+    GraphicsAtom* second = m_endAtom;
+    if (underEnd) {
+        scene->removeAtom(m_endAtom);
+        second = underEnd;
+    }
+    if (first != second && !first->bondTo(second))
+        addDrawnBond(first, second);
+    for (GraphicsAtom* atom : {first, second})
+        if (atom) {
+            atom->setHighlighted(false);
+            atom->setLabelOption(2);
+        }
+    if (first)
+        first->setItemFlag(HoverEditsLabel, true);
+    diagram->structureEdited();
+    reset();
+    diagram->viewport()->update();
+}
+
+void ChemistrySketcherDrawTool::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsBond* bond = bondWithoutAtomAt(diagram, event->position().toPoint());
+    if (!bond)
+        return;
+    diagram->takeSnapshot(2);
+    cycleBondType(bond, m_wedgeMode);
+    diagram->structureEdited();
+}

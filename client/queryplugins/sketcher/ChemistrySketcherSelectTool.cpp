@@ -1,0 +1,279 @@
+#include "sketcher/ChemistrySketcherSelectTool.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
+#include "sketcher/ChemistrySketcherDrawTool.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPen>
+#include <QWheelEvent>
+
+namespace {
+
+bool isMovedWithSelection(const GraphicsAtom* atom)
+{
+    if (atom->isSelected())
+        return true;
+    for (const GraphicsBond* bond : atom->bonds())
+        if (bond->isSelected())
+            return true;
+    if (isHydrogenAtomItem(atom) && !atom->isVisible())
+        for (const GraphicsAtom* neighbour : atom->neighbours())
+            if (neighbour->isSelected())
+                return true;
+    return false;
+}
+
+GraphicsMolecule* sceneMolecule(const ChemicalDiagramWidget* view)
+{
+    return view ? view->graphicsMolecule() : nullptr;
+}
+
+} // namespace
+
+ChemistrySketcherSelectTool::ChemistrySketcherSelectTool(ChemicalDiagramWidget* view)
+    : SketcherToolBase(view)
+{
+}
+
+ChemistrySketcherSelectTool::~ChemistrySketcherSelectTool()
+{
+    deleteLasso();
+}
+
+void ChemistrySketcherSelectTool::activate()
+{
+    GraphicsMolecule* scene = sceneMolecule(view());
+    if (!scene)
+        return;
+    const auto makeMovable = [](QGraphicsItem* item) {
+        item->setFlag(QGraphicsItem::ItemIsMovable, true);
+        item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    };
+    for (GraphicsAtom* atom : scene->atoms()) {
+        atom->setItemFlag(HoverEditsLabel | HoverHighlights | KeysEditLabel | Deletable, true);
+        makeMovable(atom);
+    }
+    for (GraphicsBond* bond : scene->bonds()) {
+        bond->setOption(BondHoverHighlights | BondEditable, true);
+        makeMovable(bond);
+    }
+    for (GraphicsLinker* linker : scene->linkers()) {
+        linker->setOption(0x1 | 0x2, true);
+        makeMovable(linker);
+    }
+}
+
+QCursor ChemistrySketcherSelectTool::cursor()
+{
+    return QCursor(Qt::ArrowCursor);
+}
+
+QGraphicsPathItem* ChemistrySketcherSelectTool::lassoItem()
+{
+    if (!m_lasso && view() && view()->scene()) {
+        m_lasso = new QGraphicsPathItem;
+        m_lasso->setPen(QPen(Qt::red, 1, Qt::DotLine));
+        m_lasso->setBrush(Qt::NoBrush);
+        view()->scene()->addItem(m_lasso);
+    }
+    return m_lasso;
+}
+
+void ChemistrySketcherSelectTool::deleteLasso()
+{
+    // The scene deletes its items first when the view goes.
+    if (m_lasso && view() && view()->scene() && m_lasso->scene() == view()->scene())
+        delete m_lasso;
+    m_lasso = nullptr;
+}
+
+QList<GraphicsAtom*> ChemistrySketcherSelectTool::atomsToMove() const
+{
+    QList<GraphicsAtom*> moving;
+    if (const GraphicsMolecule* scene = sceneMolecule(view()))
+        for (GraphicsAtom* atom : scene->atoms())
+            if (isMovedWithSelection(atom))
+                moving.append(atom);
+    return moving;
+}
+
+void ChemistrySketcherSelectTool::updateWheelZoom()
+{
+    ChemicalDiagramWidget* diagram = view();
+    const GraphicsMolecule* scene = sceneMolecule(diagram);
+    if (!diagram)
+        return;
+    const bool selected = scene && !scene->selectedAtoms(true).isEmpty();
+    diagram->setOption(WheelZoom, selected ? false : wheelZoomAtInstallation());
+}
+
+void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (!diagram)
+        return;
+    m_movedAtoms.clear();
+    deleteLasso();
+    const QPoint point = event->position().toPoint();
+    GraphicsAtom* atom = diagram->atomAt(point);
+    if (atom && atom->isEnabled()) {
+        atom->setTextInteractionFlags(Qt::NoTextInteraction);
+        atom->setFocus();
+    }
+    GraphicsBond* bond = diagram->bondAt(point);
+    GraphicsLinker* linker = diagram->linkerAt(point);
+    if ((atom && atom->isEnabled()) || (bond && bond->isEnabled()) ||
+        (linker && linker->isEnabled())) {
+        // The view moves the items before the tool sees the first move: keep the state now.
+        diagram->takeSnapshot(0);
+        m_state = PressedOnItem;
+    } else if (event->button() == Qt::LeftButton)
+        m_state = DrawingLasso;
+    diagram->setOption(ReplaceSelectionOnPress, !(event->modifiers() & Qt::ControlModifier));
+}
+
+void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = sceneMolecule(diagram);
+    if (!scene)
+        return;
+    switch (m_state) {
+    case PressedOnItem:
+        diagram->takeSnapshot(1);
+        m_movedAtoms = atomsToMove();
+        m_state = Moving;
+        break;
+    case Moving: {
+        const QList<GraphicsAtom*> candidates = collidingAtomsOf(m_movedAtoms, scene, 1);
+        for (GraphicsAtom* atom : scene->atoms())
+            if (!m_movedAtoms.contains(atom))
+                atom->setHighlighted(candidates.contains(atom), 1);
+        break;
+    }
+    case DrawingLasso: {
+        QGraphicsPathItem* lasso = lassoItem();
+        if (!lasso)
+            break;
+        const QPointF point = diagram->mapToScene(event->position().toPoint());
+        QPainterPath path = lasso->path();
+        if (path.elementCount() == 0)
+            path.moveTo(point);
+        path.lineTo(point);
+        lasso->setPath(path);
+        lasso->show();
+        break;
+    }
+    case Idle:
+        break;
+    }
+}
+
+void ChemistrySketcherSelectTool::selectInsideLasso(bool keepSelection)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = sceneMolecule(diagram);
+    if (!scene || !m_lasso)
+        return;
+    if (!keepSelection)
+        diagram->scene()->clearSelection();
+    const QPainterPath path = m_lasso->path();
+    QList<GraphicsAtom*> atoms;
+    QList<GraphicsBond*> bonds;
+    QList<GraphicsLinker*> linkers;
+    for (QGraphicsItem* child : scene->childItems()) {
+        if (!(child->flags() & QGraphicsItem::ItemIsSelectable) ||
+            !path.contains(child->sceneBoundingRect().center()))
+            continue;
+        if (auto* atom = dynamic_cast<GraphicsAtom*>(child))
+            atoms.append(atom);
+        else if (auto* bond = dynamic_cast<GraphicsBond*>(child))
+            bonds.append(bond);
+        else if (auto* linker = dynamic_cast<GraphicsLinker*>(child))
+            linkers.append(linker);
+    }
+    for (GraphicsAtom* atom : atoms)
+        atom->setSelected(true);
+    for (GraphicsBond* bond : bonds)
+        if (bond->beginAtom() && bond->beginAtom()->isSelected() && bond->endAtom() &&
+            bond->endAtom()->isSelected())
+            bond->setSelected(true);
+    for (GraphicsLinker* linker : linkers)
+        linker->setSelected(true);
+}
+
+void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = sceneMolecule(diagram);
+    if (!scene)
+        return;
+    const QPoint point = event->position().toPoint();
+    if (GraphicsAtom* atom = diagram->atomAt(point); atom && (atom->itemFlags() & KeysEditLabel)) {
+        atom->setTextInteractionFlags(Qt::TextEditorInteraction);
+        atom->setFocus();
+    }
+    if (m_movedAtoms.isEmpty() && m_lasso) {
+        selectInsideLasso(event->modifiers() & Qt::ControlModifier);
+        deleteLasso();
+    }
+    const QList<GraphicsAtom*> moved = m_movedAtoms;
+    for (GraphicsAtom* atom : moved) {
+        if (!scene->atoms().contains(atom))
+            continue;
+        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
+        if (target && !moved.contains(target)) {
+            target->setHighlighted(false, 1);
+            mergeAtomInto(this, atom, target, scene);
+        }
+    }
+    if (!moved.isEmpty())
+        diagram->structureEdited();
+    else if (m_state == Moving && diagram->glowEnabled())
+        scene->updateGlow();
+    m_state = Idle;
+    m_movedAtoms.clear();
+}
+
+void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsBond* bond = bondWithoutAtomAt(diagram, event->position().toPoint());
+    if (!bond || !(bond->options() & BondEditable) || !bond->bond())
+        return;
+    cycleBondType(bond, bond->bond()->wedge() != 0);
+    diagram->structureEdited();
+}
+
+void ChemistrySketcherSelectTool::wheelEvent(QWheelEvent* event)
+{
+    updateWheelZoom();
+    rotateSelection(view(), event->angleDelta().y() > 0 ? 6.0 : -6.0);
+}
+
+void ChemistrySketcherSelectTool::keyReleaseEvent(QKeyEvent*)
+{
+    updateWheelZoom();
+}
+
+void rotateSelection(ChemicalDiagramWidget* view, double degrees)
+{
+    GraphicsMolecule* scene = sceneMolecule(view);
+    if (!scene)
+        return;
+    const QList<GraphicsAtom*> atoms = scene->selectedAtoms(false);
+    if (atoms.isEmpty())
+        return;
+    rotateGraphicsAtoms(atoms, degrees);
+    if (atoms.size() == scene->atoms().size())
+        if (const auto molecule = scene->molecule())
+            view->setAlignmentReference(corvane::MoleculeText::fromMolecule(*molecule));
+    scene->updateGlow();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The selection tool: a lasso on empty space selects the items whose centres it encloses, a
+// drag on an item moves the selection and merges a dropped atom into the atom it lands on, the
+// wheel turns the selected atoms and a double click on a bond changes it.
+
+#include "sketcher/SketcherToolBase.h"
+
+#include <QList>
+
+class GraphicsAtom;
+class QGraphicsPathItem;
+
+class ChemistrySketcherSelectTool : public SketcherToolBase
+{
+public:
+    enum GestureState
+    {
+        Idle = 0,
+        PressedOnItem = 1,
+        Moving = 2,
+        DrawingLasso = 3,
+    };
+
+    explicit ChemistrySketcherSelectTool(ChemicalDiagramWidget* view);
+    ~ChemistrySketcherSelectTool() override;
+
+    void activate() override;
+    QCursor cursor() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+    /// Wheel zoom off while atoms are selected, else as it was at installation.
+    void updateWheelZoom();
+    /// The scene atoms that move with the selection, in scene order.
+    QList<GraphicsAtom*> atomsToMove() const;
+    /// Created on first use in the view's scene: red dotted pen, no brush.
+    QGraphicsPathItem* lassoItem();
+    GestureState state() const { return m_state; }
+
+private:
+    void deleteLasso();
+    void selectInsideLasso(bool keepSelection);
+
+    GestureState m_state = Idle;
+    QGraphicsPathItem* m_lasso = nullptr;
+    QList<GraphicsAtom*> m_movedAtoms;
+};
+
+/// Selected atoms with their hydrogens, by degrees about their centroid; a turn of the whole
+/// drawing becomes the view's clean-up reference.
+void rotateSelection(ChemicalDiagramWidget* view, double degrees);

@@ -1,0 +1,351 @@
+#include "sketcher/ChemistrySketcherTemplateTool.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
+#include "canvas/MoleculeImageRenderer.h"
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/Molecule.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/LinkerConstraints.h"
+#include "query/QueryGraphOperations.h"
+#include "sketcher/QueryMoleculeConverter.h"
+
+#include <QBitmap>
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
+
+#include <boost/make_shared.hpp>
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct TemplateRing
+{
+    const char* smiles;
+    double turn;
+    double step;
+};
+
+TemplateRing templateRing(int kind)
+{
+    switch (kind) {
+    case ChemistrySketcherTemplateTool::Benzene:
+        return {"c1ccccc1", 0.0, 7.5};
+    case ChemistrySketcherTemplateTool::Cyclopentane:
+        return {"C1CCCC1", 90.0, 9.0};
+    case ChemistrySketcherTemplateTool::Cyclohexane:
+        return {"C1CCCCC1", 0.0, 7.5};
+    case ChemistrySketcherTemplateTool::Cycloheptane:
+        return {"C1CCCCCC1", 0.0, 12.85714286};
+    default:
+        return {"c1ccccc1", 0.0, 6.5};
+    }
+}
+
+constexpr double variableRingTurn = 30.0;
+constexpr double variableRingStep = 22.5;
+
+bool isHydrogenItem(const GraphicsAtom* atom)
+{
+    return atom && atom->atom() && atom->atom()->atomicNumber() == 1;
+}
+
+QPixmap iconPixmap(const QPixmap& rendered)
+{
+    QPixmap pixmap = rendered;
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
+    return pixmap;
+}
+
+boost::shared_ptr<ChemicalDiagramSettings> iconSettings()
+{
+    auto settings = boost::make_shared<ChemicalDiagramSettings>();
+    settings->setLineWidth(3.5);
+    settings->setOpaqueBackground(true);
+    return settings;
+}
+
+const QSize iconPictureSize(90, 90);
+
+} // namespace
+
+ChemistrySketcherTemplateTool::ChemistrySketcherTemplateTool(ChemicalDiagramWidget* view)
+    : SketcherToolBase(view)
+{
+}
+
+ChemistrySketcherTemplateTool::~ChemistrySketcherTemplateTool()
+{
+    deletePreview();
+}
+
+bool ChemistrySketcherTemplateTool::hasPreview()
+{
+    // Clearing the view's scene deletes the preview with everything else.
+    ChemicalDiagramWidget* diagram = view();
+    if (m_preview &&
+        !(diagram && diagram->scene() && diagram->scene()->items().contains(m_preview)))
+        m_preview = nullptr;
+    return m_preview != nullptr;
+}
+
+void ChemistrySketcherTemplateTool::deletePreview()
+{
+    if (hasPreview()) {
+        view()->scene()->removeItem(m_preview);
+        delete m_preview;
+    }
+    m_preview = nullptr;
+}
+
+GraphicsMolecule* ChemistrySketcherTemplateTool::replacePreview()
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (!diagram)
+        return nullptr;
+    deletePreview();
+    m_preview = new GraphicsMolecule;
+    m_preview->setSettings(diagram->settings());
+    diagram->scene()->addItem(m_preview);
+    return m_preview;
+}
+
+void ChemistrySketcherTemplateTool::setTemplateMolecule(const corvane::MoleculePtr& molecule)
+{
+    if (GraphicsMolecule* preview = replacePreview()) {
+        preview->setMolecule(molecule, true);
+        preview->hide();
+        preview->setZValue(10);
+    }
+}
+
+void ChemistrySketcherTemplateTool::setTemplateQuery(const SubstructureSearchQueryPtr& query)
+{
+    if (GraphicsMolecule* preview = replacePreview()) {
+        preview->setQuery(query, 0);
+        preview->hide();
+        preview->setZValue(10);
+    }
+}
+
+void ChemistrySketcherTemplateTool::setTemplate(int kind)
+{
+    if (kind == VariableRing) {
+        auto query = variableRingTemplate(5, 7);
+        rotateQuery(*query, variableRingTurn);
+        setTemplateQuery(query);
+        m_rotationStep = variableRingStep;
+        return;
+    }
+    const TemplateRing ring = templateRing(kind);
+    corvane::MoleculePtr molecule = moleculeFromSmiles(ring.smiles);
+    if (molecule && ring.turn != 0.0)
+        molecule->rotate(ring.turn);
+    setTemplateMolecule(molecule);
+    m_rotationStep = ring.step;
+}
+
+void ChemistrySketcherTemplateTool::activate()
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (!diagram)
+        return;
+    diagram->setOption(WheelZoom, false);
+    for (QGraphicsItem* item : diagram->items()) {
+        item->setFlag(QGraphicsItem::ItemIsMovable, false);
+        item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+    }
+    if (GraphicsMolecule* scene = diagram->graphicsMolecule()) {
+        for (GraphicsAtom* atom : scene->atoms())
+            atom->setItemFlag(HoverEditsLabel | HoverHighlights, false);
+        for (GraphicsBond* bond : scene->bonds())
+            bond->setOption(BondHoverHighlights, false);
+    }
+}
+
+QCursor ChemistrySketcherTemplateTool::cursor()
+{
+    return QCursor(Qt::ArrowCursor);
+}
+
+void ChemistrySketcherTemplateTool::mouseMoveEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
+    if (!hasPreview() || !scene)
+        return;
+    m_preview->show();
+    m_preview->setCentre(diagram->mapToScene(event->position().toPoint()));
+    const QList<GraphicsAtom*> candidates =
+        collidingAtomsOf(nonHydrogenAtoms(m_preview->atoms()), scene, 1);
+    for (GraphicsAtom* atom : scene->atoms())
+        atom->setHighlighted(candidates.contains(atom) && !isHydrogenItem(atom), 1);
+}
+
+void ChemistrySketcherTemplateTool::leaveEvent(QEvent*)
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (hasPreview())
+        m_preview->hide();
+    GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
+    if (!scene)
+        return;
+    for (GraphicsAtom* atom : scene->atoms()) {
+        atom->setHighlighted(false);
+        setShapeItemPenColour(atom->highlightItem(), Qt::red);
+    }
+    for (GraphicsBond* bond : scene->bonds()) {
+        bond->setHighlighted(false);
+        setShapeItemPenColour(bond->highlightItem(), Qt::red);
+    }
+}
+
+void ChemistrySketcherTemplateTool::wheelEvent(QWheelEvent* event)
+{
+    if (!hasPreview())
+        return;
+    const QPointF centre = m_preview->sceneBoundingRect().center();
+    const double step = event->angleDelta().y() > 0 ? -m_rotationStep : m_rotationStep;
+    m_preview->setRotation(m_preview->rotation() + step);
+    m_preview->setCentre(centre);
+}
+
+void ChemistrySketcherTemplateTool::mouseReleaseEvent(QMouseEvent* event)
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (event->button() != Qt::LeftButton || !hasPreview() || !diagram ||
+        !diagram->graphicsMolecule())
+        return;
+    diagram->takeSnapshot(2);
+    placeTemplate();
+    diagram->structureEdited();
+}
+
+void ChemistrySketcherTemplateTool::placeTemplate()
+{
+    GraphicsMolecule* scene = view()->graphicsMolecule();
+    const std::uint8_t toolFlag = currentToolFlag();
+
+    std::map<const GraphicsAtom*, GraphicsAtom*> copies;
+    QList<GraphicsAtom*> added;
+    for (GraphicsAtom* previewAtom : m_preview->atoms()) {
+        if (!previewAtom->atom())
+            continue;
+        const QPointF point = scene->mapFromScene(previewAtom->sceneBoundingRect().center());
+        auto atom = boost::make_shared<corvane::Atom>(*previewAtom->atom());
+        GraphicsAtom* item = scene->addAtom(atom, point, 0);
+        if (!item)
+            continue;
+        item->setFlag(QGraphicsItem::ItemIsMovable, false);
+        item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        item->setToolFlag(toolFlag);
+        copies[previewAtom] = item;
+        added.append(item);
+    }
+    const auto copyOf = [&copies](const GraphicsAtom* previewAtom) -> GraphicsAtom* {
+        const auto found = copies.find(previewAtom);
+        return found == copies.end() ? nullptr : found->second;
+    };
+
+    for (GraphicsBond* previewBond : m_preview->bonds()) {
+        GraphicsAtom* first = copyOf(previewBond->beginAtom());
+        GraphicsAtom* second = copyOf(previewBond->endAtom());
+        if (!first || !second || !previewBond->bond())
+            continue;
+        auto bond = boost::make_shared<corvane::Bond>(*previewBond->bond());
+        if (bond->type() == corvane::Bond::Aromatic ||
+            bond->type() == corvane::Bond::AromaticSingle ||
+            bond->type() == corvane::Bond::AromaticDouble)
+            bond->setType(corvane::Bond::Aromatic);
+        if (GraphicsBond* item = scene->addBond(first, second, bond)) {
+            item->setOption(BondHoverHighlights, false);
+            item->setToolFlag(toolFlag);
+        }
+    }
+
+    for (GraphicsLinker* previewLinker : m_preview->linkers()) {
+        GraphicsAtom* first = copyOf(previewLinker->firstAtom());
+        GraphicsAtom* second = copyOf(previewLinker->secondAtom());
+        if (!first || !second)
+            continue;
+        if (GraphicsLinker* item = scene->addLinker(first, second))
+            item->setLengthCondition(previewLinker->lengthCondition());
+    }
+
+    std::set<const GraphicsAtom*> gone;
+    QList<GraphicsAtom*> fusionTargets;
+    QPointF offset;
+    for (GraphicsAtom* atom : added) {
+        if (gone.count(atom) || isHydrogenItem(atom))
+            continue;
+        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
+        if (!target || isHydrogenItem(target))
+            continue;
+        for (GraphicsAtom* hydrogen : target->neighboursOfElement(1))
+            scene->removeAtom(hydrogen);
+        for (GraphicsAtom* hydrogen : atom->neighboursOfElement(1)) {
+            if (hydrogen == atom)
+                continue;
+            gone.insert(hydrogen);
+            scene->removeAtom(hydrogen);
+        }
+        target->setHighlighted(false);
+        offset = target->centre() - atom->centre();
+        mergeAtomInto(this, atom, target, scene);
+        if (!fusionTargets.contains(target))
+            fusionTargets.append(target);
+        gone.insert(atom);
+    }
+
+    for (GraphicsAtom* atom : added) {
+        if (gone.count(atom))
+            continue;
+        atom->moveBy(offset.x(), offset.y());
+        atom->updateLabel();
+        atom->updateVisibility();
+    }
+    for (GraphicsAtom* target : fusionTargets)
+        syncHydrogens(target);
+}
+
+SubstructureSearchQueryPtr variableRingTemplate(int smallestSize, int largestSize)
+{
+    SubstructureSearchQueryPtr query = makeVariableRingWithLinkerQuery(smallestSize, largestSize);
+    if (query) {
+        QueryMoleculeConverter converter(query);
+        converter.generateCoordinates();
+    }
+    return query;
+}
+
+QIcon templateIcon(const QString& smiles, double angle)
+{
+    corvane::MoleculePtr molecule = moleculeFromSmiles(smiles.toStdString());
+    if (!molecule)
+        return {};
+    if (angle != 0.0)
+        molecule->rotate(angle);
+    MoleculeImageRenderer renderer;
+    renderer.setSettings(iconSettings());
+    return QIcon(iconPixmap(renderer.renderMolecule(molecule, iconPictureSize)));
+}
+
+QIcon queryTemplateIcon(const SubstructureSearchQueryPtr& query, double angle)
+{
+    if (!query)
+        return {};
+    if (angle != 0.0)
+        rotateQuery(*query, angle);
+    MoleculeImageRenderer renderer;
+    renderer.setSettings(iconSettings());
+    return QIcon(iconPixmap(renderer.renderQuery(query, iconPictureSize)));
+}

@@ -1,0 +1,185 @@
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/ToolkitConversion.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
+#include "sketcher/SketcherSelection.h"
+
+#include <QApplication>
+#include <QLineF>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace sketchertest;
+
+namespace {
+
+struct SelectSession : ::testing::Test
+{
+    void SetUp() override
+    {
+        view = shownView();
+        view->setMolecule(moleculeFromSmiles("CCC"));
+        tool = boost::make_shared<ChemistrySketcherSelectTool>(view.get());
+        view->setTool(tool);
+    }
+    QList<GraphicsAtom*> heavyAtoms() const
+    {
+        QList<GraphicsAtom*> atoms;
+        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+            if (atom->atom() && atom->atom()->atomicNumber() != 1)
+                atoms.append(atom);
+        return atoms;
+    }
+    /// A closed lasso along the polygon.
+    void lasso(const QList<QPoint>& corners, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* viewport = view->viewport();
+        hover(*view, corners.front());
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, corners.front());
+        for (int i = 1; i <= corners.size(); ++i) {
+            const QPoint from = corners[i - 1];
+            const QPoint to = corners[i % corners.size()];
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(viewport, from + (to - from) * step / 4);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, corners.front());
+    }
+    void lassoAround(const QList<GraphicsAtom*>& atoms,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QRect box;
+        for (const GraphicsAtom* atom : atoms)
+            box |= QRect(viewPointOf(*view, atom), QSize(1, 1));
+        box.adjust(-15, -15, 15, 15);
+        QList<QPoint> corners{box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+        // The press starts the lasso only on empty space.
+        for (int turn = 0; turn < 4 && !view->items(corners.front()).isEmpty(); ++turn)
+            corners.append(corners.takeFirst());
+        ASSERT_TRUE(view->items(corners.front()).isEmpty());
+        lasso(corners, modifiers);
+    }
+    void wheel(int delta)
+    {
+        const QPointF at(200, 150);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+
+    std::unique_ptr<ChemicalDiagramWidget> view;
+    boost::shared_ptr<ChemistrySketcherSelectTool> tool;
+};
+
+TEST_F(SelectSession, LassoSelectsAtomsAndTheBondsBetweenThem)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_EQ(atoms.size(), 3);
+    lassoAround({atoms[0], atoms[1]});
+    EXPECT_TRUE(atoms[0]->isSelected());
+    EXPECT_TRUE(atoms[1]->isSelected());
+    EXPECT_FALSE(atoms[2]->isSelected());
+    EXPECT_EQ(selectedBondItems(view.get()), QList<GraphicsBond*>{atoms[0]->bondTo(atoms[1])});
+
+    // Ctrl keeps the earlier selection.
+    lassoAround({atoms[2]}, Qt::ControlModifier);
+
+    EXPECT_EQ(selectedAtomItems(view.get()).size(), 3);
+    EXPECT_TRUE(atoms[0]->isSelected());
+    lassoAround({atoms[2]});
+    EXPECT_EQ(selectedAtomItems(view.get()), QList<GraphicsAtom*>{atoms[2]});
+    EXPECT_EQ(tool->state(), ChemistrySketcherSelectTool::Idle);
+}
+
+TEST_F(SelectSession, MovingTheSelectionIsOneUndoStep)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    lassoAround(atoms);
+    ASSERT_EQ(selectedAtomItems(view.get()).size(), 3);
+    QList<QPointF> before;
+    for (const GraphicsAtom* atom : atoms)
+        before.append(atom->centre());
+    const int history = view->historySize();
+    drag(*view, viewPointOf(*view, atoms[1]), viewPointOf(*view, atoms[1]) + QPoint(40, 30));
+    EXPECT_EQ(view->historySize(), history + 1);
+    const QPointF shift = atoms[0]->centre() - before[0];
+    EXPECT_GT(QLineF(QPointF(), shift).length(), 20);
+    for (int i = 0; i < atoms.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(atoms[i]->centre().x() - before[i].x(), shift.x(), 0.5);
+        EXPECT_NEAR(atoms[i]->centre().y() - before[i].y(), shift.y(), 0.5);
+    }
+    hover(*view, QPoint(5, 5));
+    EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-moved.png")).isEmpty());
+
+    // Pulling one end atom away stretches its bond; undo brings the shape back.
+    view->scene()->clearSelection();
+    const double length = QLineF(atoms[1]->centre(), atoms[2]->centre()).length();
+    drag(*view, viewPointOf(*view, atoms[2]), viewPointOf(*view, atoms[2]) + QPoint(30, 0));
+    EXPECT_EQ(view->historySize(), history + 2);
+    EXPECT_GT(QLineF(atoms[1]->centre(), atoms[2]->centre()).length(), length + 10);
+    view->undo();
+    const QList<GraphicsAtom*> restored = heavyAtoms();
+    ASSERT_EQ(restored.size(), 3);
+    EXPECT_NEAR(QLineF(restored[1]->centre(), restored[2]->centre()).length(), length, 0.5);
+}
+
+TEST_F(SelectSession, DroppingATerminalAtomOnAnotherMergesThem)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    drag(*view, viewPointOf(*view, atoms[2]), viewPointOf(*view, atoms[0]));
+    EXPECT_EQ(heavyAtomCount(*view), 2);
+    EXPECT_EQ(heavyBonds(*view).size(), 1);
+}
+
+TEST_F(SelectSession, WheelTurnsTheSelectionInsteadOfZooming)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    const double scaleBefore = view->transform().m11();
+    lassoAround(atoms);
+    EXPECT_TRUE(view->alignmentReference().text().empty());
+    const QLineF before(atoms[0]->centre(), atoms[2]->centre());
+    wheel(120);
+    const QLineF after(atoms[0]->centre(), atoms[2]->centre());
+    EXPECT_NEAR(before.angleTo(after), 6.0, 0.5);
+    EXPECT_DOUBLE_EQ(view->transform().m11(), scaleBefore);
+    // The whole drawing turned: a later clean-up keeps the new orientation.
+    EXPECT_FALSE(view->alignmentReference().text().empty());
+
+    // Nothing selected: the view zooms again.
+    view->scene()->clearSelection();
+    wheel(120);
+    EXPECT_GT(view->transform().m11(), scaleBefore);
+}
+
+TEST_F(SelectSession, DoubleClickOnABondRaisesItsOrder)
+{
+    GraphicsBond* bond = heavyBonds(*view).front();
+    ASSERT_EQ(bond->bond()->type(), corvane::Bond::Single);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, viewPointOf(*view, bond));
+    EXPECT_EQ(heavyBonds(*view).front()->bond()->type(), corvane::Bond::Double);
+}
+
+TEST(SelectTool, ReplacedToolLeavesWheelZoomOn)
+{
+    auto view = shownView();
+    view->setOption(WheelZoom, true);
+    view->setMolecule(moleculeFromSmiles("CC"));
+    auto tool = boost::make_shared<ChemistrySketcherSelectTool>(view.get());
+    view->setTool(tool);
+    for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+        atom->setSelected(true);
+    tool->updateWheelZoom();
+    EXPECT_FALSE(view->options() & WheelZoom);
+    tool.reset();
+    view->setTool(boost::make_shared<ChemistrySketcherSelectTool>(view.get()));
+    EXPECT_TRUE(view->options() & WheelZoom);
+}
+
+} // namespace
