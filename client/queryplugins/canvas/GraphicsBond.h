@@ -59,6 +59,11 @@ public:
     QAnnotations& annotations() { return m_annotations; }
     const QAnnotations& annotations() const { return m_annotations; }
     int penStyle() const { return m_penStyle; }
+    void setPenStyle(int style)
+    {
+        m_penStyle = style;
+        update();
+    }
 
     /// True when the bond has a query bond and its view is in query mode.
     bool showsQuery() const;

@@ -1,0 +1,410 @@
+#include "sketcher/ChemistrySketcherWidget.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "sketcher/ChemistrySketcherAnyAtomTool.h"
+#include "sketcher/ChemistrySketcherButtons.h"
+#include "sketcher/ChemistrySketcherDrawTool.h"
+#include "sketcher/ChemistrySketcherEraseTool.h"
+#include "sketcher/ChemistrySketcherRGroupTool.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
+#include "sketcher/ChemistrySketcherTemplateTool.h"
+#include "sketcher/RGroupCouplingScaffold.h"
+#include "sketcher/SketcherSelection.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QToolButton>
+
+#include <boost/make_shared.hpp>
+
+namespace {
+
+// Model-atom flag of GraphicsAtom: highlight while hovered.
+constexpr std::uint32_t hoverHighlightFlag = 2;
+
+QToolButton* toolButton(QWidget* parent, const char* name, const char* iconPath)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumSize(30, 30);
+    button->setMaximumSize(30, 30);
+    button->setCheckable(true);
+    if (iconPath) {
+        button->setIcon(QIcon(QString::fromLatin1(iconPath)));
+        button->setIconSize(QSize(21, 21));
+    }
+    return button;
+}
+
+void setBold(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+template <typename Button>
+Button* menuButton(QWidget* parent, const char* name, const char* iconPath)
+{
+    auto* button = new Button(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumSize(45, 30);
+    button->setMaximumSize(45, 30);
+    button->setIcon(QIcon(QString::fromLatin1(iconPath)));
+    button->setIconSize(QSize(21, 21));
+    return button;
+}
+
+} // namespace
+
+void ChemistrySketcherWidget::Form::setupUi(QWidget* widget)
+{
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(QStringLiteral("ChemistrySketcherWidgetBase"));
+    widget->setWindowTitle(QStringLiteral("Form"));
+
+    gridLayout = new QGridLayout(widget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+
+    buttonLayout = new QHBoxLayout();
+    buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
+    buttonLayout->setSpacing(1);
+    selectButton = toolButton(widget, "select_button_", ":/resources/pointer.svg");
+    drawButton = toolButton(widget, "draw_button_", ":/resources/single-bond.svg");
+    drawButton->setToolTip(
+        QStringLiteral("Use this tool to sketch atoms and bonds and to edit bond types"));
+    eraseButton = toolButton(widget, "erase_button_", ":/resources/eraser.svg");
+    eraseButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    wedgeButton = toolButton(widget, "wedge_button_", ":/resources/solid-wedge.svg");
+    rgroupButton = toolButton(widget, "rgroup_button_", ":/resources/rgroup.svg");
+    setBold(rgroupButton);
+    anyAtomButton = toolButton(widget, "any_atom_button_", nullptr);
+    anyAtomButton->setText(QStringLiteral("X"));
+    setBold(anyAtomButton);
+    templateButton = menuButton<ChemistrySketcherTemplateButton>(widget, "template_button_",
+                                                                 ":/resources/cyclopentane.svg");
+    templateButton->setCheckable(true);
+    flipButton = menuButton<ChemistrySketcherFlipButton>(widget, "flip_button_",
+                                                         ":/resources/flip-horizontal.svg");
+    for (QWidget* button :
+         {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
+          static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),
+          static_cast<QWidget*>(rgroupButton), static_cast<QWidget*>(anyAtomButton),
+          static_cast<QWidget*>(templateButton), static_cast<QWidget*>(flipButton)})
+        buttonLayout->addWidget(button);
+    gridLayout->addLayout(buttonLayout, 0, 0);
+
+    gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+
+    horizontalLayout2 = new QHBoxLayout();
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout2->setSpacing(1);
+    cleanButton = new QPushButton(QStringLiteral("&Clean"), widget);
+    cleanButton->setObjectName(QStringLiteral("clean_button_"));
+    cleanButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    resetButton = new QPushButton(QStringLiteral("&Reset"), widget);
+    resetButton->setObjectName(QStringLiteral("reset_button_"));
+    horizontalLayout2->addWidget(cleanButton);
+    horizontalLayout2->addWidget(resetButton);
+    gridLayout->addLayout(horizontalLayout2, 0, 2);
+
+    diagramWidget = new ChemicalDiagramWidget(widget);
+    diagramWidget->setObjectName(QStringLiteral("chemical_diagram_widget_"));
+    diagramWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    gridLayout->addWidget(diagramWidget, 1, 0, 1, 3);
+
+    couplingCheckBox = new QCheckBox(QStringLiteral("R-group coupling (no scaffold)"), widget);
+    couplingCheckBox->setObjectName(QStringLiteral("coupling_checkbox_"));
+    couplingCheckBox->setToolTip(QStringLiteral(
+        "Choose this option to enumerate a library by coupling pairs of r-groups together"));
+    gridLayout->addWidget(couplingCheckBox, 2, 0);
+
+    QMetaObject::connectSlotsByName(widget);
+}
+
+ChemistrySketcherWidget::ChemistrySketcherWidget(QWidget* parent)
+    : QWidget(parent), m_form(new Form)
+{
+    m_form->setupUi(this);
+    ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+
+    diagram->setOption(AtomContextMenu, true);
+    connect(diagram, &ChemicalDiagramWidget::atomContextMenuRequested, this,
+            &ChemistrySketcherWidget::onAtomContextMenuRequested);
+
+    m_toolVisibility = defaultToolVisibility;
+    applyToolVisibility();
+
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
+                                    static_cast<QAbstractButton*>(m_form->drawButton),
+                                    static_cast<QAbstractButton*>(m_form->eraseButton),
+                                    static_cast<QAbstractButton*>(m_form->wedgeButton),
+                                    static_cast<QAbstractButton*>(m_form->rgroupButton),
+                                    static_cast<QAbstractButton*>(m_form->anyAtomButton),
+                                    static_cast<QAbstractButton*>(m_form->templateButton),
+                                    static_cast<QAbstractButton*>(m_form->flipButton)})
+        m_toolGroup.addButton(button);
+
+    using Kind = ChemistrySketcherTemplateTool::TemplateKind;
+    addRingTemplateAction(m_form->templateButton, Kind::Cyclopentane, this,
+                          &ChemistrySketcherWidget::onCyclopentaneTemplateClicked);
+    addRingTemplateAction(m_form->templateButton, Kind::Cyclohexane, this,
+                          &ChemistrySketcherWidget::onCyclohexaneTemplateClicked);
+    addRingTemplateAction(m_form->templateButton, Kind::Cycloheptane, this,
+                          &ChemistrySketcherWidget::onCycloheptaneTemplateClicked);
+    addRingTemplateAction(m_form->templateButton, Kind::Benzene, this,
+                          &ChemistrySketcherWidget::onBenzeneTemplateClicked);
+
+    addFlipRotateAction(m_form->flipButton, FlipHorizontal, diagram,
+                        &ChemicalDiagramWidget::flipMoleculeHorizontal);
+    addFlipRotateAction(m_form->flipButton, FlipVertical, diagram,
+                        &ChemicalDiagramWidget::flipMoleculeVertical);
+    addFlipRotateAction(m_form->flipButton, RotateClockwise, this,
+                        &ChemistrySketcherWidget::onRotateClockwiseClicked);
+    addFlipRotateAction(m_form->flipButton, RotateAnticlockwise, this,
+                        &ChemistrySketcherWidget::onRotateAntiClockwiseClicked);
+
+    onSelectClicked();
+
+    connect(m_form->cleanButton, &QPushButton::clicked, this,
+            &ChemistrySketcherWidget::onCleanClicked);
+    connect(m_form->resetButton, &QPushButton::clicked, this,
+            &ChemistrySketcherWidget::onResetClicked);
+    connect(m_form->selectButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onSelectClicked);
+    connect(m_form->drawButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onDrawClicked);
+    connect(m_form->rgroupButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onRGroupClicked);
+    connect(m_form->anyAtomButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onAnyAtomClicked);
+    connect(m_form->eraseButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onEraseClicked);
+    connect(m_form->wedgeButton, &QToolButton::clicked, this,
+            &ChemistrySketcherWidget::onWedgeClicked);
+    connect(m_form->couplingCheckBox, &QCheckBox::toggled, this,
+            &ChemistrySketcherWidget::onCouplingToggled);
+
+    diagram->setStyleSheet(
+        QStringLiteral("QGraphicsView:hover { border: 1px solid palette(highlight); }"));
+}
+
+ChemistrySketcherWidget::~ChemistrySketcherWidget()
+{
+    delete m_form;
+}
+
+ChemicalDiagramWidget* ChemistrySketcherWidget::diagramWidget() const
+{
+    return m_form->diagramWidget;
+}
+
+corvane::MoleculePtr ChemistrySketcherWidget::molecule() const
+{
+    // The view keeps an empty scene molecule after a reset; that is no drawn molecule.
+    if (m_form->diagramWidget->isEmpty())
+        return {};
+    corvane::MoleculePtr drawn = m_form->diagramWidget->molecule();
+    if (drawn)
+        drawn->setOriginKind(3);
+    return drawn;
+}
+
+void ChemistrySketcherWidget::setMolecule(const corvane::MoleculePtr& molecule)
+{
+    m_form->diagramWidget->setMolecule(molecule);
+}
+
+void ChemistrySketcherWidget::applyToolVisibility()
+{
+    const int bits = m_toolVisibility;
+    m_form->selectButton->setVisible(true);
+    m_form->drawButton->setVisible(bits & DrawTool);
+    m_form->eraseButton->setVisible(bits & EraseTool);
+    m_form->wedgeButton->setVisible(bits & WedgeTool);
+    m_form->rgroupButton->setVisible(bits & RGroupTool);
+    m_form->anyAtomButton->setVisible(bits & AnyAtomTool);
+    m_form->templateButton->setVisible(bits & TemplateTool);
+    m_form->couplingCheckBox->setVisible(bits & CouplingCheckBox);
+    m_form->flipButton->setVisible(true);
+}
+
+template <typename Tool> boost::shared_ptr<Tool> ChemistrySketcherWidget::installTool()
+{
+    auto tool = boost::make_shared<Tool>(m_form->diagramWidget);
+    m_form->diagramWidget->setTool(tool);
+    return tool;
+}
+
+void ChemistrySketcherWidget::onCleanClicked()
+{
+    m_form->diagramWidget->takeSnapshot(2);
+    m_form->diagramWidget->clean();
+}
+
+void ChemistrySketcherWidget::onResetClicked()
+{
+    m_form->diagramWidget->takeSnapshot(2);
+    m_form->diagramWidget->clear(0);
+    m_form->diagramWidget->updateSceneRect();
+}
+
+void ChemistrySketcherWidget::onSelectClicked()
+{
+    installTool<ChemistrySketcherSelectTool>();
+}
+
+void ChemistrySketcherWidget::onDrawClicked()
+{
+    installTool<ChemistrySketcherDrawTool>();
+}
+
+void ChemistrySketcherWidget::onRGroupClicked()
+{
+    installTool<ChemistrySketcherRGroupTool>();
+}
+
+void ChemistrySketcherWidget::onAnyAtomClicked()
+{
+    installTool<ChemistrySketcherAnyAtomTool>();
+}
+
+void ChemistrySketcherWidget::onEraseClicked()
+{
+    installTool<ChemistrySketcherEraseTool>();
+}
+
+void ChemistrySketcherWidget::onWedgeClicked()
+{
+    installTool<ChemistrySketcherDrawTool>()->setWedgeMode(true);
+}
+
+void ChemistrySketcherWidget::installTemplateTool(int kind)
+{
+    installTool<ChemistrySketcherTemplateTool>()->setTemplate(kind);
+}
+
+void ChemistrySketcherWidget::onCycloheptaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cycloheptane);
+}
+
+void ChemistrySketcherWidget::onCyclohexaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cyclohexane);
+}
+
+void ChemistrySketcherWidget::onBenzeneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Benzene);
+}
+
+void ChemistrySketcherWidget::onCyclopentaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cyclopentane);
+}
+
+QList<GraphicsAtom*> enhancedStereoCandidates(const QList<GraphicsAtom*>& atoms)
+{
+    QList<GraphicsAtom*> kept;
+    for (GraphicsAtom* atom : atoms)
+        if (atom && atom->atom() && isWedgeStereoCentre(atom) && atom->atom()->cipLabel() != 0)
+            kept.append(atom);
+    return kept;
+}
+
+void assignStereoGroup(const QList<GraphicsAtom*>& atoms, const corvane::Molecule& molecule,
+                       int kind)
+{
+    for (GraphicsAtom* atom : atoms)
+        atom->atom()->setStereoGroup(corvane::StereoGroup());
+    if (kind == corvane::StereoGroup::NoGroup)
+        return;
+    const corvane::StereoGroup group = molecule.nextStereoGroup(kind);
+    for (GraphicsAtom* atom : atoms)
+        atom->atom()->setStereoGroup(group);
+}
+
+void ChemistrySketcherWidget::onAtomContextMenuRequested(GraphicsAtom* atom)
+{
+    if (!atom || !atom->atom())
+        return;
+    ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+    QList<GraphicsAtom*> candidates = selectedAtomItems(diagram);
+    candidates.append(atom);
+    const QList<GraphicsAtom*> kept = enhancedStereoCandidates(candidates);
+    if (kept.isEmpty())
+        return;
+
+    atom->setItemFlag(hoverHighlightFlag, false);
+    QMenu menu(this);
+    QMenu* stereoMenu = menu.addMenu(tr("Enhanced Stereochemistry"));
+    QAction* absolute = stereoMenu->addAction(tr("Absolute"));
+    QAction* mixture = stereoMenu->addAction(tr("Mixture (And)"));
+    QAction* relative = stereoMenu->addAction(tr("Relative (Or)"));
+    stereoMenu->addSeparator();
+    QAction* none = stereoMenu->addAction(tr("None"));
+    QAction* chosen = menu.exec(QCursor::pos());
+
+    if (chosen) {
+        int kind = corvane::StereoGroup::NoGroup;
+        if (chosen == absolute)
+            kind = corvane::StereoGroup::Absolute;
+        else if (chosen == mixture)
+            kind = corvane::StereoGroup::AndGroup;
+        else if (chosen == relative)
+            kind = corvane::StereoGroup::OrGroup;
+        else if (chosen != none)
+            chosen = nullptr;
+        if (chosen) {
+            diagram->takeSnapshot(2);
+            ChemicalDiagramSettings settings = diagram->settings();
+            settings.setFlag(ShowStereo, true);
+            diagram->setSettings(settings);
+            if (corvane::MoleculePtr drawn = diagram->molecule()) {
+                drawn->setOriginKind(3);
+                assignStereoGroup(kept, *drawn, kind);
+            }
+        }
+    }
+
+    atom->setItemFlag(hoverHighlightFlag, true);
+    atom->setHighlighted(false);
+    atom->updateLabel();
+}
+
+void ChemistrySketcherWidget::onCouplingToggled(bool on)
+{
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_form->selectButton), static_cast<QWidget*>(m_form->drawButton),
+          static_cast<QWidget*>(m_form->rgroupButton), static_cast<QWidget*>(m_form->anyAtomButton),
+          static_cast<QWidget*>(m_form->eraseButton), static_cast<QWidget*>(m_form->wedgeButton),
+          static_cast<QWidget*>(m_form->templateButton), static_cast<QWidget*>(m_form->flipButton),
+          static_cast<QWidget*>(m_form->cleanButton), static_cast<QWidget*>(m_form->resetButton),
+          static_cast<QWidget*>(m_form->diagramWidget)})
+        widget->setEnabled(!on);
+    if (!on)
+        return;
+    ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+    diagram->takeSnapshot(2);
+    showRGroupScaffold(diagram, *couplingScaffold());
+    diagram->structureEdited();
+}
+
+void ChemistrySketcherWidget::onRotateClockwiseClicked()
+{
+    m_form->diagramWidget->rotateMolecule(-90.0f);
+}
+
+void ChemistrySketcherWidget::onRotateAntiClockwiseClicked()
+{
+    m_form->diagramWidget->rotateMolecule(90.0f);
+}
