@@ -2,6 +2,7 @@
 // layout, on drawings of NCI structures; RDKit's binary pickle of the same molecules beside the
 // snapshot.
 
+#include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -9,6 +10,8 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
+
+#include "NciDrawings.h"
 
 #include <GraphMol/MolOps.h>
 #include <GraphMol/MolPickler.h>
@@ -29,28 +32,7 @@
 
 namespace {
 
-/// NCI structures joined into one SMILES until it has at least the given heavy atoms.
-std::string drawingSmiles(int heavyAtoms)
-{
-    static std::map<int, std::string> made;
-    if (auto found = made.find(heavyAtoms); found != made.end())
-        return found->second;
-    std::ifstream file("/usr/share/RDKit/Data/NCI/first_5k.tpsa.csv");
-    std::string line;
-    std::string joined;
-    int count = 0;
-    while (count < heavyAtoms && std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::string smiles = line.substr(0, line.find(','));
-        std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(smiles));
-        if (!molecule || molecule->getNumAtoms() > unsigned(heavyAtoms - count) + 5)
-            continue;
-        joined += (joined.empty() ? "" : ".") + smiles;
-        count += int(molecule->getNumAtoms());
-    }
-    return made[heavyAtoms] = joined;
-}
+using benchdata::drawingSmiles;
 
 struct Drawing
 {
@@ -182,13 +164,4 @@ BENCHMARK(BM_BondEditWithLayout)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VARNEX_OFFSCREEN_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Structure pictures at 300 by 300 for the 200 NCI records: our renderer beside RDKit's Cairo
 // (PNG) and SVG drawers, on the same molecules in the same run.
 
+#include "../OffscreenBenchmarkMain.h"
 #include "canvas/MoleculeImageRenderer.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/MolfileRecord.h"
@@ -115,15 +116,4 @@ BENCHMARK(BM_RdkitSvgTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VARNEX_OFFSCREEN_BENCHMARK_MAIN()

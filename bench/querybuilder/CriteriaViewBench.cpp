@@ -2,6 +2,7 @@
 // 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
 // criteria view of 50 rows (then painting it, where structure rows draw their pictures).
 
+#include "../OffscreenBenchmarkMain.h"
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
@@ -114,12 +115,4 @@ BENCHMARK(rebuildView)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VARNEX_OFFSCREEN_BENCHMARK_MAIN()

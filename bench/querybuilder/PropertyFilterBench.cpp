@@ -2,6 +2,7 @@
 // the model's filter pass alone, and the search widget's whole response (filter, reset, opening
 // the tree and laying it out).
 #include "../../tests/querybuilder/PropertyDetailsSamples.h"
+#include "../OffscreenBenchmarkMain.h"
 
 #include "querybuilder/PropertySearchModel.h"
 #include "querybuilder/PropertySearchWidget.h"
@@ -52,12 +53,4 @@ BENCHMARK(widgetKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VARNEX_OFFSCREEN_BENCHMARK_MAIN()

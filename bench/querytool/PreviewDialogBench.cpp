@@ -1,5 +1,6 @@
 // Showing a query preview: the preview dialog built from rows of the NCI set (SMILES and TPSA),
 // structure cells drawn as 140 x 70 pictures as they come into view, for growing row counts.
+#include "../OffscreenBenchmarkMain.h"
 #include "querytool/PreviewDialog.h"
 
 #include <QApplication>
@@ -43,12 +44,4 @@ BENCHMARK(previewDialog)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmar
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VARNEX_OFFSCREEN_BENCHMARK_MAIN()
