@@ -176,8 +176,9 @@ TEST(MolfileFuzz, MutatedRxnRecordsGiveAReactionOrAnErrorText)
         result.reaction->normalizeAtomMaps();
         SmartsWriter writer(0);
         const std::string smirks = reactionSmirks(*result.reaction, writer);
-        if (!smirks.empty())
+        if (!smirks.empty()) {
             EXPECT_FALSE(splitSmirks(smirks).first.empty());
+        }
         ASSERT_FALSE(HasFatalFailure());
     }
 }
