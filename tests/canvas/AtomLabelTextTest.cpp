@@ -103,10 +103,11 @@ TEST(AtomLabelTextTest, TypedTextBecomesConstraints)
         EXPECT_EQ(found.front()->matchMode(), c.mode);
         const auto charges = findAtomConstraints<FormalChargeConstraint>(*atom);
         EXPECT_EQ(charges.size(), c.charge ? 1u : 0u);
-        if (c.charge && !charges.empty())
+        if (c.charge && !charges.empty()) {
             EXPECT_EQ(dynamic_cast<const Conditions::EqualTo<int>&>(*charges.front()->condition())
                           .value(),
                       *c.charge);
+        }
         EXPECT_EQ(findAtomConstraints<AtomAromaticityConstraint>(*atom).empty(), c.accepted);
         EXPECT_EQ(atomLabelText(atom), QString::fromLatin1(c.shown));
     }

@@ -98,8 +98,9 @@ TEST_F(CanvasScreenshotTest, TerminalCarbonyl)
     const canvastest::BuiltItems items = show("CC(C)=O");
     expectChemistsDrawing(items);
     for (GraphicsBond* bond : items.bonds)
-        if (bond->bond()->type() == Bond::Double)
+        if (bond->bond()->type() == Bond::Double) {
             EXPECT_TRUE(doubleBondSideCandidates(bond).isEmpty());
+        }
     save("canvas-terminal-carbonyl.png");
 }
 

@@ -142,8 +142,9 @@ TEST(ImageRenderTest, PyridineOnWhiteWithBlueNitrogenAndInnerRingLines)
         innerLines += bond->lines(true).size() == 2 ? 1 : 0;
     EXPECT_EQ(innerLines, 3);
     for (const LightAtom* atom : depiction->atoms())
-        if (atom->element == 6)
+        if (atom->element == 6) {
             EXPECT_TRUE(atom->labelText().isEmpty());
+        }
 
     auto transparent = boost::make_shared<ChemicalDiagramSettings>();
     transparent->setOpaqueBackground(false);
@@ -208,9 +209,10 @@ TEST(ImageRenderTest, GalleryOfTheNciRecords)
         }
         for (const LightBond* bond : depiction->bonds())
             for (const QPainterPath& path : bond->paths(0, 1, true))
-                if (bond->isDisplayed())
+                if (bond->isDisplayed()) {
                     EXPECT_TRUE(bounds.contains(path.boundingRect().topLeft()) &&
                                 bounds.contains(path.boundingRect().bottomRight()));
+                }
 
         const QPixmap pixmap = renderer.render(depiction.release(), QSize(300, 300));
         const QImage image = pixmap.toImage();

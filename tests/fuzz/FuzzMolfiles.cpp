@@ -14,7 +14,7 @@ using namespace fuzz;
 
 namespace {
 
-void readWithOurReader(const std::string& input)
+[[maybe_unused]] void readWithOurReader(const std::string& input)
 {
     MolfileReader reader;
     reader.setOptions(input.size() % 2 ? MolfileReader::ReadReactingCentres : 0x3f);

@@ -148,8 +148,9 @@ TEST(RxnReader, V2000ComponentsAndTheirConstraints)
     EXPECT_TRUE(p.substructureConstraints().empty()) << "a terminal atom has no other neighbour";
     const auto& graph = p.graph();
     for (const auto& edge : corvane::edgeRange(p))
-        if (boost::source(edge, graph) == 1)
+        if (boost::source(edge, graph) == 1) {
             EXPECT_TRUE(graph[edge]->bondTypes().empty()) << "type 8 is any bond";
+        }
 }
 
 TEST(RxnReader, V3000ComponentsAndTheirConstraints)

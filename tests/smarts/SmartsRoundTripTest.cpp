@@ -103,8 +103,9 @@ TEST(SmartsRoundTrip, WrittenFormsReadBack)
         const std::string once = writeRead(text, &codes);
         ASSERT_NE(once, "<unreadable>");
         EXPECT_TRUE(codes.empty()) << once;
-        if (!expected.empty())
+        if (!expected.empty()) {
             EXPECT_EQ(once, expected);
+        }
         EXPECT_EQ(writeRead(once), once);
     }
 }
