@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
@@ -192,4 +193,25 @@ PYBIND11_EMBEDDED_MODULE(varnexhost, module)
             return contents;
         },
         "The clipboard's plain text and HTML.");
+    module.def(
+        "setting",
+        [](const std::string& key) -> py::object {
+            const QVariant value = QSettings().value(QString::fromStdString(key));
+            if (!value.isValid())
+                return py::none();
+            return py::str(value.toString().toStdString());
+        },
+        py::arg("key"), "The host's setting of that key as text, or None when it is not set.");
+    module.def(
+        "set_setting",
+        [](const std::string& key, const py::object& value) {
+            QSettings settings;
+            if (value.is_none())
+                settings.remove(QString::fromStdString(key));
+            else
+                settings.setValue(QString::fromStdString(key),
+                                  QString::fromStdString(py::str(value).cast<std::string>()));
+        },
+        py::arg("key"), py::arg("value"),
+        "Stores the host's setting of that key (None removes it).");
 }

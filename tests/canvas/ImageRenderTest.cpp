@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <boost/make_shared.hpp>
@@ -319,4 +320,71 @@ TEST(LabelBoundsTest, GrowByTheWidestQueryTextsOnTheirSide)
     const double width = QFontMetricsF(atom->font()).horizontalAdvance("H2");
     EXPECT_EQ(labelBoundingRect(diagram.molecule()), plain.adjusted(0, -4, width, 4))
         << "a lone atom keeps its texts on the right";
+}
+
+/// Whether any pixel on the image's outermost rows and columns carries ink: a label cut there.
+bool inkOnTheEdges(const QImage& image)
+{
+    const auto dark = [&](int x, int y) {
+        return image.pixelColor(x, y).value() < 250;
+    };
+    for (int x = 0; x < image.width(); ++x)
+        if (dark(x, 0) || dark(x, image.height() - 1))
+            return true;
+    for (int y = 0; y < image.height(); ++y)
+        if (dark(0, y) || dark(image.width() - 1, y))
+            return true;
+    return false;
+}
+
+TEST(LabelBoundsTest, TightImageKeepsTheLabelsAtItsEdgesWhole)
+{
+    // A vertical HO-CH2-CH2-OH whose oxygen labels are the topmost and lowest ink; the query
+    // atoms also paint a raised hydrogen count above the top label.
+    const struct
+    {
+        const char* name;
+        const char* endAtom;
+    } cases[] = {{"plain oxygens", nullptr}, {"hydrogen-count queries", "[O;H1]"}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        canvastest::Diagram diagram;
+        diagram.view->setOption(QueryMode, true);
+        GraphicsMolecule* molecule = diagram.molecule();
+        QList<GraphicsAtom*> chain;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF point(i % 2 ? 12 : 0, -51 + 34 * i);
+            const bool end = i == 0 || i == 3;
+            if (end && testCase.endAtom) {
+                const QueryAtomPtr query = parseSmartsAtomExpression(testCase.endAtom);
+                ASSERT_TRUE(query);
+                chain.append(canvastest::addQueryAtomAt(molecule, query, point));
+            } else {
+                chain.append(canvastest::addAtomAt(molecule, end ? 8 : 6, point));
+            }
+        }
+        for (int i = 0; i + 1 < chain.size(); ++i)
+            canvastest::addBondBetween(chain[i], chain[i + 1], corvane::Bond::Single);
+        canvastest::refreshItems(molecule);
+        ASSERT_FALSE(chain.front()->labelText().isEmpty());
+
+        const QRectF bounds = labelBoundingRect(molecule);
+        EXPECT_TRUE(bounds.contains(molecule->sceneBoundingRect()));
+        for (GraphicsAtom* atom : {chain.front(), chain.back()}) {
+            // The line of the label text, without the text document's margins (its leading
+            // may stand out a fraction of a pixel).
+            const QRectF text = atom->QGraphicsTextItem::boundingRect();
+            const double margin = atom->document()->documentMargin();
+            EXPECT_TRUE(bounds.adjusted(-0.5, -0.5, 0.5, 0.5)
+                            .contains(atom->mapRectToScene(
+                                text.adjusted(margin, margin, -margin, -margin))))
+                << atom->labelText().toStdString();
+        }
+        const QImage image = diagram.view->toImage(400);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_FALSE(inkOnTheEdges(image)) << "a label is cut at the image's edge";
+        EXPECT_TRUE(image.save(QDir(outputFolder())
+                                   .filePath(QStringLiteral("tight-image-%1.png")
+                                                 .arg(testCase.endAtom ? "query" : "plain"))));
+    }
 }

@@ -167,6 +167,29 @@ TEST_F(SceneSnapshotTest, AWholeSceneRoundTripsEveryField)
     EXPECT_EQ(restored->pos(), QPointF(12.5, -7.0));
 }
 
+TEST_F(SceneSnapshotTest, ALinkerKeepsItsCyclicityThroughASnapshot)
+{
+    GraphicsMolecule* source = diagram.molecule();
+    const QByteArray plain = source->snapshot(0);
+    EXPECT_EQ(fromBytes(plain)->linkers().front()->cyclicity(), 0);
+
+    linker->setCyclicity(2);
+    const QByteArray withMode = source->snapshot(0);
+    EXPECT_EQ(withMode.size(), plain.size() + 8) << "linker count and one mode after the position";
+    EXPECT_TRUE(withMode.startsWith(plain));
+    EXPECT_EQ(fromBytes(withMode)->linkers().front()->cyclicity(), 2);
+
+    // A trailing block that does not fit the linkers is ignored; the drawing still reads.
+    for (const QByteArray& trailer :
+         {withMode.left(withMode.size() - 2), plain + QByteArray::fromHex("00000005"
+                                                                          "00000002")}) {
+        const auto restored = fromBytes(trailer);
+        ASSERT_NE(restored, nullptr);
+        ASSERT_EQ(restored->linkers().size(), 1);
+        EXPECT_EQ(restored->linkers().front()->cyclicity(), 0);
+    }
+}
+
 TEST_F(SceneSnapshotTest, AnEmptySceneWritesThreeZeroCountsTheSettingsAndThePosition)
 {
     GraphicsMolecule empty;

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "demo"))
 
 import demo_database  # noqa: E402
 import query_engine  # noqa: E402
+import smarts_hierarchy  # noqa: E402
 
 PROGRAM = os.environ.get("VARNEX_DEMO_PROGRAM", os.path.join(ROOT, "build", "bin", "varnex-demo"))
 
@@ -173,6 +174,29 @@ def test_structure_queries_match_rdkit(databases):
         demo_database.columns())
     light = [i for (i,) in rows(small, "SELECT ID FROM compounds WHERE AMW < 100")]
     assert ids(either) == sorted(set(all_benzene) | set(light))
+
+
+def test_predefined_entries_of_the_demo_hierarchy(databases):
+    small, _ = databases
+    entries = smarts_hierarchy.read_entries()
+    assert len(entries) >= 40
+    assert all(Chem.MolFromSmarts(smarts) is not None for smarts in entries.values())
+    every = [(i, Chem.MolFromSmiles(s)) for i, s in rows(small, "SELECT ID, SMILES FROM compounds")]
+    every = [(i, m) for i, m in every if m is not None]
+    names = ["Pyridine", "Nitrile"]
+    patterns = [Chem.MolFromSmarts(entries[name]) for name in names]
+    found = sorted(i for i, m in every if any(m.HasSubstructMatch(p) for p in patterns))
+    assert len(found) > 10
+    for operator, expected in (("IN", found), ("NOTIN", sorted(set(i for i, _ in every) - set(found)))):
+        result = query_engine.run_query(small, query(["ID"], criterion(
+            "SMILES", "PREDEFINED", operator, ", ".join(names))), demo_database.columns(),
+            smarts_entries=entries)
+        assert ids(result) == expected
+    for values, operator in ((["Pyridines"], "IN"), ([""], "IN"), (["Pyridine"], "EQ")):
+        with pytest.raises(query_engine.QueryError):
+            query_engine.run_query(small, query(["ID"], criterion(
+                "SMILES", "PREDEFINED", operator, *values)), demo_database.columns(),
+                smarts_entries=entries)
 
 
 def test_output_lines_and_structure_columns(databases):

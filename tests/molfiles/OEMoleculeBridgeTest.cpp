@@ -352,6 +352,27 @@ TEST(PlaceHydrogenAtoms, PlacesOnlyUnpositionedHydrogens)
     EXPECT_NEAR(h->position().x(), -1.5f, 1e-4);
 }
 
+// Hydrogens of carbons stay implicit in the toolkit and get no position; a hydrogen whose
+// heavy neighbour has no position is placed around the toolkit's layout of it.
+TEST(PlaceHydrogenAtoms, NeedsTheLayoutOnlyForAtomsWithoutPositions)
+{
+    Drawing methane;
+    methane.hydrogens(methane.atom(6, 0, 0), 4);
+    EXPECT_FALSE(placeHydrogenAtoms(*methane.molecule));
+    for (const AtomPtr& atom : methane.molecule->atoms())
+        EXPECT_EQ(atom->position().isDefined(), atom->elementType() == 6);
+
+    Drawing methanol;
+    AtomPtr c = methanol.atom(6, 0, 0);
+    AtomPtr o = methanol.atom(8);
+    methanol.bond(c, o);
+    methanol.hydrogens(o, 1);
+    const AtomPtr h = methanol.molecule->atoms().back();
+    ASSERT_TRUE(placeHydrogenAtoms(*methanol.molecule));
+    EXPECT_TRUE(h->position().isDefined());
+    EXPECT_FALSE(o->position().isDefined());
+}
+
 TEST(HydrogenEditRecord, MergeSkipsAtomsAlreadyListed)
 {
     AtomPtr a = corvane::makeSharedAtom(corvane::Atom(1));

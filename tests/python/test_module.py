@@ -13,8 +13,8 @@ def public_names(namespace):
 
 def test_namespace_holds_only_the_classes_in_registration_order():
     assert public_names(VarnexWidgets) == [
-        "QueryTool", "DrillDownDialog", "IDQueryDialog", "ProjectQueryDialog", "AssayQueryDialog",
-        "QueryProgressDialog", "SourceCreationDialog"]
+        "QueryTool", "DrillDownDialog", "IDQueryDialog", "ProjectQueryDialog",
+        "StructureQueryDialog", "AssayQueryDialog", "QueryProgressDialog", "SourceCreationDialog"]
     assert all(inspect.isclass(getattr(VarnexWidgets, name)) for name in public_names(VarnexWidgets))
     assert VarnexWidgets.__doc__ is None
 
@@ -33,6 +33,9 @@ def test_namespace_holds_only_the_classes_in_registration_order():
     (VarnexWidgets.IDQueryDialog, ["show", "run", "selectedQuery", "setCurrentIDs", "delete"]),
     (VarnexWidgets.ProjectQueryDialog,
      ["show", "run", "addProjects", "selectedProject", "setProject"]),
+    (VarnexWidgets.StructureQueryDialog,
+     ["show", "run", "selectedQuery", "setPossibleMatchTypes", "setSmartsEnabled", "setQuery",
+      "delete", "setAggregationLevels"]),
     (VarnexWidgets.AssayQueryDialog,
      ["show", "run", "loadAssays", "selectedQuery", "setQuery", "setSeparatorCharacters",
       "setAggregationLevels"]),

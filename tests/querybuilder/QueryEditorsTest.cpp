@@ -73,6 +73,8 @@ TEST(QueryEditorFactoryTest, OneEditorPerFieldType)
                           {TEXT, "QueryDisplay::TextQueryWidget"},
                           {DATE, "QueryDisplay::DateQueryWidget"},
                           {CATEGORY, "QueryDisplay::CategoryQueryWidget"},
+                          {STRUCTURE, "QueryDisplay::StructureQueryWidget"},
+                          {PREDEFINED, "QueryDisplay::StructureQueryWidget"},
                           {COMPOSITE, ""}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.type);

@@ -73,6 +73,16 @@ int heavyAtomCount(const ChemicalDiagramWidget& view)
     return count;
 }
 
+GraphicsAtom* heavyAtomAt(const ChemicalDiagramWidget& view, int index)
+{
+    int seen = 0;
+    if (view.graphicsMolecule())
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            if (atom->atom() && atom->atom()->atomicNumber() != 1 && seen++ == index)
+                return atom;
+    return nullptr;
+}
+
 QList<GraphicsBond*> heavyBonds(const ChemicalDiagramWidget& view)
 {
     const auto heavy = [](const GraphicsAtom* atom) {
@@ -86,7 +96,7 @@ QList<GraphicsBond*> heavyBonds(const ChemicalDiagramWidget& view)
     return bonds;
 }
 
-QString saveScreenshot(ChemicalDiagramWidget& view, const QString& fileName)
+QString saveScreenshot(QWidget& view, const QString& fileName)
 {
     const QString folder = QStringLiteral(VARNEX_TEST_OUTPUT_DIR);
     if (!QDir().mkpath(folder))

@@ -28,9 +28,11 @@ void drag(ChemicalDiagramWidget& view, QPoint from, QPoint to,
           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void click(ChemicalDiagramWidget& view, QPoint at);
 int heavyAtomCount(const ChemicalDiagramWidget& view);
+/// The non-hydrogen atom of that index in child order, or null.
+GraphicsAtom* heavyAtomAt(const ChemicalDiagramWidget& view, int index);
 /// Bonds between two non-hydrogen atoms, in child order.
 QList<GraphicsBond*> heavyBonds(const ChemicalDiagramWidget& view);
-/// Saves the view into the test output folder; empty on failure.
-QString saveScreenshot(ChemicalDiagramWidget& view, const QString& fileName);
+/// Saves the widget (a view, a dialog) into the test output folder; empty on failure.
+QString saveScreenshot(QWidget& view, const QString& fileName);
 
 } // namespace sketchertest

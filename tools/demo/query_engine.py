@@ -83,6 +83,24 @@ class _Chemistry:
         self.queries.append(entry)
         return len(self.queries) - 1
 
+    def add_predefined(self, operator, values, entries):
+        """A criterion on named SMARTS entries: a molecule matches when one pattern is found."""
+        if operator not in ("IN", "NOTIN"):
+            raise QueryError("Operator %s does not apply to predefined structures" % operator)
+        names = values[0].split(", ") if values and values[0] else []
+        if not names:
+            raise QueryError("The predefined criterion names no SMARTS entry")
+        patterns = []
+        for name in names:
+            if name not in entries:
+                raise QueryError("Unknown SMARTS entry %r" % name)
+            pattern = Chem.MolFromSmarts(entries[name])
+            if pattern is None:
+                raise QueryError("The SMARTS of entry %r cannot be read" % name)
+            patterns.append(pattern)
+        self.queries.append({"operator": operator, "patterns": patterns})
+        return len(self.queries) - 1
+
     def matches(self, smiles, number):
         molecule = _molecule(smiles)
         if molecule is None:
@@ -96,7 +114,10 @@ class _Chemistry:
                 _fingerprints[smiles] = _fingerprint(molecule)
             similarity = DataStructs.TanimotoSimilarity(_fingerprints[smiles], entry["fingerprint"])
             return int(similarity >= entry["threshold"])
-        found = molecule.HasSubstructMatch(entry["query"])
+        if "patterns" in entry:
+            found = any(molecule.HasSubstructMatch(pattern) for pattern in entry["patterns"])
+        else:
+            found = molecule.HasSubstructMatch(entry["query"])
         return int(found if operator == "IN" else not found)
 
 
@@ -130,8 +151,9 @@ def parse_query(query_xml):
 
 
 class _Compiler:
-    def __init__(self, columns):
+    def __init__(self, columns, smarts_entries=None):
         self.columns = columns
+        self.smarts_entries = smarts_entries or {}
         self.parameters = []
         self.chemistry = _Chemistry()
 
@@ -170,6 +192,10 @@ class _Compiler:
             return "(%s IS NOT NULL AND %s <> '')" % (column, column)
         if operator == "NOT_EXISTS":
             return "(%s IS NULL OR %s = '')" % (column, column)
+        if kind == "STRUCTURE" and criterion["fieldtype"] == "PREDEFINED":
+            self.parameters.append(
+                self.chemistry.add_predefined(operator, values, self.smarts_entries))
+            return "varnex_structure(%s, ?)" % column
         if kind == "STRUCTURE":
             if operator not in ("EQ", "IN", "NOTIN", "LIKE"):
                 raise QueryError("Operator %s does not apply to structures" % operator)
@@ -195,10 +221,11 @@ class _Compiler:
         raise QueryError("Unknown operator %r" % operator)
 
 
-def build_sql(query_xml, columns, table="compounds"):
-    """(SQL, parameters, output columns, chemistry) of the query; QueryError when it cannot run."""
+def build_sql(query_xml, columns, table="compounds", smarts_entries=None):
+    """(SQL, parameters, output columns, chemistry) of the query; QueryError when it cannot run.
+    smarts_entries: entry name -> SMARTS, for predefined structure criteria."""
     properties, criteria = parse_query(query_xml)
-    compiler = _Compiler(columns)
+    compiler = _Compiler(columns, smarts_entries)
     output = [compiler.column(name) for name in properties] or list(columns)
     # Property conditions first: SQLite evaluates AND terms in order, so the chemistry runs on
     # the rows they leave. Parameters are bound in the order the conditions are compiled.
@@ -222,11 +249,12 @@ def _text(value):
     return re.sub(r"[,\r\n]", lambda match: ";" if match.group() == "," else " ", str(value))
 
 
-def run_query(database, query_xml, columns, table="compounds", print_timing=False):
+def run_query(database, query_xml, columns, table="compounds", print_timing=False,
+              smarts_entries=None):
     """Runs the query on the SQLite file read-only; a QueryResult. Lines: the header, then one
     line per row, fields separated by commas (commas within fields become semicolons)."""
     start = time.perf_counter()
-    sql, parameters, output, chemistry = build_sql(query_xml, columns, table)
+    sql, parameters, output, chemistry = build_sql(query_xml, columns, table, smarts_entries)
     uri = "file:%s?mode=ro" % database.replace("?", "%3f").replace("#", "%23")
     connection = sqlite3.connect(uri, uri=True)
     try:
@@ -252,6 +280,7 @@ def main(arguments):
     import os
 
     import demo_database
+    import smarts_hierarchy
 
     parser = argparse.ArgumentParser(description="Runs query XML on the demo database.")
     parser.add_argument("query", help="a query XML file")
@@ -267,7 +296,7 @@ def main(arguments):
         text = stream.read()
     try:
         result = run_query(options.database, text, demo_database.columns(options.large),
-                           print_timing=True)
+                           print_timing=True, smarts_entries=smarts_hierarchy.read_entries())
     except QueryError as error:
         print(error)
         return 1

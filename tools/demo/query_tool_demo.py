@@ -4,7 +4,9 @@ Run inside the host (varnex-host tools/demo/query_tool_demo.py [options]). The d
 first run from RDKit's NCI sample data: first_200.props.sdf read by our own SD reader, and with
 --large also the 5,000 compounds of first_5k.tpsa.csv. The query tool opens on it with the real
 columns and types; Preview turns the query XML into one parameterised SQL statement and filters
-structure criteria with RDKit (query_engine.py), and hands the rows back to the preview.
+structure criteria with RDKit (query_engine.py), and hands the rows back to the preview. While it
+runs, the host setting "varnex/smarts_json_path" names the demo's SMARTS hierarchy folder
+(smarts_hierarchy/), so a structure criterion's "Library" offers its functional groups.
 
 Without a person at the screen (--auto, or the offscreen and minimal Qt platforms) the demo drives
 the window itself: it builds "CLOGP greater than 3 and a benzene ring" (with --large "TPSA below 60
@@ -28,6 +30,7 @@ sys.path.insert(0, HERE)
 
 import demo_database  # noqa: E402
 import query_engine  # noqa: E402
+import smarts_hierarchy  # noqa: E402
 
 SOURCE = "Demo compounds"
 WINDOW = "querytoolui"
@@ -67,12 +70,14 @@ class PreviewEngine:
         self.tool = lambda: None
         self.last = None  # the last QueryResult
         self.started = None  # perf_counter() when the last preview began
+        self.smarts_entries = smarts_hierarchy.read_entries()
 
     def __call__(self, query_xml):
         self.started = time.perf_counter()
         self.last = None
         try:
-            result = query_engine.run_query(self.database, query_xml, self.columns)
+            result = query_engine.run_query(self.database, query_xml, self.columns,
+                                            smarts_entries=self.smarts_entries)
         except query_engine.QueryError as error:
             print("Preview: %s" % error)
             return
@@ -215,7 +220,7 @@ def auto_demo(options, database, query_folder):
     if not accepted:
         return 1
     result = query_engine.run_query(database, tool.currentQuery(), engine.columns,
-                                    print_timing=True)
+                                    print_timing=True, smarts_entries=engine.smarts_entries)
     print_rows(result)
     return 0
 
@@ -230,7 +235,8 @@ def interactive_demo(options, database, query_folder):
     print("Query:")
     print(query)
     try:
-        print_rows(query_engine.run_query(database, query, engine.columns, print_timing=True))
+        print_rows(query_engine.run_query(database, query, engine.columns, print_timing=True,
+                                          smarts_entries=engine.smarts_entries))
     except query_engine.QueryError as error:
         print(error)
         return 1
@@ -264,7 +270,13 @@ def main(arguments):
 
     if demo_database.create_database(database, options.demo_program, options.large):
         print("Created %s" % database)
-    return (auto_demo if unattended else interactive_demo)(options, database, query_folder)
+    # The structure editor's library shows the demo's functional groups while the demo runs.
+    previous = varnexhost.setting(smarts_hierarchy.SETTING)
+    varnexhost.set_setting(smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER)
+    try:
+        return (auto_demo if unattended else interactive_demo)(options, database, query_folder)
+    finally:
+        varnexhost.set_setting(smarts_hierarchy.SETTING, previous)
 
 
 if __name__ == "__main__":

@@ -262,6 +262,15 @@ struct SuppressionOptions
     bool retainIsotopes = true;
 };
 
+/// One CIP value for ToolkitMolecule::setCipStereo of a list: an atom's (atom set, bond null)
+/// or a double bond's (bond set, atom null).
+struct CipTarget
+{
+    ToolkitAtom* atom = nullptr;
+    ToolkitBond* bond = nullptr;
+    int value = 0;
+};
+
 /// Bits of writeSmiles.
 namespace SmilesFlag {
 inline constexpr unsigned int Canonical = 0x01;
@@ -354,6 +363,10 @@ public:
     bool setCipStereo(ToolkitAtom* atom, int value);
     /// Likewise for a double bond (1 E, 2 Z; 3 sets Either; 0 clears).
     bool setCipStereo(ToolkitBond* bond, int value);
+    /// The single-target setCipStereo for every target in list order, with the results of one
+    /// call after the other (one result per target), perceiving CIP values fewer times: targets
+    /// in different connected components are settled in the same perception.
+    std::vector<bool> setCipStereo(const std::vector<CipTarget>& targets);
 
     /// Atom and bond stereo perceived from the wedge marks and the 2D coordinates, replacing
     /// the stereo held before.
@@ -379,12 +392,17 @@ private:
     struct CipCache
     {
         std::uint64_t revision = 0;
+        /// True when the labeller gave up; every value is then none.
+        bool failed = false;
         std::vector<int> atoms;
         std::vector<int> bonds;
     };
 
     void forgetAtomInStereo(ToolkitAtom* atom);
     const CipCache& cipCache() const;
+    /// CIP values in the current state of the atoms (by storage index) that are wanted and of
+    /// the bonds whose begin atom is; every atom and bond when the list is empty.
+    CipCache perceiveCip(const std::vector<bool>& wantedAtoms) const;
     bool stereoReadsBack(bool atoms, bool bonds) const;
 
     std::vector<std::unique_ptr<ToolkitAtom>> m_atoms;
@@ -394,6 +412,9 @@ private:
     bool m_chiralFlag = true;
     std::uint64_t m_revision = 0;
     mutable std::unique_ptr<CipCache> m_cipCache;
+    /// The state (revision) in which the aromatic flags were last assigned, and their model.
+    std::uint64_t m_aromaticRevision = 0;
+    int m_aromaticModel = 0;
 };
 
 /// Permutation sign helper shared by the stereo records: the value relative to `to` of a value

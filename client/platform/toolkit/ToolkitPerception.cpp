@@ -10,7 +10,12 @@
 #include <GraphMol/MolOps.h>
 #include <GraphMol/new_canon.h>
 
+#include <boost/dynamic_bitset.hpp>
+
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace toolkit {
 
@@ -21,6 +26,9 @@ using detail::RDKitImage;
 
 bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
 {
+    // Unchanged since the same assignment: the flags it would set are in place.
+    if (m_aromaticModel == static_cast<int>(model) && m_aromaticRevision == m_revision)
+        return true;
     RDKitImage image = makeImage(*this, {});
     RDKit::RWMol& mol = *image.mol;
     try {
@@ -37,6 +45,8 @@ bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
         image.atomOf(rdAtom)->setAromatic(rdAtom->getIsAromatic());
     for (const RDKit::Bond* rdBond : mol.bonds())
         image.bondOfRdIndex[rdBond->getIdx()]->setAromatic(rdBond->getIsAromatic());
+    m_aromaticModel = static_cast<int>(model);
+    m_aromaticRevision = m_revision;
     return true;
 }
 
@@ -168,12 +178,17 @@ int bondCipValue(const std::string& code)
 
 const ToolkitMolecule::CipCache& ToolkitMolecule::cipCache() const
 {
-    if (m_cipCache && m_cipCache->revision == m_revision)
-        return *m_cipCache;
-    auto cache = std::make_unique<CipCache>();
-    cache->revision = m_revision;
-    cache->atoms.assign(m_atoms.size(), AtomCip::None);
-    cache->bonds.assign(m_bonds.size(), BondCip::None);
+    if (!m_cipCache || m_cipCache->revision != m_revision)
+        m_cipCache = std::make_unique<CipCache>(perceiveCip({}));
+    return *m_cipCache;
+}
+
+ToolkitMolecule::CipCache ToolkitMolecule::perceiveCip(const std::vector<bool>& wantedAtoms) const
+{
+    CipCache cache;
+    cache.revision = m_revision;
+    cache.atoms.assign(m_atoms.size(), AtomCip::None);
+    cache.bonds.assign(m_bonds.size(), BondCip::None);
     ImageOptions options;
     options.atomStereo = true;
     options.bondStereo = true;
@@ -181,20 +196,54 @@ const ToolkitMolecule::CipCache& ToolkitMolecule::cipCache() const
     RDKit::RWMol& mol = *image.mol;
     try {
         prepareImage(mol, false);
-        RDKit::CIPLabeler::assignCIPLabels(mol);
+        if (wantedAtoms.empty()) {
+            RDKit::CIPLabeler::assignCIPLabels(mol);
+        } else {
+            boost::dynamic_bitset<> atoms(mol.getNumAtoms());
+            boost::dynamic_bitset<> bonds(mol.getNumBonds());
+            const auto wanted = [&wantedAtoms](const ToolkitAtom* atom) {
+                return atom->index() < wantedAtoms.size() && wantedAtoms[atom->index()];
+            };
+            for (const RDKit::Atom* rdAtom : mol.atoms())
+                atoms[rdAtom->getIdx()] = wanted(image.atomOf(rdAtom));
+            for (const RDKit::Bond* rdBond : mol.bonds())
+                bonds[rdBond->getIdx()] = wanted(image.bondOfRdIndex[rdBond->getIdx()]->begin());
+            RDKit::CIPLabeler::assignCIPLabels(mol, atoms, bonds);
+        }
         std::string code;
         for (const RDKit::Atom* rdAtom : mol.atoms())
             if (rdAtom->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
-                cache->atoms[image.atomOf(rdAtom)->index()] = atomCipValue(code);
+                cache.atoms[image.atomOf(rdAtom)->index()] = atomCipValue(code);
         for (const RDKit::Bond* rdBond : mol.bonds())
             if (rdBond->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
-                cache->bonds[image.bondOfRdIndex[rdBond->getIdx()]->index()] = bondCipValue(code);
+                cache.bonds[image.bondOfRdIndex[rdBond->getIdx()]->index()] = bondCipValue(code);
     } catch (...) {
         // Too large or inconsistent for the labeller: no labels.
+        cache.failed = true;
+        std::fill(cache.atoms.begin(), cache.atoms.end(), AtomCip::None);
+        std::fill(cache.bonds.begin(), cache.bonds.end(), BondCip::None);
     }
-    m_cipCache = std::move(cache);
-    return *m_cipCache;
+    return cache;
 }
+
+namespace {
+
+/// The first neighbour of each end other than the other end (null when there is none): the
+/// pair that the CIP setting of a bond refers its stereo to.
+std::pair<ToolkitAtom*, ToolkitAtom*> referencePair(const ToolkitBond& bond)
+{
+    ToolkitAtom* a = nullptr;
+    ToolkitAtom* b = nullptr;
+    for (ToolkitAtom* n : bond.begin()->neighbours())
+        if (n != bond.end() && !a)
+            a = n;
+    for (ToolkitAtom* n : bond.end()->neighbours())
+        if (n != bond.begin() && !b)
+            b = n;
+    return {a, b};
+}
+
+} // namespace
 
 int ToolkitMolecule::cipStereo(const ToolkitAtom* atom) const
 {
@@ -241,14 +290,7 @@ bool ToolkitMolecule::setCipStereo(ToolkitBond* bond, int value)
 {
     if (!bond || bond->isDeleted() || &bond->molecule() != this || bond->order() != 2)
         return false;
-    ToolkitAtom* a = nullptr;
-    ToolkitAtom* b = nullptr;
-    for (ToolkitAtom* n : bond->begin()->neighbours())
-        if (n != bond->end() && !a)
-            a = n;
-    for (ToolkitAtom* n : bond->end()->neighbours())
-        if (n != bond->begin() && !b)
-            b = n;
+    const auto [a, b] = referencePair(*bond);
     if (value == BondCip::None)
         return bond->setStereo(nullptr, nullptr, BondStereo::None);
     if (value == BondCip::Unspecified)
@@ -262,6 +304,200 @@ bool ToolkitMolecule::setCipStereo(ToolkitBond* bond, int value)
         return bond->setStereo(a, b, BondStereo::Trans);
     bond->setStereo(nullptr, nullptr, BondStereo::None);
     return false;
+}
+
+namespace {
+
+/// Connected-component number of every atom by storage index.
+std::vector<unsigned int> componentNumbers(const ToolkitMolecule& molecule, std::size_t storageSize)
+{
+    std::vector<unsigned int> parent(storageSize);
+    for (unsigned int i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    const auto root = [&parent](unsigned int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const ToolkitBond* bond : molecule.bonds())
+        parent[root(bond->begin()->index())] = root(bond->end()->index());
+    for (unsigned int i = 0; i < parent.size(); ++i)
+        parent[i] = root(i);
+    return parent;
+}
+
+} // namespace
+
+std::vector<bool> ToolkitMolecule::setCipStereo(const std::vector<CipTarget>& targets)
+{
+    std::vector<bool> results(targets.size(), false);
+    const auto settle = [this](const CipTarget& target) {
+        return target.atom ? setCipStereo(target.atom, target.value)
+                           : setCipStereo(target.bond, target.value);
+    };
+    const auto ownAtom = [this](const ToolkitAtom* atom) {
+        return atom && !atom->isDeleted() && &atom->molecule() == this;
+    };
+    const auto ownBond = [this](const ToolkitBond* bond) {
+        return bond && !bond->isDeleted() && &bond->molecule() == this;
+    };
+    // A target that perceives: a live atom set to R or S, a live double bond set to E or Z.
+    const auto perceives = [&](const CipTarget& target) {
+        if (target.atom)
+            return ownAtom(target.atom) &&
+                   (target.value == AtomCip::R || target.value == AtomCip::S);
+        return ownBond(target.bond) && target.bond->order() == 2 &&
+               (target.value == BondCip::E || target.value == BondCip::Z);
+    };
+    const std::size_t perceiving =
+        static_cast<std::size_t>(std::count_if(targets.begin(), targets.end(), perceives));
+    if (perceiving < 2) {
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            results[i] = settle(targets[i]);
+        return results;
+    }
+
+    // CIP values depend only on the stereo within an atom's own connected component, so the
+    // targets of each component are settled in order, one from every component per perception.
+    const std::vector<unsigned int> component = componentNumbers(*this, m_atoms.size());
+    std::vector<std::vector<std::size_t>> queues;
+    std::vector<int> queueOfComponent(m_atoms.size(), -1);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CipTarget& target = targets[i];
+        const ToolkitAtom* anchor = ownAtom(target.atom)   ? target.atom
+                                    : ownBond(target.bond) ? target.bond->begin()
+                                                           : nullptr;
+        if (!anchor) {
+            results[i] = settle(target);
+            continue;
+        }
+        int& queue = queueOfComponent[component[anchor->index()]];
+        if (queue < 0) {
+            queue = static_cast<int>(queues.size());
+            queues.emplace_back();
+        }
+        queues[static_cast<std::size_t>(queue)].push_back(i);
+    }
+
+    // What the targets held before, for the one-by-one fallback.
+    struct AtomState
+    {
+        ToolkitAtom* atom;
+        std::vector<ToolkitAtom*> reference;
+        int value;
+    };
+    struct BondState
+    {
+        ToolkitBond* bond;
+        ToolkitAtom* first;
+        ToolkitAtom* second;
+        int value;
+    };
+    std::vector<AtomState> atomStates;
+    std::vector<BondState> bondStates;
+    for (const CipTarget& target : targets) {
+        if (ownAtom(target.atom))
+            atomStates.push_back(
+                {target.atom, target.atom->m_stereoReference, target.atom->m_stereoValue});
+        else if (!target.atom && ownBond(target.bond))
+            bondStates.push_back({target.bond, target.bond->m_stereoFirst,
+                                  target.bond->m_stereoSecond, target.bond->m_stereoValue});
+    }
+
+    struct Pending
+    {
+        std::size_t target;
+        std::vector<ToolkitAtom*> neighbours;
+        ToolkitAtom* a = nullptr;
+        ToolkitAtom* b = nullptr;
+        int found = 0;
+    };
+    std::vector<std::size_t> next(queues.size(), 0);
+    for (;;) {
+        std::vector<Pending> pending;
+        for (std::size_t q = 0; q < queues.size(); ++q) {
+            const std::vector<std::size_t>& queue = queues[q];
+            while (next[q] < queue.size()) {
+                const std::size_t index = queue[next[q]++];
+                const CipTarget& target = targets[index];
+                if (!perceives(target)) {
+                    results[index] = settle(target);
+                    continue;
+                }
+                // The first half of the single-target call: the trial value.
+                Pending entry{index, {}, nullptr, nullptr, 0};
+                bool set = false;
+                if (target.atom) {
+                    entry.neighbours = target.atom->neighbours();
+                    set = target.atom->setStereo(entry.neighbours, AtomStereo::Clockwise);
+                } else {
+                    std::tie(entry.a, entry.b) = referencePair(*target.bond);
+                    set = target.bond->setStereo(entry.a, entry.b, BondStereo::Cis);
+                }
+                if (!set)
+                    continue;
+                pending.push_back(std::move(entry));
+                break;
+            }
+        }
+        if (pending.empty())
+            break;
+        // Only the components with a trial value are perceived.
+        std::vector<bool> wantedComponent(m_atoms.size(), false);
+        for (const Pending& entry : pending) {
+            const CipTarget& target = targets[entry.target];
+            wantedComponent
+                [component[(target.atom ? target.atom : target.bond->begin())->index()]] = true;
+        }
+        std::vector<bool> wanted(m_atoms.size(), false);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            wanted[i] = wantedComponent[component[i]];
+        const CipCache values = perceiveCip(wanted);
+        for (Pending& entry : pending) {
+            const CipTarget& target = targets[entry.target];
+            entry.found = target.atom ? values.atoms[target.atom->index()]
+                                      : values.bonds[target.bond->index()];
+        }
+        if (values.failed) {
+            // The labeller's failure may depend on what else is set: redo one by one.
+            for (const AtomState& state : atomStates) {
+                state.atom->m_stereoReference = state.reference;
+                state.atom->m_stereoValue = state.value;
+            }
+            for (const BondState& state : bondStates) {
+                state.bond->m_stereoFirst = state.first;
+                state.bond->m_stereoSecond = state.second;
+                state.bond->m_stereoValue = state.value;
+            }
+            touch();
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                results[i] = settle(targets[i]);
+            return results;
+        }
+        // The second half: keep, invert or clear the trial value.
+        for (const Pending& entry : pending) {
+            const CipTarget& target = targets[entry.target];
+            auto result = results[entry.target];
+            if (target.atom) {
+                result = entry.found != AtomCip::None;
+                if (entry.found == target.value)
+                    continue;
+                if (entry.found != AtomCip::None)
+                    target.atom->setStereo(entry.neighbours, AtomStereo::Anticlockwise);
+                else
+                    target.atom->setStereo({}, AtomStereo::None);
+            } else {
+                result = entry.found != BondCip::None;
+                if (entry.found == target.value)
+                    continue;
+                if (entry.found != BondCip::None)
+                    result = target.bond->setStereo(entry.a, entry.b, BondStereo::Trans);
+                else
+                    target.bond->setStereo(nullptr, nullptr, BondStereo::None);
+            }
+        }
+    }
+    return results;
 }
 
 // Wedges and depiction

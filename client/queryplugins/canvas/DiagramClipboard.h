@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 
 class GraphicsAtom;
+class QWidget;
 
 /// The clipboard format that holds SMILES when the clipboard has no plain text.
 inline constexpr char smilesClipboardMimeType[] = "application/x-qt-windows-mime;value=\"SMILES\"";
@@ -19,3 +21,7 @@ corvane::MoleculePtr clipboardSmilesMolecule();
 bool clipboardHasMoleculeSnapshot();
 /// Moves the items so that the centroid of their centres lands on the point.
 void moveItemsTo(const QList<GraphicsAtom*>& atoms, const QPointF& point);
+/// The modal "Paste Failed" information box: %1 of the message is the pasted text, cut to its
+/// first 497 characters and "..." when longer than 500, shown as plain text.
+void showPasteFailedMessage(QWidget* parent, const QString& title, const QString& message,
+                            const QString& pastedText);

@@ -239,12 +239,18 @@ void ChemicalDiagramWidget::showPasteFailed()
     if (!m_showPasteErrors)
         return;
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    QString text = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    showPasteFailedMessage(this, tr("Paste Failed"),
+                           tr("The string:\n\n%1\n\ncould not be converted to a molecule"),
+                           clipboard ? clipboard->text(QClipboard::Clipboard) : QString());
+}
+
+void showPasteFailedMessage(QWidget* parent, const QString& title, const QString& message,
+                            const QString& pastedText)
+{
+    QString text = pastedText;
     if (text.size() > pasteTextLimit)
         text = text.left(pasteTextLimit - 3) + QStringLiteral("...");
-    QMessageBox box(QMessageBox::Information, tr("Paste Failed"),
-                    tr("The string:\n\n%1\n\ncould not be converted to a molecule").arg(text),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, title, message.arg(text), QMessageBox::Ok, parent);
     // Clipboard text is shown as it is, never interpreted as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

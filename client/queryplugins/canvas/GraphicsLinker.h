@@ -54,6 +54,9 @@ public:
     }
     std::uint32_t options() const { return m_options; }
     void setOption(std::uint32_t bits, bool on);
+    /// The path's cyclicity mode: 0 ring bonds allowed, 2 none.
+    int cyclicity() const { return m_cyclicity; }
+    void setCyclicity(int mode) { m_cyclicity = mode; }
     /// "lower-upper" for an inclusive range, otherwise empty.
     std::string lengthText() const;
     QColor colour() const { return m_colour; }
@@ -83,6 +86,7 @@ private:
     QGraphicsPathItem* m_highlightItem = nullptr;
     QColor m_colour = Qt::black;
     std::uint32_t m_options = 0;
+    int m_cyclicity = 0;
     boost::shared_ptr<LinkerConstraint> m_constraint;
 };
 

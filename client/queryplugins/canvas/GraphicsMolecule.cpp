@@ -405,8 +405,7 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
         if (!item)
             continue;
         item->setLengthCondition(linker->condition());
-        item->setOption(~0u, false);
-        item->setOption(std::uint32_t(linker->cyclicity()), true);
+        item->setCyclicity(linker->cyclicity());
         item->setLabel(QString::fromStdString(linker->label()));
     }
     for (GraphicsAtom* atom : atoms())
@@ -482,7 +481,7 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
             continue;
         auto constraint = boost::make_shared<LinkerConstraint>(first.first, second.first,
                                                                item->lengthCondition());
-        constraint->setCyclicity(int(item->options()));
+        constraint->setCyclicity(item->cyclicity());
         constraint->setLabel(item->label().toStdString());
         query->addSubstructureConstraint(constraint);
     }
@@ -605,6 +604,7 @@ void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) con
         record.firstAtom = first;
         record.secondAtom = second;
         record.conditionArchive = conditionArchiveText(item->lengthCondition());
+        record.cyclicity = item->cyclicity();
         records.linkers.append(record);
     }
     records.settings = encodedValue(
@@ -667,6 +667,7 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
             createLinkerItem(atomItems[record.firstAtom], atomItems[record.secondAtom], this);
         item->setLengthCondition(models.conditions[i]);
         item->setLabel(record.label);
+        item->setCyclicity(record.cyclicity);
         item->setOption(~0u, false);
     }
 

@@ -15,10 +15,19 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStyleOptionGraphicsItem>
+#include <QTextItem>
+#include <QTransform>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -38,6 +47,98 @@ QString writePng(const QImage& image, const QString& fileName)
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+/// Collects the bounds of what is painted on it: shapes by their outline, texts by their line
+/// box (advance width by ascent plus descent), both in the painter's device coordinates.
+class PaintedBoundsEngine : public QPaintEngine
+{
+public:
+    PaintedBoundsEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawTextItem(const QPointF& point, const QTextItem& text) override
+    {
+        add(QRectF(point.x(), point.y() - text.ascent(), text.width(),
+                   text.ascent() + text.descent()));
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(rects[i]);
+    }
+    void drawPath(const QPainterPath& path) override { add(path.boundingRect()); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
+    {
+        add(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { add(rect); }
+
+    QRectF bounds() const { return m_bounds; }
+
+private:
+    void add(const QRectF& rect) { m_bounds |= m_transform.mapRect(rect); }
+
+    QTransform m_transform;
+    QRectF m_bounds;
+};
+
+class PaintedBoundsDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QRectF bounds() const { return m_engine.bounds(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100000 * 254 / 960;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    mutable PaintedBoundsEngine m_engine;
+};
+
+/// What the atom item paints (its label and the texts placed around it), in scene coordinates.
+/// Its item rect leaves out part of the label's line, so the label can stand out of it.
+QRectF paintedLabelRect(GraphicsAtom* atom)
+{
+    PaintedBoundsDevice device;
+    QPainter painter(&device);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = atom->QGraphicsTextItem::boundingRect();
+    atom->paint(&painter, &option, nullptr);
+    painter.end();
+    const QRectF painted = device.bounds();
+    return painted.isEmpty() ? QRectF() : atom->mapRectToScene(painted);
 }
 
 } // namespace
@@ -66,7 +167,11 @@ QRectF labelBoundingRect(const GraphicsMolecule* molecule)
         double& extra = prefersRightSide(atom) ? rightExtra : leftExtra;
         extra = std::max(extra, widest);
     }
-    return rect.adjusted(-leftExtra, -verticalExtra, rightExtra, verticalExtra);
+    rect.adjust(-leftExtra, -verticalExtra, rightExtra, verticalExtra);
+    for (GraphicsAtom* atom : molecule->atoms())
+        if (atom->isVisible())
+            rect |= paintedLabelRect(atom);
+    return rect;
 }
 
 void copyImageToClipboard(const QImage& image)

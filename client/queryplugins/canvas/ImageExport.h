@@ -10,7 +10,8 @@ class QImage;
 class QWidget;
 
 /// The scene molecule's bounds grown by the widest hydrogen-count and bond-count texts of its
-/// query atoms; null for a null molecule.
+/// query atoms, and further where a painted atom label would stand out of them; null for a
+/// null molecule.
 QRectF labelBoundingRect(const GraphicsMolecule* molecule);
 
 /// Puts the image on the application clipboard; a null image or no clipboard does nothing.

@@ -350,7 +350,8 @@ HydrogenEdit OEMoleculeBridge::completeHydrogens()
     if (!m_molecule)
         return edit;
     if (!m_toolkitMolecule || !isInSync(*m_molecule)) {
-        m_toolkitMolecule = toOEMol(*m_molecule, *this);
+        // Only hydrogen counts are read from this toolkit molecule, and it is released below.
+        m_toolkitMolecule = toOEMol(*m_molecule, *this, ToolkitStereo::Omitted);
         m_toolkitMolecule->assignImplicitHydrogens();
     }
     m_toolkitMolecule->suppressHydrogens({false, false, true});
@@ -464,13 +465,41 @@ bool generate2DCoordinates(Molecule& molecule)
     return true;
 }
 
+namespace {
+
+/// True when an atom of the toolkit molecule has no position and is not a hydrogen that the
+/// placement puts around its heavy neighbour: only then do the positions of the toolkit's
+/// layout reach the placement.
+bool placementNeedsLayout(const OEMoleculeBridge& bridge)
+{
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        if (toolkitAtom->isDeleted() || atom->position().isDefined())
+            continue;
+        if (!toolkitAtom->isHydrogen() || toolkitAtom->degree() != 1 ||
+            !toolkitAtom->neighbours().front()->isHeavy())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool placeHydrogenAtoms(Molecule& molecule)
 {
+    constexpr toolkit::SuppressionOptions suppression{true, false, true};
     OEMoleculeBridge bridge(&molecule);
-    bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+    // The stereo only matters to the layout, which most calls skip.
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge, ToolkitStereo::Omitted));
+    bridge.toolkitMolecule()->suppressHydrogens(suppression);
+    if (placementNeedsLayout(bridge)) {
+        bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+        bridge.toolkitMolecule()->suppressHydrogens(suppression);
+        bridge.toolkitMolecule()->depict();
+    } else {
+        // Every position the placement reads comes from the drawing.
+        bridge.toolkitMolecule()->setDimension(2);
+    }
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
-    toolkitMolecule.suppressHydrogens({true, false, true});
-    toolkitMolecule.depict();
     for (const auto& [atom, toolkitAtom] : bridge.atomPairs())
         if (atom->position().isDefined())
             toolkitAtom->setCoordinates(atom->position().x(), atom->position().y(), 0.0);

@@ -76,7 +76,8 @@ void setToolkitTetrahedralStereo(const OEMoleculeBridge::AtomPair& pair,
                                                          : toolkit::AtomStereo::Clockwise);
 }
 
-void setToolkitCipStereo(const OEMoleculeBridge::AtomPair& pair)
+/// The toolkit atom's stereo cleared and the CIP value it is to read as.
+toolkit::CipTarget toolkitCipTarget(const OEMoleculeBridge::AtomPair& pair)
 {
     ToolkitAtom* toolkitAtom = pair.second;
     toolkitAtom->setStereo({}, toolkit::AtomStereo::None);
@@ -94,10 +95,11 @@ void setToolkitCipStereo(const OEMoleculeBridge::AtomPair& pair)
     default:
         break;
     }
-    toolkitAtom->molecule().setCipStereo(toolkitAtom, value);
+    return {toolkitAtom, nullptr, value};
 }
 
-void setToolkitDoubleBondCip(const OEMoleculeBridge::BondPair& pair)
+/// The toolkit bond's stereo cleared and the CIP value it is to read as.
+toolkit::CipTarget toolkitDoubleBondCipTarget(const OEMoleculeBridge::BondPair& pair)
 {
     ToolkitBond* toolkitBond = pair.second;
     ToolkitAtom* a = firstNeighbourOtherThan(toolkitBond->begin(), toolkitBond->end());
@@ -108,7 +110,32 @@ void setToolkitDoubleBondCip(const OEMoleculeBridge::BondPair& pair)
         const int stereo = pair.first->doubleBondStereo();
         value = stereo >= 1 && stereo <= 3 ? stereo : toolkit::BondCip::None;
     }
-    toolkitBond->molecule().setCipStereo(toolkitBond, value);
+    return {nullptr, toolkitBond, value};
+}
+
+/// Stereo centres, then CIP labels and double-bond stereo as the toolkit's CIP values, set in
+/// the order of the pairs.
+void setToolkitStereo(const Molecule& molecule, const OEMoleculeBridge& bridge,
+                      ToolkitMolecule& toolkitMolecule)
+{
+    std::vector<toolkit::CipTarget> targets;
+    const auto settleTargets = [&targets, &toolkitMolecule] {
+        if (!targets.empty())
+            toolkitMolecule.setCipStereo(targets);
+        targets.clear();
+    };
+    for (const auto& pair : bridge.atomPairs()) {
+        if (molecule.hasStereoCentre(pair.first)) {
+            settleTargets();
+            setToolkitTetrahedralStereo(pair, bridge, molecule);
+        } else if (pair.first->cipLabel() != corvane::NoCipLabel) {
+            targets.push_back(toolkitCipTarget(pair));
+        }
+    }
+    for (const auto& pair : bridge.bondPairs())
+        if (pair.first->doubleBondStereo() != corvane::NoEZStereo)
+            targets.push_back(toolkitDoubleBondCipTarget(pair));
+    settleTargets();
 }
 
 void applyMdlStereoGroups(const ToolkitMolecule& toolkitMolecule,
@@ -320,6 +347,11 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
 
 ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge)
 {
+    return toOEMol(molecule, bridge, ToolkitStereo::Included);
+}
+
+ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, ToolkitStereo stereo)
+{
     bridge.clear();
     auto toolkitMolecule = std::make_shared<ToolkitMolecule>();
     const std::vector<AtomPtr> atoms = molecule.atoms();
@@ -358,15 +390,8 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge)
             (type >= 2 && type <= 4) ? type : (corvane::isAromaticBondType(type) ? 5 : 1));
         bridge.addBondPair(bond, toolkitBond);
     }
-    for (const auto& pair : bridge.atomPairs()) {
-        if (molecule.hasStereoCentre(pair.first))
-            setToolkitTetrahedralStereo(pair, bridge, molecule);
-        else if (pair.first->cipLabel() != corvane::NoCipLabel)
-            setToolkitCipStereo(pair);
-    }
-    for (const auto& pair : bridge.bondPairs())
-        if (pair.first->doubleBondStereo() != corvane::NoEZStereo)
-            setToolkitDoubleBondCip(pair);
+    if (stereo == ToolkitStereo::Included)
+        setToolkitStereo(molecule, bridge, *toolkitMolecule);
     for (const auto& pair : bridge.bondPairs())
         if (pair.first->type() == corvane::Bond::Aromatic) {
             toolkitMolecule->kekulize();

@@ -26,8 +26,18 @@ corvane::MoleculePtr moleculeFromMolfile(const std::string& text);
 /// SMILES of the molecule; the flags go to the toolkit's writer (callers pass 125).
 std::string moleculeToSmiles(const corvane::MoleculePtr& molecule, unsigned int flags);
 
+/// Whether toOEMol carries the stereo centres, CIP labels and double-bond stereo over.
+enum class ToolkitStereo
+{
+    Included,
+    /// For toolkit molecules whose stereo nothing reads (hydrogen counts, aromaticity).
+    Omitted,
+};
+
 /// The toolkit molecule of the molecule; the bridge's pairs are refilled.
 ToolkitMoleculePtr toOEMol(const corvane::Molecule& molecule, OEMoleculeBridge& bridge);
+ToolkitMoleculePtr toOEMol(const corvane::Molecule& molecule, OEMoleculeBridge& bridge,
+                           ToolkitStereo stereo);
 ToolkitMoleculePtr toOEMol(const corvane::Molecule& molecule);
 /// A new molecule from the toolkit molecule; the bridge's pairs are refilled.
 corvane::MoleculePtr moleculeFromOEMol(const toolkit::ToolkitMolecule& toolkitMolecule,

@@ -9,6 +9,7 @@ void registerQueryTool(pybind11::module_& module);
 void registerDrillDownDialog(pybind11::module_& module);
 void registerIDQueryDialog(pybind11::module_& module);
 void registerProjectQueryDialog(pybind11::module_& module);
+void registerStructureQueryDialog(pybind11::module_& module);
 void registerAssayQueryDialog(pybind11::module_& module);
 void registerQueryProgressDialog(pybind11::module_& module);
 void registerSourceCreationDialog(pybind11::module_& module);

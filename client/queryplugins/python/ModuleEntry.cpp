@@ -34,6 +34,7 @@ void registerClasses(py::module_& module)
     VarnexPython::registerDrillDownDialog(module);
     VarnexPython::registerIDQueryDialog(module);
     VarnexPython::registerProjectQueryDialog(module);
+    VarnexPython::registerStructureQueryDialog(module);
     VarnexPython::registerAssayQueryDialog(module);
     VarnexPython::registerQueryProgressDialog(module);
     VarnexPython::registerSourceCreationDialog(module);

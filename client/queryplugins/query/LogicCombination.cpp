@@ -38,7 +38,13 @@ void LogicCombination::addOperator(AndOrOperatorType op)
 {
     m_operators.push_back(op);
     m_precedenceIndex.clear();
-    updateKind();
+    // The kind follows from the previous one, so that building a list stays linear; the
+    // first OR after no OR needs a look at the earlier operators.
+    const bool isAnd = op == HighPrecedenceAnd || op == LowPrecedenceAnd;
+    if (m_kind == OrOnly && isAnd)
+        m_kind = MixedOrAnd;
+    else if ((m_kind == NoOr && op == Or) || m_kind == NotComputed)
+        updateKind();
 }
 
 void LogicCombination::removeOperator(int position)

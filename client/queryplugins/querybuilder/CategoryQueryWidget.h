@@ -3,10 +3,7 @@
 #include "querybuilder/QueryEditor.h"
 
 class QComboBox;
-class QHBoxLayout;
-class QLineEdit;
 class QListWidget;
-class QVBoxLayout;
 
 namespace QueryDisplay {
 
@@ -23,12 +20,7 @@ public slots:
     void saveQuery() override;
 
 private:
-    QHBoxLayout* m_horizontalLayout_2 = nullptr;
-    QVBoxLayout* m_verticalLayout_2 = nullptr;
-    QHBoxLayout* m_horizontalLayout = nullptr;
-    QLineEdit* m_propertyEdit = nullptr;
     QComboBox* m_operatorComboBox = nullptr;
-    QVBoxLayout* m_verticalLayout = nullptr;
     QListWidget* m_listWidget = nullptr;
 };
 

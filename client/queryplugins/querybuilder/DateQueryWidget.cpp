@@ -5,9 +5,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace QueryDisplay {
 
@@ -31,24 +28,15 @@ DateQueryWidget::DateQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpForm(QStringLiteral("DateQueryWidget"), 400, 52);
-    m_verticalLayout = new QVBoxLayout(this);
-    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    m_horizontalLayout = new QHBoxLayout();
-    m_horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_propertyEdit = createPropertyEdit();
-    m_horizontalLayout->addWidget(m_propertyEdit);
-    m_operatorComboBox = createOperatorBox();
-    m_horizontalLayout->addWidget(m_operatorComboBox);
-    m_dateEdit = createDateEdit("dateEdit");
-    m_horizontalLayout->addWidget(m_dateEdit);
-    m_andLabel = new QLabel(tr("and"), this);
-    m_andLabel->setObjectName(QStringLiteral("andLabel"));
-    m_horizontalLayout->addWidget(m_andLabel);
-    m_secondDateEdit = createDateEdit("secondDateEdit");
-    m_horizontalLayout->addWidget(m_secondDateEdit);
-    m_horizontalLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_verticalLayout->addLayout(m_horizontalLayout);
+    m_operatorComboBox = setUpSingleRow([this](QHBoxLayout* row) {
+        m_dateEdit = createDateEdit("dateEdit");
+        row->addWidget(m_dateEdit);
+        m_andLabel = new QLabel(tr("and"), this);
+        m_andLabel->setObjectName(QStringLiteral("andLabel"));
+        row->addWidget(m_andLabel);
+        m_secondDateEdit = createDateEdit("secondDateEdit");
+        row->addWidget(m_secondDateEdit);
+    });
 
     fillOperatorBox(m_operatorComboBox, dateOperatorChoices());
     compChanged(m_operatorComboBox->currentIndex());

@@ -4,10 +4,7 @@
 
 class QComboBox;
 class QDateEdit;
-class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QVBoxLayout;
 
 namespace QueryDisplay {
 
@@ -29,9 +26,6 @@ public slots:
 private:
     QDateEdit* createDateEdit(const char* name);
 
-    QVBoxLayout* m_verticalLayout = nullptr;
-    QHBoxLayout* m_horizontalLayout = nullptr;
-    QLineEdit* m_propertyEdit = nullptr;
     QComboBox* m_operatorComboBox = nullptr;
     QDateEdit* m_dateEdit = nullptr;
     QLabel* m_andLabel = nullptr;

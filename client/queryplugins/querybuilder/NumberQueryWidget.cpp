@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace QueryDisplay {
 
@@ -16,28 +14,19 @@ NumberQueryWidget::NumberQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpForm(QStringLiteral("NumberQueryWidget"), 400, 47);
-    m_verticalLayout = new QVBoxLayout(this);
-    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    m_horizontalLayout = new QHBoxLayout();
-    m_horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_propertyEdit = createPropertyEdit();
-    m_horizontalLayout->addWidget(m_propertyEdit);
-    m_operatorComboBox = createOperatorBox();
-    m_horizontalLayout->addWidget(m_operatorComboBox);
-    m_valueEdit = new QLineEdit(this);
-    m_valueEdit->setObjectName(QStringLiteral("valueEdit"));
-    m_valueEdit->setValidator(new QDoubleValidator(this));
-    m_horizontalLayout->addWidget(m_valueEdit);
-    m_andLabel = new QLabel(tr("and"), this);
-    m_andLabel->setObjectName(QStringLiteral("andLabel"));
-    m_horizontalLayout->addWidget(m_andLabel);
-    m_rangeEdit = new QLineEdit(this);
-    m_rangeEdit->setObjectName(QStringLiteral("rangeEdit"));
-    m_rangeEdit->setValidator(new QDoubleValidator(this));
-    m_horizontalLayout->addWidget(m_rangeEdit);
-    m_horizontalLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_verticalLayout->addLayout(m_horizontalLayout);
+    m_operatorComboBox = setUpSingleRow([this](QHBoxLayout* row) {
+        m_valueEdit = new QLineEdit(this);
+        m_valueEdit->setObjectName(QStringLiteral("valueEdit"));
+        m_valueEdit->setValidator(new QDoubleValidator(this));
+        row->addWidget(m_valueEdit);
+        m_andLabel = new QLabel(tr("and"), this);
+        m_andLabel->setObjectName(QStringLiteral("andLabel"));
+        row->addWidget(m_andLabel);
+        m_rangeEdit = new QLineEdit(this);
+        m_rangeEdit->setObjectName(QStringLiteral("rangeEdit"));
+        m_rangeEdit->setValidator(new QDoubleValidator(this));
+        row->addWidget(m_rangeEdit);
+    });
 
     fillOperatorBox(m_operatorComboBox, numberOperatorChoices());
     showFieldsFor(currentOperator(m_operatorComboBox));

@@ -3,10 +3,8 @@
 #include "querybuilder/QueryEditor.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace QueryDisplay {
 
@@ -26,9 +24,6 @@ public slots:
 private:
     void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
 
-    QVBoxLayout* m_verticalLayout = nullptr;
-    QHBoxLayout* m_horizontalLayout = nullptr;
-    QLineEdit* m_propertyEdit = nullptr;
     QComboBox* m_operatorComboBox = nullptr;
     QLineEdit* m_valueEdit = nullptr;
     QLabel* m_andLabel = nullptr;

@@ -3,12 +3,16 @@
 #include "querybuilder/CategoryQueryWidget.h"
 #include "querybuilder/DateQueryWidget.h"
 #include "querybuilder/NumberQueryWidget.h"
+#include "querybuilder/StructureQueryWidget.h"
 #include "querybuilder/TextQueryWidget.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
 namespace QueryDisplay {
 
@@ -47,13 +51,58 @@ QueryOperator QueryEditor::currentOperator(const QComboBox* box)
     return operatorOfEntry(box, box->currentIndex());
 }
 
-QLineEdit* QueryEditor::createPropertyEdit()
+QLineEdit* QueryEditor::createPropertyEdit(bool showsName)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("propertyEdit"));
     edit->setReadOnly(true);
-    edit->setText(m_criterion->field());
+    if (showsName)
+        edit->setText(m_criterion->field());
     return edit;
+}
+
+namespace {
+
+QHBoxLayout* newRowLayout()
+{
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    return row;
+}
+
+} // namespace
+
+QComboBox* QueryEditor::setUpSingleRow(const std::function<void(QHBoxLayout*)>& addInputs)
+{
+    auto* line = new QVBoxLayout(this);
+    line->setObjectName(QStringLiteral("verticalLayout"));
+    QHBoxLayout* row = newRowLayout();
+    row->addWidget(createPropertyEdit(true));
+    QComboBox* operatorBox = createOperatorBox();
+    row->addWidget(operatorBox);
+    addInputs(row);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    line->addLayout(row);
+    return operatorBox;
+}
+
+QVBoxLayout* QueryEditor::setUpTwoColumns(QComboBox*& operatorBox, bool showsPropertyName)
+{
+    auto* columns = new QHBoxLayout(this);
+    columns->setObjectName(QStringLiteral("horizontalLayout_2"));
+    auto* left = new QVBoxLayout();
+    left->setObjectName(QStringLiteral("verticalLayout_2"));
+    QHBoxLayout* row = newRowLayout();
+    row->addWidget(createPropertyEdit(showsPropertyName));
+    operatorBox = createOperatorBox();
+    row->addWidget(operatorBox);
+    left->addLayout(row);
+    left->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    columns->addLayout(left);
+    auto* right = new QVBoxLayout();
+    right->setObjectName(QStringLiteral("verticalLayout"));
+    columns->addLayout(right);
+    return right;
 }
 
 QComboBox* QueryEditor::createOperatorBox()
@@ -92,8 +141,8 @@ QueryEditor* QueryEditorFactory::createQueryEditor(CorvaneQuery::QueryItem* crit
         return new CategoryQueryWidget(criterion);
     case CorvaneQuery::STRUCTURE:
     case CorvaneQuery::PREDEFINED:
-        // The structure editor takes this factory's SMARTS flag, output type and operators.
-        return nullptr;
+        return new StructureQueryWidget(criterion, m_smartsEnabled, m_structureQueryOutput,
+                                        m_supportedOperators);
     case CorvaneQuery::COMPOSITE:
         return nullptr;
     }

@@ -7,11 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QMouseEvent;
+class QVBoxLayout;
 
 namespace QueryDisplay {
 
@@ -38,13 +42,23 @@ protected:
     void fillOperatorBox(QComboBox* box, const QList<CorvaneQuery::OperatorChoice>& choices) const;
     static CorvaneQuery::QueryOperator operatorOfEntry(const QComboBox* box, int entry);
     static CorvaneQuery::QueryOperator currentOperator(const QComboBox* box);
-    /// The read-only field showing the criterion's property name.
-    QLineEdit* createPropertyEdit();
-    /// The empty operator box "operatorComboBox".
-    QComboBox* createOperatorBox();
     void setUpForm(const QString& name, int width, int height);
+    /// Lays the editor out as one line: "verticalLayout" holding the row "horizontalLayout" of
+    /// the property field, the operator box, what addInputs puts on the row, and a space taking
+    /// the width left. Returns the operator box.
+    QComboBox* setUpSingleRow(const std::function<void(QHBoxLayout*)>& addInputs);
+    /// Lays the editor out in two columns of "horizontalLayout_2": on the left "verticalLayout_2"
+    /// with the row "horizontalLayout" of the property field (blank unless showsPropertyName)
+    /// and the operator box above a stretch; on the right the returned empty column
+    /// "verticalLayout" for the inputs.
+    QVBoxLayout* setUpTwoColumns(QComboBox*& operatorBox, bool showsPropertyName = true);
 
 private:
+    /// The read-only field "propertyEdit", showing the criterion's property name when asked.
+    QLineEdit* createPropertyEdit(bool showsName);
+    /// The empty operator box "operatorComboBox".
+    QComboBox* createOperatorBox();
+
     CorvaneQuery::QueryItem* m_criterion = nullptr;
 };
 
@@ -61,9 +75,7 @@ public:
     const QString& structureQueryOutput() const { return m_structureQueryOutput; }
     const std::vector<int>& supportedOperators() const { return m_supportedOperators; }
 
-    /// A new editor without parent for the criterion, owned by the caller; none for a field type
-    /// that has no editor here (COMPOSITE, and STRUCTURE and PREDEFINED until the structure
-    /// editor is added to this factory).
+    /// A new editor without parent for the criterion, owned by the caller; none for COMPOSITE.
     QueryEditor* createQueryEditor(CorvaneQuery::QueryItem* criterion) const;
 
 private:

@@ -3,7 +3,6 @@
 #include "utilsqt/TextFilterWidget.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -40,28 +39,13 @@ TextQueryWidget::TextQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpForm(QStringLiteral("TextQueryWidget"), 504, 202);
-    m_horizontalLayout_2 = new QHBoxLayout(this);
-    m_horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_verticalLayout_2 = new QVBoxLayout();
-    m_verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_horizontalLayout = new QHBoxLayout();
-    m_horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_propertyEdit = createPropertyEdit();
-    m_horizontalLayout->addWidget(m_propertyEdit);
-    m_operatorComboBox = createOperatorBox();
-    m_horizontalLayout->addWidget(m_operatorComboBox);
-    m_verticalLayout_2->addLayout(m_horizontalLayout);
-    m_verticalLayout_2->addItem(
-        new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_horizontalLayout_2->addLayout(m_verticalLayout_2);
-    m_verticalLayout = new QVBoxLayout();
-    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    QVBoxLayout* inputs = setUpTwoColumns(m_operatorComboBox);
     m_singleEdit = new QLineEdit(this);
     m_singleEdit->setObjectName(QStringLiteral("singleEdit"));
-    m_verticalLayout->addWidget(m_singleEdit);
+    inputs->addWidget(m_singleEdit);
     m_multipleEdit = new QPlainTextEdit(this);
     m_multipleEdit->setObjectName(QStringLiteral("multipleEdit"));
-    m_verticalLayout->addWidget(m_multipleEdit);
+    inputs->addWidget(m_multipleEdit);
     m_checkableListViewLayout = new QVBoxLayout();
     m_checkableListViewLayout->setObjectName(QStringLiteral("checkableListViewLayout"));
     m_checkableListViewFilter = new TextFilterWidget(this);
@@ -72,10 +56,8 @@ TextQueryWidget::TextQueryWidget(QueryItem* criterion, QWidget* parent)
     m_checkableListView->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_checkableListView->setResizeMode(QListView::Adjust);
     m_checkableListViewLayout->addWidget(m_checkableListView);
-    m_verticalLayout->addLayout(m_checkableListViewLayout);
-    m_verticalLayout->addItem(
-        new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_horizontalLayout_2->addLayout(m_verticalLayout);
+    inputs->addLayout(m_checkableListViewLayout);
+    inputs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     fillOperatorBox(m_operatorComboBox, textOperatorChoices());
     showFieldsFor(currentOperator(m_operatorComboBox));

@@ -3,7 +3,6 @@
 #include "querybuilder/QueryEditor.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -35,12 +34,7 @@ private:
     void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
     void showList();
 
-    QHBoxLayout* m_horizontalLayout_2 = nullptr;
-    QVBoxLayout* m_verticalLayout_2 = nullptr;
-    QHBoxLayout* m_horizontalLayout = nullptr;
-    QLineEdit* m_propertyEdit = nullptr;
     QComboBox* m_operatorComboBox = nullptr;
-    QVBoxLayout* m_verticalLayout = nullptr;
     QLineEdit* m_singleEdit = nullptr;
     QPlainTextEdit* m_multipleEdit = nullptr;
     QVBoxLayout* m_checkableListViewLayout = nullptr;

@@ -114,6 +114,43 @@ void cycleBondType(GraphicsBond* bond, bool wedgeMode)
     bond->update();
 }
 
+GraphicsAtom* enabledAtomAt(const ChemicalDiagramWidget* view, const QPointF& viewPoint,
+                            const GraphicsAtom* skipped, const GraphicsAtom* alsoSkipped)
+{
+    if (!view)
+        return nullptr;
+    for (GraphicsAtom* atom : view->atomsAt(viewPoint.toPoint()))
+        if (atom != skipped && atom != alsoSkipped && atom->isEnabled())
+            return atom;
+    return nullptr;
+}
+
+GraphicsAtom* addDrawingStartAtom(SketcherToolBase* tool, GraphicsAtom* under,
+                                  const QPoint& viewportPoint)
+{
+    ChemicalDiagramWidget* diagram = tool->view();
+    GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
+    if (!scene)
+        return nullptr;
+    QPointF position = scene->mapFromScene(diagram->mapToScene(viewportPoint));
+    int element = 6;
+    int charge = 0;
+    const bool onAtom = under && under->isEnabled() && under->atom();
+    if (onAtom) {
+        position = under->centre();
+        element = under->atom()->elementType();
+        charge = under->atom()->formalCharge();
+    }
+    GraphicsAtom* start = tool->addAtomAt(element, position);
+    if (!start)
+        return nullptr;
+    start->setCharge(charge);
+    start->setTextInteractionFlags(Qt::NoTextInteraction);
+    start->setItemFlag(HoverEditsLabel, false);
+    start->setLabelOption(onAtom ? 0 : 1);
+    return start;
+}
+
 ChemistrySketcherDrawTool::ChemistrySketcherDrawTool(ChemicalDiagramWidget* view)
     : SketcherToolBase(view)
 {
@@ -150,12 +187,7 @@ void ChemistrySketcherDrawTool::reset()
 
 GraphicsAtom* ChemistrySketcherDrawTool::otherAtomAt(const QPointF& viewPoint) const
 {
-    if (!view())
-        return nullptr;
-    for (GraphicsAtom* atom : view()->atomsAt(viewPoint.toPoint()))
-        if (atom != m_startAtom && atom != m_endAtom && atom->isEnabled())
-            return atom;
-    return nullptr;
+    return enabledAtomAt(view(), viewPoint, m_startAtom, m_endAtom);
 }
 
 QPointF ChemistrySketcherDrawTool::snappedBondEnd(const QPointF& start,
@@ -206,22 +238,9 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
     if (!scene)
         return;
     if (!bond || atom) {
-        QPointF position = scene->mapFromScene(diagram->mapToScene(point));
-        int element = 6;
-        int charge = 0;
-        const bool onAtom = atom && atom->isEnabled() && atom->atom();
-        if (onAtom) {
-            position = atom->centre();
-            element = atom->atom()->elementType();
-            charge = atom->atom()->formalCharge();
-        }
-        m_startAtom = addAtomAt(element, position);
+        m_startAtom = addDrawingStartAtom(this, atom, point);
         if (!m_startAtom)
             return;
-        m_startAtom->setCharge(charge);
-        m_startAtom->setTextInteractionFlags(Qt::NoTextInteraction);
-        m_startAtom->setItemFlag(HoverEditsLabel, false);
-        m_startAtom->setLabelOption(onAtom ? 0 : 1);
         m_dragging = true;
     } else if (bond->options() & BondEditable) {
         diagram->takeSnapshot(1);

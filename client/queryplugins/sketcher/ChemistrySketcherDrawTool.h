@@ -48,6 +48,15 @@ inline constexpr double drawnBondAngles[] = {
     0,   22.5,  30,  45,  60,  67.5,  90,  112.5, 120, 135, 142.5, 150,  157.5,
     180, 202.5, 210, 225, 240, 247.5, 270, 292.5, 300, 315, 330,   337.5};
 
+/// The first enabled atom at the viewport point (rounded to whole pixels) other than the two
+/// skipped ones, or null.
+GraphicsAtom* enabledAtomAt(const ChemicalDiagramWidget* view, const QPointF& viewPoint,
+                            const GraphicsAtom* skipped, const GraphicsAtom* alsoSkipped);
+/// The atom a drawing drag starts from: on an enabled atom under the pointer a copy of its
+/// element and charge at its centre, else a carbon at the point; no text interaction and no label
+/// editing on hover. Null without a scene molecule.
+GraphicsAtom* addDrawingStartAtom(SketcherToolBase* tool, GraphicsAtom* under,
+                                  const QPoint& viewportPoint);
 /// Changes a clicked bond: its order in plain mode, its wedge in wedge mode.
 void cycleBondType(GraphicsBond* bond, bool wedgeMode);
 /// Sets the drawn type, makes the query bond require it and drops the stereo match annotations.

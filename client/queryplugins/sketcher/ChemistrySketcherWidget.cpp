@@ -11,6 +11,7 @@
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/RGroupCouplingScaffold.h"
 #include "sketcher/SketcherSelection.h"
+#include "sketcher/SketcherToolbar.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -29,39 +30,6 @@ namespace {
 // Model-atom flag of GraphicsAtom: highlight while hovered.
 constexpr std::uint32_t hoverHighlightFlag = 2;
 
-QToolButton* toolButton(QWidget* parent, const char* name, const char* iconPath)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumSize(30, 30);
-    button->setMaximumSize(30, 30);
-    button->setCheckable(true);
-    if (iconPath) {
-        button->setIcon(QIcon(QString::fromLatin1(iconPath)));
-        button->setIconSize(QSize(21, 21));
-    }
-    return button;
-}
-
-void setBold(QWidget* widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
-}
-
-template <typename Button>
-Button* menuButton(QWidget* parent, const char* name, const char* iconPath)
-{
-    auto* button = new Button(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumSize(45, 30);
-    button->setMaximumSize(45, 30);
-    button->setIcon(QIcon(QString::fromLatin1(iconPath)));
-    button->setIconSize(QSize(21, 21));
-    return button;
-}
-
 } // namespace
 
 void ChemistrySketcherWidget::Form::setupUi(QWidget* widget)
@@ -77,23 +45,23 @@ void ChemistrySketcherWidget::Form::setupUi(QWidget* widget)
     buttonLayout = new QHBoxLayout();
     buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
     buttonLayout->setSpacing(1);
-    selectButton = toolButton(widget, "select_button_", ":/resources/pointer.svg");
-    drawButton = toolButton(widget, "draw_button_", ":/resources/single-bond.svg");
+    selectButton = toolbarToolButton(widget, "select_button_", ":/resources/pointer.svg");
+    drawButton = toolbarToolButton(widget, "draw_button_", ":/resources/single-bond.svg");
     drawButton->setToolTip(
         QStringLiteral("Use this tool to sketch atoms and bonds and to edit bond types"));
-    eraseButton = toolButton(widget, "erase_button_", ":/resources/eraser.svg");
+    eraseButton = toolbarToolButton(widget, "erase_button_", ":/resources/eraser.svg");
     eraseButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    wedgeButton = toolButton(widget, "wedge_button_", ":/resources/solid-wedge.svg");
-    rgroupButton = toolButton(widget, "rgroup_button_", ":/resources/rgroup.svg");
-    setBold(rgroupButton);
-    anyAtomButton = toolButton(widget, "any_atom_button_", nullptr);
+    wedgeButton = toolbarToolButton(widget, "wedge_button_", ":/resources/solid-wedge.svg");
+    rgroupButton = toolbarToolButton(widget, "rgroup_button_", ":/resources/rgroup.svg");
+    setBoldFont(rgroupButton);
+    anyAtomButton = toolbarToolButton(widget, "any_atom_button_", nullptr);
     anyAtomButton->setText(QStringLiteral("X"));
-    setBold(anyAtomButton);
-    templateButton = menuButton<ChemistrySketcherTemplateButton>(widget, "template_button_",
-                                                                 ":/resources/cyclopentane.svg");
+    setBoldFont(anyAtomButton);
+    templateButton = toolbarMenuButton<ChemistrySketcherTemplateButton>(
+        widget, "template_button_", ":/resources/cyclopentane.svg");
     templateButton->setCheckable(true);
-    flipButton = menuButton<ChemistrySketcherFlipButton>(widget, "flip_button_",
-                                                         ":/resources/flip-horizontal.svg");
+    flipButton = toolbarMenuButton<ChemistrySketcherFlipButton>(widget, "flip_button_",
+                                                                ":/resources/flip-horizontal.svg");
     for (QWidget* button :
          {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
           static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),

@@ -80,6 +80,26 @@ boost::shared_ptr<SubstructureSearchQuery> readQuery(std::string text)
     return query;
 }
 
+/// Syntax-only callback that stops the parser at the second atom outside recursive SMARTS, so
+/// that a long text of many atoms is refused before any query is built.
+struct SingleAtomCheck : smiles::NullCallback
+{
+    struct SecondAtom
+    {
+    };
+    void onAtom(int, bool) { countAtom(); }
+    void onAtomStart() { countAtom(); }
+    void onRecursiveStart() { ++depth; }
+    void onRecursiveEnd() { --depth; }
+    void countAtom()
+    {
+        if (depth == 0 && ++atoms > 1)
+            throw SecondAtom();
+    }
+    int depth = 0;
+    int atoms = 0;
+};
+
 } // namespace
 
 void normalizeExplicitHydrogenBrackets(std::string& text)
@@ -120,6 +140,18 @@ boost::shared_ptr<SubstructureSearchQuery> parseSmartsQuery(std::string text)
 
 boost::shared_ptr<QueryAtom> parseSmartsAtomExpression(std::string text)
 {
+    // Atoms are only ever added to the syntax's atoms, so a text of more than one is refused
+    // by the cheap syntax pass.
+    boost::algorithm::trim(text);
+    normalizeExplicitHydrogenBrackets(text);
+    const bool singleAtom = !text.empty() && guarded([&] {
+        SingleAtomCheck check;
+        smiles::parse(text, check, smiles::Mode::Smarts);
+        if (check.atoms != 1)
+            throw SingleAtomCheck::SecondAtom();
+    });
+    if (!singleAtom)
+        return {};
     const boost::shared_ptr<SubstructureSearchQuery> query = readQuery(std::move(text));
     if (!query || corvane::vertexCount(*query) != 1)
         return {};

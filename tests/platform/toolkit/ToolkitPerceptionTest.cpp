@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace toolkit;
 
@@ -115,6 +116,76 @@ TEST(ToolkitPerception, CipSetting)
     EXPECT_EQ(alkene.cipStereo(doubleBond), BondCip::E);
     ASSERT_TRUE(alkene.setCipStereo(doubleBond, BondCip::Unspecified));
     EXPECT_EQ(alkene.cipStereo(doubleBond), BondCip::Unspecified);
+}
+
+// A list of CIP targets gives what the same calls one after another give, also where a
+// label depends on centres set earlier (the pseudo-asymmetric middle carbon of the
+// trihydroxyglutaric acid), on a target listed twice and on targets that are no centres.
+TEST(ToolkitPerception, CipListAgreesWithCallsOneByOne)
+{
+    const std::string smiles = "NC(C)C(=O)O.CC=CC.OC(=O)C(O)C(O)C(O)C(=O)O.CC=CC=CC.OC(F)(Cl)Br";
+    struct Target
+    {
+        int atom;
+        int bondEnd;
+        int value;
+    };
+    const std::vector<std::vector<Target>> lists = {
+        {{15, -1, AtomCip::R},
+         {1, -1, AtomCip::S},
+         {7, 8, BondCip::Z},
+         {13, -1, AtomCip::R},
+         {17, -1, AtomCip::S},
+         {23, 24, BondCip::E},
+         {25, 26, BondCip::Z},
+         {0, -1, AtomCip::R},
+         {1, 2, BondCip::E},
+         {15, -1, AtomCip::R},
+         {29, -1, AtomCip::S}},
+        {{13, -1, AtomCip::S},
+         {17, -1, AtomCip::S},
+         {15, -1, AtomCip::S},
+         {29, -1, AtomCip::R},
+         {7, 8, BondCip::Unspecified},
+         {23, 24, BondCip::Z},
+         {1, -1, AtomCip::None}},
+    };
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        SCOPED_TRACE(l);
+        ToolkitMolecule oneByOne;
+        ToolkitMolecule listed;
+        ASSERT_TRUE(oneByOne.readSmiles(smiles));
+        ASSERT_TRUE(listed.readSmiles(smiles));
+        std::vector<bool> expected;
+        std::vector<CipTarget> targets;
+        for (const Target& t : lists[l]) {
+            if (t.bondEnd < 0) {
+                expected.push_back(oneByOne.setCipStereo(oneByOne.atomAt(t.atom), t.value));
+                targets.push_back({listed.atomAt(t.atom), nullptr, t.value});
+            } else {
+                expected.push_back(oneByOne.setCipStereo(
+                    oneByOne.bondBetween(oneByOne.atomAt(t.atom), oneByOne.atomAt(t.bondEnd)),
+                    t.value));
+                targets.push_back(
+                    {nullptr, listed.bondBetween(listed.atomAt(t.atom), listed.atomAt(t.bondEnd)),
+                     t.value});
+            }
+        }
+        EXPECT_EQ(listed.setCipStereo(targets), expected);
+        EXPECT_EQ(listed.writeSmiles(isomericFlags), oneByOne.writeSmiles(isomericFlags));
+        for (const ToolkitAtom* atom : oneByOne.atoms())
+            EXPECT_EQ(listed.cipStereo(listed.atomAt(atom->index())), oneByOne.cipStereo(atom))
+                << atom->index();
+    }
+    // The pseudo-asymmetric carbon is only a centre once its neighbours are.
+    ToolkitMolecule acid;
+    ASSERT_TRUE(acid.readSmiles(smiles));
+    EXPECT_EQ(acid.setCipStereo({{acid.atomAt(15), nullptr, AtomCip::R},
+                                 {acid.atomAt(13), nullptr, AtomCip::R},
+                                 {acid.atomAt(17), nullptr, AtomCip::S},
+                                 {acid.atomAt(15), nullptr, AtomCip::S}}),
+              (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(acid.cipStereo(acid.atomAt(15)), AtomCip::S);
 }
 
 TEST(ToolkitDepiction, CoordinatesAndWedgesShowTheStereo)

@@ -12,6 +12,7 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -39,6 +40,8 @@ public:
         records.settings = captured([this] { skipSettingsBlock(); });
         m_stream >> records.position;
         checkStream("position");
+        if (ok())
+            readLinkerCyclicities(records.linkers);
         return ok();
     }
 
@@ -226,6 +229,28 @@ private:
         return record;
     }
 
+    /// The optional trailing block: the linker count again, then one mode per linker. A block
+    /// that does not fit the linkers read is ignored and every linker keeps mode 0.
+    void readLinkerCyclicities(QList<SnapshotLinkerRecord>& linkers)
+    {
+        if (m_stream.atEnd())
+            return;
+        qint32 count = -1;
+        m_stream >> count;
+        if (m_stream.status() != QDataStream::Ok || count != linkers.size())
+            return;
+        QList<qint32> modes;
+        for (qint32 i = 0; i < count; ++i) {
+            qint32 mode = 0;
+            m_stream >> mode;
+            if (m_stream.status() != QDataStream::Ok)
+                return;
+            modes.append(mode == 2 ? 2 : 0);
+        }
+        for (qint32 i = 0; i < count; ++i)
+            linkers[i].cyclicity = modes[i];
+    }
+
     SnapshotLinkerRecord readLinker()
     {
         SnapshotLinkerRecord record;
@@ -344,6 +369,14 @@ void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& record
         stream << linker.label << linker.firstAtom << linker.secondAtom << linker.conditionArchive;
     writeEncoded(records.settings);
     stream << records.position;
+    const bool anyCyclicity =
+        std::any_of(records.linkers.begin(), records.linkers.end(),
+                    [](const SnapshotLinkerRecord& linker) { return linker.cyclicity != 0; });
+    if (anyCyclicity) {
+        stream << qint32(records.linkers.size());
+        for (const SnapshotLinkerRecord& linker : records.linkers)
+            stream << linker.cyclicity;
+    }
 }
 
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error)

@@ -66,6 +66,10 @@ struct SnapshotLinkerRecord
     qint32 firstAtom = -1;
     qint32 secondAtom = -1;
     QString conditionArchive;
+    /// The path's cyclicity mode (0 ring bonds allowed, 2 none). Kept in a block after the
+    /// position, written only when a linker has a mode other than 0, so that snapshots of
+    /// drawings without such linkers keep the plain layout.
+    qint32 cyclicity = 0;
 };
 
 struct SceneSnapshotRecords

@@ -1,0 +1,317 @@
+#include "querybuilder/StructureQueryWidget.h"
+
+#include "querybuilder/SmartsHierarchySelectionWidget.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "molfiles/MolfileRecord.h"
+#include "molfiles/MolfileWriter.h"
+#include "molfiles/QueryMolfileWriter.h"
+#include "molfiles/ToolkitConversion.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <sstream>
+
+namespace QueryDisplay {
+
+using CorvaneQuery::QueryOperator;
+
+namespace {
+
+enum Page
+{
+    MoleculePage = 0,
+    QueryPage = 1,
+    HierarchyPage = 2,
+};
+
+QString base64(const std::string& text)
+{
+    return QString::fromLatin1(QByteArray::fromStdString(text).toBase64());
+}
+
+} // namespace
+
+StructureQueryWidget::StructureQueryWidget(CorvaneQuery::QueryItem* criterion, bool smartsEnabled,
+                                           const QString& structureQueryOutput,
+                                           const std::vector<int>& supportedOperators,
+                                           QWidget* parent)
+    : QueryEditor(criterion, parent), m_smartsEnabled(smartsEnabled),
+      m_structureQueryOutput(structureQueryOutput), m_supportedOperators(supportedOperators)
+{
+    buildForm();
+    m_pages = new QStackedWidget(m_centralWidget);
+    m_pages->setObjectName(QStringLiteral("Stack"));
+    m_centralWidget->layout()->addWidget(m_pages);
+    m_moleculeSketcher = new ChemistrySketcherWidget(this);
+    m_moleculeSketcher->setObjectName(QStringLiteral("Sketcher"));
+    m_querySketcher = new QuerySketcherWidget(new ChemicalDiagramWidget(), this);
+    m_querySketcher->setObjectName(QStringLiteral("Query"));
+    m_hierarchySelection = new SmartsHierarchySelectionWidget(this);
+    m_pages->addWidget(m_moleculeSketcher);
+    m_pages->addWidget(m_querySketcher);
+    m_pages->addWidget(m_hierarchySelection);
+
+    m_predefinedAvailable = m_hierarchySelection->hierarchyCount() != 0;
+    if (m_predefinedAvailable)
+        connect(m_libraryRadioButton, &QRadioButton::released, this,
+                &StructureQueryWidget::switchToPredefinedSelector);
+    else
+        m_libraryRadioButton->setEnabled(false);
+    connect(m_userDefinedRadioButton, &QRadioButton::released, this,
+            &StructureQueryWidget::switchToUserDefinedSelector);
+
+    m_moleculeSketcher->diagramWidget()->setShowPasteErrors(false);
+    m_querySketcher->diagramWidget()->setShowPasteErrors(false);
+    m_querySketcher->setLinkerToolsHidden(true);
+    m_querySketcher->setParentlessMessageBoxes(true);
+
+    loadCriterion();
+    connect(m_modeComboBox, &QComboBox::currentIndexChanged, this,
+            &StructureQueryWidget::queryModeChanged);
+}
+
+StructureQueryWidget::~StructureQueryWidget() = default;
+
+void StructureQueryWidget::buildForm()
+{
+    setUpForm(QStringLiteral("StructureQueryWidget"), 204, 250);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    setMinimumSize(0, 250);
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout_2"));
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout();
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    m_modeComboBox = new QComboBox(this);
+    m_modeComboBox->setObjectName(QStringLiteral("modeComboBox"));
+    column->addWidget(m_modeComboBox);
+    auto* similarityRow = new QHBoxLayout();
+    similarityRow->setObjectName(QStringLiteral("horizontalLayout"));
+    m_similarityLabel = new QLabel(tr("Similarity:"), this);
+    m_similarityLabel->setObjectName(QStringLiteral("label"));
+    m_similarityLabel->setEnabled(false);
+    similarityRow->addWidget(m_similarityLabel);
+    m_similaritySpinBox = new QDoubleSpinBox(this);
+    m_similaritySpinBox->setObjectName(QStringLiteral("similaritySpinBox"));
+    m_similaritySpinBox->setEnabled(false);
+    m_similaritySpinBox->setRange(0.0, 1.0);
+    m_similaritySpinBox->setSingleStep(0.01);
+    m_similaritySpinBox->setDecimals(2);
+    m_similaritySpinBox->setValue(0.7);
+    similarityRow->addWidget(m_similaritySpinBox);
+    column->addLayout(similarityRow);
+    auto* inputLabel = new QLabel(tr("Input Method:"), this);
+    inputLabel->setObjectName(QStringLiteral("label_2"));
+    column->addWidget(inputLabel);
+    m_userDefinedRadioButton = new QRadioButton(tr("User Defined"), this);
+    m_userDefinedRadioButton->setObjectName(QStringLiteral("userDefinedRadioButton"));
+    m_userDefinedRadioButton->setChecked(true);
+    column->addWidget(m_userDefinedRadioButton);
+    m_libraryRadioButton = new QRadioButton(tr("Library"), this);
+    m_libraryRadioButton->setObjectName(QStringLiteral("libraryRadioButton"));
+    column->addWidget(m_libraryRadioButton);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    outer->addLayout(column);
+    m_centralWidget = new QWidget(this);
+    m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    m_centralWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* pageLayout = new QVBoxLayout(m_centralWidget);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_centralWidget);
+}
+
+bool StructureQueryWidget::usesQuerySketcher(int queryOperator) const
+{
+    return m_smartsEnabled &&
+           (queryOperator == CorvaneQuery::IN || queryOperator == CorvaneQuery::NOTIN);
+}
+
+void StructureQueryWidget::applyPageRule(int queryOperator)
+{
+    const bool similarity = queryOperator == CorvaneQuery::LIKE;
+    m_similarityLabel->setEnabled(similarity);
+    m_similaritySpinBox->setEnabled(similarity);
+    m_userDefinedRadioButton->setChecked(true);
+    if (!usesQuerySketcher(queryOperator)) {
+        m_pages->setCurrentIndex(MoleculePage);
+        m_libraryRadioButton->setEnabled(false);
+    } else {
+        m_pages->setCurrentIndex(QueryPage);
+        m_libraryRadioButton->setEnabled(m_predefinedAvailable);
+    }
+}
+
+void StructureQueryWidget::queryModeChanged(int index)
+{
+    if (m_fillingMatchTypes)
+        return;
+    applyPageRule(operatorOfEntry(m_modeComboBox, index));
+    // The page has left the library: what is saved from now on is the drawing.
+    if (criterion()->fieldType() == CorvaneQuery::PREDEFINED)
+        criterion()->setFieldType(CorvaneQuery::STRUCTURE);
+}
+
+void StructureQueryWidget::switchToPredefinedSelector()
+{
+    m_pages->setCurrentIndex(HierarchyPage);
+    criterion()->setFieldType(CorvaneQuery::PREDEFINED);
+}
+
+void StructureQueryWidget::switchToUserDefinedSelector()
+{
+    m_pages->setCurrentIndex(QueryPage);
+    criterion()->setFieldType(CorvaneQuery::STRUCTURE);
+}
+
+void StructureQueryWidget::setMatchTypes(const QList<CorvaneQuery::OperatorChoice>& choices,
+                                         int queryOperator)
+{
+    m_fillingMatchTypes = true;
+    m_modeComboBox->clear();
+    int selected = 0;
+    for (const CorvaneQuery::OperatorChoice& choice : choices) {
+        const int code = int(choice.queryOperator);
+        if (!m_supportedOperators.empty() &&
+            std::find(m_supportedOperators.begin(), m_supportedOperators.end(), code) ==
+                m_supportedOperators.end())
+            continue;
+        m_modeComboBox->addItem(choice.label, code);
+        if (code == queryOperator)
+            selected = m_modeComboBox->count() - 1;
+    }
+    m_modeComboBox->setCurrentIndex(m_modeComboBox->count() ? selected : -1);
+    m_fillingMatchTypes = false;
+    const int code = m_modeComboBox->count() ? operatorOfEntry(m_modeComboBox, selected) : 0;
+    applyPageRule(code);
+    // A library criterion stays on the library while its match type still allows one.
+    if (criterion()->fieldType() == CorvaneQuery::PREDEFINED && usesQuerySketcher(code)) {
+        m_pages->setCurrentIndex(HierarchyPage);
+        m_libraryRadioButton->setChecked(true);
+    }
+}
+
+void StructureQueryWidget::loadCriterion()
+{
+    CorvaneQuery::QueryItem* item = criterion();
+    setMatchTypes(CorvaneQuery::structureOperatorChoices(), int(item->queryOperator()));
+    const QVariantList values = item->values();
+    if (item->fieldType() == CorvaneQuery::PREDEFINED) {
+        m_hierarchySelection->setCheckedSmarts(values);
+        m_pages->setCurrentIndex(HierarchyPage);
+        m_libraryRadioButton->setChecked(true);
+        return;
+    }
+    if (values.isEmpty())
+        return;
+    setQueryText(values.first().toString(), int(item->queryOperator()));
+    if (values.size() >= 2)
+        m_similaritySpinBox->setValue(values.at(1).toString().toDouble());
+}
+
+void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
+{
+    if (!usesQuerySketcher(queryOperator)) {
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(text.toStdString());
+        if (molecule)
+            m_moleculeSketcher->setMolecule(molecule);
+        return;
+    }
+    m_querySketcher->setQueryFromText(text.toStdString());
+}
+
+QString StructureQueryWidget::queryText(int queryOperator, bool molfile) const
+{
+    const auto moleculeText = [this, molfile]() -> QString {
+        const corvane::MoleculePtr molecule = m_moleculeSketcher->molecule();
+        if (!molecule)
+            return {};
+        if (!molfile)
+            return QString::fromStdString(moleculeToSmiles(molecule, 125));
+        MolfileRecord record;
+        record.setMolecule(molecule);
+        std::ostringstream text;
+        MolfileWriter().writeRecord(record, text, true);
+        return base64(text.str());
+    };
+    switch (queryOperator) {
+    case CorvaneQuery::EQ:
+    case CorvaneQuery::LIKE:
+        return moleculeText();
+    case CorvaneQuery::IN:
+    case CorvaneQuery::NOTIN: {
+        if (criterion()->fieldType() == CorvaneQuery::PREDEFINED)
+            return m_hierarchySelection->checkedSmartsNames().join(QStringLiteral(", "));
+        if (!m_smartsEnabled)
+            return moleculeText();
+        const boost::shared_ptr<SubstructureSearchQuery> query = m_querySketcher->query();
+        if (!query)
+            return {};
+        if (molfile)
+            return base64(writeQueryMolfileV2000(*query));
+        std::string report;
+        return QString::fromStdString(m_querySketcher->smarts(report));
+    }
+    default:
+        return {};
+    }
+}
+
+void StructureQueryWidget::saveQuery()
+{
+    const int queryOperator =
+        m_modeComboBox->count() ? int(currentOperator(m_modeComboBox)) : int(CorvaneQuery::EQ);
+    CorvaneQuery::QueryItem* item = criterion();
+    item->setQueryOperator(QueryOperator(queryOperator));
+    QVariantList values{queryText(queryOperator, false)};
+    if (m_similaritySpinBox->isEnabled())
+        values.append(m_similaritySpinBox->text());
+    if (m_structureQueryOutput == QLatin1String("molfile"))
+        values.append(queryText(queryOperator, true));
+    item->setValues(values);
+}
+
+QStringList StructureQueryWidget::queryParts()
+{
+    saveQuery();
+    const CorvaneQuery::QueryItem* item = criterion();
+    const QVariantList values = item->values();
+    float threshold = 0;
+    if (item->queryOperator() == CorvaneQuery::LIKE && values.size() > 1)
+        threshold = values.at(1).toString().toFloat();
+    QStringList parts{values.value(0).toString(),
+                      CorvaneQuery::operatorToString(item->queryOperator()),
+                      QStringLiteral("%1").arg(threshold),
+                      item->fieldType() == CorvaneQuery::PREDEFINED ? QStringLiteral("PREDEFINED")
+                                                                    : QStringLiteral("SMARTS")};
+    if (m_structureQueryOutput == QLatin1String("molfile") && !values.isEmpty())
+        parts.append(values.last().toString());
+    return parts;
+}
+
+void StructureQueryWidget::setQueryParts(const QStringList& parts)
+{
+    if (parts.size() < 3)
+        return;
+    CorvaneQuery::QueryItem* item = criterion();
+    item->setQueryOperator(CorvaneQuery::operatorFromString(parts.at(1)));
+    item->setValues({parts.at(0), parts.at(2).toDouble()});
+    // A fourth entry names the kind; a stored drawing does not stay a library criterion.
+    if (parts.size() > 3)
+        item->setFieldType(parts.at(3) == QLatin1String("PREDEFINED") ? CorvaneQuery::PREDEFINED
+                                                                      : CorvaneQuery::STRUCTURE);
+    loadCriterion();
+}
+
+} // namespace QueryDisplay

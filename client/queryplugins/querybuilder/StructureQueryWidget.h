@@ -1,0 +1,85 @@
+#pragma once
+
+#include "querybuilder/QueryEditor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class ChemistrySketcherWidget;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QRadioButton;
+class QStackedWidget;
+class QuerySketcherWidget;
+class SmartsHierarchySelectionWidget;
+
+namespace QueryDisplay {
+
+/// Edits a STRUCTURE or PREDEFINED criterion: a match type, a similarity threshold, and the
+/// structure drawn in the molecule sketcher (page 0) or the query sketcher (page 1), or picked
+/// from the SMARTS hierarchy (page 2).
+class StructureQueryWidget : public QueryEditor
+{
+    Q_OBJECT
+
+public:
+    /// An empty operator list allows every operator.
+    StructureQueryWidget(CorvaneQuery::QueryItem* criterion, bool smartsEnabled,
+                         const QString& structureQueryOutput,
+                         const std::vector<int>& supportedOperators, QWidget* parent = nullptr);
+    ~StructureQueryWidget() override;
+
+    /// Counts from the next change of match type, load or save; nothing is shown again.
+    void setSmartsEnabled(bool enabled) { m_smartsEnabled = enabled; }
+    bool smartsEnabled() const { return m_smartsEnabled; }
+
+    /// The structure as query text for the operator: SMILES, SMARTS or the checked entries'
+    /// names; Base64 of an SD record or query molfile with `molfile`.
+    QString queryText(int queryOperator, bool molfile) const;
+    /// Shows the text in the sketcher of the operator.
+    void setQueryText(const QString& text, int queryOperator);
+    /// Offers the choices that the source supports and selects the operator's entry.
+    void setMatchTypes(const QList<CorvaneQuery::OperatorChoice>& choices, int queryOperator);
+    /// (text, operator, threshold, "SMARTS" or "PREDEFINED"[, Base64 molfile]) after a save.
+    QStringList queryParts();
+    void setQueryParts(const QStringList& parts);
+    void loadCriterion();
+
+    ChemistrySketcherWidget* moleculeSketcher() const { return m_moleculeSketcher; }
+    QuerySketcherWidget* querySketcher() const { return m_querySketcher; }
+    SmartsHierarchySelectionWidget* hierarchySelection() const { return m_hierarchySelection; }
+    bool predefinedAvailable() const { return m_predefinedAvailable; }
+
+public slots:
+    void saveQuery() override;
+    void queryModeChanged(int index);
+    void switchToPredefinedSelector();
+    void switchToUserDefinedSelector();
+
+private:
+    void buildForm();
+    void applyPageRule(int queryOperator);
+    bool usesQuerySketcher(int queryOperator) const;
+
+    QComboBox* m_modeComboBox = nullptr;
+    QLabel* m_similarityLabel = nullptr;
+    QDoubleSpinBox* m_similaritySpinBox = nullptr;
+    QRadioButton* m_userDefinedRadioButton = nullptr;
+    QRadioButton* m_libraryRadioButton = nullptr;
+    QWidget* m_centralWidget = nullptr;
+    ChemistrySketcherWidget* m_moleculeSketcher = nullptr;
+    QuerySketcherWidget* m_querySketcher = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    bool m_smartsEnabled = false;
+    QString m_structureQueryOutput;
+    SmartsHierarchySelectionWidget* m_hierarchySelection = nullptr;
+    std::vector<int> m_supportedOperators;
+    bool m_predefinedAvailable = false;
+    bool m_fillingMatchTypes = false;
+};
+
+} // namespace QueryDisplay

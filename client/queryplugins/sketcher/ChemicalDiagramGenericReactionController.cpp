@@ -1,0 +1,425 @@
+#include "sketcher/ChemicalDiagramGenericReactionController.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/GenericReaction.h"
+#include "query/QueryGraphOperations.h"
+#include "query/SubstructureSearchQuery.h"
+#include "sketcher/ReactionArrow.h"
+#include "sketcher/SketcherClipboard.h"
+#include "sketcher/SketcherSelection.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QRectF>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double componentSpacing = 2.0;
+
+bool isEmptyReaction(const GenericReaction& reaction)
+{
+    return reaction.reactants().empty() && reaction.products().empty();
+}
+
+QRectF toRect(const QueryRect& rect)
+{
+    return QRectF(rect.left, rect.top, rect.width, rect.height);
+}
+
+QRectF componentRect(const SubstructureSearchQuery& component)
+{
+    return toRect(queryBoundingRect(component));
+}
+
+/// The centre of a model rectangle as a scene point of the molecule item.
+QPointF modelPointToScene(const QPointF& modelPoint, const GraphicsMolecule* molecule)
+{
+    return molecule->mapToScene(modelToScene(modelPoint, molecule->bondLength()));
+}
+
+/// Centres of the valid gaps between neighbours of the rectangles sorted along one axis.
+QList<QPointF> gapCentres(QList<QRectF> rects, bool horizontal, const GraphicsMolecule* molecule)
+{
+    std::sort(rects.begin(), rects.end(), [horizontal](const QRectF& a, const QRectF& b) {
+        return horizontal ? a.center().x() < b.center().x() : a.center().y() < b.center().y();
+    });
+    QList<QPointF> centres;
+    for (qsizetype i = 1; i < rects.size(); ++i) {
+        const QRectF& previous = rects.at(i - 1);
+        const QRectF& current = rects.at(i);
+        const QRectF gap =
+            horizontal
+                ? QRectF(QPointF(previous.right(), std::min(previous.top(), current.top())),
+                         QPointF(current.left(), std::max(previous.bottom(), current.bottom())))
+                : QRectF(QPointF(std::min(previous.left(), current.left()), previous.bottom()),
+                         QPointF(std::max(previous.right(), current.right()), current.top()));
+        if (gap.isValid())
+            centres.append(modelPointToScene(gap.center(), molecule));
+    }
+    return centres;
+}
+
+} // namespace
+
+QList<QPointF> plusSignPositions(const std::vector<SubstructureSearchQuery>& components,
+                                 const GraphicsMolecule* molecule)
+{
+    if (components.size() < 2 || !molecule)
+        return {};
+    QList<QRectF> rects;
+    for (const SubstructureSearchQuery& component : components)
+        rects.append(componentRect(component));
+    const QList<QPointF> horizontal = gapCentres(rects, true, molecule);
+    if (horizontal.size() == rects.size() - 1)
+        return horizontal;
+    const QList<QPointF> vertical = gapCentres(rects, false, molecule);
+    return horizontal.size() >= vertical.size() ? horizontal : vertical;
+}
+
+ChemicalDiagramGenericReactionController::ChemicalDiagramGenericReactionController(
+    ChemicalDiagramWidget* diagram)
+{
+    setDiagram(diagram);
+}
+
+ChemicalDiagramGenericReactionController::~ChemicalDiagramGenericReactionController() = default;
+
+void ChemicalDiagramGenericReactionController::setDiagram(ChemicalDiagramWidget* diagram)
+{
+    m_diagram = diagram;
+    if (!diagram)
+        return;
+    m_arrowItem = nullptr;
+    m_plusSigns.clear();
+    m_fitPending = false;
+    m_arrowHistory.clear();
+    m_historyIndex = -1;
+    connect(diagram, &ChemicalDiagramWidget::structureChanged, this,
+            &ChemicalDiagramGenericReactionController::onStructureChanged);
+    connect(diagram, &ChemicalDiagramWidget::snapshotTaken, this,
+            &ChemicalDiagramGenericReactionController::onSnapshotTaken);
+    diagram->viewport()->setMouseTracking(true);
+    diagram->installEventFilter(this);
+}
+
+QPointF ChemicalDiagramGenericReactionController::componentCentre(
+    const SubstructureSearchQuery& component) const
+{
+    const GraphicsMolecule* molecule = m_diagram ? m_diagram->graphicsMolecule() : nullptr;
+    if (!molecule)
+        return QPointF(0.0, 0.0);
+    const corvane::XYCoordinate scene =
+        modelToSceneCoordinate(queryCentroid(component), molecule->bondLength());
+    return molecule->mapToScene(QPointF(scene.x(), scene.y()));
+}
+
+std::shared_ptr<GenericReaction> ChemicalDiagramGenericReactionController::reaction() const
+{
+    if (!m_diagram)
+        return {};
+    auto built = std::make_shared<GenericReaction>();
+    const boost::shared_ptr<SubstructureSearchQuery> drawn = m_diagram->query(0);
+    if (!drawn)
+        return built;
+    std::vector<SubstructureSearchQuery> components = splitQueryIntoComponents(*drawn);
+    if (components.empty())
+        return built;
+
+    std::vector<std::pair<double, const SubstructureSearchQuery*>> byCentre;
+    byCentre.reserve(components.size());
+    for (const SubstructureSearchQuery& component : components)
+        byCentre.emplace_back(componentCentre(component).x(), &component);
+    std::sort(byCentre.begin(), byCentre.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const bool split = m_arrowItem && m_arrowItem->isVisible();
+    const double arrowX = split ? m_arrowItem->scenePos().x() : 0.0;
+    for (const auto& [centreX, component] : byCentre) {
+        if (!split || centreX < arrowX)
+            built->addReactant(*component);
+        else
+            built->addProduct(*component);
+    }
+    return built;
+}
+
+void ChemicalDiagramGenericReactionController::setReaction(GenericReaction& reaction)
+{
+    if (!m_diagram)
+        return;
+    clear();
+    if (!reaction.hasCoordinates())
+        qDebug() << "Attempting to set a generic reaction with some components that do not have "
+                    "2D coordinates.";
+
+    const std::vector<SubstructureSearchQuery*> components = reaction.components();
+    std::vector<QRectF> rects;
+    rects.reserve(components.size());
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) {
+            const QRectF& previous = rects.back();
+            const QRectF own = componentRect(*components[i]);
+            const double dx = previous.center().x() + previous.width() / 2.0 + componentSpacing +
+                              own.width() / 2.0 - own.center().x();
+            const double dy = previous.center().y() - own.center().y();
+            translateQuery(*components[i], float(dx), float(dy));
+        }
+        rects.push_back(componentRect(*components[i]));
+    }
+
+    auto merged = boost::make_shared<SubstructureSearchQuery>();
+    for (const SubstructureSearchQuery* component : components)
+        mergeQueryInto(*merged, *component);
+    m_diagram->setQuery(merged, 0);
+
+    setAtomVisibility(true);
+    m_diagram->fitToView();
+
+    const GraphicsMolecule* molecule = m_diagram->graphicsMolecule();
+    const std::size_t reactantCount = reaction.reactants().size();
+    if (molecule && reactantCount > 0 && !reaction.products().empty()) {
+        const QRectF& lastReactant = rects[reactantCount - 1];
+        const QRectF& firstProduct = rects[reactantCount];
+        const QRectF gap(
+            QPointF(lastReactant.right(), std::min(lastReactant.top(), firstProduct.top())),
+            QPointF(firstProduct.left(), std::max(lastReactant.bottom(), firstProduct.bottom())));
+        if (gap.isValid())
+            setArrowPosition(modelPointToScene(gap.center(), molecule), true);
+    }
+
+    m_fitPending = true;
+    m_diagram->structureEdited();
+}
+
+void ChemicalDiagramGenericReactionController::setArrowPosition(const QPointF& point, bool centred)
+{
+    if (!m_diagram)
+        return;
+    deleteArrowItem();
+    m_arrowItem = createArrowItem(m_diagram);
+    if (!m_arrowItem)
+        return;
+    if (centred)
+        centreItemHorizontallyAt(m_arrowItem, point);
+    else
+        m_arrowItem->setPos(point);
+}
+
+void ChemicalDiagramGenericReactionController::updatePlusSigns()
+{
+    deletePlusSigns();
+    if (!m_diagram || !m_diagram->graphicsMolecule())
+        return;
+    const std::shared_ptr<GenericReaction> current = reaction();
+    if (!current || isEmptyReaction(*current))
+        return;
+    const GraphicsMolecule* molecule = m_diagram->graphicsMolecule();
+    for (const auto* side : {&current->reactants(), &current->products()})
+        for (const QPointF& position : plusSignPositions(*side, molecule))
+            addPlusSign(position);
+}
+
+void ChemicalDiagramGenericReactionController::addPlusSign(const QPointF& scenePoint)
+{
+    if (!m_diagram || !m_diagram->scene())
+        return;
+    auto* plus = new QGraphicsTextItem(QStringLiteral("+"));
+    QFont font(QStringLiteral("Times"), 15);
+    font.setBold(true);
+    plus->setFont(font);
+    m_diagram->scene()->addItem(plus);
+    setItemCentre(plus, scenePoint);
+    m_plusSigns.append(plus);
+}
+
+void ChemicalDiagramGenericReactionController::setAtomVisibility(bool fromCoordinates)
+{
+    GraphicsMolecule* molecule = m_diagram ? m_diagram->graphicsMolecule() : nullptr;
+    if (!molecule)
+        return;
+    for (GraphicsAtom* atom : molecule->atoms()) {
+        bool visible = atom->isDisplayed();
+        if (fromCoordinates)
+            visible = !atom->atom() || atom->atom()->position().isDefined();
+        if (isHydrogenOnStereoCentre(atom))
+            visible = true;
+        atom->setVisible(visible);
+    }
+    for (GraphicsBond* bond : molecule->bonds())
+        bond->updateVisibility();
+}
+
+void ChemicalDiagramGenericReactionController::updateScene()
+{
+    if (m_diagram && m_diagram->scene())
+        m_diagram->scene()->update(QRectF());
+}
+
+void ChemicalDiagramGenericReactionController::normalizeMaps()
+{
+    if (const std::shared_ptr<GenericReaction> current = reaction())
+        current->normalizeAtomMaps();
+}
+
+void ChemicalDiagramGenericReactionController::finishArrowChange()
+{
+    m_diagram->takeSnapshot(2);
+    updatePlusSigns();
+    normalizeMaps();
+    updateScene();
+    emit reactionChanged();
+}
+
+void ChemicalDiagramGenericReactionController::addArrowSymbol(QPointF pos)
+{
+    if (!m_diagram)
+        return;
+    setArrowPosition(pos, true);
+    finishArrowChange();
+}
+
+void ChemicalDiagramGenericReactionController::reset()
+{
+    if (!m_diagram)
+        return;
+    clear();
+    setArrowPosition(QPointF(0.0, 0.0), true);
+    finishArrowChange();
+}
+
+void ChemicalDiagramGenericReactionController::clear()
+{
+    deleteArrowItem();
+    deletePlusSigns();
+    if (!m_diagram)
+        return;
+    m_diagram->clear(0);
+    m_diagram->setSceneRect(QRectF());
+    m_diagram->setTransform(QTransform());
+}
+
+void ChemicalDiagramGenericReactionController::autoMap()
+{
+    const std::shared_ptr<GenericReaction> current = reaction();
+    if (!current)
+        return;
+    m_diagram->takeSnapshot(2);
+    current->autoMap();
+    updateScene();
+    emit reactionChanged();
+}
+
+void ChemicalDiagramGenericReactionController::clearAtomMappings()
+{
+    const std::shared_ptr<GenericReaction> current = reaction();
+    if (!current)
+        return;
+    m_diagram->takeSnapshot(2);
+    current->clearAtomMaps();
+    updateScene();
+    emit reactionChanged();
+}
+
+void ChemicalDiagramGenericReactionController::mapAtoms(GraphicsAtom* first, GraphicsAtom* second)
+{
+    const std::shared_ptr<GenericReaction> current = reaction();
+    if (!current || !first || !second || !first->queryAtom() || !second->queryAtom())
+        return;
+    m_diagram->takeSnapshot(2);
+    if (!current->mapAtoms(first->queryAtom().get(), second->queryAtom().get()))
+        return;
+    updateScene();
+    emit reactionChanged();
+}
+
+void ChemicalDiagramGenericReactionController::clean()
+{
+    const std::shared_ptr<GenericReaction> current = reaction();
+    if (!current || isEmptyReaction(*current)) {
+        reset();
+        return;
+    }
+    layOutReactionComponents(*current);
+    current->normalizeAtomMaps();
+    setReaction(*current);
+}
+
+void ChemicalDiagramGenericReactionController::onStructureChanged()
+{
+    if (m_fitPending) {
+        m_fitPending = false;
+        if (m_diagram) {
+            m_diagram->fitToView();
+            m_diagram->setSceneRect(m_diagram->scene()->sceneRect());
+            m_diagram->takeSnapshot(2);
+        }
+    }
+    updatePlusSigns();
+    updateScene();
+    emit reactionChanged();
+}
+
+void ChemicalDiagramGenericReactionController::onSnapshotTaken()
+{
+    if (m_arrowItem)
+        m_arrowHistory.append(m_arrowItem->pos());
+    m_historyIndex = int(m_arrowHistory.size()) - 1;
+}
+
+void ChemicalDiagramGenericReactionController::restoreArrowAt(const QPointF& position)
+{
+    deleteArrowItem();
+    m_arrowItem = createArrowItem(m_diagram);
+    if (m_arrowItem)
+        m_arrowItem->setPos(position);
+    updatePlusSigns();
+    normalizeMaps();
+    updateScene();
+    emit reactionChanged();
+}
+
+bool ChemicalDiagramGenericReactionController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_diagram || !(m_diagram->options() & UndoRedoKeys) || watched != m_diagram ||
+        event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    const int size = int(m_arrowHistory.size());
+    if (key->key() == Qt::Key_Z) {
+        if (size == 0)
+            return false;
+        m_historyIndex = std::max(m_historyIndex - 1, 0);
+        if (m_historyIndex < size)
+            restoreArrowAt(m_arrowHistory.at(m_historyIndex));
+    } else if (key->key() == Qt::Key_Y) {
+        m_historyIndex = std::min(m_historyIndex + 1, size - 1);
+        if (m_historyIndex >= 0 && m_historyIndex < size)
+            restoreArrowAt(m_arrowHistory.at(m_historyIndex));
+    }
+    return false;
+}
+
+void ChemicalDiagramGenericReactionController::deleteArrowItem()
+{
+    delete m_arrowItem;
+    m_arrowItem = nullptr;
+}
+
+void ChemicalDiagramGenericReactionController::deletePlusSigns()
+{
+    qDeleteAll(m_plusSigns);
+    m_plusSigns.clear();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// Turns the one query structure drawn on a diagram into a reaction and back: the reaction arrow
+// and "+" items in the diagram's scene, the split of the drawn components into reactants (left
+// of the arrow) and products, the layout of a reaction that arrives from outside, the arrow's
+// own undo history beside the diagram's snapshots, and the atom-map operations on the drawn
+// atoms. It owns no reaction: every operation builds a fresh one from the scene.
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+#include <vector>
+
+class ChemicalDiagramWidget;
+class GenericReaction;
+class GraphicsAtom;
+class GraphicsMolecule;
+class QEvent;
+class QGraphicsItem;
+class SubstructureSearchQuery;
+
+class ChemicalDiagramGenericReactionController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChemicalDiagramGenericReactionController(ChemicalDiagramWidget* diagram = nullptr);
+    ~ChemicalDiagramGenericReactionController() override;
+
+    /// Attaches to the diagram (null detaches nothing and only stores it); forgets the arrow,
+    /// the "+" signs and the arrow history without deleting items.
+    void setDiagram(ChemicalDiagramWidget* diagram);
+    ChemicalDiagramWidget* diagram() const { return m_diagram; }
+
+    /// A new reaction of the drawn components sorted left to right: those whose centre lies
+    /// left of a visible arrow are reactants, the others products; with no arrow all are
+    /// reactants. Null without a diagram.
+    std::shared_ptr<GenericReaction> reaction() const;
+    /// Clears the diagram and shows the reaction's components left to right with the arrow
+    /// between reactants and products. Moves the reaction's own components.
+    void setReaction(GenericReaction& reaction);
+    /// Gives both atoms one new map number when the reaction allows it.
+    void mapAtoms(GraphicsAtom* first, GraphicsAtom* second);
+    /// Atom items visible by their model position (fromCoordinates) or by their display rule;
+    /// hydrogens on wedged stereo centres are always shown.
+    void setAtomVisibility(bool fromCoordinates);
+
+    /// Replaces the arrow by one at the point: its tail there, or centred horizontally on it.
+    void setArrowPosition(const QPointF& point, bool centred);
+    void updatePlusSigns();
+    void addPlusSign(const QPointF& scenePoint);
+    /// Centroid of the component's atoms as a scene point; (0, 0) without a scene molecule.
+    QPointF componentCentre(const SubstructureSearchQuery& component) const;
+    void updateScene();
+
+    QGraphicsItem* arrowItem() const { return m_arrowItem; }
+    const QList<QGraphicsItem*>& plusSigns() const { return m_plusSigns; }
+    const QList<QPointF>& arrowHistory() const { return m_arrowHistory; }
+    int historyIndex() const { return m_historyIndex; }
+
+    /// Ctrl+Z and Ctrl+Y on the diagram also move the arrow; never consumes the event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void reactionChanged();
+
+public slots:
+    /// Puts the arrow centred on the point as one undo step.
+    void addArrowSymbol(QPointF pos);
+    void autoMap();
+    void clearAtomMappings();
+    /// New 2D coordinates for every component, laid out again around the arrow.
+    void clean();
+    /// An empty diagram with an arrow centred on (0, 0).
+    void reset();
+    /// Removes the drawing, the arrow and the "+" signs; the arrow history stays.
+    void clear();
+
+private slots:
+    void onStructureChanged();
+    void onSnapshotTaken();
+
+private:
+    /// The common end of the arrow operations: one undo step, "+" signs, maps, repaint, signal.
+    void finishArrowChange();
+    void restoreArrowAt(const QPointF& position);
+    void normalizeMaps();
+    void deleteArrowItem();
+    void deletePlusSigns();
+
+    ChemicalDiagramWidget* m_diagram = nullptr;
+    QGraphicsItem* m_arrowItem = nullptr;
+    QList<QGraphicsItem*> m_plusSigns;
+    bool m_fitPending = false;
+    QList<QPointF> m_arrowHistory;
+    int m_historyIndex = -1;
+};
+
+/// Scene points between neighbouring components of one side where a "+" goes: the gaps of the
+/// left-to-right order, or of the top-to-bottom order when that finds more; a gap needs a
+/// rectangle of positive width and height. None for fewer than two components.
+QList<QPointF> plusSignPositions(const std::vector<SubstructureSearchQuery>& components,
+                                 const GraphicsMolecule* molecule);

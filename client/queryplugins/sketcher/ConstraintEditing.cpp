@@ -1,0 +1,177 @@
+#include "sketcher/ConstraintEditing.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "sketcher/SketcherItemHelpers.h"
+
+#include <QFont>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QScrollBar>
+
+namespace {
+
+chemistry::AndOrOperatorType joiningOperator(const chemistry::LogicCombination& logic)
+{
+    return logic.containsOr() ? chemistry::LowPrecedenceAnd : chemistry::HighPrecedenceAnd;
+}
+
+void showRepresentativeElement(GraphicsAtom* item)
+{
+    if (item->atom() && item->queryAtom())
+        item->atom()->setElementType(representativeElement(*item->queryAtom()));
+    item->updateLabel();
+}
+
+} // namespace
+
+void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                const AtomConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    if (view)
+        view->takeSnapshot(2);
+    const auto* bondCount = dynamic_cast<const BondCountConstraint*>(constraint.get());
+    for (GraphicsAtom* item : atoms) {
+        const QueryAtomPtr queryAtom = item->queryAtom();
+        if (!queryAtom)
+            continue;
+        if (bondCount)
+            setBondCountConstraint(*queryAtom, bondCount->countMode(), bondCount->ringBondsOnly(),
+                                   bondCount->condition());
+        else
+            queryAtom->setConstraint(constraint);
+        showRepresentativeElement(item);
+    }
+}
+
+void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                   const AtomConstraint& prototype)
+{
+    if (view)
+        view->takeSnapshot(2);
+    const auto* bondCount = dynamic_cast<const BondCountConstraint*>(&prototype);
+    for (GraphicsAtom* item : atoms) {
+        if (const QueryAtomPtr queryAtom = item->queryAtom()) {
+            if (bondCount)
+                removeBondCountConstraints(*queryAtom, bondCount->countMode(),
+                                           bondCount->ringBondsOnly());
+            else
+                removeConstraintsOfSameClass(prototype, *queryAtom);
+        }
+        item->updateLabel();
+    }
+}
+
+void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                const BondConstraintPtr& constraint)
+{
+    if (!view || !constraint)
+        return;
+    view->takeSnapshot(2);
+    for (GraphicsBond* item : bonds) {
+        if (const QueryBondPtr queryBond = item->queryBond()) {
+            removeBondConstraintsOfSameClass(*constraint, *queryBond);
+            queryBond->addConstraintWithOperator(joiningOperator(queryBond->logicCombination()),
+                                                 constraint);
+        }
+    }
+    view->layoutStructure();
+}
+
+void removeBondConstraintFromBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                   const BondConstraint& prototype)
+{
+    if (!view)
+        return;
+    view->takeSnapshot(2);
+    for (GraphicsBond* item : bonds)
+        if (const QueryBondPtr queryBond = item->queryBond())
+            removeBondConstraintsOfSameClass(prototype, *queryBond);
+    view->layoutStructure();
+}
+
+void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                             bool matchCisOrTrans)
+{
+    if (bonds.isEmpty() || !view)
+        return;
+    view->takeSnapshot(2);
+    for (GraphicsBond* item : bonds)
+        if (item->bond())
+            item->bond()->setDoubleBondStereo(matchCisOrTrans ? corvane::StereoEither
+                                                              : corvane::NoEZStereo);
+    if (matchCisOrTrans)
+        return;
+    // The rebuilt molecule shares the items' bonds, so perception gives them back the E/Z code
+    // that the drawing shows.
+    if (const corvane::MoleculePtr molecule = view->molecule()) {
+        OEMoleculeBridge bridge(molecule.get());
+        bridge.perceiveAromaticity();
+        bridge.clear();
+    }
+}
+
+void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                    bool matchUnspecifiedUpDown)
+{
+    if (bonds.isEmpty() || !view)
+        return;
+    view->takeSnapshot(2);
+    for (GraphicsBond* item : bonds)
+        item->annotations().setValue(matchUnspecifiedChiralityKey, matchUnspecifiedUpDown);
+}
+
+QGraphicsTextItem* createConstraintHelpText(QGraphicsView* view)
+{
+    if (!view || !view->scene())
+        return nullptr;
+    QGraphicsTextItem* item = view->scene()->addText(QString(), QFont());
+    item->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+    placeConstraintHelpText(item, view);
+    return item;
+}
+
+void showConstraintHelpText(QGraphicsTextItem*& item, QGraphicsView* view, const QString& text,
+                            bool shown)
+{
+    if (!item)
+        item = createConstraintHelpText(view);
+    if (!item)
+        return;
+    item->setVisible(shown);
+    if (shown)
+        item->setPlainText(text);
+    placeConstraintHelpText(item, view);
+}
+
+void placeConstraintHelpText(QGraphicsTextItem* item, QGraphicsView* view)
+{
+    if (!item || !view)
+        return;
+    item->setTextWidth(view->width());
+    const QRectF viewRect(view->rect());
+    double bottom = viewRect.bottom() - item->sceneBoundingRect().height();
+    if (view->horizontalScrollBar() && view->horizontalScrollBar()->isVisible())
+        bottom -= view->horizontalScrollBar()->height();
+    item->setPos(view->mapToScene(QPoint(qRound(viewRect.left()), qRound(bottom))));
+}
+
+bool isAtomItemOfView(const ChemicalDiagramWidget* view, const GraphicsAtom* atom)
+{
+    return view && atom && view->graphicsMolecule() &&
+           view->graphicsMolecule()->atoms().contains(atom);
+}
+
+bool isBondItemOfView(const ChemicalDiagramWidget* view, const GraphicsBond* bond)
+{
+    return view && bond && view->graphicsMolecule() &&
+           view->graphicsMolecule()->bonds().contains(bond);
+}

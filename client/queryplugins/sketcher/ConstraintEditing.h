@@ -1,0 +1,76 @@
+#pragma once
+
+// Changes the substructure constraints of the atom and bond items the user picked: one
+// ready-made constraint applied or removed, or a small modal editor preset from the first item
+// whose result goes to every item. Each call that changes something is one undo step of the
+// view. Also the two bond stereo options and the help-text item along the bottom of a view.
+
+#include "query/AtomConstraints.h"
+#include "query/BondConstraints.h"
+
+#include <QList>
+
+class ChemicalDiagramWidget;
+class GraphicsAtom;
+class GraphicsBond;
+class QGraphicsTextItem;
+class QGraphicsView;
+class QString;
+class QWidget;
+
+// Without a view the atom functions still change the atoms but take no snapshot; the bond
+// functions and the two full editors then do nothing. With `restricted` the editors offer only
+// "Any", "Equal to" and "Not equal to" and no heavy-atom count.
+
+void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                const AtomConstraintPtr& constraint);
+/// Removes the constraints of the prototype's class (bond counts: of its kind and ring flag).
+void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                   const AtomConstraint& prototype);
+void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                const BondConstraintPtr& constraint);
+void removeBondConstraintFromBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                   const BondConstraint& prototype);
+
+/// The "Atom Charge" editor.
+void editSelectedAtomCharge(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                            bool restricted);
+/// The "Hydrogen Count" editor.
+void editSelectedHydrogenCount(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                               bool restricted);
+/// The "Heavy Atoms" (heavyAtoms true; never when restricted) or "Bond Count" editor.
+void editSelectedAtomNeighbourCount(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                    bool restricted, bool heavyAtoms);
+/// The "Set Elements" editor.
+void editSelectedElementTypes(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view);
+/// The "Bond Types" editor.
+void editSelectedBondTypes(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view);
+/// The atom constraint dialog; an empty list reports "No Atoms Selected" to the message parent.
+void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
+                                 bool restricted, QWidget* messageParent);
+/// The bond constraint dialog; an empty list reports "No Bonds Selected".
+void editSelectedBondConstraints(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                 QWidget* messageParent);
+
+/// Double-bond stereo "either" (3), or back to what the drawing shows.
+void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                             bool matchCisOrTrans);
+/// Stores the bool as the bonds' "MatchUnspecifiedChirality" annotation.
+void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
+                                    bool matchUnspecifiedUpDown);
+
+/// An empty text item added to the view's scene and placed; null without a view or scene.
+QGraphicsTextItem* createConstraintHelpText(QGraphicsView* view);
+/// Full view width, bottom left of the view above the horizontal scroll bar.
+void placeConstraintHelpText(QGraphicsTextItem* item, QGraphicsView* view);
+/// Shows the text in the view's help item (made on first use into `item`) or hides the item.
+void showConstraintHelpText(QGraphicsTextItem*& item, QGraphicsView* view, const QString& text,
+                            bool shown);
+
+/// The modal information box of an empty selection, with one OK button.
+void informNothingSelected(QWidget* parent, const QString& title, const QString& text);
+
+/// True when the item is still one of the view's scene-molecule items. A layout after a bond
+/// edit may delete hydrogen items with their bonds, so a remembered item is checked before use.
+bool isAtomItemOfView(const ChemicalDiagramWidget* view, const GraphicsAtom* atom);
+bool isBondItemOfView(const ChemicalDiagramWidget* view, const GraphicsBond* bond);

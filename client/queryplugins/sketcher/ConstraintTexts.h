@@ -1,0 +1,33 @@
+#pragma once
+
+// Texts shared by the sketchers and the constraint dialogs: what SMARTS cannot carry of a
+// drawn query, a linker's summary, help texts of query atoms and bonds, the capitalisation of
+// typed element symbols, and the presets of the charge and hydrogen-count editors.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class ConditionSelectionWidget;
+class GraphicsLinker;
+class QueryAtom;
+class QueryBond;
+class SubstructureSearchQuery;
+
+/// Constraints of the query that SMARTS cannot express, each once, in ascending byte order.
+std::vector<std::string> substructureConstraintSummary(const SubstructureSearchQuery& query);
+/// "bond path length between <length> [acylic ]bonds".
+QString bondConstraintSummary(const GraphicsLinker& linker);
+
+QString atomConstraintHelpText(const QueryAtom& atom);
+QString bondConstraintHelpText(const QueryBond& bond);
+
+/// Upper-cases every letter that does not follow another letter: "cl, n" gives "Cl, N".
+QString capitaliseElementText(const QString& text);
+
+/// Presets the widget from the atom's one charge (hydrogen-count) constraint, or "Any" when it
+/// has none; false, and the widget untouched, when the atom's constraints hold an OR or more
+/// than one such constraint, or the one constraint follows an OR.
+bool presetChargeSelection(ConditionSelectionWidget& widget, const QueryAtom& atom);
+bool presetHydrogenCountSelection(ConditionSelectionWidget& widget, const QueryAtom& atom);

@@ -1,0 +1,635 @@
+#include "sketcher/GenericReactionSketcherWidget.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/ImageExport.h"
+#include "chemistry/RingPerception.h"
+#include "molfiles/GenericReaction.h"
+#include "molfiles/RxnReader.h"
+#include "molfiles/Smirks.h"
+#include "sketcher/ChemistrySketcherAtomMapTool.h"
+#include "sketcher/ChemistrySketcherButtons.h"
+#include "sketcher/ChemistrySketcherDrawTool.h"
+#include "sketcher/ChemistrySketcherEraseTool.h"
+#include "sketcher/ChemistrySketcherReactionArrowTool.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
+#include "sketcher/ChemistrySketcherTemplateTool.h"
+#include "sketcher/ConstraintEditing.h"
+#include "sketcher/ConstraintTexts.h"
+#include "sketcher/GenericReactionSketcherContextMenu.h"
+#include "sketcher/SketcherClipboard.h"
+#include "sketcher/SketcherContextMenus.h"
+#include "sketcher/SketcherSelection.h"
+#include "smarts/SmartsWriter.h"
+#include "utilsqt/FileDialogs.h"
+#include "utilsqt/ToolButtonWithMenu.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QToolButton>
+
+#include <boost/make_shared.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+constexpr double imageWidth = 1000.0;
+
+template <typename Button>
+Button* toolButton(QWidget* parent, const char* name, const char* iconPath, int width)
+{
+    auto* button = new Button(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumSize(width, 30);
+    button->setMaximumSize(width, 30);
+    button->setIcon(QIcon(QString::fromLatin1(iconPath)));
+    button->setIconSize(QSize(21, 21));
+    button->setText(QString());
+    return button;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("GenericReactionSketcherWidget", text);
+}
+
+/// The message with " : " and the reader's error appended when there is one.
+QString withReaderError(const QString& message, const std::string& error)
+{
+    return error.empty() ? message
+                         : message + QStringLiteral(" : ") + QString::fromStdString(error);
+}
+
+} // namespace
+
+/// Emits the widget's reactionChanged when the reaction's SMIRKS differs after the edit (or is
+/// empty).
+class ReactionSmirksGuard
+{
+public:
+    explicit ReactionSmirksGuard(GenericReactionSketcherWidget* widget)
+        : m_widget(widget), m_before(widget->currentSmirks())
+    {
+    }
+    ~ReactionSmirksGuard()
+    {
+        const std::string after = m_widget->currentSmirks();
+        if (after.empty() || after != m_before)
+            emit m_widget->reactionChanged();
+    }
+    ReactionSmirksGuard(const ReactionSmirksGuard&) = delete;
+    ReactionSmirksGuard& operator=(const ReactionSmirksGuard&) = delete;
+
+private:
+    GenericReactionSketcherWidget* m_widget;
+    std::string m_before;
+};
+
+void GenericReactionSketcherWidget::Form::setupUi(QWidget* widget)
+{
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(QStringLiteral("GenericReactionSketcherWidget"));
+    widget->setWindowTitle(translated("Form"));
+    widget->resize(780, 235);
+
+    gridLayout = new QGridLayout(widget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+
+    buttonLayout = new QHBoxLayout();
+    buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
+    buttonLayout->setSpacing(1);
+    selectButton = toolButton<QToolButton>(widget, "selectButton_", ":/resources/pointer.svg", 30);
+    selectButton->setCheckable(true);
+    selectButton->setToolTip(QString());
+    drawButton = toolButton<QToolButton>(widget, "drawButton_", ":/resources/single-bond.svg", 30);
+    drawButton->setCheckable(true);
+    drawButton->setToolTip(
+        translated("Use this tool to sketch atoms and bonds and to edit bond types"));
+    eraseButton = toolButton<QToolButton>(widget, "eraseButton_", ":/resources/eraser.svg", 30);
+    eraseButton->setCheckable(true);
+    wedgeButton =
+        toolButton<QToolButton>(widget, "wedgeButton_", ":/resources/solid-wedge.svg", 30);
+    wedgeButton->setCheckable(true);
+    templateButton = toolButton<ChemistrySketcherTemplateButton>(
+        widget, "templateButton_", ":/resources/cyclopentane.svg", 45);
+    templateButton->setCheckable(true);
+    editConstraintsButton = toolButton<UtilsQt::ToolButtonWithMenu>(
+        widget, "editConstraintsButton_", ":/resources/edit_property21x21.svg", 45);
+    editConstraintsButton->setToolTip(translated("Edit atom and bond constraints"));
+    reactionArrowButton =
+        toolButton<QToolButton>(widget, "reactionArrowButton_", ":/resources/right-arrow.svg", 30);
+    reactionArrowButton->setCheckable(true);
+    reactionArrowButton->setToolTip(translated("Use this tool to add a reaction arrow"));
+    mappingOptionsButton = toolButton<UtilsQt::ToolButtonWithMenu>(
+        widget, "mappingOptionsButton_", ":/resources/mappingcursor.svg", 45);
+    mappingOptionsButton->setCheckable(true);
+    mappingOptionsButton->setToolTip(translated("Edit atom map IDs"));
+
+    for (QWidget* button :
+         {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
+          static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),
+          static_cast<QWidget*>(templateButton), static_cast<QWidget*>(editConstraintsButton)})
+        buttonLayout->addWidget(button);
+    buttonLayout->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    buttonLayout->addWidget(reactionArrowButton);
+    buttonLayout->addWidget(mappingOptionsButton);
+    gridLayout->addLayout(buttonLayout, 0, 0);
+
+    gridLayout->addItem(new QSpacerItem(27, 27, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                        1);
+
+    horizontalLayout2 = new QHBoxLayout();
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout2->setSpacing(1);
+    cleanButton = new QPushButton(translated("&Clean"), widget);
+    cleanButton->setObjectName(QStringLiteral("cleanButton_"));
+    cleanButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    resetButton = new QPushButton(translated("&Reset"), widget);
+    resetButton->setObjectName(QStringLiteral("resetButton_"));
+    horizontalLayout2->addWidget(cleanButton);
+    horizontalLayout2->addWidget(resetButton);
+    gridLayout->addLayout(horizontalLayout2, 0, 2);
+
+    diagramWidget = new ChemicalDiagramWidget(widget);
+    diagramWidget->setObjectName(QStringLiteral("diagramWidget_"));
+    diagramWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    gridLayout->addWidget(diagramWidget, 1, 0, 1, 3);
+}
+
+GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
+    : QWidget(parent), m_form(new Form)
+{
+    m_form->setupUi(this);
+    ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
+                                    static_cast<QAbstractButton*>(m_form->drawButton),
+                                    static_cast<QAbstractButton*>(m_form->eraseButton),
+                                    static_cast<QAbstractButton*>(m_form->wedgeButton),
+                                    static_cast<QAbstractButton*>(m_form->templateButton),
+                                    static_cast<QAbstractButton*>(m_form->editConstraintsButton),
+                                    static_cast<QAbstractButton*>(m_form->reactionArrowButton),
+                                    static_cast<QAbstractButton*>(m_form->mappingOptionsButton)})
+        m_toolGroup.addButton(button);
+
+    diagram->setOption(QueryMode, true);
+    diagram->setSettings(querySketcherSettings());
+    m_controller.setDiagram(diagram);
+    connect(&m_controller, &ChemicalDiagramGenericReactionController::reactionChanged, this,
+            &GenericReactionSketcherWidget::reactionChanged);
+    connect(&m_controller, &ChemicalDiagramGenericReactionController::reactionChanged, this,
+            &GenericReactionSketcherWidget::updateMapperMenuEnabledState);
+
+    diagram->setOption(OwnContextMenu, false);
+    diagram->setOption(ExternalContextMenu, true);
+    connect(diagram, &ChemicalDiagramWidget::contextMenuRequested, this,
+            &GenericReactionSketcherWidget::showContextMenu);
+    diagram->setOption(AtomContextMenu, true);
+    connect(diagram, &ChemicalDiagramWidget::atomContextMenuRequested, this,
+            &GenericReactionSketcherWidget::showAtomContextMenu);
+    diagram->setOption(BondContextMenu, true);
+    connect(diagram, &ChemicalDiagramWidget::bondContextMenuRequested, this,
+            &GenericReactionSketcherWidget::showBondContextMenu);
+    connect(diagram, &ChemicalDiagramWidget::atomHighlighted, this,
+            &GenericReactionSketcherWidget::showAtomConstraints);
+    connect(diagram, &ChemicalDiagramWidget::bondHighlighted, this,
+            &GenericReactionSketcherWidget::showBondConstraints);
+    connect(diagram, &ChemicalDiagramWidget::structureChanged, this,
+            &GenericReactionSketcherWidget::onStructureChanged);
+    diagram->installEventFilter(this);
+
+    connect(m_form->cleanButton, &QPushButton::clicked, &m_controller,
+            &ChemicalDiagramGenericReactionController::clean);
+    connect(m_form->resetButton, &QPushButton::clicked, this,
+            &GenericReactionSketcherWidget::reset);
+    connect(m_form->selectButton, &QToolButton::clicked, this,
+            &GenericReactionSketcherWidget::onSelectClicked);
+    connect(m_form->drawButton, &QToolButton::clicked, this,
+            &GenericReactionSketcherWidget::onDrawClicked);
+    connect(m_form->eraseButton, &QToolButton::clicked, this,
+            &GenericReactionSketcherWidget::onEraseClicked);
+    connect(m_form->wedgeButton, &QToolButton::clicked, this,
+            &GenericReactionSketcherWidget::onWedgeClicked);
+
+    using Kind = ChemistrySketcherTemplateTool::TemplateKind;
+    ChemistrySketcherTemplateButton* templates = m_form->templateButton;
+    addRingTemplateAction(templates, Kind::Cyclopentane, this,
+                          &GenericReactionSketcherWidget::onCyclopentaneTemplateClicked);
+    addRingTemplateAction(templates, Kind::Cyclohexane, this,
+                          &GenericReactionSketcherWidget::onCyclohexaneTemplateClicked);
+    if (QAction* action =
+            templates->addMenuAction(templateIcon(QStringLiteral("C1CCCCCC1"), 0.0), QString()))
+        connect(action, &QAction::triggered, this,
+                &GenericReactionSketcherWidget::onCycloheptaneTemplateClicked);
+    templates->setCheckable(true);
+    if (QAction* action =
+            templates->addMenuAction(templateIcon(QStringLiteral("c1ccccc1"), 0.0), QString()))
+        connect(action, &QAction::triggered, this,
+                &GenericReactionSketcherWidget::onBenzeneTemplateClicked);
+    templates->setCheckable(true);
+
+    UtilsQt::ToolButtonWithMenu* constraints = m_form->editConstraintsButton;
+    constraints->setButtonIcon(constraints->icon());
+    connect(constraints->menu()->addAction(translated("Edit Atom Constraints...")),
+            &QAction::triggered, this, &GenericReactionSketcherWidget::onEditAtomConstraints);
+    connect(constraints->menu()->addAction(translated("Edit Bond Constraints...")),
+            &QAction::triggered, this, &GenericReactionSketcherWidget::onEditBondConstraints);
+
+    connect(m_form->reactionArrowButton, &QToolButton::clicked, this,
+            &GenericReactionSketcherWidget::onReactionArrowButtonClicked);
+
+    UtilsQt::ToolButtonWithMenu* mapping = m_form->mappingOptionsButton;
+    mapping->setButtonIcon(mapping->icon());
+    connect(mapping->menu()->addAction(translated("By hand")), &QAction::triggered, this,
+            &GenericReactionSketcherWidget::onMapperButtonClicked);
+    connect(mapping->menu()->addAction(translated("Automatic")), &QAction::triggered, this,
+            &GenericReactionSketcherWidget::onAutoMapClicked);
+    connect(mapping->menu()->addAction(translated("Clear")), &QAction::triggered, this,
+            &GenericReactionSketcherWidget::onClearMappingsClicked);
+    updateMapperMenuEnabledState();
+
+    onSelectClicked();
+}
+
+GenericReactionSketcherWidget::~GenericReactionSketcherWidget()
+{
+    delete m_form;
+}
+
+ChemicalDiagramWidget* GenericReactionSketcherWidget::diagramWidget() const
+{
+    return m_form->diagramWidget;
+}
+
+std::string GenericReactionSketcherWidget::currentSmirks() const
+{
+    const std::shared_ptr<GenericReaction> reaction = m_controller.reaction();
+    if (!reaction)
+        return {};
+    SmartsWriter writer(0);
+    return reactionSmirks(*reaction, writer);
+}
+
+// Tools.
+
+void GenericReactionSketcherWidget::onSelectClicked()
+{
+    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherSelectTool>(diagramWidget()));
+}
+
+void GenericReactionSketcherWidget::onDrawClicked()
+{
+    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget()));
+}
+
+void GenericReactionSketcherWidget::onWedgeClicked()
+{
+    auto tool = boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget());
+    tool->setWedgeMode(true);
+    diagramWidget()->setTool(tool);
+}
+
+void GenericReactionSketcherWidget::onEraseClicked()
+{
+    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherEraseTool>(diagramWidget()));
+}
+
+void GenericReactionSketcherWidget::installTemplateTool(int kind)
+{
+    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(diagramWidget());
+    tool->setTemplate(kind);
+    diagramWidget()->setTool(tool);
+}
+
+void GenericReactionSketcherWidget::onCyclopentaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cyclopentane);
+}
+
+void GenericReactionSketcherWidget::onCyclohexaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cyclohexane);
+}
+
+void GenericReactionSketcherWidget::onCycloheptaneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Cycloheptane);
+}
+
+void GenericReactionSketcherWidget::onBenzeneTemplateClicked()
+{
+    installTemplateTool(ChemistrySketcherTemplateTool::Benzene);
+}
+
+void GenericReactionSketcherWidget::onReactionArrowButtonClicked()
+{
+    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherReactionArrowTool>(&m_controller));
+}
+
+void GenericReactionSketcherWidget::onMapperButtonClicked()
+{
+    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherAtomMapTool>(&m_controller));
+}
+
+// Mapping and reset.
+
+void GenericReactionSketcherWidget::onAutoMapClicked()
+{
+    m_controller.autoMap();
+}
+
+void GenericReactionSketcherWidget::onClearMappingsClicked()
+{
+    m_controller.clearAtomMappings();
+}
+
+void GenericReactionSketcherWidget::reset()
+{
+    m_controller.reset();
+}
+
+void GenericReactionSketcherWidget::updateMapperMenuEnabledState()
+{
+    const std::shared_ptr<GenericReaction> reaction = m_controller.reaction();
+    m_form->mappingOptionsButton->setEnabled(reaction && !reaction->reactants().empty() &&
+                                             !reaction->products().empty());
+}
+
+// Constraint slots.
+
+QList<GraphicsAtom*> GenericReactionSketcherWidget::editedAtoms() const
+{
+    QList<GraphicsAtom*> atoms = selectedAtomItems(diagramWidget());
+    if (m_contextAtom && !atoms.contains(m_contextAtom))
+        atoms.append(m_contextAtom);
+    return atoms;
+}
+
+QList<GraphicsBond*> GenericReactionSketcherWidget::editedBonds() const
+{
+    QList<GraphicsBond*> bonds = selectedBondItems(diagramWidget());
+    if (m_contextBond && !bonds.contains(m_contextBond))
+        bonds.append(m_contextBond);
+    return bonds;
+}
+
+void GenericReactionSketcherWidget::onEditAtomConstraints()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedAtomConstraints(editedAtoms(), diagramWidget(), true, this);
+}
+
+void GenericReactionSketcherWidget::onEditHydrogenCount()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedHydrogenCount(editedAtoms(), diagramWidget(), true);
+}
+
+void GenericReactionSketcherWidget::onEditBondCount()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedAtomNeighbourCount(editedAtoms(), diagramWidget(), true, false);
+}
+
+void GenericReactionSketcherWidget::onEditCharge()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedAtomCharge(editedAtoms(), diagramWidget(), true);
+}
+
+void GenericReactionSketcherWidget::onEditElementTypes()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedElementTypes(editedAtoms(), diagramWidget());
+}
+
+void GenericReactionSketcherWidget::onAtomConstraintSelected(AtomConstraintPtr constraint)
+{
+    ReactionSmirksGuard guard(this);
+    applyAtomConstraintToAtoms(editedAtoms(), diagramWidget(), constraint);
+}
+
+void GenericReactionSketcherWidget::onAtomConstraintRemoved(const AtomConstraint& prototype)
+{
+    ReactionSmirksGuard guard(this);
+    removeAtomConstraintFromAtoms(editedAtoms(), diagramWidget(), prototype);
+}
+
+void GenericReactionSketcherWidget::onEditBondConstraints()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedBondConstraints(editedBonds(), diagramWidget(), this);
+}
+
+void GenericReactionSketcherWidget::onEditBondTypes()
+{
+    ReactionSmirksGuard guard(this);
+    editSelectedBondTypes(editedBonds(), diagramWidget());
+}
+
+void GenericReactionSketcherWidget::onBondConstraintSelected(BondConstraintPtr constraint)
+{
+    ReactionSmirksGuard guard(this);
+    applyBondConstraintToBonds(editedBonds(), diagramWidget(), constraint);
+}
+
+void GenericReactionSketcherWidget::onBondConstraintRemoved(const BondConstraint& prototype)
+{
+    ReactionSmirksGuard guard(this);
+    removeBondConstraintFromBonds(editedBonds(), diagramWidget(), prototype);
+}
+
+void GenericReactionSketcherWidget::onMatchCisOrTrans(bool matchCisOrTrans)
+{
+    ReactionSmirksGuard guard(this);
+    setBondsMatchCisOrTrans(editedBonds(), diagramWidget(), matchCisOrTrans);
+}
+
+void GenericReactionSketcherWidget::onMatchUnspecifiedUpDownBond(bool matchUnspecifiedUpDown)
+{
+    ReactionSmirksGuard guard(this);
+    setBondsMatchUnspecifiedUpDown(editedBonds(), diagramWidget(), matchUnspecifiedUpDown);
+}
+
+// Context menus.
+
+void GenericReactionSketcherWidget::showAtomContextMenu(GraphicsAtom* atom)
+{
+    runQueryAtomContextMenu(this, m_contextAtom, atom, true);
+}
+
+void GenericReactionSketcherWidget::showBondContextMenu(GraphicsBond* bond)
+{
+    runQueryBondContextMenu(this, m_contextBond, bond);
+}
+
+// Hover help text.
+
+QGraphicsTextItem* GenericReactionSketcherWidget::helpText()
+{
+    if (!m_helpText)
+        m_helpText = createConstraintHelpText(diagramWidget());
+    return m_helpText;
+}
+
+void GenericReactionSketcherWidget::showHelpText(const QString& text, bool highlighted)
+{
+    showConstraintHelpText(m_helpText, diagramWidget(), text, highlighted);
+}
+
+void GenericReactionSketcherWidget::showAtomConstraints(GraphicsAtom* atom, bool highlighted)
+{
+    if (!atom || !atom->queryAtom())
+        return;
+    showHelpText(highlighted ? atomConstraintHelpText(*atom->queryAtom()) : QString(), highlighted);
+}
+
+void GenericReactionSketcherWidget::showBondConstraints(GraphicsBond* bond, bool highlighted)
+{
+    if (!bond || !bond->queryBond())
+        return;
+    showHelpText(highlighted ? bondConstraintHelpText(*bond->queryBond()) : QString(), highlighted);
+}
+
+void GenericReactionSketcherWidget::onStructureChanged()
+{
+    ChemicalDiagramWidget* diagram = diagramWidget();
+    const QPoint point = diagram->viewport()->mapFromGlobal(QCursor::pos());
+    if (GraphicsAtom* atom = diagram->atomAt(point)) {
+        showAtomConstraints(atom, true);
+    } else if (GraphicsBond* bond = diagram->bondAt(point)) {
+        showBondConstraints(bond, true);
+    } else if (QGraphicsTextItem* text = helpText()) {
+        text->hide();
+    }
+}
+
+bool GenericReactionSketcherWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == diagramWidget() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_V && key->modifiers().testFlag(Qt::ControlModifier)) {
+            pasteSmirksFromClipboard();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Reading and writing reactions.
+
+void GenericReactionSketcherWidget::showContextMenu()
+{
+    GenericReactionSketcherContextMenu menu(this);
+    menu.setRxnActionsVisible(true);
+    if (!m_controller.reaction())
+        menu.copySmirksAction()->setEnabled(false);
+    connect(&menu, &GenericReactionSketcherContextMenu::copySmirks, this,
+            &GenericReactionSketcherWidget::copySmirksToClipboard);
+    connect(&menu, &GenericReactionSketcherContextMenu::pasteSmirks, this,
+            &GenericReactionSketcherWidget::pasteSmirksFromClipboard);
+    connect(&menu, &GenericReactionSketcherContextMenu::pasteRxn, this,
+            &GenericReactionSketcherWidget::pasteRxnFromClipboard);
+    connect(&menu, &GenericReactionSketcherContextMenu::loadRxn, this,
+            &GenericReactionSketcherWidget::loadRxnFromFile);
+    connect(&menu, &GenericReactionSketcherContextMenu::copyImage, this,
+            &GenericReactionSketcherWidget::copyImageToClipBoard);
+    connect(&menu, &GenericReactionSketcherContextMenu::saveImage, this,
+            &GenericReactionSketcherWidget::saveImage);
+    menu.exec(QCursor::pos());
+}
+
+void GenericReactionSketcherWidget::showReadReaction(
+    const std::shared_ptr<GenericReaction>& reaction)
+{
+    m_controller.setReaction(*reaction);
+    m_controller.setAtomVisibility(false);
+    m_controller.clean();
+}
+
+void GenericReactionSketcherWidget::loadRxnFromFile()
+{
+    const QString fileName = UtilsQt::fileDialogGetOpenFileName(
+        this, translated("Open RXN File"), QString(), QStringLiteral("(*.rxn)"));
+    if (fileName.isEmpty() || !QFileInfo(fileName).isReadable())
+        return;
+    RxnReader reader;
+    const RxnReadResult result = reader.readRxnFile(std::filesystem::path(fileName.toStdString()));
+    if (!result.reaction) {
+        QMessageBox::information(
+            this, translated("Load Failed"),
+            withReaderError(translated("Unable to read RXN file"), reader.errorMessage()),
+            QMessageBox::Ok);
+        return;
+    }
+    showReadReaction(result.reaction);
+    if (!result.name.empty())
+        emit reactionMetaDataChanged(QString::fromStdString(result.name),
+                                     QString::fromStdString(result.comment));
+}
+
+void GenericReactionSketcherWidget::pasteRxnFromClipboard()
+{
+    std::istringstream text(clipboardText());
+    RxnReader reader;
+    const RxnReadResult result = reader.readRxn(text);
+    if (!result.reaction) {
+        const QString message =
+            QGuiApplication::clipboard()
+                ? withReaderError(translated("The RXN string could not be converted to a reaction"),
+                                  reader.errorMessage())
+                : translated("Could not retrieve text from clipboard");
+        QMessageBox::information(this, translated("Paste RXN Failed"), message, QMessageBox::Ok);
+        return;
+    }
+    showReadReaction(result.reaction);
+    if (!result.name.empty())
+        emit reactionMetaDataChanged(QString::fromStdString(result.name),
+                                     QString::fromStdString(result.comment));
+}
+
+void GenericReactionSketcherWidget::pasteSmirksFromClipboard()
+{
+    if (const std::shared_ptr<GenericReaction> reaction = pasteSmirksFromText()) {
+        showReadReaction(reaction);
+        return;
+    }
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString message =
+        clipboard ? translated("The SMIRKS string:\n\n%1\n\ncould not be converted to a reaction")
+                        .arg(clipboard->text(), 0, QLatin1Char(' '))
+                  : translated("Could not retrieve text from clipboard");
+    QMessageBox::information(this, translated("Paste Failed"), message, QMessageBox::Ok,
+                             QMessageBox::NoButton);
+}
+
+void GenericReactionSketcherWidget::copySmirksToClipboard()
+{
+    const std::string smirks = currentSmirks();
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromUtf8(smirks.data(), qsizetype(smirks.size())),
+                           QClipboard::Clipboard);
+}
+
+void GenericReactionSketcherWidget::copyImageToClipBoard()
+{
+    copyImageToClipboard(diagramWidget()->toImage(imageWidth));
+}
+
+void GenericReactionSketcherWidget::saveImage()
+{
+    saveImageDialog(diagramWidget()->toImage(imageWidth), QStringLiteral("DiagramImage"), this);
+}

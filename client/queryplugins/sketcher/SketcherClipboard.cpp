@@ -1,0 +1,95 @@
+#include "sketcher/SketcherClipboard.h"
+
+#include "molfiles/GenericReaction.h"
+#include "molfiles/Smirks.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
+#include "query/SubstructureSearchQuery.h"
+#include "sketcher/QueryMoleculeConverter.h"
+#include "smarts/SmartsReader.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <boost/make_shared.hpp>
+
+#include <cfloat>
+
+std::string clipboardText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return {};
+    return clipboard->text(QClipboard::Clipboard).toStdString();
+}
+
+QueryBuildOptions pastedQueryOptions()
+{
+    return QueryBuildOption::SketcherStructure;
+}
+
+StructureText readStructureText(const std::string& text)
+{
+    StructureText read;
+    read.query = parseSmartsQuery(text);
+    if (!read.query)
+        return read;
+    corvane::MoleculePtr molecule = moleculeFromSmiles(text);
+    if (molecule && !hasSmartsOnlyFeatures(text) && isValidSmarts(text) &&
+        isSketchableQuery(*read.query))
+        read.molecule = molecule;
+    return read;
+}
+
+std::shared_ptr<GenericReaction> reactionFromSmirks(const std::string& text)
+{
+    const std::vector<std::string> reactantTexts = reactantsSmartsFromSmirks(text);
+    const std::vector<std::string> productTexts = productsSmartsFromSmirks(text);
+    if (reactantTexts.empty() || productTexts.empty())
+        return {};
+
+    auto reaction = std::make_shared<GenericReaction>();
+    // One component per text; false when a text is no SMARTS.
+    auto addComponents = [&](const std::vector<std::string>& texts, bool reactants) {
+        for (const std::string& componentText : texts) {
+            // An empty piece ("C..C", ">>C") names no component.
+            if (componentText.empty())
+                return false;
+            const StructureText read = readStructureText(componentText);
+            if (!read.query)
+                return false;
+            const SubstructureSearchQuery component =
+                read.molecule
+                    ? SubstructureSearchQuery(*read.molecule, QueryBuildOption::ReactionPaste)
+                    : *read.query;
+            if (reactants)
+                reaction->addReactant(component);
+            else
+                reaction->addProduct(component);
+        }
+        return true;
+    };
+    if (!addComponents(reactantTexts, true) || !addComponents(productTexts, false))
+        return {};
+    layOutReactionComponents(*reaction);
+    return reaction;
+}
+
+std::shared_ptr<GenericReaction> pasteSmirksFromText()
+{
+    return reactionFromSmirks(clipboardText());
+}
+
+void layOutReactionComponents(GenericReaction& reaction)
+{
+    for (SubstructureSearchQuery* component : reaction.components()) {
+        auto copy = boost::make_shared<SubstructureSearchQuery>(*component);
+        QueryMoleculeConverter converter(copy);
+        converter.generateCoordinates();
+        *component = *copy;
+        if (hasAnyDefinedPosition(*component))
+            continue;
+        for (const QueryAtomPtr& atom : queryAtomList(*component))
+            atom->setPosition(corvane::XYCoordinate(0.0f, 0.0f));
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Running the query atom and bond menus of a sketcher: the clicked item is the sketcher's
+// context item while the menu runs, its hover highlighting is off meanwhile, and both are
+// restored afterwards when the item survived what the menu did.
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "chemistry/RingPerception.h"
+#include "sketcher/ConstraintEditing.h"
+#include "sketcher/QueryAtomContextMenu.h"
+#include "sketcher/QueryBondContextMenu.h"
+#include "sketcher/SketcherSelection.h"
+
+#include <QCursor>
+
+template <class Sketcher>
+void runQueryAtomContextMenu(Sketcher* sketcher, GraphicsAtom*& contextAtom, GraphicsAtom* atom,
+                             bool heavyAtomMenuHidden)
+{
+    if (!atom)
+        return;
+    contextAtom = atom;
+    atom->setItemFlag(HoverHighlights, false);
+    {
+        QueryAtomContextMenu menu(sketcher);
+        menu.setHeavyAtomMenuHidden(heavyAtomMenuHidden);
+        menu.connectTo(sketcher);
+        menu.exec(QCursor::pos());
+    }
+    // A slot run from the menu may have rebuilt the scene.
+    if (isAtomItemOfView(sketcher->diagramWidget(), atom)) {
+        atom->setItemFlag(HoverHighlights, true);
+        atom->setHighlighted(false);
+        atom->updateLabel();
+    }
+    contextAtom = nullptr;
+}
+
+template <class Sketcher>
+void runQueryBondContextMenu(Sketcher* sketcher, GraphicsBond*& contextBond, GraphicsBond* bond)
+{
+    if (!bond)
+        return;
+    ChemicalDiagramWidget* diagram = sketcher->diagramWidget();
+    contextBond = bond;
+    bond->setOption(BondHoverHighlights, false);
+    // The menu offers ring and chain choices from the bonds' current ring flags.
+    if (const corvane::MoleculePtr drawn = diagram->molecule())
+        corvane::markRingBonds(*drawn);
+    {
+        QueryBondContextMenu menu(sketcher);
+        menu.setBond(bond, selectedBondItems(diagram));
+        menu.connectTo(sketcher);
+        menu.exec(QCursor::pos());
+    }
+    if (isBondItemOfView(diagram, bond)) {
+        bond->setOption(BondHoverHighlights, true);
+        bond->setHighlighted(false);
+    }
+    contextBond = nullptr;
+}

@@ -1,0 +1,119 @@
+"""StructureQueryDialog driven from Python, and a predefined structure criterion from the demo's
+SMARTS hierarchy previewed through the query window on the demo database."""
+
+import base64
+import os
+import sys
+
+import pytest
+import varnexhost
+import VarnexWidgets
+from rdkit import Chem
+from support import answer_modals
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "demo"))
+
+import demo_database  # noqa: E402
+import query_engine  # noqa: E402
+import query_tool_demo  # noqa: E402
+import smarts_hierarchy  # noqa: E402
+
+PROGRAM = os.environ.get("VARNEX_DEMO_PROGRAM", os.path.join(ROOT, "build", "bin", "varnex-demo"))
+
+
+def canonical(smiles):
+    return Chem.MolToSmiles(Chem.MolFromSmiles(smiles))
+
+
+def test_round_trips_with_and_without_a_level():
+    plain = VarnexWidgets.StructureQueryDialog()
+    plain.setQuery(["CCO", "EQ", "0", "SMARTS"])
+    selected = plain.selectedQuery()
+    assert canonical(selected[0]) == "CCO"
+    assert selected[1:] == ["EQ", "0", "SMARTS"]
+
+    plain.setQuery(["c1ccccc1O", "LIKE", "0.75", "SMARTS"])
+    assert plain.selectedQuery()[1:] == ["LIKE", "0.75", "SMARTS"]
+
+    levelled = VarnexWidgets.StructureQueryDialog(True, True, "molfile")
+    levelled.setQuery(["CCO", "EQ", "0", "SMARTS", "Salt"])
+    selected = levelled.selectedQuery()
+    assert len(selected) == 6 and selected[-1] == "Salt"
+    record = base64.b64decode(selected[-2], validate=True).decode("ascii")
+    assert record.endswith("$$$$\n")
+    assert canonical(Chem.MolToSmiles(Chem.MolFromMolBlock(record))) == "CCO"
+    with pytest.raises(TypeError):
+        levelled.setQuery("CCO")
+
+
+def test_match_types_smarts_and_levels():
+    dialog = VarnexWidgets.StructureQueryDialog(False, False, "")
+    dialog.setPossibleMatchTypes(["EXACT MATCH", "SUBSTRUCTURE", "substructure"])
+    dialog.setQuery(["c1ccccc1", "IN", "0", "SMARTS"])
+    assert dialog.selectedQuery()[1] == "IN"
+    # SMARTS on: the substructure criterion is now drawn and written as SMARTS.
+    dialog.setSmartsEnabled(True)
+    dialog.setQuery(["c1ccccc1[OH]", "IN", "0", "SMARTS"])
+    smarts = dialog.selectedQuery()[0]
+    assert Chem.MolFromSmiles("Oc1ccccc1").HasSubstructMatch(Chem.MolFromSmarts(smarts))
+    dialog.setAggregationLevels(["Batch"])  # no selector: nothing happens
+    assert len(dialog.selectedQuery()) == 4
+
+
+def test_delete_only_prints_and_run_returns_the_answer(capsys):
+    dialog = VarnexWidgets.StructureQueryDialog(True, False, "")
+    dialog.delete()
+    assert capsys.readouterr().out == "StructureQueryDialog::delete function is no longer necessary\n"
+    dialog.setAggregationLevels(["Batch", "Lot"])
+    answer_modals(True)
+    assert dialog.run() is True
+    assert dialog.selectedQuery() == ["", "EQ", "0", "SMARTS", "Batch"]
+    answer_modals(False)
+    assert dialog.run() is False
+
+
+@pytest.fixture
+def demo_hierarchy():
+    previous = varnexhost.setting(smarts_hierarchy.SETTING)
+    varnexhost.set_setting(smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER)
+    yield smarts_hierarchy.read_entries()
+    varnexhost.set_setting(smarts_hierarchy.SETTING, previous)
+
+
+def test_a_predefined_criterion_previews_the_rows_rdkit_finds(tmp_path, demo_hierarchy):
+    database = str(tmp_path / "demo.sqlite")
+    demo_database.create_database(database, PROGRAM)
+    names = ["Carboxylic acid", "Sulfonic acid"]
+    # The criterion as the structure editor's library writes it.
+    structure = query_tool_demo.criterion_xml("SMILES", "PREDEFINED", "IN", ", ".join(names))
+    query = ('<?xml version="1.0"?><query datasource="%s" queryversion="1" aggregator="Concept" '
+             'search_telvara_values="False"><property>ID</property><property>SMILES</property>'
+             '%s</query>' % (query_tool_demo.SOURCE, structure))
+    tool, engine = query_tool_demo.open_query_tool(database)
+    tool.loadQuery(query)
+    assert 'fieldtype="PREDEFINED"' in tool.currentQuery()
+
+    def press():
+        answer_modals(lambda window: False)  # Back from the preview
+        varnexhost.click("", "previewButton")
+        varnexhost.finish(False)
+
+    varnexhost.single_shot(100, press)
+    tool.run()
+    assert engine.last is not None
+    shown = sorted(line.split(",")[0] for line in engine.last.lines[1:])
+
+    patterns = [Chem.MolFromSmarts(demo_hierarchy[name]) for name in names]
+    expected = []
+    for row in demo_database.read_sd_rows(PROGRAM):
+        molecule = Chem.MolFromSmiles(row[2])
+        if molecule is not None and any(molecule.HasSubstructMatch(p) for p in patterns):
+            expected.append(row[0])
+    assert len(expected) > 10
+    assert shown == sorted(expected)
+
+    # An unknown entry is refused with a message, not run.
+    with pytest.raises(query_engine.QueryError):
+        query_engine.run_query(database, query.replace("Sulfonic acid", "Sulfonic acids"),
+                               engine.columns, smarts_entries=demo_hierarchy)

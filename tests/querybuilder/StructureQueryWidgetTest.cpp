@@ -1,0 +1,284 @@
+#include "QueryBuilderTestSupport.h"
+#include "SmartsHierarchyTestSupport.h"
+
+#include "querybuilder/SmartsHierarchySelectionWidget.h"
+#include "querybuilder/StructureQueryWidget.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsMolecule.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmartsWrite.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace CorvaneQuery;
+using querybuildertest::criterion;
+using QueryDisplay::StructureQueryWidget;
+using widgettest::child;
+
+namespace {
+
+std::string canonical(const QString& smiles)
+{
+    std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(smiles.toStdString()));
+    return molecule ? RDKit::MolToSmiles(*molecule) : "unreadable: " + smiles.toStdString();
+}
+
+QString decoded(const QVariant& value)
+{
+    return QString::fromLatin1(QByteArray::fromBase64(value.toString().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors));
+}
+
+class StructureEditor : public ::testing::Test
+{
+protected:
+    std::unique_ptr<StructureQueryWidget> open(bool smarts, const QString& output = {},
+                                               const std::vector<int>& operators = {})
+    {
+        auto editor = std::make_unique<StructureQueryWidget>(&item, smarts, output, operators);
+        editor->resize(640, 420);
+        editor->show();
+        return editor;
+    }
+    /// Picks the match type with the keyboard, as a person would.
+    static void choose(StructureQueryWidget& editor, const QString& label)
+    {
+        auto* box = child<QComboBox>(&editor, "modeComboBox");
+        const int wanted = box->findText(label);
+        ASSERT_GE(wanted, 0) << label.toStdString();
+        box->setFocus();
+        while (box->currentIndex() != wanted)
+            QTest::keyClick(box, box->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    static void release(QRadioButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    static int page(const StructureQueryWidget& editor)
+    {
+        return child<QStackedWidget>(&editor, "Stack")->currentIndex();
+    }
+    static QStringList labels(const StructureQueryWidget& editor)
+    {
+        auto* box = child<QComboBox>(&editor, "modeComboBox");
+        QStringList texts;
+        for (int entry = 0; entry < box->count(); ++entry)
+            texts.append(box->itemText(entry));
+        return texts;
+    }
+
+    hierarchytest::HierarchyFolder folder;
+    QueryItem item = criterion(STRUCTURE, "Structure", IN, {"c1ccccc1O"});
+};
+
+} // namespace
+
+TEST_F(StructureEditor, MatchTypeChoosesThePageAndWhatIsSaved)
+{
+    struct Case
+    {
+        bool smarts;
+        const char* matchType;
+        int page;
+        bool library;
+        bool similarity;
+    };
+    folder.write("groups.json", hierarchytest::sampleHierarchy());
+    const Case cases[] = {
+        {false, "SUBSTRUCTURE", 0, false, false}, {false, "NO MATCH", 0, false, false},
+        {false, "SIMILARITY", 0, false, true},    {false, "EXACT MATCH", 0, false, false},
+        {true, "SUBSTRUCTURE", 1, true, false},   {true, "NO MATCH", 1, true, false},
+        {true, "SIMILARITY", 0, false, true},     {true, "EXACT MATCH", 0, false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.smarts ? "SMARTS " : "") + each.matchType);
+        item = criterion(STRUCTURE, "Structure", EQ, {"c1ccccc1O"});
+        const auto editor = open(each.smarts);
+        EXPECT_EQ(labels(*editor),
+                  (QStringList{"SUBSTRUCTURE", "NO MATCH", "SIMILARITY", "EXACT MATCH"}));
+        // The stored phenol is shown in the molecule sketcher; the query sketcher gets the
+        // text when the match type is a substructure one, so load with that match type.
+        choose(*editor, each.matchType);
+        editor->setQueryText(
+            "c1ccccc1O", int(operatorFromString(QString(each.matchType) == "SUBSTRUCTURE" ? "IN"
+                                                : QString(each.matchType) == "NO MATCH"   ? "NOTIN"
+                                                                                          : "EQ")));
+        EXPECT_EQ(page(*editor), each.page);
+        EXPECT_EQ(child<QRadioButton>(editor.get(), "libraryRadioButton")->isEnabled(),
+                  each.library);
+        EXPECT_TRUE(child<QRadioButton>(editor.get(), "userDefinedRadioButton")->isChecked());
+        EXPECT_EQ(child<QDoubleSpinBox>(editor.get(), "similaritySpinBox")->isEnabled(),
+                  each.similarity);
+        EXPECT_EQ(child<QLabel>(editor.get(), "label")->isEnabled(), each.similarity);
+        editor->saveQuery();
+        const QVariantList values = item.values();
+        ASSERT_EQ(values.size(), each.similarity ? 2 : 1);
+        if (each.page == 1) {
+            // SMARTS of the drawn query: RDKit reads it and finds it in phenol.
+            std::unique_ptr<RDKit::RWMol> pattern(
+                RDKit::SmartsToMol(values.first().toString().toStdString()));
+            ASSERT_NE(pattern, nullptr) << values.first().toString().toStdString();
+            std::unique_ptr<RDKit::RWMol> phenol(RDKit::SmilesToMol("Oc1ccccc1"));
+            RDKit::MatchVectType match;
+            EXPECT_TRUE(RDKit::SubstructMatch(*phenol, *pattern, match));
+            EXPECT_EQ(pattern->getNumAtoms(), 7u);
+        } else {
+            EXPECT_EQ(canonical(values.first().toString()), "Oc1ccccc1");
+        }
+        if (each.similarity) {
+            EXPECT_EQ(values.at(1), QVariant("0.70"));
+        }
+        EXPECT_EQ(item.fieldType(), STRUCTURE);
+    }
+}
+
+TEST_F(StructureEditor, MolfileOutputAddsBase64Records)
+{
+    struct Case
+    {
+        QueryOperator queryOperator;
+        int count;
+    };
+    // A query molfile for a substructure search on a SMARTS source, else an SD record.
+    const Case cases[] = {{IN, 2}, {EQ, 2}, {LIKE, 3}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(operatorToString(each.queryOperator).toStdString());
+        item = criterion(STRUCTURE, "Structure", each.queryOperator, {"c1ccccc1O", "0.75"});
+        const auto editor = open(true, "molfile");
+        editor->saveQuery();
+        const QVariantList values = item.values();
+        ASSERT_EQ(values.size(), each.count);
+        const QString record = decoded(values.last());
+        EXPECT_TRUE(record.endsWith("$$$$\n")) << record.toStdString();
+        EXPECT_TRUE(record.contains("V2000\n") && record.contains("\nM  END\n"));
+        if (each.queryOperator == LIKE) {
+            EXPECT_EQ(values.at(1), QVariant("0.75"));
+        }
+        // RDKit reads the record back as phenol.
+        std::unique_ptr<RDKit::RWMol> read(RDKit::MolBlockToMol(record.toStdString()));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getNumAtoms(), 7u);
+        if (each.queryOperator != IN) {
+            EXPECT_EQ(canonical(values.first().toString()), "Oc1ccccc1");
+        }
+    }
+}
+
+TEST_F(StructureEditor, SupportedOperatorsAndStoredValues)
+{
+    const auto restricted = open(false, {}, {int(IN), int(EQ)});
+    EXPECT_EQ(labels(*restricted), (QStringList{"SUBSTRUCTURE", "EXACT MATCH"}));
+
+    // A stored text that is not SMILES leaves the sketcher as it was; a threshold that is not
+    // a number reads as 0.
+    item = criterion(STRUCTURE, "Structure", LIKE, {"C((", "high"});
+    const auto editor = open(false);
+    EXPECT_EQ(int(editor->moleculeSketcher()->diagramWidget()->graphicsMolecule()->atoms().size()),
+              0);
+    EXPECT_EQ(child<QDoubleSpinBox>(editor.get(), "similaritySpinBox")->value(), 0.0);
+
+    editor->setQueryParts({"CCO", "LIKE", "0.75", "SMARTS"});
+    EXPECT_EQ(editor->queryParts().mid(1), (QStringList{"LIKE", "0.75", "SMARTS"}));
+    editor->setQueryParts({"CCO", "EQ", "0", "SMARTS"});
+    const QStringList parts = editor->queryParts();
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(canonical(parts[0]), "CCO");
+    EXPECT_EQ(parts.mid(1), (QStringList{"EQ", "0", "SMARTS"}));
+    editor->setQueryParts({"CCCC", "EQ"});
+    EXPECT_EQ(canonical(editor->queryParts()[0]), "CCO");
+}
+
+TEST_F(StructureEditor, LibraryEntriesAndLeavingTheLibrary)
+{
+    folder.write("groups.json", hierarchytest::sampleHierarchy());
+    const auto editor = open(true);
+    auto* library = child<QRadioButton>(editor.get(), "libraryRadioButton");
+    auto* userDefined = child<QRadioButton>(editor.get(), "userDefinedRadioButton");
+    ASSERT_TRUE(editor->predefinedAvailable());
+    ASSERT_EQ(page(*editor), 1);
+    EXPECT_FALSE(editor->querySketcher()->diagramWidget()->isEmpty());
+
+    release(library);
+    EXPECT_EQ(page(*editor), 2);
+    EXPECT_EQ(item.fieldType(), PREDEFINED);
+    editor->hierarchySelection()->setCheckedSmarts({"Carboxylic acid, Nitrile"});
+    EXPECT_EQ(editor->queryParts(),
+              (QStringList{"Carboxylic acid, Nitrile", "IN", "0", "PREDEFINED"}));
+    EXPECT_FALSE(
+        widgettest::saveScreenshot(editor.get(), "structure-editor-library.png").isEmpty());
+
+    // Another match type shows a sketcher: what is saved is the drawing again.
+    choose(*editor, "NO MATCH");
+    EXPECT_EQ(page(*editor), 1);
+    EXPECT_TRUE(userDefined->isChecked());
+    EXPECT_EQ(item.fieldType(), STRUCTURE);
+    editor->saveQuery();
+    EXPECT_EQ(item.queryOperator(), NOTIN);
+    std::unique_ptr<RDKit::RWMol> pattern(
+        RDKit::SmartsToMol(item.values().first().toString().toStdString()));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->getNumAtoms(), 7u);
+
+    release(library);
+    choose(*editor, "EXACT MATCH");
+    EXPECT_EQ(page(*editor), 0);
+    EXPECT_EQ(item.fieldType(), STRUCTURE);
+    release(library); // disabled now
+    EXPECT_EQ(page(*editor), 0);
+
+    // A stored library criterion opens on the library with its entries checked.
+    editor->setQueryParts({"Primary amine, Sulfonic acid", "NOTIN", "0", "PREDEFINED"});
+    EXPECT_EQ(page(*editor), 2);
+    EXPECT_TRUE(library->isChecked());
+    EXPECT_EQ(editor->hierarchySelection()->checkedSmartsNames(),
+              (QStringList{"Carboxylic acid", "Sulfonic acid", "Primary amine", "Nitrile"}));
+    release(userDefined);
+    EXPECT_EQ(page(*editor), 1);
+    EXPECT_EQ(item.fieldType(), STRUCTURE);
+}
+
+TEST_F(StructureEditor, WithoutHierarchyTheLibraryStaysOff)
+{
+    const auto editor = open(true);
+    EXPECT_FALSE(editor->predefinedAvailable());
+    EXPECT_FALSE(child<QRadioButton>(editor.get(), "libraryRadioButton")->isEnabled());
+    choose(*editor, "NO MATCH");
+    EXPECT_FALSE(child<QRadioButton>(editor.get(), "libraryRadioButton")->isEnabled());
+}
+
+TEST_F(StructureEditor, DrawingInTheMoleculeSketcher)
+{
+    item = criterion(STRUCTURE, "Structure", EQ);
+    const auto editor = open(false);
+    ChemicalDiagramWidget* view = editor->moleculeSketcher()->diagramWidget();
+    QTest::mouseClick(child<QToolButton>(editor->moleculeSketcher(), "draw_button_"),
+                      Qt::LeftButton);
+    const QPoint from = view->viewport()->rect().center() - QPoint(30, 0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view->viewport(), from + QPoint(10 * step, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(60, 0));
+    editor->saveQuery();
+    EXPECT_EQ(canonical(item.values().first().toString()), "CC");
+    EXPECT_FALSE(
+        widgettest::saveScreenshot(editor.get(), "structure-editor-molecule.png").isEmpty());
+}

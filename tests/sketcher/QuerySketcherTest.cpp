@@ -1,0 +1,394 @@
+// The query sketcher as a person uses it: its toolbar, clean-up, context menus and the help text
+// under the pointer; SMARTS export with its report, paste of SMILES and SMARTS, images.
+
+#include "QuerySketcherTestSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
+#include "query/AtomConstraints.h"
+#include "query/Conditions.h"
+#include "sketcher/ChemistrySketcherButtons.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
+#include "sketcher/ConstraintEditing.h"
+#include "sketcher/ConstraintTexts.h"
+#include "utilsqt/ToolButtonWithMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace querysketchertest;
+
+namespace {
+
+template <typename T> T* child(const QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QStringList actionTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts.append(action->text());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(QuerySketcherSession, FreshSketcherHasItsToolbarTheSelectToolAndNoCutButtons)
+{
+    EXPECT_EQ(sketcher->objectName(), QStringLiteral("QuerySketcherWidget"));
+    EXPECT_EQ(view->objectName(), QStringLiteral("diagramWidget_"));
+    EXPECT_EQ(view->parentWidget(), sketcher.get());
+    EXPECT_TRUE(boost::dynamic_pointer_cast<ChemistrySketcherSelectTool>(view->tool()));
+    for (const char* name : {"cutButton_", "selectFragButton_", "cutResetButton_"})
+        EXPECT_TRUE(child<QWidget>(sketcher.get(), name)->isHidden()) << name;
+    for (const char* name : {"select_button_", "draw_button_", "erase_button_", "wedge_button_",
+                             "linker_button_", "template_button_", "flip_button_",
+                             "edit_constraints_button_", "clean_button_", "reset_button_"})
+        EXPECT_FALSE(child<QWidget>(sketcher.get(), name)->isHidden()) << name;
+
+    auto* templates = child<ChemistrySketcherTemplateButton>(sketcher.get(), "template_button_");
+    EXPECT_EQ(templates->menu()->actions().size(), 4) << "four ring templates";
+    auto* constraints =
+        child<UtilsQt::ToolButtonWithMenu>(sketcher.get(), "edit_constraints_button_");
+    EXPECT_EQ(actionTexts(constraints->menu()),
+              QStringList({"Edit Atom Constraints...", "Edit Bond Constraints...",
+                           "Edit Bond Path Constraints..."}));
+
+    const std::uint32_t options = view->options();
+    for (const std::uint32_t on :
+         {QueryMode, ExternalContextMenu, AtomContextMenu, BondContextMenu, LinkerContextMenu})
+        EXPECT_TRUE(options & on) << on;
+    for (const std::uint32_t off : {OwnContextMenu, MarkValenceErrors})
+        EXPECT_FALSE(options & off) << off;
+
+    sketcher->setLinkerToolsHidden(true);
+    EXPECT_TRUE(sketcher->isRestricted());
+    EXPECT_TRUE(child<QToolButton>(sketcher.get(), "linker_button_")->isHidden());
+    EXPECT_FALSE(sketcher->bondPathAction()->isVisible());
+    sketcher->setLinkerToolsHidden(false);
+    EXPECT_FALSE(child<QToolButton>(sketcher.get(), "linker_button_")->isHidden());
+    EXPECT_TRUE(sketcher->bondPathAction()->isVisible());
+    saveScreenshot(QStringLiteral("query-sketcher-empty.png"));
+}
+
+TEST_F(QuerySketcherSession, PastedTextIsShownAsAMoleculeOrAsItsQuery)
+{
+    // Text that reads as plain SMILES becomes the query of its molecule (elements only, aromatic
+    // bonds); SMARTS-only text keeps its parsed constraints.
+    const struct
+    {
+        const char* text;
+        const char* exported;
+    } cases[] = {
+        {"c1ccccc1", "[#6]:1:[#6]:[#6]:[#6]:[#6]:[#6]:1"},
+        {"CC(=O)O", "[#6]-[#6](=[#8])-[#8]"},
+        {"[C;H1]C", "[C;H]C"},
+        {"c1ccncc1", "[#6]:1:[#6]:[#6]:[#7]:[#6]:[#6]:1"},
+        {"[#6]~[#7]", "[#6]~[#7]"},
+        {"C[N+](C)(C)C", "[#6]-[#7+](-[#6])(-[#6])-[#6]"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text);
+        const int before = view->historySize();
+        ShownBox box;
+        {
+            auto driver = recordMessageBox(box);
+            pasteWithKeys(QString::fromLatin1(row.text));
+        }
+        EXPECT_FALSE(box.shown) << box.text.toStdString();
+        EXPECT_GT(view->historySize(), before);
+        EXPECT_EQ(exportedSmarts(), row.exported);
+        EXPECT_FALSE(view->pasteHandled());
+    }
+    saveScreenshot(QStringLiteral("query-sketcher-pasted-ammonium.png"));
+}
+
+TEST_F(QuerySketcherSession, UnreadablePasteIsQuotedAndLeavesTheDrawing)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("CCO"));
+    const std::string drawn = exportedSmarts();
+    const std::string longText = std::string(598, 'C') + "(C";
+    ASSERT_EQ(longText.size(), 600u);
+    const struct
+    {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"C(C", "C(C"},
+        {"[C", "[C"},
+        {std::string(498, 'C') + "(C", std::string(498, 'C') + "(C"},
+        {longText, longText.substr(0, 497) + "..."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text.size());
+        const int before = view->historySize();
+        ShownBox box;
+        {
+            auto driver = recordMessageBox(box);
+            pasteWithKeys(QString::fromStdString(row.text));
+        }
+        ASSERT_TRUE(box.shown);
+        EXPECT_EQ(box.title, QStringLiteral("Paste Failed"));
+        EXPECT_EQ(box.format, Qt::PlainText);
+        EXPECT_EQ(box.text.toStdString(), "The SMILES/SMARTS string:\n\n" + row.quoted +
+                                              "\n\ncould not be converted to a search query");
+        EXPECT_EQ(exportedSmarts(), drawn);
+        EXPECT_EQ(view->historySize(), before);
+    }
+
+    ShownBox box;
+    {
+        auto driver = recordMessageBox(box);
+        EXPECT_FALSE(sketcher->setQueryFromText(""));
+        QTest::qWait(100);
+    }
+    EXPECT_FALSE(box.shown) << "an empty text is refused silently";
+}
+
+TEST_F(QuerySketcherSession, ControlVWithoutClipboardTextGoesOnToTheBaseHandler)
+{
+    QGuiApplication::clipboard()->setText(QString());
+    QKeyEvent empty(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(sketcher.get(), &empty);
+    EXPECT_FALSE(empty.isAccepted());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("C1CC1"));
+    QKeyEvent filled(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(sketcher.get(), &filled);
+    EXPECT_TRUE(filled.isAccepted());
+    EXPECT_EQ(exportedSmarts(), "[#6]-1-[#6]-[#6]-1");
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(sketcher.get(), &other);
+    EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(QuerySketcherSession, LinkerOnlyQueryKeepsTheSmartsOfItsAtomsAndBonds)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("CC.CO"));
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_EQ(atoms.size(), 4);
+    QTest::mouseClick(child<QToolButton>(sketcher.get(), "linker_button_"), Qt::LeftButton);
+    sketchertest::drag(*view, sketchertest::viewPointOf(*view, atoms[1]),
+                       sketchertest::viewPointOf(*view, atoms[2]));
+    ASSERT_EQ(view->graphicsMolecule()->linkers().size(), 1);
+
+    const char expectedReport[] = "This query cannot be represented as a SMARTS pattern\n"
+                                  "due to the following constraints:\n\n"
+                                  "bond path length constraint\n";
+    std::string report;
+    const std::string text = sketcher->smarts(report);
+    EXPECT_EQ(report, expectedReport);
+    EXPECT_EQ(text, "[#6]-[#6].[#6]-[#8]");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    ShownBox box;
+    {
+        auto driver = recordMessageBox(box);
+        chooseBackgroundMenuEntry(QStringLiteral("Copy SMARTS"));
+    }
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.title, QStringLiteral("Copy SMARTS"));
+    EXPECT_EQ(box.text.toStdString(), expectedReport);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
+    saveScreenshot(QStringLiteral("query-sketcher-linker.png"));
+}
+
+TEST_F(QuerySketcherSession, UnwritableAtomConstraintGivesNoSmartsAndTheFullReport)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("CCN"));
+    // A ring count below 2 has no SMARTS form; the editing API sets it as the dialog would.
+    applyAtomConstraintToAtoms(
+        {heavyAtoms().first()}, view,
+        boost::make_shared<RingCountConstraint>(Conditions::makeLessThan(2)));
+    std::string report;
+    EXPECT_EQ(sketcher->smarts(report), "");
+    const std::string prefix = "This query cannot be represented as a SMARTS pattern\n"
+                               "due to the following constraints:\n\n";
+    ASSERT_EQ(report.substr(0, prefix.size()), prefix);
+    EXPECT_GT(report.size(), prefix.size());
+    EXPECT_EQ(report.back(), '\n');
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    ShownBox box;
+    {
+        auto driver = recordMessageBox(box);
+        sketcher->copySmarts();
+    }
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.title, QStringLiteral("Unable to Create SMARTS"));
+    EXPECT_EQ(box.text.toStdString(), report);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+TEST_F(QuerySketcherSession, ConstraintsDroppedForOneReasonAreReportedOnce)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("CCN"));
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    // "Not deuterium" on two atoms: SMARTS cannot negate an isotope.
+    auto notDeuterium = boost::make_shared<ElementTypeConstraint>(corvane::Deuterium);
+    notDeuterium->setMatchMode(1);
+    applyAtomConstraintToAtoms({atoms[0], atoms[2]}, view, notDeuterium);
+    std::string report;
+    const std::string text = sketcher->smarts(report);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(report, "Some constraints have been dropped from the\nSMARTS pattern:\n\n"
+                      "Could not negate isotope\n");
+
+    ShownBox box;
+    {
+        auto driver = recordMessageBox(box);
+        sketcher->copySmarts();
+    }
+    EXPECT_EQ(box.title, QStringLiteral("Copy SMARTS"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
+}
+
+TEST_F(QuerySketcherSession, HelpTextShowsTheConstraintsOfTheItemUnderThePointer)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("[C;H1]-,=[N,O]"));
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_EQ(atoms.size(), 2);
+    GraphicsBond* bond = atoms[0]->bondTo(atoms[1]);
+    ASSERT_NE(bond, nullptr);
+
+    // The pointer really moves there: the help text follows it after queued scene changes too.
+    const QPoint atomPoint = sketchertest::viewPointOf(*view, atoms[0]);
+    QCursor::setPos(view->viewport()->mapToGlobal(atomPoint));
+    sketchertest::hover(*view, atomPoint);
+    QGraphicsTextItem* help = sketcher->helpTextItem();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->toPlainText(), atomConstraintHelpText(*atoms[0]->queryAtom()));
+    EXPECT_FALSE(help->toPlainText().isEmpty());
+    saveScreenshot(QStringLiteral("query-sketcher-help-text.png"));
+
+    sketchertest::hover(*view, sketchertest::viewPointOf(*view, bond));
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->toPlainText(), bondConstraintHelpText(*bond->queryBond()));
+
+    sketchertest::hover(*view, QPoint(6, 6));
+    EXPECT_FALSE(help->isVisible()) << "leaving the bond hides the text";
+
+    // An edit with the pointer over a bond shows that bond's constraints; over empty space the
+    // text is emptied.
+    QCursor::setPos(view->viewport()->mapToGlobal(sketchertest::viewPointOf(*view, bond)));
+    view->takeSnapshot(2);
+    view->structureEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(help->toPlainText(), bondConstraintHelpText(*bond->queryBond()));
+    QCursor::setPos(view->viewport()->mapToGlobal(QPoint(6, 6)));
+    view->structureEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(help->toPlainText(), QString());
+}
+
+TEST_F(QuerySketcherSession, DismissedContextMenusLeaveNoContextItem)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("CC.CO"));
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    GraphicsLinker* linker = view->graphicsMolecule()->addLinker(atoms[1], atoms[2]);
+    ASSERT_NE(linker, nullptr);
+    GraphicsBond* bond = atoms[0]->bondTo(atoms[1]);
+    ASSERT_NE(bond, nullptr);
+
+    bool contextSeen = false;
+    const auto dismiss = [&](QMenu* menu) {
+        contextSeen =
+            sketcher->contextAtom() || sketcher->contextBond() || sketcher->contextLinker();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    };
+    const QPoint linkerMiddle =
+        view->mapFromScene(linker->mapToScene(linker->boundingRect().center()));
+    for (const QPoint at : {sketchertest::viewPointOf(*view, atoms[0]),
+                            sketchertest::viewPointOf(*view, bond), linkerMiddle}) {
+        contextSeen = false;
+        {
+            editingtest::PopupDriver driver(dismiss);
+            rightClick(at);
+            EXPECT_TRUE(driver.ran());
+        }
+        EXPECT_TRUE(contextSeen) << "the clicked item is the context item while its menu runs";
+        EXPECT_EQ(sketcher->contextAtom(), nullptr);
+        EXPECT_EQ(sketcher->contextBond(), nullptr);
+        EXPECT_EQ(sketcher->contextLinker(), nullptr);
+    }
+    // The atom's hover highlighting is back on.
+    EXPECT_TRUE(atoms[0]->itemFlags() & HoverHighlights);
+}
+
+TEST_F(QuerySketcherSession, CleanUpLaysOutTheQueryAndKeepsTheScaleWithoutBonds)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("C.N"));
+    GraphicsMolecule* scene = view->graphicsMolecule();
+    scene->setBondLength(21.5);
+    QTest::mouseClick(child<QPushButton>(sketcher.get(), "clean_button_"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view->graphicsMolecule()->bondLength(), 21.5);
+
+    ASSERT_TRUE(sketcher->setQueryFromText("[C;R]1CC[N,O]CC1"));
+    const std::string before = exportedSmarts();
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    // Squash the drawing; the clean-up gives every bond the settings' length again.
+    for (GraphicsAtom* atom : atoms)
+        atom->setCentre(atom->centre() * 0.3);
+    const int history = view->historySize();
+    QTest::mouseClick(child<QPushButton>(sketcher.get(), "clean_button_"), Qt::LeftButton);
+    EXPECT_EQ(view->historySize(), history + 1);
+    for (GraphicsBond* bond : view->graphicsMolecule()->bonds()) {
+        const QLineF line(bond->beginAtom()->centre(), bond->endAtom()->centre());
+        EXPECT_NEAR(line.length(), view->settings().bondLength(), 1.0);
+    }
+    EXPECT_EQ(exportedSmarts(), before);
+    saveScreenshot(QStringLiteral("query-sketcher-clean.png"));
+
+    view->undo();
+    EXPECT_EQ(exportedSmarts(), before);
+}
+
+TEST_F(QuerySketcherSession, CopiedImageIsAThousandPixelsWide)
+{
+    ASSERT_TRUE(sketcher->setQueryFromText("[$(C=O)]c1ccc[n,o]c1"));
+    QGuiApplication::clipboard()->clear();
+    chooseBackgroundMenuEntry(QStringLiteral("Copy Image"));
+    const QImage image = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(image.width(), 1000);
+    EXPECT_GT(image.height(), 100);
+    saveScreenshot(QStringLiteral("query-sketcher-recursive.png"));
+}
+TEST_F(QuerySketcherSession, PastedHydrogensThatArePartOfTheQueryStayInIt)
+{
+    // The display rule hides hydrogens with one neighbour; a deuterium, or a hydrogen bonded
+    // only to hydrogen, is part of the query and stays drawn and exported.
+    const struct
+    {
+        const char* text;
+        const char* exported;
+    } cases[] = {{"[2H]C", "[2H]-[#6]"}, {"[2H]", "[2H]-[H]"}, {"[H][H]", "[H]-[H]"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(sketcher->setQueryFromText(row.text));
+        QTest::qWait(30);
+        EXPECT_EQ(exportedSmarts(), row.exported);
+    }
+}

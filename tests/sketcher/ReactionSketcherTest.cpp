@@ -1,0 +1,503 @@
+#include "ConstraintEditingTestSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsMolecule.h"
+#include "chemistry/Annotations.h"
+#include "chemistry/Atom.h"
+#include "molfiles/GenericReaction.h"
+#include "sketcher/ChemistrySketcherAtomMapTool.h"
+#include "sketcher/GenericReactionSketcherWidget.h"
+#include "utilsqt/ToolButtonWithMenu.h"
+
+#include <GraphMol/ChemReactions/Reaction.h>
+#include <GraphMol/ChemReactions/ReactionParser.h>
+#include <GraphMol/ROMol.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+using namespace sketchertest;
+
+namespace {
+
+const QString amideCouplingFile = QStringLiteral(VARNEX_TEST_DATA "/amide_coupling.rxn");
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+/// Picks the entries along the path (top menu first) in the next pop-up menu that opens; a
+/// menu without the entry is closed.
+void pickFromNextMenu(QStringList path, QMenu* expected = nullptr, int tries = 150)
+{
+    QTimer::singleShot(20, [path, expected, tries] {
+        auto* menu = expected ? expected : qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (tries > 0)
+                pickFromNextMenu(path, expected, tries - 1);
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (withoutMnemonic(action->text()) != path.front())
+                continue;
+            menu->setActiveAction(action);
+            if (path.size() > 1 && action->menu()) {
+                QTest::keyClick(menu, Qt::Key_Right);
+                pickFromNextMenu(path.mid(1), action->menu(), tries);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+            return;
+        }
+        ADD_FAILURE() << "no menu entry " << path.front().toStdString();
+        menu->close();
+    });
+}
+
+/// Answers the next modal file dialog with the file (rejects it for an empty name).
+void answerNextFileDialog(const QString& file)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto ticks = std::make_shared<int>(0);
+    auto answered = std::make_shared<QPointer<QFileDialog>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, ticks, answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (*ticks > 0 && (!dialog || dialog != answered->data())) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (!dialog)
+            return;
+        *answered = dialog;
+        if (++*ticks > 500) {
+            dialog->reject();
+            ADD_FAILURE() << "the file dialog did not take the answer";
+            return;
+        }
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+int mapNumber(const GraphicsAtom* atom)
+{
+    const corvane::OptionalUnsigned id = corvane::reactionMapId(*atom->queryAtom());
+    return id.present ? int(id.value) : 0;
+}
+
+/// Map number -> (reactant element, product element), from RDKit's reading of a SMIRKS.
+using MapPairs = std::map<int, std::pair<int, int>>;
+
+MapPairs rdkitMapPairs(const RDKit::ChemicalReaction& reaction)
+{
+    MapPairs pairs;
+    for (const auto& templ : reaction.getReactants())
+        for (const RDKit::Atom* atom : templ->atoms())
+            if (const int number = atom->getAtomMapNum())
+                pairs[number].first = atom->getAtomicNum();
+    for (const auto& templ : reaction.getProducts())
+        for (const RDKit::Atom* atom : templ->atoms())
+            if (const int number = atom->getAtomMapNum())
+                pairs[number].second = atom->getAtomicNum();
+    return pairs;
+}
+
+std::multiset<int> rdkitElements(const RDKit::ROMOL_SPTR& molecule)
+{
+    std::multiset<int> elements;
+    for (const RDKit::Atom* atom : molecule->atoms())
+        elements.insert(atom->getAtomicNum());
+    return elements;
+}
+
+struct ReactionSketcherSession : ::testing::Test
+{
+    void SetUp() override
+    {
+        sketcher = std::make_unique<GenericReactionSketcherWidget>();
+        sketcher->resize(780, 360);
+        sketcher->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sketcher.get()));
+        view = sketcher->diagramWidget();
+    }
+
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = sketcher->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void settle() { QTest::qWait(30); }
+
+    /// A right click on the diagram's empty corner, picking the entry of the background menu.
+    void chooseFromBackgroundMenu(const QString& entry)
+    {
+        pickFromNextMenu({entry});
+        const QPoint corner(4, 4);
+        ASSERT_EQ(view->atomAt(corner), nullptr);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, corner,
+                                view->viewport()->mapToGlobal(corner));
+        QApplication::sendEvent(view->viewport(), &event);
+        settle();
+    }
+
+    /// Presses the mapping button and picks the entry of its menu.
+    void chooseMapping(const QString& entry)
+    {
+        auto* button = child<UtilsQt::ToolButtonWithMenu>("mappingOptionsButton_");
+        ASSERT_TRUE(button->isEnabled());
+        pickFromNextMenu({entry});
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    void loadRxnFile(const QString& path)
+    {
+        answerNextFileDialog(path);
+        chooseFromBackgroundMenu(QStringLiteral("Load RXN File"));
+        settle();
+    }
+
+    std::shared_ptr<GenericReaction> reaction() { return sketcher->controller().reaction(); }
+
+    QList<GraphicsAtom*> atomsOf(bool reactantSide, int element)
+    {
+        const std::shared_ptr<GenericReaction> current = reaction();
+        QList<GraphicsAtom*> found;
+        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+            if (atom->isVisible() &&
+                current->isReactantAtom(atom->queryAtom().get()) == reactantSide &&
+                atom->atom()->atomicNumber() == element)
+                found.append(atom);
+        return found;
+    }
+
+    QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+    std::unique_ptr<GenericReactionSketcherWidget> sketcher;
+    ChemicalDiagramWidget* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReactionSketcherSession, StartsWithTheSelectToolAndMappingOff)
+{
+    for (const char* name :
+         {"selectButton_", "drawButton_", "eraseButton_", "wedgeButton_", "reactionArrowButton_"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QToolButton>(name);
+        EXPECT_TRUE(button->isCheckable());
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(button->size(), QSize(30, 30));
+    }
+    EXPECT_EQ(child<QToolButton>("reactionArrowButton_")->toolTip(),
+              QStringLiteral("Use this tool to add a reaction arrow"));
+    EXPECT_EQ(child<QPushButton>("cleanButton_")->text(), QStringLiteral("&Clean"));
+    EXPECT_FALSE(child<QToolButton>("mappingOptionsButton_")->isEnabled());
+    EXPECT_EQ(view->objectName(), QStringLiteral("diagramWidget_"));
+    EXPECT_EQ(view->settings().bondLength(), 38.0);
+
+    // Copying SMIRKS from an empty diagram puts empty text on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("stale"));
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    EXPECT_EQ(clipboardText(), QString());
+}
+
+TEST_F(ReactionSketcherSession, AmideCouplingFromAnRdkitFileIsMappedAndCopiedAsSmirks)
+{
+    // The chemist loads the RXN file RDKit wrote.
+    QSignalSpy metadata(sketcher.get(), &GenericReactionSketcherWidget::reactionMetaDataChanged);
+    loadRxnFile(amideCouplingFile);
+    std::shared_ptr<GenericReaction> loaded = reaction();
+    ASSERT_EQ(loaded->reactants().size(), 2u);
+    ASSERT_EQ(loaded->products().size(), 1u);
+    EXPECT_EQ(metadata.count(), 0) << "the file's name line is empty";
+    ASSERT_NE(sketcher->controller().arrowItem(), nullptr);
+    EXPECT_EQ(sketcher->controller().plusSigns().size(), 1);
+    auto* mapping = child<QToolButton>("mappingOptionsButton_");
+    EXPECT_TRUE(mapping->isEnabled());
+    const QString before = saveScreenshot(*view, QStringLiteral("reaction-sketcher-loaded.png"));
+    EXPECT_FALSE(before.isEmpty());
+
+    // Automatic mapping: the acetyl group and the whole benzylamine reach the amide.
+    chooseMapping(QStringLiteral("Automatic"));
+    QList<GraphicsAtom*> productAtoms;
+    for (int element : {6, 7, 8})
+        productAtoms += atomsOf(false, element);
+    ASSERT_EQ(productAtoms.size(), 11);
+    for (GraphicsAtom* atom : productAtoms)
+        EXPECT_NE(mapNumber(atom), 0);
+
+    // The chemist re-maps the product's carbonyl oxygen onto the acid's hydroxyl oxygen.
+    const QList<GraphicsAtom*> acidOxygens = atomsOf(true, 8);
+    ASSERT_EQ(acidOxygens.size(), 2);
+    GraphicsAtom* hydroxyl = nullptr;
+    GraphicsAtom* carbonyl = nullptr;
+    for (GraphicsAtom* oxygen : acidOxygens)
+        (mapNumber(oxygen) == 0 ? hydroxyl : carbonyl) = oxygen;
+    ASSERT_TRUE(hydroxyl && carbonyl) << "one acid oxygen stays unmapped";
+    const QList<GraphicsAtom*> amideOxygen = atomsOf(false, 8);
+    ASSERT_EQ(amideOxygen.size(), 1);
+    ASSERT_NE(mapNumber(amideOxygen.front()), 0);
+    EXPECT_EQ(mapNumber(amideOxygen.front()), mapNumber(carbonyl));
+
+    chooseMapping(QStringLiteral("By hand"));
+    ASSERT_TRUE(boost::dynamic_pointer_cast<ChemistrySketcherAtomMapTool>(view->tool()));
+    drag(*view, viewPointOf(*view, hydroxyl), viewPointOf(*view, amideOxygen.front()));
+    settle();
+    EXPECT_EQ(mapNumber(carbonyl), 0);
+    EXPECT_NE(mapNumber(hydroxyl), 0);
+    EXPECT_EQ(mapNumber(hydroxyl), mapNumber(amideOxygen.front()));
+    const QString after = saveScreenshot(*view, QStringLiteral("reaction-sketcher-mapped.png"));
+    EXPECT_FALSE(after.isEmpty());
+
+    // Copy SMIRKS: RDKit reads the same reaction with the same maps back.
+    std::map<int, std::pair<int, int>> drawnPairs;
+    for (bool reactantSide : {true, false})
+        for (int element : {6, 7, 8})
+            for (GraphicsAtom* atom : atomsOf(reactantSide, element))
+                if (const int number = mapNumber(atom))
+                    (reactantSide ? drawnPairs[number].first : drawnPairs[number].second) = element;
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    const std::string smirks = clipboardText().toStdString();
+    ASSERT_FALSE(smirks.empty());
+    std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(smirks));
+    ASSERT_TRUE(read) << smirks;
+    ASSERT_EQ(read->getNumReactantTemplates(), 2u) << smirks;
+    ASSERT_EQ(read->getNumProductTemplates(), 1u) << smirks;
+    EXPECT_EQ(rdkitElements(read->getReactants()[0]), (std::multiset<int>{6, 6, 8, 8})) << smirks;
+    EXPECT_EQ(rdkitElements(read->getReactants()[1]), (std::multiset<int>{7, 6, 6, 6, 6, 6, 6, 6}))
+        << smirks;
+    EXPECT_EQ(rdkitElements(read->getProducts()[0]),
+              (std::multiset<int>{6, 6, 8, 7, 6, 6, 6, 6, 6, 6, 6}))
+        << smirks;
+    EXPECT_EQ(drawnPairs.size(), 11u);
+    EXPECT_EQ(rdkitMapPairs(*read), drawnPairs) << smirks;
+    for (const auto& [number, elements] : drawnPairs)
+        EXPECT_EQ(elements.first, elements.second) << number;
+}
+
+TEST_F(ReactionSketcherSession, FailedReadsSayWhyAndKeepTheDrawing)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("CC(=O)O.NC>>CC(=O)NC"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(reaction()->reactants().size(), 2u);
+    ASSERT_EQ(reaction()->products().size(), 1u);
+    const int historySize = view->historySize();
+    const QPointF arrowAt = sketcher->controller().arrowItem()->pos();
+    const auto atomCount = view->graphicsMolecule()->atoms().size();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString broken = folder.filePath(QStringLiteral("broken.rxn"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("$RXN\n\n  RDKit\n\n  x  1\n");
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"unreadable file", [&] { loadRxnFile(broken); }, QStringLiteral("Load Failed"),
+         QStringLiteral("Unable to read RXN file : ")},
+        {"clipboard text no RXN",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("CCO"));
+             chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
+         },
+         QStringLiteral("Paste RXN Failed"),
+         QStringLiteral("The RXN string could not be converted to a reaction : Not a valid RXN "
+                        "stream")},
+        {"clipboard text no SMIRKS",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("CCO"));
+             QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+         },
+         QStringLiteral("Paste Failed"),
+         QStringLiteral("The SMIRKS string:\n\nCCO\n\ncould not be converted to a reaction")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editingtest::ShownMessage message;
+        const auto driver = editingtest::answerMessageBox(message);
+        c.act();
+        settle();
+        EXPECT_TRUE(driver->ran());
+        EXPECT_EQ(message.title, c.title);
+        EXPECT_TRUE(message.text.startsWith(c.text)) << message.text.toStdString();
+        EXPECT_EQ(view->historySize(), historySize);
+        EXPECT_EQ(sketcher->controller().arrowItem()->pos(), arrowAt);
+        EXPECT_EQ(view->graphicsMolecule()->atoms().size(), atomCount);
+    }
+}
+
+TEST_F(ReactionSketcherSession, PastedRxnReportsItsNameAndUndoStopsAtTheEnds)
+{
+    QFile file(amideCouplingFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines[1] = QStringLiteral("Amide coupling");
+    lines[3] = QString();
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+
+    QSignalSpy metadata(sketcher.get(), &GenericReactionSketcherWidget::reactionMetaDataChanged);
+    chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
+    ASSERT_EQ(metadata.count(), 1);
+    EXPECT_EQ(metadata.front().at(0).toString(), QStringLiteral("Amide coupling"));
+    EXPECT_EQ(metadata.front().at(1).toString(), QString());
+    ASSERT_EQ(reaction()->products().size(), 1u);
+
+    // Clearing maps that are not there changes no SMIRKS but is still reported.
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    const QString unmapped = clipboardText();
+    QSignalSpy changed(sketcher.get(), &GenericReactionSketcherWidget::reactionChanged);
+    chooseMapping(QStringLiteral("Clear"));
+    EXPECT_GE(changed.count(), 1);
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    EXPECT_EQ(clipboardText(), unmapped);
+    EXPECT_FALSE(unmapped.contains(QLatin1Char(':'))) << unmapped.toStdString();
+
+    // Two edits: automatic maps, then the arrow moved right of every component.
+    chooseMapping(QStringLiteral("Automatic"));
+    const QPointF mappedArrow = sketcher->controller().arrowItem()->pos();
+    sketcher->controller().addArrowSymbol(view->graphicsMolecule()->sceneBoundingRect().topRight() +
+                                          QPointF(40, 0));
+    settle();
+    EXPECT_TRUE(reaction()->products().empty());
+    EXPECT_FALSE(child<QToolButton>("mappingOptionsButton_")->isEnabled());
+
+    // Undo past the first state, then redo past the last one.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(sketcher->controller().historyIndex(), 0);
+    EXPECT_EQ(reaction()->products().size(), 1u);
+    for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+        EXPECT_EQ(mapNumber(atom), 0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(sketcher->controller().historyIndex(),
+              int(sketcher->controller().arrowHistory().size()) - 1);
+    EXPECT_NE(sketcher->controller().arrowItem()->pos(), mappedArrow);
+    EXPECT_TRUE(reaction()->products().empty());
+}
+
+TEST_F(ReactionSketcherSession, AtomMenuEditsTheAtomUnderItAndReportsTheChange)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("CC(=O)O.NC>>CC(=O)NC"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    GraphicsAtom* nitrogen = atomsOf(true, 7).value(0);
+    ASSERT_NE(nitrogen, nullptr);
+    ASSERT_FALSE(nitrogen->isSelected());
+    // A selected acid oxygen is edited together with the atom under the menu.
+    GraphicsAtom* selectedOxygen = atomsOf(true, 8).value(0);
+    ASSERT_NE(selectedOxygen, nullptr);
+    selectedOxygen->setSelected(true);
+
+    QSignalSpy changed(sketcher.get(), &GenericReactionSketcherWidget::reactionChanged);
+    const std::string before = [this] {
+        QGuiApplication::clipboard()->clear();
+        chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+        return clipboardText().toStdString();
+    }();
+    changed.clear();
+    pickFromNextMenu({QStringLiteral("Charge"), QStringLiteral("+1")});
+    const QPoint at = viewPointOf(*view, nitrogen);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    settle();
+    EXPECT_GE(changed.count(), 1);
+
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    const std::string after = clipboardText().toStdString();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find("+"), std::string::npos) << after;
+    std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(after));
+    ASSERT_TRUE(read) << after;
+    std::multiset<int> charged;
+    for (const auto& reactant : read->getReactants())
+        for (const RDKit::Atom* atom : reactant->atoms())
+            if (atom->getFormalCharge() == 1)
+                charged.insert(atom->getAtomicNum());
+    EXPECT_EQ(charged, (std::multiset<int>{7, 8})) << after;
+    for (const RDKit::Atom* atom : read->getProducts()[0]->atoms())
+        EXPECT_EQ(atom->getFormalCharge(), 0) << after;
+    selectedOxygen->setSelected(false);
+
+    // A cancelled dialog changes nothing and reports nothing.
+    nitrogen->setSelected(true);
+    changed.clear();
+    {
+        const auto driver = editingtest::finishDialog(false);
+        QMetaObject::invokeMethod(sketcher.get(), "onEditCharge");
+        settle();
+        EXPECT_TRUE(driver->ran());
+    }
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(ReactionSketcherSession, CopiedImageShowsTheWholeReaction)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("CCO.CN>>CCNC"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy Image"));
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 1000);
+    image.save(QDir(QStringLiteral(VARNEX_TEST_OUTPUT_DIR))
+                   .filePath(QStringLiteral("reaction-sketcher-image.png")));
+    // The arrow is drawn in black between the components.
+    const int middleRow = image.height() / 2;
+    int dark = 0;
+    for (int x = 0; x < image.width(); ++x)
+        dark += qGray(image.pixel(x, middleRow)) < 60;
+    EXPECT_GT(dark, 0);
+}
