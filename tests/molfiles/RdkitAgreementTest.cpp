@@ -1,5 +1,7 @@
 // Agreement with an independent reader: RDKit reads the same records and our SD and SMILES output.
 
+#include "../SdRecordTexts.h"
+
 #include "chemistry/Atom.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/MolfileWriter.h"
@@ -20,24 +22,6 @@
 namespace {
 
 const char nciFile[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
-
-/// The file's records as texts, each ending with its "$$$$" line.
-std::vector<std::string> recordTexts(const std::string& text)
-{
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
-        records.push_back(text.substr(start, end + 5 - start));
-    return records;
-}
-
-std::string fileText(const char* path)
-{
-    std::ifstream input(path);
-    std::stringstream buffer;
-    buffer << input.rdbuf();
-    return buffer.str();
-}
 
 /// The isotope as RDKit gives it: 0 for the natural element.
 int rdkitIsotope(const corvane::Atom& atom)
@@ -61,8 +45,8 @@ class RdkitAgreement : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const std::string text = fileText(nciFile);
-        records = recordTexts(text);
+        const std::string text = varnextest::fileText(nciFile);
+        records = varnextest::recordTexts(text);
         MolfileReader reader;
         reader.setOptions(MolfileReader::ReadPropertyLines);
         std::istringstream input(text);

@@ -3,6 +3,8 @@
 // search of the drawn query, and every corpus pattern pasted and exported reads back to the
 // query the sketcher showed.
 
+#include "../SdRecordTexts.h"
+
 #include "QuerySketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -52,8 +54,6 @@ using namespace querysketchertest;
 
 namespace {
 
-const char nciFile[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
-
 /// The NCI records read by us (Daylight-like aromaticity, as RDKit perceives it) and by RDKit.
 struct NciRecords
 {
@@ -65,14 +65,8 @@ const NciRecords& nciRecords()
 {
     static const NciRecords records = [] {
         NciRecords read;
-        std::ifstream input(nciFile);
-        std::stringstream buffer;
-        buffer << input.rdbuf();
-        const std::string text = buffer.str();
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos;
-             start = end + 5) {
-            const std::string record = text.substr(start, end + 5 - start);
+        for (const std::string& record :
+             varnextest::recordTexts(varnextest::fileText(varnextest::nciFirst200File))) {
             toolkit::ToolkitMolecule toolkitMolecule;
             corvane::MoleculePtr molecule;
             if (toolkitMolecule.readMolfile(record) &&

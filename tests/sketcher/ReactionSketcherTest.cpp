@@ -1,6 +1,8 @@
 #include "ConstraintEditingTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
+#include "../FileDialogAnswer.h"
+
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
@@ -81,25 +83,7 @@ void pickFromNextMenu(QStringList path, QMenu* expected = nullptr, int tries = 1
 /// Answers the next modal file dialog with the file (rejects it for an empty name).
 void answerNextFileDialog(const QString& file)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto ticks = std::make_shared<int>(0);
-    auto answered = std::make_shared<QPointer<QFileDialog>>();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, ticks, answered] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (*ticks > 0 && (!dialog || dialog != answered->data())) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (!dialog)
-            return;
-        *answered = dialog;
-        if (++*ticks > 500) {
-            dialog->reject();
-            ADD_FAILURE() << "the file dialog did not take the answer";
-            return;
-        }
+    varnextest::respondToNextFileDialog([file](QFileDialog* dialog) {
         if (file.isEmpty()) {
             dialog->reject();
             return;
@@ -109,7 +93,6 @@ void answerNextFileDialog(const QString& file)
             nameEdit->setText(file);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    timer->start();
 }
 
 int mapNumber(const GraphicsAtom* atom)

@@ -2,6 +2,8 @@
 // the has-a-match answer of RDKit's SmartsToMol and SubstructMatch on RDKit's reading of the same
 // records, except the pairs listed below with their reason.
 
+#include "../SdRecordTexts.h"
+
 #include "chemistry/RingPerception.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/MoleculeInvariants.h"
@@ -79,23 +81,6 @@ const std::pair<const char*, const char*> unreadableForRdkit[] = {
     {"F/C=C/?F", "RDKit reads no \"/?\" (direction or unspecified)"},
 };
 
-std::string fileText(const char* path)
-{
-    std::ifstream input(path);
-    std::stringstream buffer;
-    buffer << input.rdbuf();
-    return buffer.str();
-}
-
-std::vector<std::string> recordTexts(const std::string& text)
-{
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
-        records.push_back(text.substr(start, end + 5 - start));
-    return records;
-}
-
 std::vector<std::string> corpusPatterns()
 {
     std::vector<std::string> patterns;
@@ -113,7 +98,7 @@ class SmartsRdkitAgreement : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const std::string& record : recordTexts(fileText(nciFile))) {
+        for (const std::string& record : varnextest::recordTexts(varnextest::fileText(nciFile))) {
             names.push_back("record " + std::to_string(names.size() + 1));
             // Daylight-like aromaticity, as RDKit perceives it.
             toolkit::ToolkitMolecule toolkitMolecule;

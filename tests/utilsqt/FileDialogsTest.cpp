@@ -1,5 +1,7 @@
 #include "utilsqt/FileDialogs.h"
 
+#include "../FileDialogAnswer.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -159,34 +161,6 @@ TEST_F(SaasTest, HostedStartPathsMoveIntoTheServiceHome)
 
 namespace {
 
-/// Runs respond on the next modal file dialog, again on later ticks while it stays open (a dialog
-/// that is still setting itself up may ignore the first answer); rejects it after five seconds.
-void respondToNextDialog(std::function<void(QFileDialog*)> respond)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto ticks = std::make_shared<int>(0);
-    auto answered = std::make_shared<QPointer<QFileDialog>>();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, respond, ticks, answered] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (*ticks > 0 && (!dialog || dialog != answered->data())) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (!dialog)
-            return;
-        *answered = dialog;
-        if (++*ticks > 500) {
-            dialog->reject();
-            ADD_FAILURE() << "the dialog did not take the answer";
-            return;
-        }
-        respond(dialog);
-    });
-    timer->start();
-}
-
 struct SeenDialog
 {
     QString title;
@@ -225,7 +199,7 @@ TEST_F(SaasTest, DialogsGetTheirArgumentsAndTheMappedStartFolder)
     };
 
     QString selectedFilter;
-    respondToNextDialog(answer(serviceHome() + "notes.xml"));
+    varnextest::respondToNextFileDialog(answer(serviceHome() + "notes.xml"));
     const QString opened = fileDialogGetOpenFileName(nullptr, "Load Query", "/elsewhere/notes.xml",
                                                      filter, &selectedFilter, options);
     EXPECT_EQ(text(opened), text(serviceHome() + "notes.xml"));
@@ -235,18 +209,18 @@ TEST_F(SaasTest, DialogsGetTheirArgumentsAndTheMappedStartFolder)
     EXPECT_TRUE(seen.options.testFlags(options));
     EXPECT_EQ(text(selectedFilter), "All files (*)");
 
-    respondToNextDialog(answer(serviceHome() + "new.xml"));
+    varnextest::respondToNextFileDialog(answer(serviceHome() + "new.xml"));
     const QString saved =
         fileDialogGetSaveFileName(nullptr, "Save Query", "", filter, nullptr, options);
     EXPECT_EQ(text(saved), text(serviceHome() + "new.xml"));
     EXPECT_EQ(text(seen.title), "Save Query");
     EXPECT_EQ(text(seen.directory), text(serviceFolder));
 
-    respondToNextDialog(answer({}));
+    varnextest::respondToNextFileDialog(answer({}));
     EXPECT_TRUE(
         fileDialogGetSaveFileName(nullptr, "Save Query", "", filter, nullptr, options).isEmpty());
 
-    respondToNextDialog(answer({}));
+    varnextest::respondToNextFileDialog(answer({}));
     EXPECT_TRUE(
         fileDialogGetExistingDirectory(nullptr, "Select Query File Path", "/elsewhere",
                                        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog)

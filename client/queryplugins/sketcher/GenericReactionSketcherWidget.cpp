@@ -21,6 +21,7 @@
 #include "sketcher/SketcherClipboard.h"
 #include "sketcher/SketcherContextMenus.h"
 #include "sketcher/SketcherSelection.h"
+#include "sketcher/SketcherToolbar.h"
 #include "smarts/SmartsWriter.h"
 #include "utilsqt/FileDialogs.h"
 #include "utilsqt/ToolButtonWithMenu.h"
@@ -46,19 +47,6 @@
 namespace {
 
 constexpr double imageWidth = 1000.0;
-
-template <typename Button>
-Button* toolButton(QWidget* parent, const char* name, const char* iconPath, int width)
-{
-    auto* button = new Button(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumSize(width, 30);
-    button->setMaximumSize(width, 30);
-    button->setIcon(QIcon(QString::fromLatin1(iconPath)));
-    button->setIconSize(QSize(21, 21));
-    button->setText(QString());
-    return button;
-}
 
 QString translated(const char* text)
 {
@@ -111,30 +99,23 @@ void GenericReactionSketcherWidget::Form::setupUi(QWidget* widget)
     buttonLayout = new QHBoxLayout();
     buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
     buttonLayout->setSpacing(1);
-    selectButton = toolButton<QToolButton>(widget, "selectButton_", ":/resources/pointer.svg", 30);
-    selectButton->setCheckable(true);
-    selectButton->setToolTip(QString());
-    drawButton = toolButton<QToolButton>(widget, "drawButton_", ":/resources/single-bond.svg", 30);
-    drawButton->setCheckable(true);
+    selectButton = toolbarToolButton(widget, "selectButton_", ":/resources/pointer.svg");
+    drawButton = toolbarToolButton(widget, "drawButton_", ":/resources/single-bond.svg");
     drawButton->setToolTip(
         translated("Use this tool to sketch atoms and bonds and to edit bond types"));
-    eraseButton = toolButton<QToolButton>(widget, "eraseButton_", ":/resources/eraser.svg", 30);
-    eraseButton->setCheckable(true);
-    wedgeButton =
-        toolButton<QToolButton>(widget, "wedgeButton_", ":/resources/solid-wedge.svg", 30);
-    wedgeButton->setCheckable(true);
-    templateButton = toolButton<ChemistrySketcherTemplateButton>(
-        widget, "templateButton_", ":/resources/cyclopentane.svg", 45);
+    eraseButton = toolbarToolButton(widget, "eraseButton_", ":/resources/eraser.svg");
+    wedgeButton = toolbarToolButton(widget, "wedgeButton_", ":/resources/solid-wedge.svg");
+    templateButton = toolbarMenuButton<ChemistrySketcherTemplateButton>(
+        widget, "templateButton_", ":/resources/cyclopentane.svg");
     templateButton->setCheckable(true);
-    editConstraintsButton = toolButton<UtilsQt::ToolButtonWithMenu>(
-        widget, "editConstraintsButton_", ":/resources/edit_property21x21.svg", 45);
+    editConstraintsButton = toolbarMenuButton<UtilsQt::ToolButtonWithMenu>(
+        widget, "editConstraintsButton_", ":/resources/edit_property21x21.svg");
     editConstraintsButton->setToolTip(translated("Edit atom and bond constraints"));
     reactionArrowButton =
-        toolButton<QToolButton>(widget, "reactionArrowButton_", ":/resources/right-arrow.svg", 30);
-    reactionArrowButton->setCheckable(true);
+        toolbarToolButton(widget, "reactionArrowButton_", ":/resources/right-arrow.svg");
     reactionArrowButton->setToolTip(translated("Use this tool to add a reaction arrow"));
-    mappingOptionsButton = toolButton<UtilsQt::ToolButtonWithMenu>(
-        widget, "mappingOptionsButton_", ":/resources/mappingcursor.svg", 45);
+    mappingOptionsButton = toolbarMenuButton<UtilsQt::ToolButtonWithMenu>(
+        widget, "mappingOptionsButton_", ":/resources/mappingcursor.svg");
     mappingOptionsButton->setCheckable(true);
     mappingOptionsButton->setToolTip(translated("Edit atom map IDs"));
 

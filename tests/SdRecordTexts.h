@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading SD files as record texts for tests that compare with RDKit.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace varnextest {
+
+/// Debian rdkit-data's 200 NCI records.
+inline constexpr char nciFirst200File[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
+
+/// The whole file; empty when it cannot be read.
+inline std::string fileText(const char* path)
+{
+    std::ifstream input(path);
+    std::stringstream buffer;
+    buffer << input.rdbuf();
+    return buffer.str();
+}
+
+/// The file's records as texts, each ending with its "$$$$" line.
+inline std::vector<std::string> recordTexts(const std::string& text)
+{
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
+        records.push_back(text.substr(start, end + 5 - start));
+    return records;
+}
+
+} // namespace varnextest
