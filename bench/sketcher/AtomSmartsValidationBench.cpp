@@ -1,6 +1,7 @@
-// Validation of the atom constraint dialog's SMARTS text on 100,000-character inputs: the atom
-// expression reader alone, RDKit's SmartsToMol on the same text, and the dialog itself (a paste
-// of the whole text, and one typed character plus its deletion at the end of it).
+// Validation of the atom constraint dialog's SMARTS text on 100,000-character inputs: the check
+// the dialog runs, the atom expression reader that OK runs, RDKit's SmartsToMol on the same text,
+// and the dialog itself (a paste of the whole text, and one typed character plus its deletion at
+// the end of it).
 
 #include "query/QueryAtom.h"
 #include "sketcher/AtomConstraintDialog.h"
@@ -52,6 +53,9 @@ const std::vector<NamedText>& texts()
         list.push_back({"oneAtomOrList", "[" + repeated("#6,", textLength - 4) + "#7]"});
         // One atom whose recursive SMARTS is a long chain.
         list.push_back({"oneAtomRecursiveChain", "[$(" + repeated("C", textLength - 5) + ")]"});
+        list.push_back(
+            {"oneAtomRecursiveDirectional", "[$(" + repeated("C/", textLength - 6) + "C)]"});
+        list.push_back({"oneAtomRecursiveRings", "[$(" + repeated("C1CC1", textLength - 5) + ")]"});
         // Not one atom.
         list.push_back({"chain", repeated("C", textLength)});
         list.push_back({"branches", repeated("C(O)", textLength)});
@@ -77,6 +81,19 @@ void ourReader(benchmark::State& state)
         const QueryAtomPtr atom = parseSmartsAtomExpression(input.text);
         valid = bool(atom);
         benchmark::DoNotOptimize(atom);
+    }
+    state.counters["valid"] = valid ? 1 : 0;
+    state.SetBytesProcessed(std::int64_t(state.iterations() * input.text.size()));
+}
+
+void ourCheck(benchmark::State& state)
+{
+    const NamedText& input = texts().at(std::size_t(state.range(0)));
+    state.SetLabel(input.name);
+    bool valid = false;
+    for (auto _ : state) {
+        valid = isValidSmartsAtomExpression(input.text);
+        benchmark::DoNotOptimize(valid);
     }
     state.counters["valid"] = valid ? 1 : 0;
     state.SetBytesProcessed(std::int64_t(state.iterations() * input.text.size()));
@@ -160,6 +177,7 @@ void allTexts(benchmark::internal::Benchmark* benchmark)
 
 } // namespace
 
+BENCHMARK(ourCheck)->Name("atomSmarts/isValidSmartsAtomExpression")->Apply(allTexts);
 BENCHMARK(ourReader)->Name("atomSmarts/parseSmartsAtomExpression")->Apply(allTexts);
 BENCHMARK(rdkitReader)->Name("atomSmarts/RDKit::SmartsToMol")->Apply(allTexts);
 BENCHMARK(dialogPaste)->Name("atomSmarts/dialogPaste")->Apply(allTexts);

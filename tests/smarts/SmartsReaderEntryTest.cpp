@@ -34,10 +34,12 @@ TEST(SmartsReaderEntry, UnreadableTextGivesAnEmptyPointer)
           "[C@H2](F)F", "[C]]", "C)", "[[C]", "C((C))", "[C,]", "[$(C]", "[$()]", "C..C", ".C",
           "C.", "[]", "C1C1", "=C", "[C@]", "Q",
           // Atomic and mass numbers that atoms cannot hold.
-          "[#0]", "[!#0]", "[#119]", "[#999999999]", "[1000C]", "[C1000]", "[999999999C9]"}) {
+          "[#0]", "[!#0]", "[#119]", "[#999999999]", "[1000C]", "[C1000]", "[999999999C9]",
+          "[$(C[#119])]", "[C;!$([1000C]C)]", "[$(CC[$(C[#0])])]"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseSmartsQuery(text));
         EXPECT_FALSE(parseSmartsAtomExpression(text));
+        EXPECT_FALSE(isValidSmartsAtomExpression(text));
     }
 }
 
@@ -147,9 +149,13 @@ TEST(SmartsReaderEntry, AtomExpressionNeedsExactlyOneAtom)
     ASSERT_TRUE(mapped);
     EXPECT_EQ(description::atom(*mapped), "N&charge=1 map=3");
 
+    for (const char* text : {"[C;H1]", " C ", "[N+:3]", "[$(C[#118])]", "[!$([999C]);C]"})
+        EXPECT_TRUE(isValidSmartsAtomExpression(text)) << text;
+
     for (const char* text : {"CC", "C.C", "[C](C)", "[C@H](F)(Cl)Br", "", "C("}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseSmartsAtomExpression(text));
+        EXPECT_FALSE(isValidSmartsAtomExpression(text));
     }
 }
 

@@ -150,4 +150,18 @@ TEST(SmartsReaderRoundTrip, ReportNamesEveryConstraintTheTextLoses)
     }
 }
 
+// The dialog's check builds nothing, so it must refuse exactly what the reader refuses: every
+// reader text and corpus entry alone, as the only recursive SMARTS of an atom, and negated.
+TEST(SmartsAtomExpressionCheck, AgreesWithTheReader)
+{
+    for (const std::string& text : texts()) {
+        for (const std::string& expression :
+             {text, "[$(" + text + ")]", "[C;!$(" + text + "),N]", "[$(" + text + "):2]"}) {
+            SCOPED_TRACE(expression);
+            EXPECT_EQ(isValidSmartsAtomExpression(expression),
+                      bool(parseSmartsAtomExpression(expression)));
+        }
+    }
+}
+
 } // namespace

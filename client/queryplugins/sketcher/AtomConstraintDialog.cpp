@@ -231,7 +231,7 @@ void AtomConstraintDialog::onSmartsToggled(bool smarts)
 void AtomConstraintDialog::validateSmarts()
 {
     const QString text = m_smartsEdit->toPlainText();
-    m_smartsValid = text.isEmpty() || parseSmartsAtomExpression(text.toStdString());
+    m_smartsValid = text.isEmpty() || isValidSmartsAtomExpression(text.toStdString());
     m_smartsWarningLabel->setText(m_smartsValid ? QString() : tr("Invalid"));
     updateOkButton();
 }

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,16 @@ void CorvaneSmartsCallback::onAtomOperator(int code)
     }
 }
 
+void CorvaneSmartsCallback::checkAtomPrimitive(int code, int value)
+{
+    // Atoms hold mass numbers below unsetMassNumber, which stands for the natural element.
+    if (code == smiles::MassNumber && value >= corvane::unsetMassNumber)
+        throw std::out_of_range("mass number out of range");
+    if (code == smiles::AtomicNumber &&
+        corvane::elementTypeFromAtomicNumber(value) == corvane::NoElement)
+        throw std::out_of_range("atomic number out of range");
+}
+
 void CorvaneSmartsCallback::onAtomPrimitive(int code, int value)
 {
     const bool negated = atomNegated;
@@ -206,14 +218,11 @@ void CorvaneSmartsCallback::onAtomPrimitive(int code, int value)
         constraint = boost::make_shared<RingCountConstraint>(countCondition(0, negated));
         break;
     case smiles::MassNumber:
-        // Atoms hold mass numbers below unsetMassNumber, which stands for the natural element.
-        if (value >= corvane::unsetMassNumber)
-            throw std::out_of_range("mass number out of range");
+        checkAtomPrimitive(code, value);
         constraint = boost::make_shared<MassNumberConstraint>(countCondition(value, negated));
         break;
     case smiles::AtomicNumber: {
-        if (corvane::elementTypeFromAtomicNumber(value) == corvane::NoElement)
-            throw std::out_of_range("atomic number out of range");
+        checkAtomPrimitive(code, value);
         auto element = makeElementConstraint(value);
         element->setMatchMode(negated ? 1 : 0);
         constraint = element;
@@ -512,21 +521,42 @@ void CorvaneSmartsCallback::deriveDoubleBondStereo()
 {
     if (bondDirections.size() < 2)
         return;
+    // Only two records with a double bond between an end of one and an end of the other can give
+    // a stereo constraint: find those pairs through the double bonds' ends, then try them in the
+    // order of the records, as a test of every pair would.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> recordsAt;
     for (std::size_t i = 0; i < bondDirections.size(); ++i) {
-        for (std::size_t j = i + 1; j < bondDirections.size(); ++j) {
-            const BondDirectionRecord& p = bondDirections[i];
-            const BondDirectionRecord& q = bondDirections[j];
-            const bool u = p.orUnspecified || q.orUnspecified;
-            // Reading a directional bond backwards exchanges its up and down flags.
-            tryDoubleBondStereo(p.source, p.target, q.source, q.target, p.up, p.down, q.up, q.down,
+        recordsAt[std::size_t(bondDirections[i].source)].push_back(i);
+        recordsAt[std::size_t(bondDirections[i].target)].push_back(i);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (const auto& edge : corvane::edgeRange(*query)) {
+        if (!hasBondType(*corvane::graphEdge(*query, edge), corvane::Bond::Double))
+            continue;
+        const auto u = recordsAt.find(boost::source(edge, query->graph()));
+        const auto v = recordsAt.find(boost::target(edge, query->graph()));
+        if (u == recordsAt.end() || v == recordsAt.end())
+            continue;
+        for (const std::size_t i : u->second)
+            for (const std::size_t j : v->second)
+                if (i != j)
+                    pairs.emplace_back(std::min(i, j), std::max(i, j));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        const BondDirectionRecord& p = bondDirections[i];
+        const BondDirectionRecord& q = bondDirections[j];
+        const bool u = p.orUnspecified || q.orUnspecified;
+        // Reading a directional bond backwards exchanges its up and down flags.
+        tryDoubleBondStereo(p.source, p.target, q.source, q.target, p.up, p.down, q.up, q.down,
+                            u) ||
+            tryDoubleBondStereo(p.target, p.source, q.source, q.target, p.down, p.up, q.up, q.down,
                                 u) ||
-                tryDoubleBondStereo(p.target, p.source, q.source, q.target, p.down, p.up, q.up,
-                                    q.down, u) ||
-                tryDoubleBondStereo(p.source, p.target, q.target, q.source, p.up, p.down, q.down,
-                                    q.up, u) ||
-                tryDoubleBondStereo(p.target, p.source, q.target, q.source, p.down, p.up, q.down,
-                                    q.up, u);
-        }
+            tryDoubleBondStereo(p.source, p.target, q.target, q.source, p.up, p.down, q.down, q.up,
+                                u) ||
+            tryDoubleBondStereo(p.target, p.source, q.target, q.source, p.down, p.up, q.down, q.up,
+                                u);
     }
 }
 

@@ -58,6 +58,11 @@ public:
     void onRecursiveEnd();
     void onChirality(int atom, int classCode, const std::vector<int>& neighbours);
 
+    /// Throws std::out_of_range for a primitive whose value no query atom can hold (a mass number
+    /// at or above the unset mark, an atomic number of no element); the only faults the callback
+    /// adds to those of the parser.
+    static void checkAtomPrimitive(int code, int value);
+
     /// Completes the caller's query after a successful parse.
     void finish();
     void deriveDoubleBondStereo();

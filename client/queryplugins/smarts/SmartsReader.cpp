@@ -50,6 +50,14 @@ std::size_t bracketMatch(std::string_view text, std::size_t start, bool withMass
     return i + 1 - start;
 }
 
+/// One parser per thread: it keeps its buffers, so reading a long text again (as an editor does
+/// on every keystroke) does not allocate them anew.
+smiles::Parser& threadParser()
+{
+    thread_local smiles::Parser parser;
+    return parser;
+}
+
 template <class Body> bool guarded(Body&& body) noexcept
 {
     try {
@@ -68,10 +76,9 @@ boost::shared_ptr<SubstructureSearchQuery> readQuery(std::string text)
     const bool read = guarded([&] {
         query = boost::shared_ptr<SubstructureSearchQuery>(new SubstructureSearchQuery());
         CorvaneSmartsCallback callback(query);
-        smiles::Parser parser;
         callback.reset();
         if (!text.empty()) {
-            parser.parse(text, callback, smiles::Mode::Smarts);
+            threadParser().parse(text, callback, smiles::Mode::Smarts);
             callback.finish();
         }
     });
@@ -80,8 +87,8 @@ boost::shared_ptr<SubstructureSearchQuery> readQuery(std::string text)
     return query;
 }
 
-/// Syntax-only callback that stops the parser at the second atom outside recursive SMARTS, so
-/// that a long text of many atoms is refused before any query is built.
+/// Callback that builds nothing: it stops the parser at the second atom outside recursive SMARTS
+/// and refuses what the query builder would refuse, so that a text passing it reads as one atom.
 struct SingleAtomCheck : smiles::NullCallback
 {
     struct SecondAtom
@@ -89,6 +96,10 @@ struct SingleAtomCheck : smiles::NullCallback
     };
     void onAtom(int, bool) { countAtom(); }
     void onAtomStart() { countAtom(); }
+    void onAtomPrimitive(int code, int value)
+    {
+        CorvaneSmartsCallback::checkAtomPrimitive(code, value);
+    }
     void onRecursiveStart() { ++depth; }
     void onRecursiveEnd() { --depth; }
     void countAtom()
@@ -99,6 +110,22 @@ struct SingleAtomCheck : smiles::NullCallback
     int depth = 0;
     int atoms = 0;
 };
+
+/// The trimmed and normalised text, or an empty text when it does not read as one atom.
+std::string singleAtomText(std::string text)
+{
+    boost::algorithm::trim(text);
+    normalizeExplicitHydrogenBrackets(text);
+    const bool singleAtom = !text.empty() && guarded([&] {
+        SingleAtomCheck check;
+        threadParser().parse(text, check, smiles::Mode::Smarts);
+        if (check.atoms != 1)
+            throw SingleAtomCheck::SecondAtom();
+    });
+    if (!singleAtom)
+        text.clear();
+    return text;
+}
 
 } // namespace
 
@@ -138,19 +165,17 @@ boost::shared_ptr<SubstructureSearchQuery> parseSmartsQuery(std::string text)
     return readQuery(std::move(text));
 }
 
+bool isValidSmartsAtomExpression(std::string text)
+{
+    return !singleAtomText(std::move(text)).empty();
+}
+
 boost::shared_ptr<QueryAtom> parseSmartsAtomExpression(std::string text)
 {
     // Atoms are only ever added to the syntax's atoms, so a text of more than one is refused
-    // by the cheap syntax pass.
-    boost::algorithm::trim(text);
-    normalizeExplicitHydrogenBrackets(text);
-    const bool singleAtom = !text.empty() && guarded([&] {
-        SingleAtomCheck check;
-        smiles::parse(text, check, smiles::Mode::Smarts);
-        if (check.atoms != 1)
-            throw SingleAtomCheck::SecondAtom();
-    });
-    if (!singleAtom)
+    // by the cheap check before any query is built.
+    text = singleAtomText(std::move(text));
+    if (text.empty())
         return {};
     const boost::shared_ptr<SubstructureSearchQuery> query = readQuery(std::move(text));
     if (!query || corvane::vertexCount(*query) != 1)

@@ -17,6 +17,9 @@ boost::shared_ptr<SubstructureSearchQuery> parseSmartsQuery(std::string text);
 /// not describe exactly one atom. Never throws.
 boost::shared_ptr<QueryAtom> parseSmartsAtomExpression(std::string text);
 
+/// True exactly when parseSmartsAtomExpression would return an atom, found without building it.
+bool isValidSmartsAtomExpression(std::string text);
+
 /// True when the trimmed text is also valid SMILES (or blank).
 bool isValidSmarts(std::string text);
 
