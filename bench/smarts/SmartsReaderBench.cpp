@@ -102,6 +102,15 @@ std::string chiralAlternatives(int centres)
     return text + "C";
 }
 
+/// Alternating single and double bonds written with directions, as "F/C=C/C=C/...".
+std::string directionalPolyene(int doubleBonds)
+{
+    std::string text = "F";
+    for (int i = 0; i < doubleBonds; ++i)
+        text += "/C=C";
+    return text + "/F";
+}
+
 void readPathological(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) {
@@ -115,6 +124,7 @@ void readPathological(benchmark::State& state, const std::string& text)
 BENCHMARK_CAPTURE(readPathological, chain of 5000 atoms, longChain(5000));
 BENCHMARK_CAPTURE(readPathological, recursion 64 deep, nestedRecursion(64));
 BENCHMARK_CAPTURE(readPathological, 200 chiral alternatives, chiralAlternatives(200));
+BENCHMARK_CAPTURE(readPathological, 5000 directional double bonds, directionalPolyene(5000));
 
 void rdkitPathological(benchmark::State& state, const std::string& text)
 {
@@ -129,5 +139,6 @@ void rdkitPathological(benchmark::State& state, const std::string& text)
 BENCHMARK_CAPTURE(rdkitPathological, chain of 5000 atoms, longChain(5000));
 BENCHMARK_CAPTURE(rdkitPathological, recursion 64 deep, nestedRecursion(64));
 BENCHMARK_CAPTURE(rdkitPathological, 200 chiral alternatives, chiralAlternatives(200));
+BENCHMARK_CAPTURE(rdkitPathological, 5000 directional double bonds, directionalPolyene(5000));
 
 } // namespace
