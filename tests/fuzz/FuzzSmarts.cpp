@@ -1,7 +1,10 @@
-// SMARTS text: read, written back and read again.
+// SMARTS text: read, written back and read again; the atom expression check agrees with the
+// reader on the text alone and as a recursive SMARTS.
 
 #include "FuzzCore.h"
+#include "FuzzSeeds.h"
 
+#include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
 #include "smarts/SmartsWriter.h"
@@ -20,6 +23,10 @@ int main(int argc, char** argv)
     reader.dictionary = {"[", "]", "(", ")", "$(", "!", "&", ";",   ",",         "@", "@@", "#",
                          "-", "+", "D", "X", "R",  "r", "H", "%10", "999999999", "/", "\\", "~"};
     reader.read = [](const std::string& input) {
+        for (const std::string& expression : {input, "[$(" + input + ")]"})
+            if (isValidSmartsAtomExpression(expression) !=
+                bool(parseSmartsAtomExpression(expression)))
+                fail("atom expression check and reader disagree on " + expression);
         const auto query = parseSmartsQuery(input);
         if (!query)
             return;
