@@ -50,12 +50,18 @@ std::size_t bracketMatch(std::string_view text, std::size_t start, bool withMass
     return i + 1 - start;
 }
 
-/// One parser per thread: it keeps its buffers, so reading a long text again (as an editor does
-/// on every keystroke) does not allocate them anew.
-smiles::Parser& threadParser()
+/// Parses with one parser per thread, which keeps its buffers: reading a long text again (as an
+/// editor does on every keystroke) does not allocate them anew. Longer texts than any editor
+/// shows get a parser of their own, so that the kept buffers stay a few megabytes at most.
+template <class Callback> void parseSmarts(std::string_view text, Callback& callback)
 {
+    constexpr std::size_t longestKeptText = 150000;
+    if (text.size() > longestKeptText) {
+        smiles::parse(text, callback, smiles::Mode::Smarts);
+        return;
+    }
     thread_local smiles::Parser parser;
-    return parser;
+    parser.parse(text, callback, smiles::Mode::Smarts);
 }
 
 template <class Body> bool guarded(Body&& body) noexcept
@@ -78,7 +84,7 @@ boost::shared_ptr<SubstructureSearchQuery> readQuery(std::string text)
         CorvaneSmartsCallback callback(query);
         callback.reset();
         if (!text.empty()) {
-            threadParser().parse(text, callback, smiles::Mode::Smarts);
+            parseSmarts(text, callback);
             callback.finish();
         }
     });
@@ -118,7 +124,7 @@ std::string singleAtomText(std::string text)
     normalizeExplicitHydrogenBrackets(text);
     const bool singleAtom = !text.empty() && guarded([&] {
         SingleAtomCheck check;
-        threadParser().parse(text, check, smiles::Mode::Smarts);
+        parseSmarts(text, check);
         if (check.atoms != 1)
             throw SingleAtomCheck::SecondAtom();
     });
