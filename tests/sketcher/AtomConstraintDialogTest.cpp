@@ -238,6 +238,37 @@ TEST_F(AtomDialogSession, SmartsPageTakesOnlyConstraintsAndTheMapNumber)
     EXPECT_EQ(atom.label(), "x1");
 }
 
+// The check while typing builds nothing, so it must still see what only the builder refused
+// before: numbers out of range deep inside a recursive SMARTS.
+TEST_F(AtomDialogSession, LongRecursiveSmartsIsCheckedAsTypedAndTakenOnOk)
+{
+    const QString chain =
+        QStringLiteral("[$(") + QString(99995, QLatin1Char('C')) + QStringLiteral(")]");
+    QueryAtom atom = atomFromSmarts("[N,O;H1]");
+    open(atom);
+    ASSERT_EQ(page(), 1);
+    pasteSmarts(chain);
+    EXPECT_TRUE(warning().isEmpty());
+    EXPECT_TRUE(okButton()->isEnabled());
+
+    smartsEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(smartsEdit(), Qt::Key_ParenRight);
+    EXPECT_EQ(warning(), QStringLiteral("Invalid"));
+    EXPECT_FALSE(okButton()->isEnabled());
+    QTest::keyClick(smartsEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(warning().isEmpty());
+
+    for (const char* outOfRange : {"[$(CC[#119])]", "[C;!$(C[1000C])]", "[$(C[$([#0]C)])]"}) {
+        pasteSmarts(QString::fromLatin1(outOfRange));
+        EXPECT_EQ(warning(), QStringLiteral("Invalid")) << outOfRange;
+    }
+
+    pasteSmarts(chain);
+    accept();
+    dialog->applyTo(atom);
+    EXPECT_EQ(atomSmarts(atom), chain.toStdString());
+}
+
 TEST_F(AtomDialogSession, TextThatIsNotOneAtomShowsInvalidAndLeavesTheAtom)
 {
     QString nested;
