@@ -13,6 +13,7 @@
 #include "query/Conditions.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
+#include "smarts/SmartsReader.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -231,6 +232,10 @@ int main(int argc, char** argv)
         for (const auto& edge : corvane::edgeRange(graph))
             archiveSeed('B', queryBondArchiveText(*corvane::graphEdge(graph, edge)));
     }
+    // Recursive SMARTS: the inner query's atoms go through pointers, though the class was first
+    // written by value.
+    for (const char* smarts : {"[$(C=O),$(C#N)]", "[N;!$(NC=O);$(N[#6])]"})
+        archiveSeed('q', queryAtomArchiveText(*parseSmartsAtomExpression(smarts)));
     archiveSeed('c',
                 conditionArchiveText(boost::make_shared<Conditions::InclusiveRange<int>>(1, 3)));
     archiveSeed('c', conditionArchiveText(boost::make_shared<Conditions::EqualTo<int>>(4)));

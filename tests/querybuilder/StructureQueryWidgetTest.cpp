@@ -207,6 +207,26 @@ TEST_F(StructureEditor, SupportedOperatorsAndStoredValues)
     EXPECT_EQ(canonical(editor->queryParts()[0]), "CCO");
 }
 
+TEST_F(StructureEditor, ThresholdTypedUnderAGermanLocaleReadsBack)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    item = criterion(STRUCTURE, "Structure", EQ, {"c1ccccc1O"});
+    {
+        const auto editor = open(false);
+        choose(*editor, "SIMILARITY");
+        auto* threshold = child<QDoubleSpinBox>(editor.get(), "similaritySpinBox");
+        threshold->setFocus();
+        threshold->selectAll();
+        QTest::keyClicks(threshold, "0.85");
+        EXPECT_EQ(editor->queryParts().mid(1), (QStringList{"LIKE", "0.85", "SMARTS"}));
+        EXPECT_EQ(item.values().value(1), QVariant("0.85"));
+    }
+    const auto reopened = open(false);
+    EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(reopened.get(), "similaritySpinBox")->value(), 0.85);
+    QLocale::setDefault(previous);
+}
+
 TEST_F(StructureEditor, LibraryEntriesAndLeavingTheLibrary)
 {
     folder.write("groups.json", hierarchytest::sampleHierarchy());

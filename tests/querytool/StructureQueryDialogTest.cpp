@@ -21,14 +21,17 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <memory>
@@ -245,6 +248,30 @@ protected:
         return query;
     }
 
+    /// The lines the demo's engine prints for the query XML on the demo database in the
+    /// folder (made on first use): the header "ID,SMILES", then one line per row.
+    static QStringList demoEngineRows(const QTemporaryDir& work, const QString& xml)
+    {
+        QFile file(work.filePath("query.xml"));
+        if (!file.open(QIODevice::WriteOnly))
+            return {"unwritable query file"};
+        file.write(xml.toUtf8());
+        file.close();
+        QProcess engine;
+        engine.start("/usr/bin/python3",
+                     {QStringLiteral(VARNEX_DEMO_DIR "/query_engine.py"), file.fileName(),
+                      "--database", work.filePath("demo.sqlite"), "--demo-program",
+                      QStringLiteral(VARNEX_DEMO_PROGRAM)});
+        EXPECT_TRUE(engine.waitForFinished(120000));
+        EXPECT_EQ(engine.exitCode(), 0) << engine.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(engine.readAllStandardOutput()).split('\n');
+        const qsizetype header = lines.indexOf("ID,SMILES");
+        EXPECT_GE(header, 0) << lines.join('\n').toStdString();
+        QStringList rows = header < 0 ? QStringList() : lines.mid(header);
+        rows.removeAll(QString());
+        return rows;
+    }
+
     hierarchytest::HierarchyFolder settings;
     std::unique_ptr<QueryTool> window;
 };
@@ -321,22 +348,7 @@ TEST_F(StructureCriterionInQueryTool, LibraryEntryPreviewsRowsOfTheDemoDatabase)
     QTemporaryDir work;
     QStringList rows;
     QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool, [&](const QString& xml) {
-        QFile file(work.filePath("query.xml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(xml.toUtf8());
-        file.close();
-        QProcess engine;
-        engine.start("/usr/bin/python3",
-                     {QStringLiteral(VARNEX_DEMO_DIR "/query_engine.py"), file.fileName(),
-                      "--database", work.filePath("demo.sqlite"), "--demo-program",
-                      QStringLiteral(VARNEX_DEMO_PROGRAM)});
-        ASSERT_TRUE(engine.waitForFinished(120000));
-        ASSERT_EQ(engine.exitCode(), 0) << engine.readAllStandardError().toStdString();
-        const QStringList lines = QString::fromUtf8(engine.readAllStandardOutput()).split('\n');
-        const qsizetype header = lines.indexOf("ID,SMILES");
-        ASSERT_GE(header, 0) << lines.join('\n').toStdString();
-        rows = lines.mid(header);
-        rows.removeAll(QString());
+        rows = demoEngineRows(work, xml);
         tool.setPreviewData(rows, {"SMILES"});
     });
     int shownRows = -1;
@@ -354,4 +366,72 @@ TEST_F(StructureCriterionInQueryTool, LibraryEntryPreviewsRowsOfTheDemoDatabase)
         const std::string smiles = row.section(',', 1).toStdString();
         EXPECT_TRUE(smartsFinds("[CX3](=O)[OX2H1]", smiles)) << smiles;
     }
+}
+
+TEST_F(StructureCriterionInQueryTool, DrawnQueryPreviewsTheRowsItsSmartsFinds)
+{
+    QueryTool& tool = openTool(true, QString());
+    tool.loadQuery(demoQuery(structureCriterion(IN, {})));
+    QueryDisplay::StructureQueryWidget* editor = openStructureEditor();
+    ASSERT_NE(editor, nullptr);
+
+    // A carbon-carbon bond, clicked once more to make it double.
+    ChemicalDiagramWidget* view = editor->querySketcher()->diagramWidget();
+    QTest::mouseClick(child<QToolButton>(editor->querySketcher(), "draw_button_"), Qt::LeftButton);
+    const QPoint from = view->viewport()->rect().center() - QPoint(30, 0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view->viewport(), from + QPoint(10 * step, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(60, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 0));
+    EXPECT_FALSE(widgettest::saveScreenshot(&tool, "query-tool-drawn-query.png").isEmpty());
+    const QString smarts = currentQuery().criteria().value(0).values().value(0).toString();
+
+    QTemporaryDir work;
+    QStringList rows;
+    QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool, [&](const QString& xml) {
+        rows = demoEngineRows(work, xml);
+        tool.setPreviewData(rows, {"SMILES"});
+    });
+    const auto back = widgettest::finishModalDialog(false);
+    QTest::mouseClick(child<QPushButton>(&tool, "previewButton"), Qt::LeftButton);
+    EXPECT_TRUE(back->ran());
+
+    // RDKit over every compound of the database finds the same rows with the drawn SMARTS.
+    Query everything;
+    everything.setDataSource("Demo compounds");
+    everything.setProperties({"ID", "SMILES"});
+    CorvaneQuery::QueryXmlWriter writer(&everything);
+    QStringList expected{"ID,SMILES"};
+    for (const QString& row : demoEngineRows(work, writer.toXml()).mid(1)) {
+        if (smartsFinds(smarts, row.section(',', 1).toStdString()))
+            expected.append(row);
+    }
+    EXPECT_GT(expected.size(), 10) << smarts.toStdString();
+    EXPECT_EQ(rows, expected) << smarts.toStdString();
+}
+
+TEST_F(StructureCriterionInQueryTool, WideEditorScrollsToItsResetButton)
+{
+    QueryTool& tool = openTool(true, QString());
+    tool.loadQuery(demoQuery(structureCriterion(IN, {"c1ccccc1O"})));
+    QueryDisplay::StructureQueryWidget* editor = openStructureEditor();
+    ASSERT_NE(editor, nullptr);
+    std::string report;
+    ASSERT_FALSE(editor->querySketcher()->smarts(report).empty());
+
+    // The user drags the view's scroll bar to its end; Reset is then in sight and clears.
+    QueryDisplay::QueryDisplayView* view = tool.queryDisplay()->view();
+    QScrollBar* scrollBar = view->horizontalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    criteriatest::settle();
+    auto* reset = child<QPushButton>(editor->querySketcher(), "reset_button_");
+    const QRectF inEditor(reset->mapTo(editor, QPoint()), reset->size());
+    const QRect onView =
+        view->mapFromScene(editor->graphicsProxyWidget()->mapToScene(inEditor)).boundingRect();
+    EXPECT_TRUE(view->viewport()->rect().contains(onView))
+        << onView.right() << " past " << view->viewport()->width();
+    EXPECT_FALSE(widgettest::saveScreenshot(&tool, "query-tool-wide-editor.png").isEmpty());
+    criteriatest::click(view, onView.center());
+    EXPECT_EQ(editor->querySketcher()->smarts(report), "");
 }

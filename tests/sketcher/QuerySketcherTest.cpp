@@ -392,3 +392,84 @@ TEST_F(QuerySketcherSession, PastedHydrogensThatArePartOfTheQueryStayInIt)
         EXPECT_EQ(exportedSmarts(), row.exported);
     }
 }
+
+TEST_F(QuerySketcherSession, RecursiveSmartsSurvivesUndoRedoAndCopyIntoAnotherSketcher)
+{
+    pasteWithKeys(QStringLiteral("[$(C=O),$(C#N)]CN"));
+    const std::string pasted = exportedSmarts();
+    ASSERT_NE(pasted.find("$(C=O)"), std::string::npos) << pasted;
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_EQ(atoms.size(), 3);
+    chooseAtomMenuPath(atoms[2], {QStringLiteral("Charge"), QStringLiteral("+1")});
+    const std::string charged = exportedSmarts();
+    ASSERT_NE(charged, pasted);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(exportedSmarts(), pasted);
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(exportedSmarts(), charged);
+
+    // A lasso round the whole drawing, Ctrl+C, and Ctrl+V in a second sketcher.
+    QWidget* viewport = view->viewport();
+    const int right = viewport->width() - 4;
+    const int bottom = viewport->height() - 4;
+    const QPoint corners[] = {{3, 3}, {right, 3}, {right, bottom}, {3, bottom}, {3, 4}};
+    sketchertest::hover(*view, corners[0]);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, corners[0]);
+    for (int side = 1; side < 5; ++side)
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(viewport,
+                             corners[side - 1] + (corners[side] - corners[side - 1]) * step / 4);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, corners[4]);
+    for (const GraphicsAtom* atom : heavyAtoms())
+        EXPECT_TRUE(atom->isSelected());
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+
+    QuerySketcherDriver other;
+    other.open();
+    QTest::mouseMove(other.view->viewport(), QPoint(200, 150));
+    other.view->setFocus();
+    QTest::keyClick(other.view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other.exportedSmarts(), charged);
+    other.saveScreenshot(QStringLiteral("query-sketcher-recursive-pasted.png"));
+    other.close();
+}
+
+TEST_F(QuerySketcherSession, BondDialogsLeftAsTheyOpenedKeepAPastedBondTypeList)
+{
+    // The reader joins the two types of "-,=" by OR, which the type boxes cannot show.
+    pasteWithKeys(QStringLiteral("C-,=;@N"));
+    const std::string pasted = exportedSmarts();
+    ASSERT_EQ(pasted, "C-,=;@N");
+    const auto bondPoint = [this] {
+        return sketchertest::viewPointOf(*view, sketchertest::heavyBonds(*view).front());
+    };
+    {
+        auto driver = editingtest::editDialog(
+            [](QWidget* dialog) {
+                sketchertest::saveScreenshot(*dialog, QStringLiteral("bond-types-unshown.png"));
+            },
+            true);
+        editingtest::PopupDriver menu([](QMenu* top) {
+            editingtest::chooseMenuPath(top,
+                                        {QStringLiteral("Bond Types"), QStringLiteral("Other...")});
+        });
+        rightClick(bondPoint());
+        EXPECT_TRUE(menu.ran());
+        EXPECT_TRUE(driver->ran());
+    }
+    EXPECT_EQ(exportedSmarts(), pasted);
+
+    sketchertest::hover(*view, bondPoint());
+    sketchertest::click(*view, bondPoint());
+    ASSERT_TRUE(sketchertest::heavyBonds(*view).front()->isSelected());
+    {
+        auto driver = editingtest::editDialog([](QWidget*) {}, true);
+        auto* constraints =
+            child<UtilsQt::ToolButtonWithMenu>(sketcher.get(), "edit_constraints_button_");
+        constraints->menu()->actions().at(1)->trigger();
+        EXPECT_TRUE(driver->ran());
+    }
+    EXPECT_EQ(exportedSmarts(), pasted);
+}

@@ -48,11 +48,18 @@ def _fingerprint(molecule):
     return rdMolDescriptors.GetMorganFingerprintAsBitVect(molecule, 2, 2048)
 
 
-def _query_molecule(text):
-    """The query of a SMILES or, failing that, SMARTS value."""
-    molecule = Chem.MolFromSmiles(text) if text else None
-    if molecule is None and text:
-        molecule = Chem.MolFromSmarts(text)
+def _query_molecule(text, substructure):
+    """The query of a structure value. A substructure value is read as SMARTS first: the query
+    sketcher writes atoms as "[#6]", which as SMILES would be radicals that match no compound.
+    Other values are read as SMILES first. Either falls back to the other reader."""
+    readers = [Chem.MolFromSmarts, Chem.MolFromSmiles]
+    if not substructure:
+        readers.reverse()
+    molecule = None
+    for reader in readers:
+        molecule = reader(text) if text else None
+        if molecule is not None:
+            break
     if molecule is None:
         raise QueryError("Not a SMILES or SMARTS structure: %r" % text)
     return molecule
@@ -67,7 +74,7 @@ class _Chemistry:
     def add(self, operator, values):
         if not values:
             raise QueryError("The structure criterion has no structure")
-        query = _query_molecule(values[0])
+        query = _query_molecule(values[0], operator in ("IN", "NOTIN"))
         entry = {"operator": operator, "query": query}
         if operator == "EQ":
             entry["key"] = Chem.MolToSmiles(query)

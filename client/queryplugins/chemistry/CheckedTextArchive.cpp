@@ -130,7 +130,10 @@ void CheckedTextArchive::vload(boost::archive::class_id_type& id)
     if (value < -1)
         refuse("negative class id " + std::to_string(value));
     if (value < declared) {
-        if (!m_classes[static_cast<std::size_t>(value)].declaredByPointer)
+        // A class read by value before is written tracked when it is also saved through
+        // pointers (a query atom of a recursive constraint's query inside a query atom).
+        const ClassSlot& known = m_classes[static_cast<std::size_t>(value)];
+        if (!known.declaredByPointer && !known.tracked)
             refuse("class id " + std::to_string(value) + " names no class read through a pointer");
     } else {
         if (value > declared + m_undeclaredSlots)

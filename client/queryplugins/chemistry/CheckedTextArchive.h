@@ -6,8 +6,9 @@
 // of another class, a string length is allocated before a character is read. This archive checks
 // each such token as it is read and before Boost acts on it:
 //   - the header: the signature and a library version this Boost can read;
-//   - class ids: the null tag, a class already declared through a pointer, or the next one;
-//     a class name declared once;
+//   - class ids: the null tag, a class already declared through a pointer (or read by value
+//     with tracking, as classes also saved through pointers are), or the next one; a class name
+//     declared once;
 //   - object ids: an object already read (of the same class, through a pointer) or the next one;
 //   - tracking flags and class versions within their ranges;
 //   - string lengths and collection counts within the characters that remain.

@@ -225,6 +225,10 @@ void QueryDisplayScene::fitToView()
         return;
     QRectF area = sceneViews.first()->viewport()->rect();
     m_container->resize(area.width(), m_container->size().height());
+    // An editor wider than the view keeps its minimum width; the scene follows it, so that the
+    // view's scroll bar reaches the editor's far side.
+    if (m_container->size().width() > area.width())
+        area.setWidth(m_container->size().width());
     const qreal preferredHeight = m_container->effectiveSizeHint(Qt::PreferredSize).height();
     if (preferredHeight > area.height())
         area.setHeight(preferredHeight);

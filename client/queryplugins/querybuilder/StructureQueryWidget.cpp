@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -109,6 +110,9 @@ void StructureQueryWidget::buildForm()
     m_similaritySpinBox->setSingleStep(0.01);
     m_similaritySpinBox->setDecimals(2);
     m_similaritySpinBox->setValue(0.7);
+    // The shown text is saved and read back as a number, so it must not follow the user's
+    // locale ("0,70" would read as 0).
+    m_similaritySpinBox->setLocale(QLocale::c());
     similarityRow->addWidget(m_similaritySpinBox);
     column->addLayout(similarityRow);
     auto* inputLabel = new QLabel(tr("Input Method:"), this);

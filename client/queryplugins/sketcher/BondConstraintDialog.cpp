@@ -74,11 +74,13 @@ BondConstraintDialog::BondConstraintDialog(QWidget* parent) : QDialog(parent)
 void BondConstraintDialog::setQueryBond(const QueryBond& bond, bool showMatchUnspecified,
                                         bool matchUnspecified)
 {
+    m_unshownCyclicityIndex = m_cyclicityComboBox->currentIndex();
     if (!m_bondTypeWidget->setQueryBond(bond))
         return;
     const auto cyclicity = findBondConstraints<BondCyclicityConstraint>(bond);
     if (cyclicity.size() > 1)
         return;
+    m_unshownCyclicityIndex = -1;
     if (cyclicity.empty()) {
         m_cyclicityComboBox->setCurrentIndex(AnyCyclicity);
     } else if (cyclicity.front()->constraintValue() == ringValue) {
@@ -94,14 +96,20 @@ void BondConstraintDialog::setQueryBond(const QueryBond& bond, bool showMatchUns
 void BondConstraintDialog::applyTo(QueryBond& bond) const
 {
     m_bondTypeWidget->applyTo(bond);
+    if (m_unshownCyclicityIndex >= 0 &&
+        m_cyclicityComboBox->currentIndex() == m_unshownCyclicityIndex)
+        return;
     removeBondConstraintsOfSameClass(BondCyclicityConstraint(), bond);
+    // Kept types joined by OR are and-ed with the cyclicity as a whole.
+    const auto joining = bond.logicCombination().containsOr() ? chemistry::LowPrecedenceAnd
+                                                              : chemistry::HighPrecedenceAnd;
     switch (m_cyclicityComboBox->currentIndex()) {
     case RingCyclicity:
-        bond.addConstraintWithOperator(chemistry::HighPrecedenceAnd,
+        bond.addConstraintWithOperator(joining,
                                        boost::make_shared<BondCyclicityConstraint>(ringValue));
         break;
     case ChainCyclicity:
-        bond.addConstraintWithOperator(chemistry::HighPrecedenceAnd,
+        bond.addConstraintWithOperator(joining,
                                        boost::make_shared<BondCyclicityConstraint>(chainValue));
         break;
     default:

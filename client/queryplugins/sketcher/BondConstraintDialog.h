@@ -36,4 +36,7 @@ private:
     BondTypeSelectionWidget* m_bondTypeWidget = nullptr;
     QComboBox* m_cyclicityComboBox = nullptr;
     QCheckBox* m_matchUnspecifiedCheckbox = nullptr;
+    /// The cyclicity row as left by a preset that could not show the bond's cyclicity; while it
+    /// stays so, OK keeps the bond's cyclicity constraints. -1 when the bond's cyclicity is shown.
+    int m_unshownCyclicityIndex = -1;
 };

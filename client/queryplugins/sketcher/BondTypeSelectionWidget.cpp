@@ -106,8 +106,12 @@ bool BondTypeSelectionWidget::setQueryBond(const QueryBond& bond)
 
 void BondTypeSelectionWidget::applyTo(QueryBond& bond) const
 {
+    const auto result = constraint();
+    // No box checked (a bond whose types could not be shown) leaves the bond's types alone.
+    if (result && result->bondTypes().empty())
+        return;
     removeBondConstraintsOfSameClass(BondTypeConstraint(), bond);
-    if (auto result = constraint())
+    if (result)
         bond.addConstraintWithOperator(chemistry::HighPrecedenceAnd, result);
 }
 

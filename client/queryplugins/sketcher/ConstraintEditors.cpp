@@ -197,7 +197,11 @@ void editSelectedBondTypes(const QList<GraphicsBond*>& bonds, ChemicalDiagramWid
     if (!runEditor(dialog, widget, translated("Bond Types"),
                    translated("Check which bond types you wish to match:")))
         return;
-    if (const auto constraint = widget->constraint())
+    const auto constraint = widget->constraint();
+    // With no box checked (the first bond's types could not be shown) nothing is changed.
+    if (constraint && constraint->bondTypes().empty())
+        return;
+    if (constraint)
         applyBondConstraintToBonds(bonds, view, constraint);
     else
         removeBondConstraintFromBonds(bonds, view, BondTypeConstraint());
