@@ -16,6 +16,8 @@
 #include <GraphMol/ChemReactions/Reaction.h>
 #include <GraphMol/ChemReactions/ReactionParser.h>
 #include <GraphMol/ROMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -483,4 +485,26 @@ TEST_F(ReactionSketcherSession, CopiedImageShowsTheWholeReaction)
     for (int x = 0; x < image.width(); ++x)
         dark += qGray(image.pixel(x, middleRow)) < 60;
     EXPECT_GT(dark, 0);
+}
+
+// Mapped aromatic atoms are bracket atoms without hydrogens: pasted and copied back, the rings
+// must stay aromatic, so that the reaction still finds benzene rings.
+TEST_F(ReactionSketcherSession, PastedMappedAromaticRingsCopyBackAromatic)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("[c:1]1ccccc1>>[c:1]1ccccc1Cl"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(reaction()->reactants().size(), 1u);
+    ASSERT_EQ(reaction()->products().size(), 1u);
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    const std::string smirks = clipboardText().toStdString();
+    std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(smirks));
+    ASSERT_TRUE(read) << smirks;
+    ASSERT_EQ(read->getNumReactantTemplates(), 1u) << smirks;
+    const std::unique_ptr<RDKit::RWMol> benzene(RDKit::SmilesToMol("c1ccccc1"));
+    const std::unique_ptr<RDKit::RWMol> chlorobenzene(RDKit::SmilesToMol("Clc1ccccc1"));
+    RDKit::MatchVectType match;
+    EXPECT_TRUE(RDKit::SubstructMatch(*benzene, *read->getReactants()[0], match)) << smirks;
+    EXPECT_TRUE(RDKit::SubstructMatch(*chlorobenzene, *read->getProducts()[0], match)) << smirks;
 }

@@ -35,6 +35,9 @@ bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
         mol.updatePropertyCache(false);
         RDKit::MolOps::findSSSR(mol);
         RDKit::MolOps::Kekulize(mol, true);
+        // An atom short of its valence ("[c]1ccccc1", a bracket atom with no hydrogen) holds a
+        // radical, which gives the ring its electron, as a SMILES reader counts it.
+        RDKit::MolOps::assignRadicals(mol);
         RDKit::MolOps::setAromaticity(mol, model == AromaticityModel::Daylight
                                                ? RDKit::MolOps::AROMATICITY_RDKIT
                                                : RDKit::MolOps::AROMATICITY_SIMPLE);

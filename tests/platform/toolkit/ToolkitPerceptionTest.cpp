@@ -43,6 +43,9 @@ TEST(ToolkitAromaticity, TwoModels)
         {"C1=CNC=C1", true, true},
         {"C1=CC=CC=C[CH+]1", true, false},
         {"C1CCCCC1", false, false},
+        // A bracket atom without hydrogen holds a radical, as in a mapped SMIRKS atom.
+        {"[c:1]1ccccc1", true, true},
+        {"[c]1cc[nH]c1", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.smiles);
