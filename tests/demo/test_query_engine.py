@@ -60,7 +60,7 @@ def test_sd_reader_rows_match_rdkit(databases):
     assert len(table) == len(supplier) == 200
     mismatches = []
     for (smiles, amw, clogp, rings, lipinski), reference in zip(table, supplier):
-        if constitution(smiles) != Chem.MolToSmiles(reference, isomericSmiles=False):
+        if canonical(smiles) != Chem.MolToSmiles(reference):
             mismatches.append(smiles)
         assert amw == pytest.approx(float(reference.GetProp("AMW")))
         assert clogp == pytest.approx(float(reference.GetProp("CLOGP")))
@@ -70,16 +70,17 @@ def test_sd_reader_rows_match_rdkit(databases):
     assert len(rows(databases[1], "SELECT ID FROM compounds WHERE TPSA IS NOT NULL")) == 4999  # the file's lines
 
 
-def constitution(smiles):
+def canonical(smiles):
+    """RDKit's canonical SMILES with stereo: centres and double bonds read from the drawings."""
     molecule = Chem.MolFromSmiles(smiles)
-    return Chem.MolToSmiles(molecule, isomericSmiles=False) if molecule is not None else None
+    return Chem.MolToSmiles(molecule) if molecule is not None else None
 
 
 def test_written_smiles_match_the_sd_file(databases):
     table = rows(databases[0], "SELECT ID, SMILES FROM compounds ORDER BY ID")
     supplier = Chem.SDMolSupplier(demo_database.SD_FILE)
     wrong = [identifier for (identifier, smiles), reference in zip(table, supplier)
-             if constitution(smiles) != Chem.MolToSmiles(reference, isomericSmiles=False)]
+             if canonical(smiles) != Chem.MolToSmiles(reference)]
     assert wrong == []
 
 

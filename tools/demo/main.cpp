@@ -3,6 +3,7 @@
 // database JSON of a data source). "sd-table" reads an SD file with the molfile reader and
 // prints one tab-separated row per record: name, SMILES and the named data items.
 #include "molfiles/MolfileReader.h"
+#include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
 #include "querydocs/DataSourceConverter.h"
 #include "querydocs/Query.h"
@@ -91,6 +92,13 @@ int writeSdTable(const std::string& path, const std::vector<std::string>& items)
     int unreadable = 0;
     while (input.peek() != std::char_traits<char>::eof()) {
         reader.readRecord(record, input);
+        // The reader keeps the drawing; centres and double-bond stereo come from its geometry,
+        // as when the structure is shown.
+        if (const corvane::MoleculePtr molecule = record.molecule()) {
+            OEMoleculeBridge bridge(molecule.get());
+            bridge.perceiveAromaticity();
+            bridge.clear();
+        }
         const std::string smiles = moleculeToSmiles(record.molecule(), 125);
         if (smiles.empty()) {
             if (!input.eof() || !record.name().empty())
