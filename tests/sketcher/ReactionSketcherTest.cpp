@@ -9,6 +9,8 @@
 #include "chemistry/Annotations.h"
 #include "chemistry/Atom.h"
 #include "molfiles/GenericReaction.h"
+#include "query/StereoConstraints.h"
+#include "query/SubstructureSearchQuery.h"
 #include "sketcher/ChemistrySketcherAtomMapTool.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
 #include "utilsqt/ToolButtonWithMenu.h"
@@ -487,10 +489,22 @@ TEST_F(ReactionSketcherSession, CopiedImageShowsTheWholeReaction)
     EXPECT_GT(dark, 0);
 }
 
-// Mapped aromatic atoms are bracket atoms without hydrogens: pasted and copied back, the rings
-// must stay aromatic, so that the reaction still finds benzene rings.
-TEST_F(ReactionSketcherSession, PastedMappedAromaticRingsCopyBackAromatic)
+// Mapped atoms are bracket atoms without hydrogens: pasted and copied back, aromatic rings must
+// stay aromatic (so that the reaction still finds benzene rings) and a trans double bond trans.
+TEST_F(ReactionSketcherSession, PastedMappedAtomsKeepAromaticityAndDoubleBondStereo)
 {
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("[C:1]/[C:2]=[C:3]/[C:4]>>[C:1][C:2][C:3][C:4]"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(reaction()->reactants().size(), 1u);
+    EXPECT_EQ(
+        findSubstructureConstraints<DoubleBondStereoConstraint>(reaction()->reactants()[0]).size(),
+        1u);
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    EXPECT_NE(clipboardText().indexOf(QLatin1Char('/')), -1) << clipboardText().toStdString();
+
     QGuiApplication::clipboard()->setText(QStringLiteral("[c:1]1ccccc1>>[c:1]1ccccc1Cl"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
     settle();

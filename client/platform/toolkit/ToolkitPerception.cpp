@@ -610,8 +610,10 @@ bool ToolkitMolecule::depict()
     try {
         prepareImage(mol, false);
         // The layout draws atoms of triple bonds and cumulated double bonds straight only when
-        // they are known to be sp.
+        // they are known to be sp; a bracket atom short of its valence holds a radical, which
+        // keeps it bent.
         try {
+            RDKit::MolOps::assignRadicals(mol);
             RDKit::MolOps::setHybridization(mol);
         } catch (...) {
         }
