@@ -104,14 +104,19 @@ bool BondTypeSelectionWidget::setQueryBond(const QueryBond& bond)
     return true;
 }
 
+bool BondTypeSelectionWidget::noTypeChecked() const
+{
+    return !m_anyCheckBox->isChecked() && !m_singleCheckBox->isChecked() &&
+           !m_doubleCheckBox->isChecked() && !m_tripleCheckBox->isChecked() &&
+           !m_aromaticCheckBox->isChecked();
+}
+
 void BondTypeSelectionWidget::applyTo(QueryBond& bond) const
 {
-    const auto result = constraint();
-    // No box checked (a bond whose types could not be shown) leaves the bond's types alone.
-    if (result && result->bondTypes().empty())
+    if (noTypeChecked())
         return;
     removeBondConstraintsOfSameClass(BondTypeConstraint(), bond);
-    if (result)
+    if (const auto result = constraint())
         bond.addConstraintWithOperator(chemistry::HighPrecedenceAnd, result);
 }
 

@@ -26,6 +26,9 @@ public:
     bool setQueryBond(const QueryBond& bond);
     /// Replaces the bond's bond-type constraints by the widget's constraint.
     void applyTo(QueryBond& bond) const;
+    /// True when neither "Any" nor a type is checked, as for a bond whose types the boxes could
+    /// not show; applying then leaves the bond's types as they are.
+    bool noTypeChecked() const;
 
 private slots:
     void onAnyToggled(bool toggled);

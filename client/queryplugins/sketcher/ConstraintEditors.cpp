@@ -197,11 +197,9 @@ void editSelectedBondTypes(const QList<GraphicsBond*>& bonds, ChemicalDiagramWid
     if (!runEditor(dialog, widget, translated("Bond Types"),
                    translated("Check which bond types you wish to match:")))
         return;
-    const auto constraint = widget->constraint();
-    // With no box checked (the first bond's types could not be shown) nothing is changed.
-    if (constraint && constraint->bondTypes().empty())
+    if (widget->noTypeChecked())
         return;
-    if (constraint)
+    if (const auto constraint = widget->constraint())
         applyBondConstraintToBonds(bonds, view, constraint);
     else
         removeBondConstraintFromBonds(bonds, view, BondTypeConstraint());
