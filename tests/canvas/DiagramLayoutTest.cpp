@@ -3,6 +3,7 @@
 #include "CanvasTestSupport.h"
 #include "DiagramViewTestSupport.h"
 
+#include "canvas/AtomOverlaps.h"
 #include "canvas/DiagramLayout.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -97,6 +98,77 @@ TEST_F(DiagramLayoutTest, CleanKeepsFlipsAndStartsAfreshAfterClear)
     expectLayout(view, toolkitLayout, QPointF(1, 1));
 }
 
+/// Pairs of shown atom items whose boxes overlap.
+int overlappingPairs(const GraphicsMolecule& molecule)
+{
+    QList<GraphicsAtom*> shown;
+    for (GraphicsAtom* atom : molecule.atoms())
+        if (atom->isVisible())
+            shown.append(atom);
+    int pairs = 0;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            pairs += shown[i]->sceneBoundingRect().intersects(shown[j]->sceneBoundingRect());
+    return pairs;
+}
+
+TEST_F(DiagramLayoutTest, OverlappingAtomsPartWithTheirHydrogensAndModelPositions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* smiles;
+        QPointF offset; // of the last heavy atom from the first
+    };
+    for (const Case& row : {Case{"on one point", "CC(C)CO", QPointF(0, 0)},
+                            Case{"labels side by side", "NCCCO", QPointF(6, 2)},
+                            Case{"one above the other", "CCCCC", QPointF(0, 4)}}) {
+        SCOPED_TRACE(row.name);
+        show(row.smiles);
+        view.clean();
+        GraphicsMolecule* molecule = view.graphicsMolecule();
+        const int heavyCount = heavyAtomItemCount(view);
+        GraphicsAtom* first = heavyAtom(0);
+        GraphicsAtom* last = heavyAtom(heavyCount - 1);
+        last->setCentre(first->centre() + row.offset);
+        ASSERT_GT(overlappingPairs(*molecule), 0);
+        QList<GraphicsAtom*> hydrogens;
+        QList<QPointF> hydrogenOffsets;
+        for (GraphicsAtom* neighbour : last->neighbours())
+            if (!neighbour->isVisible()) {
+                hydrogens.append(neighbour);
+                hydrogenOffsets.append(neighbour->centre() - last->centre());
+            }
+        ASSERT_FALSE(hydrogens.isEmpty());
+
+        resolveAtomOverlaps(molecule);
+        EXPECT_EQ(overlappingPairs(*molecule), 0);
+        for (int i = 0; i < hydrogens.size(); ++i) {
+            const QPointF offset = hydrogens[i]->centre() - last->centre();
+            EXPECT_NEAR(offset.x(), hydrogenOffsets[i].x(), 1e-6);
+            EXPECT_NEAR(offset.y(), hydrogenOffsets[i].y(), 1e-6);
+        }
+        for (GraphicsAtom* atom : {first, last}) {
+            const QPointF model = sceneToModelCoordinate(atom->centre(), molecule->bondLength());
+            EXPECT_NEAR(atom->atom()->position().x(), model.x(), 1e-4);
+            EXPECT_NEAR(atom->atom()->position().y(), model.y(), 1e-4);
+        }
+    }
+}
+
+TEST_F(DiagramLayoutTest, AtomsApartStayWhereTheyAre)
+{
+    show("CC(=O)Nc1ccc(cc1)C(C)(O)CC");
+    view.clean();
+    std::map<GraphicsAtom*, QPointF> before;
+    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+        before[atom] = atom->centre();
+    resolveAtomOverlaps(view.graphicsMolecule());
+    for (const auto& [atom, centre] : before)
+        EXPECT_EQ(atom->centre(), centre);
+    resolveAtomOverlaps(nullptr);
+}
+
 TEST_F(DiagramLayoutTest, RotationsTurnOnScreenAndFlipsSwapWedges)
 {
     show("CO");
@@ -107,7 +179,9 @@ TEST_F(DiagramLayoutTest, RotationsTurnOnScreenAndFlipsSwapWedges)
     // Make the C-O bond point right.
     const double angle = QLineF(carbon->centre(), oxygen->centre()).angle();
     view.rotateMolecule(float(-angle));
-    EXPECT_NEAR(QLineF(carbon->centre(), oxygen->centre()).angle(), 0.0, 1e-3);
+    // QLineF's angle lies in [0, 360): a hair below 0 reads as almost 360.
+    EXPECT_NEAR(std::remainder(QLineF(carbon->centre(), oxygen->centre()).angle(), 360.0), 0.0,
+                1e-3);
     view.rotateMolecule(90);
     QPointF step = oxygen->centre() - carbon->centre();
     EXPECT_NEAR(step.x(), 0.0, 1e-3);

@@ -2,6 +2,7 @@
 
 #include "canvas/DiagramLayout.h"
 
+#include "canvas/AtomOverlaps.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
@@ -166,7 +167,11 @@ void ChemicalDiagramWidget::clean()
         return;
     const corvane::MoleculePtr built = molecule();
     if (built) {
-        generate2DCoordinates(*built);
+        // The toolkit lays out the structure with the hydrogens of carbons left out, so that a
+        // carbon's four bonds do not turn its chain into a straight line; those hydrogens come
+        // back without a position and are set around their atoms.
+        if (generate2DDepiction(*built) && hasUnplacedHydrogen(*built))
+            placeHydrogenAtoms(*built);
         if (!m_alignmentReference.text().empty()) {
             if (const corvane::MoleculePtr reference =
                     corvane::MoleculeText::toMolecule(m_alignmentReference)) {
@@ -183,6 +188,8 @@ void ChemicalDiagramWidget::clean()
     for (GraphicsBond* item : m_molecule->bonds())
         item->updateHighlight();
     placeDiagramLabels(m_molecule);
+    // The toolkit may put atoms of a crowded structure on top of one another.
+    resolveAtomOverlaps(m_molecule);
     updateSceneRect();
     m_molecule->setCentre(sceneRect().center());
 }

@@ -420,7 +420,9 @@ bool generate2DDepiction(Molecule& molecule)
     bridge.setToolkitMolecule(toOEMol(molecule, bridge));
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
     prepareToolkitHydrogens(toolkitMolecule);
-    if (!toolkitMolecule.depict())
+    // depict() also reports false for a layout it kept whose wedges do not read back as the
+    // stereo; only a molecule left without a 2D layout is left unchanged.
+    if (!toolkitMolecule.depict() && toolkitMolecule.dimension() != 2)
         return false;
     bridge.resyncHydrogens(molecule);
     for (const AtomPtr& atom : molecule.atoms())

@@ -1,5 +1,6 @@
 #include "sketcher/QuerySketcherWidget.h"
 
+#include "canvas/AtomOverlaps.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -361,6 +362,7 @@ void QuerySketcherWidget::onCleanClicked()
     for (GraphicsBond* bond : scene->bonds())
         bond->updateHighlight();
 
+    resolveAtomOverlaps(scene);
     applyChiralityConstraints(*scene, *query, 1);
     diagram->updateSceneRect();
     scene->setCentre(diagram->sceneRect().center());
