@@ -217,6 +217,29 @@ TEST_F(MoleculeSketcherClean, StraightOnlyAtTripleBondsAndCumulatedDoubleBonds)
     EXPECT_EQ(straight, 3);
 }
 
+TEST_F(MoleculeSketcherClean, StereoSurvivesCleanAndHydrogensStayBesideTheirAtoms)
+{
+    constexpr unsigned smilesFlags = 0x01 | 0x20 | 0x40;
+    for (const char* smiles :
+         {"C[C@H](N)C(=O)O", "C[C@@H]1CCCC[C@H]1O", "C/C=C/CC/C=C\\CN", "O[C@@H]1C[C@H](N)C1",
+          "CC(C)C[C@H](NC(=O)[C@@H](N)Cc1ccccc1)C(=O)O"}) {
+        SCOPED_TRACE(smiles);
+        const std::string before = moleculeToSmiles(moleculeFromSmiles(smiles), smilesFlags);
+        const DrawingFigures figures = loadAndClean(moleculeFromSmiles(smiles));
+        EXPECT_LE(figures.largestAngle, straightLimit);
+        EXPECT_EQ(moleculeToSmiles(sketcher->molecule(), smilesFlags), before);
+        // Every hydrogen item sits next to the atom it is bonded to.
+        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms()) {
+            if (atom->atom()->elementType() == corvane::Hydrogen &&
+                atom->neighbours().size() == 1) {
+                EXPECT_LT(QLineF(atom->centre(), atom->neighbours().front()->centre()).length(),
+                          view->settings().bondLength() * 1.5);
+            }
+        }
+    }
+    saveScreenshot(QStringLiteral("molecule-sketcher-clean-stereo.png"));
+}
+
 TEST_F(MoleculeSketcherClean, NciRecordsZigZagWithoutOverlaps)
 {
     const std::vector<std::string> records = nciRecords();

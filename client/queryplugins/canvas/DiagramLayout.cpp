@@ -50,6 +50,37 @@ bool hasUnplacedHydrogen(const corvane::Molecule& molecule)
     return false;
 }
 
+/// Sets the hydrogen items whose atoms the layout left without a position around their
+/// atoms, hidden ones at half a bond length and shown ones at a bond length, away from the
+/// other neighbours; their atoms take the new positions.
+void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
+{
+    const double bondLength = molecule.settings().bondLength();
+    const double scale = molecule.bondLength();
+    for (GraphicsAtom* item : molecule.atoms()) {
+        if (isHydrogenItem(item))
+            continue;
+        QList<GraphicsAtom*> unpositioned;
+        QList<QPointF> occupied;
+        for (GraphicsAtom* neighbour : item->neighbours()) {
+            if (isHydrogenItem(neighbour) && neighbour->atom()->position().isUndefined())
+                unpositioned.append(neighbour);
+            else
+                occupied.append(neighbour->centre());
+        }
+        for (GraphicsAtom* hydrogen : unpositioned) {
+            const double distance = hydrogen->isVisible() ? bondLength : bondLength / 2;
+            hydrogen->setCentre(freeDirectionPoint(item->centre(), distance, occupied));
+            occupied.append(hydrogen->centre());
+            if (scale > 0) {
+                const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
+                hydrogen->atom()->setPosition(
+                    corvane::XYCoordinate(float(model.x()), float(model.y())));
+            }
+        }
+    }
+}
+
 void refreshAtomItems(GraphicsMolecule& molecule)
 {
     for (GraphicsAtom* item : molecule.atoms()) {
@@ -169,9 +200,8 @@ void ChemicalDiagramWidget::clean()
     if (built) {
         // The toolkit lays out the structure with the hydrogens of carbons left out, so that a
         // carbon's four bonds do not turn its chain into a straight line; those hydrogens come
-        // back without a position and are set around their atoms.
-        if (generate2DDepiction(*built) && hasUnplacedHydrogen(*built))
-            placeHydrogenAtoms(*built);
+        // back without a position and are set around their atoms below.
+        generate2DDepiction(*built);
         if (!m_alignmentReference.text().empty()) {
             if (const corvane::MoleculePtr reference =
                     corvane::MoleculeText::toMolecule(m_alignmentReference)) {
@@ -185,6 +215,7 @@ void ChemicalDiagramWidget::clean()
         m_molecule->setBondLength(bondLengthScale(*built, m_molecule->settings().bondLength()));
     }
     refreshAtomItems(*m_molecule);
+    placeUnpositionedHydrogens(*m_molecule);
     for (GraphicsBond* item : m_molecule->bonds())
         item->updateHighlight();
     placeDiagramLabels(m_molecule);
