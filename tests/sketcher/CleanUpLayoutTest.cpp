@@ -186,6 +186,14 @@ struct MoleculeSketcherClean : ::testing::Test
         EXPECT_TRUE(sketcher->grab().save(outputPath(fileName)));
     }
 
+    int heavyAtomCount() const
+    {
+        int count = 0;
+        for (const GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+            count += atom->atom()->elementType() != corvane::Hydrogen ? 1 : 0;
+        return count;
+    }
+
     std::unique_ptr<ChemistrySketcherWidget> sketcher;
     ChemicalDiagramWidget* view = nullptr;
 };
@@ -196,6 +204,20 @@ TEST_F(MoleculeSketcherClean, IbuprofenZigZags)
         loadAndClean(moleculeFromSmiles("CC(C)CC1=CC=C(C=C1)C(C)C(=O)O"));
     saveScreenshot(QStringLiteral("molecule-sketcher-clean-ibuprofen.png"));
     EXPECT_LE(figures.largestAngle, straightLimit);
+    EXPECT_EQ(figures.overlaps, 0);
+}
+
+TEST_F(MoleculeSketcherClean, LongArylEthylAmineChainZigZags)
+{
+    // Fourteen aryl-CH2-CH2-N-CH2-CH2 links: about 150 heavy atoms.
+    std::string smiles = "c1ccccc1";
+    for (int link = 0; link < 13; ++link)
+        smiles += "CCNCCc1ccc(cc1)";
+    smiles += "CCN";
+    const DrawingFigures figures = loadAndClean(moleculeFromSmiles(smiles));
+    saveScreenshot(QStringLiteral("molecule-sketcher-clean-long-chain.png"));
+    EXPECT_GE(heavyAtomCount(), 150);
+    EXPECT_EQ(figures.straightAtoms, 0) << "largest angle " << figures.largestAngle;
     EXPECT_EQ(figures.overlaps, 0);
 }
 
