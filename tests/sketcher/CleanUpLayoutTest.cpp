@@ -317,6 +317,28 @@ TEST_F(QuerySketcherClean, CrowdedPasteCleansWithEveryAtomInSight)
     EXPECT_EQ(pressClean(*sketcher, *view).overlaps, 0);
 }
 
+TEST_F(QuerySketcherClean, StereoQueriesSurviveCleanWithHydrogensBesideTheirAtoms)
+{
+    for (const char* smarts : {"C[C@H](N)C(=O)O", "C[C@@H]1CCCC[C@H]1O", "C/C=C/CC/C=C\\CN",
+                               "CC(C)C[C@H](NC(=O)[C@@H](N)Cc1ccccc1)C(=O)O"}) {
+        SCOPED_TRACE(smarts);
+        ASSERT_TRUE(sketcher->setQueryFromText(smarts));
+        const std::string before = exportedSmarts();
+        const DrawingFigures figures = pressClean(*sketcher, *view);
+        EXPECT_LE(figures.largestAngle, straightLimit);
+        EXPECT_EQ(figures.overlaps, 0);
+        EXPECT_EQ(exportedSmarts(), before);
+        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms()) {
+            if (atom->atom()->elementType() == corvane::Hydrogen &&
+                atom->neighbours().size() == 1) {
+                EXPECT_LT(QLineF(atom->centre(), atom->neighbours().front()->centre()).length(),
+                          view->settings().bondLength() * 1.5);
+            }
+        }
+    }
+    saveScreenshot(QStringLiteral("query-sketcher-clean-stereo.png"));
+}
+
 TEST_F(QuerySketcherClean, NciRecordsZigZagWithoutOverlaps)
 {
     const std::vector<std::string> records = nciRecords();

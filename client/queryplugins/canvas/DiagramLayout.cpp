@@ -155,8 +155,14 @@ void placeHiddenHydrogens(GraphicsAtom* atom)
     if (!atom)
         return;
     const GraphicsMolecule* molecule = atom->molecule();
-    const double distance =
-        (molecule ? molecule->settings() : ChemicalDiagramSettings()).bondLength() / 2;
+    placeHiddenHydrogens(
+        atom, (molecule ? molecule->settings() : ChemicalDiagramSettings()).bondLength() / 2);
+}
+
+void placeHiddenHydrogens(GraphicsAtom* atom, double distance)
+{
+    if (!atom)
+        return;
     QList<GraphicsAtom*> hidden;
     QList<QPointF> occupied;
     for (GraphicsAtom* neighbour : atom->neighbours()) {

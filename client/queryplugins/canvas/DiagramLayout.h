@@ -17,6 +17,8 @@ void markValenceErrors(GraphicsMolecule* molecule);
 void placeDoubleBondHydrogens(GraphicsMolecule* molecule);
 /// Moves the atom's hidden hydrogen neighbours to free directions at half a bond length.
 void placeHiddenHydrogens(GraphicsAtom* atom);
+/// Moves the atom's hidden hydrogen neighbours to free directions at the distance.
+void placeHiddenHydrogens(GraphicsAtom* atom, double distance);
 /// Removes one hydrogen neighbour of the atom, a hidden one first.
 void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule);
 /// Arranges free-text labels of the diagram; the drawing has none, so nothing moves.

@@ -2,6 +2,7 @@
 
 #include "canvas/AtomOverlaps.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramLayout.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
@@ -32,11 +33,14 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <boost/make_shared.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -352,12 +356,26 @@ void QuerySketcherWidget::onCleanClicked()
     }
     diagram->setAlignmentReference(corvane::MoleculeText::fromMolecule(*laidOut));
 
+    QSet<const GraphicsAtom*> laidOutItems;
     for (GraphicsAtom* item : scene->atoms()) {
         const corvane::AtomPtr placed = map.atomMappedTo(item->queryAtom());
         if (!placed || !item->atom())
             continue;
         item->atom()->setPosition(placed->position());
         item->updatePosition();
+        laidOutItems.insert(item);
+    }
+    // Hidden hydrogens are not part of the query: they follow their laid-out atoms, a bond
+    // length away.
+    const double hydrogenDistance = scene->settings().bondLength();
+    for (GraphicsAtom* item : scene->atoms()) {
+        if (!laidOutItems.contains(item))
+            continue;
+        const QList<GraphicsAtom*> neighbours = item->neighbours();
+        if (std::any_of(neighbours.begin(), neighbours.end(), [&](const GraphicsAtom* neighbour) {
+                return !neighbour->isVisible() && !laidOutItems.contains(neighbour);
+            }))
+            placeHiddenHydrogens(item, hydrogenDistance);
     }
     for (GraphicsBond* bond : scene->bonds())
         bond->updateHighlight();
