@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ struct AtomRecord
     unsigned int mapNumber = 0;
 };
 
+/// A failed table; caught at the reader's entry.
+struct TableError
+{
+};
+
 struct BondRecord
 {
     std::size_t first = 0;
@@ -39,10 +45,14 @@ struct BondRecord
     bool either = false;
 };
 
-/// A failed table; caught at the reader's entry.
-struct TableError
+/// Appends the bond; a second bond between the same two atoms fails the table.
+void addBondRecord(std::vector<BondRecord>& bonds,
+                   std::set<std::pair<std::size_t, std::size_t>>& joined, const BondRecord& record)
 {
-};
+    if (!joined.insert(std::minmax(record.first, record.second)).second)
+        throw TableError{};
+    bonds.push_back(record);
+}
 
 constexpr int maximumCharge = 15;
 
@@ -233,6 +243,7 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         atoms.push_back(std::move(record));
     }
 
+    std::set<std::pair<std::size_t, std::size_t>> joined;
     for (int number = 1; number <= bondCount; ++number) {
         std::string line = nextLine(input);
         rightTrim(line);
@@ -246,7 +257,7 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         record.type = columnInt(line, 7, 3);
         record.either = columnInt(line, 10, 3) == 3;
         record.topology = columnInt(line, 16, 3);
-        bonds.push_back(record);
+        addBondRecord(bonds, joined, record);
     }
 
     // The property block, up to the end of the component's text.
@@ -285,6 +296,29 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             throw TableError{};
 }
 
+/// A negated list is one type written in two tokens, NOT [C,N], or quoted, "NOT [C,N]": the
+/// type becomes token 4 with its quotes removed.
+void joinAtomTypeTokens(std::vector<std::string>& tokens)
+{
+    if (tokens.size() < 4)
+        return;
+    std::string& type = tokens[3];
+    if (type.size() > 1 && type.front() == '"') {
+        std::size_t last = 3;
+        while (type.back() != '"' && last + 1 < tokens.size())
+            type += ' ' + tokens[++last];
+        tokens.erase(tokens.begin() + 4, tokens.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        if (type.back() == '"')
+            type.pop_back();
+        type.erase(0, 1);
+        return;
+    }
+    if (tokens.size() > 4 && type == "NOT" && tokens[4].front() == '[') {
+        type += tokens[4];
+        tokens.erase(tokens.begin() + 4);
+    }
+}
+
 void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
                     std::vector<BondRecord>& bonds)
 {
@@ -301,11 +335,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             continue;
         if (tokensAreWords(tokens, "END", "ATOM"))
             break;
-        // A negated list is written "NOT [C,N]": one type in two tokens.
-        if (tokens.size() > 4 && tokens[3] == "NOT" && tokens[4].front() == '[') {
-            tokens[3] += tokens[4];
-            tokens.erase(tokens.begin() + 4);
-        }
+        joinAtomTypeTokens(tokens);
         if (tokens.size() < 8)
             throw TableError{};
         AtomRecord record;
@@ -336,6 +366,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
     if (!skipToV3000BondBlock(input))
         return;
     const int atomLimit = std::min(atomCount, static_cast<int>(atoms.size()));
+    std::set<std::pair<std::size_t, std::size_t>> joined;
     while (std::getline(input, line)) {
         const std::vector<std::string> tokens = splitTokens(line);
         if (tokensAreWords(tokens, "BEGIN", "BOND"))
@@ -354,7 +385,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         record.type = tokenInt(tokens, 4);
         record.topology = tokenKeyValue(tokens, "TOPO");
         record.either = record.type == 2 && tokenKeyValue(tokens, "STBOX") == 0;
-        bonds.push_back(record);
+        addBondRecord(bonds, joined, record);
     }
 }
 
