@@ -411,6 +411,23 @@ TEST(MolfileReader, SeveralRecordsInARow)
     EXPECT_TRUE(record.name().empty());
 }
 
+TEST(MolfileReader, QuotedV3000AtomTypesKeepTheAtomsPositions)
+{
+    const MolfileRecord record =
+        read("list\n  test          2D\n\n  0  0  0     0  0            999 V3000\n"
+             "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\n"
+             "M  V30 1 \"NOT [N,O]\" 1.5 2.5 0 0\nM  V30 2 C 3.5 2.5 0 0\nM  V30 END ATOM\n"
+             "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n$$$$\n");
+    ASSERT_TRUE(record.molecule());
+    const auto atoms = record.molecule()->atoms();
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[0]->elementType(), corvane::AnyAtom);
+    EXPECT_EQ(atoms[0]->position().x(), 1.5f);
+    EXPECT_EQ(atoms[0]->position().y(), 2.5f);
+    EXPECT_TRUE(atoms[0]->position3D().isUnset());
+    EXPECT_EQ(record.molecule()->bondCount(), 1u);
+}
+
 TEST(MolfileReader, ReadsV3000AtomsBondsChargesAndCollectionsByAtomIndex)
 {
     const MolfileRecord record = read(v3000Record);

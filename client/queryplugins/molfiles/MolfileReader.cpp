@@ -343,6 +343,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
             inAtomBlock = tokensAreWords(tokens, "BEGIN", "ATOM");
             continue;
         }
+        joinV3000AtomType(tokens);
         if (tokens.size() < 8)
             continue;
         const int index = tokenInt(tokens, 3);

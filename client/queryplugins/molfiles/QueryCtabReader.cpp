@@ -296,29 +296,6 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             throw TableError{};
 }
 
-/// A negated list is one type written in two tokens, NOT [C,N], or quoted, "NOT [C,N]": the
-/// type becomes token 4 with its quotes removed.
-void joinAtomTypeTokens(std::vector<std::string>& tokens)
-{
-    if (tokens.size() < 4)
-        return;
-    std::string& type = tokens[3];
-    if (type.size() > 1 && type.front() == '"') {
-        std::size_t last = 3;
-        while (type.back() != '"' && last + 1 < tokens.size())
-            type += ' ' + tokens[++last];
-        tokens.erase(tokens.begin() + 4, tokens.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-        if (type.back() == '"')
-            type.pop_back();
-        type.erase(0, 1);
-        return;
-    }
-    if (tokens.size() > 4 && type == "NOT" && tokens[4].front() == '[') {
-        type += tokens[4];
-        tokens.erase(tokens.begin() + 4);
-    }
-}
-
 void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
                     std::vector<BondRecord>& bonds)
 {
@@ -335,7 +312,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             continue;
         if (tokensAreWords(tokens, "END", "ATOM"))
             break;
-        joinAtomTypeTokens(tokens);
+        joinV3000AtomType(tokens);
         if (tokens.size() < 8)
             throw TableError{};
         AtomRecord record;
