@@ -6,7 +6,9 @@
 #include "canvas/ChemicalDiagramSettings.h"
 #include "chemistry/Atom.h"
 
+#include <QClipboard>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -307,6 +310,62 @@ TEST(DiagramViewTest, RightClicksGoWhereTheOptionsSay)
         rightClick(empty);
     }
     EXPECT_EQ(shownActions, (QStringList{"Copy Image", "Save Image"}));
+}
+
+TEST(DiagramViewTest, CopiedSmilesMarkNoDoubleBondOfASmallRing)
+{
+    struct Case
+    {
+        const char* name;
+        int ringSize;
+        /// Atoms that get a methyl outside the ring, beside the double bond 0=1.
+        bool substituted;
+        const char* smiles;
+    };
+    const Case cases[] = {
+        {"cyclohexene", 6, false, "C1=CCCCC1"},
+        {"dimethylcycloheptene", 7, true, "CC1=C(C)CCCCC1"},
+        {"cis-cyclooctene", 8, false, "C1=C\\CCCCCC/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownView shown;
+        GraphicsMolecule* molecule = shown.view->graphicsMolecule();
+        // A regular ring as the ring templates draw it, the double bond between atoms 0 and 1.
+        QList<GraphicsAtom*> ring;
+        const double radius = 40.0 / (2.0 * std::sin(M_PI / c.ringSize));
+        for (int index = 0; index < c.ringSize; ++index) {
+            const double angle = 2.0 * M_PI * index / c.ringSize;
+            ring.append(canvastest::addAtomAt(
+                molecule, 6, QPointF(radius * std::cos(angle), radius * std::sin(angle))));
+        }
+        for (int index = 0; index < c.ringSize; ++index)
+            canvastest::addBondBetween(ring[index], ring[(index + 1) % c.ringSize],
+                                       index == 0 ? corvane::Bond::Double : corvane::Bond::Single);
+        if (c.substituted)
+            for (int index : {0, 1}) {
+                const QPointF outward = ring[index]->pos() * (1.0 + 40.0 / radius);
+                canvastest::addBondBetween(ring[index], canvastest::addAtomAt(molecule, 6, outward),
+                                           corvane::Bond::Single);
+            }
+        canvastest::refreshItems(molecule);
+
+        QGuiApplication::clipboard()->clear();
+        const QPoint empty(5, 5);
+        viewtest::PopupDriver driver([](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Copy SMILES"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, empty,
+                                shown.viewport()->mapToGlobal(empty));
+        QApplication::sendEvent(shown.viewport(), &event);
+        EXPECT_TRUE(driver.ran());
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.smiles);
+    }
 }
 
 TEST(DiagramViewTest, ImageFollowsTheDrawingsAspectRatio)

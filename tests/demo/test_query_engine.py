@@ -84,6 +84,28 @@ def test_written_smiles_match_the_sd_file(databases):
     assert wrong == []
 
 
+NCI_3D_FILE = os.path.join(ROOT, "tests", "molfiles", "data", "nci_first_200_3d.sdf")
+
+
+def test_3d_records_keep_their_stereo(tmp_path):
+    """3D records: centres and double bonds come from the coordinates, as RDKit reads them."""
+    alanine = Chem.AddHs(Chem.MolFromSmiles("C[C@H](N)C(=O)O"))
+    from rdkit.Chem import AllChem
+    assert AllChem.EmbedMolecule(alanine, randomSeed=7) == 0
+    alanine_file = str(tmp_path / "alanine.sdf")
+    writer = Chem.SDWriter(alanine_file)
+    writer.write(alanine)
+    writer.close()
+    assert [row[2] for row in demo_database.read_sd_rows(PROGRAM, alanine_file)] == ["C[C@H](N)C(=O)O"]
+
+    table = demo_database.read_sd_rows(PROGRAM, NCI_3D_FILE)
+    supplier = Chem.SDMolSupplier(NCI_3D_FILE)
+    assert len(table) == len(supplier) == 200
+    wrong = [(row[0], row[2], Chem.MolToSmiles(reference)) for row, reference in zip(table, supplier)
+             if canonical(row[2]) != Chem.MolToSmiles(reference)]
+    assert wrong == []
+
+
 def test_property_details_xml_types():
     import xml.etree.ElementTree as ElementTree
     root = ElementTree.fromstring(demo_database.property_details_xml(large=True))

@@ -80,6 +80,7 @@ const char v3000Record[] = "stereo\n"
                            "M  V30 2 2 10 30\n"
                            "M  V30 3 1 40 10 CFG=3\n"
                            "M  V30 4 1 10 99\n"
+                           "M  V30 5 2 20 10\n"
                            "M  V30 END BOND\n"
                            "M  V30 BEGIN COLLECTION\n"
                            "M  V30 MDLV30/STERAC2 ATOMS=(2 40 10)\n"
@@ -323,6 +324,9 @@ TEST(MolfileReader, TruncatedTablesSetStatusAndKeepTheNextRecordReadable)
                                     bondLine(1, 4, 1) + "\nM  END\n>  <ID>\nfirst\n\n$$$$\n"},
         {"bond to itself", header + countsLine(1, 1) + "\n" + atomLine(0, 0, 0, "C") + "\n" +
                                bondLine(1, 1, 1) + "\nM  END\n$$$$\n"},
+        {"second bond between atoms 1 and 2",
+         header + countsLine(2, 2) + "\n" + atomLine(0, 0, 0, "C") + "\n" + atomLine(1, 0, 0, "C") +
+             "\n" + bondLine(1, 2, 1) + "\n" + bondLine(2, 1, 2) + "\nM  END\n$$$$\n"},
         {"more atoms counted than given",
          header + countsLine(5, 0) + "\n" + atomLine(0, 0, 0, "C") + "\nM  END\n$$$$\n"},
         {"more bonds counted than given",
@@ -407,13 +411,31 @@ TEST(MolfileReader, SeveralRecordsInARow)
     EXPECT_TRUE(record.name().empty());
 }
 
+TEST(MolfileReader, QuotedV3000AtomTypesKeepTheAtomsPositions)
+{
+    const MolfileRecord record =
+        read("list\n  test          2D\n\n  0  0  0     0  0            999 V3000\n"
+             "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\n"
+             "M  V30 1 \"NOT [N,O]\" 1.5 2.5 0 0\nM  V30 2 C 3.5 2.5 0 0\nM  V30 END ATOM\n"
+             "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n$$$$\n");
+    ASSERT_TRUE(record.molecule());
+    const auto atoms = record.molecule()->atoms();
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[0]->elementType(), corvane::AnyAtom);
+    EXPECT_EQ(atoms[0]->position().x(), 1.5f);
+    EXPECT_EQ(atoms[0]->position().y(), 2.5f);
+    EXPECT_TRUE(atoms[0]->position3D().isUnset());
+    EXPECT_EQ(record.molecule()->bondCount(), 1u);
+}
+
 TEST(MolfileReader, ReadsV3000AtomsBondsChargesAndCollectionsByAtomIndex)
 {
     const MolfileRecord record = read(v3000Record);
     ASSERT_TRUE(record.molecule());
     const corvane::Molecule& molecule = *record.molecule();
     ASSERT_EQ(molecule.atomCount(), 5u);
-    ASSERT_EQ(molecule.bondCount(), 3u) << "the bond to atom index 99 is dropped";
+    ASSERT_EQ(molecule.bondCount(), 3u)
+        << "the bond to atom index 99 and a second bond between atoms 10 and 20 are dropped";
     const auto atoms = molecule.atoms();
     EXPECT_EQ(atoms[0]->name(), "C10");
     EXPECT_EQ(atoms[1]->formalCharge(), 1);

@@ -38,6 +38,12 @@ std::unique_ptr<RDKit::RWMol> rdkitMolecule(const std::string& block, bool sanit
     return std::unique_ptr<RDKit::RWMol>(RDKit::MolBlockToMol(block, sanitize, false));
 }
 
+/// RDKit's reading with its hydrogen atoms folded into counts.
+std::unique_ptr<RDKit::RWMol> rdkitMoleculeWithoutHydrogens(const std::string& block)
+{
+    return std::unique_ptr<RDKit::RWMol>(RDKit::MolBlockToMol(block, true, true));
+}
+
 } // namespace
 
 class RdkitAgreement : public ::testing::Test
@@ -128,5 +134,49 @@ TEST_F(RdkitAgreement, OurSmilesOfEveryRecordReadInRdkitAsRdkitsOwnReading)
         }
         EXPECT_EQ(RDKit::MolToSmiles(*written, false), RDKit::MolToSmiles(*reference, false))
             << smiles;
+    }
+}
+
+TEST(RdkitAgreement3D, RecordsPlacedIn3DAreWrittenWithTheirOwnStereo)
+{
+    // RDKit-embedded conformers of the NCI records, written by RDKit (make_nci_3d.py).
+    const std::string path = std::string(VARNEX_TEST_DATA) + "/nci_first_200_3d.sdf";
+    const std::string text = varnextest::fileText(path.c_str());
+    const std::vector<std::string> texts = varnextest::recordTexts(text);
+    ASSERT_EQ(texts.size(), 200u);
+    MolfileReader reader;
+    std::istringstream input(text);
+    for (int options : {0x31, 0x31 | MolfileWriter::WriteV3000, 0x31 | MolfileWriter::Write3D,
+                        0x31 | MolfileWriter::KeepHydrogens}) {
+        SCOPED_TRACE(options);
+        input.clear();
+        input.seekg(0);
+        std::vector<std::size_t> inverted;
+        for (std::size_t index = 0; index < texts.size(); ++index) {
+            SCOPED_TRACE("record " + std::to_string(index + 1));
+            MolfileRecord record;
+            reader.readRecord(record, input);
+            ASSERT_TRUE(record.molecule());
+            const auto reference = rdkitMoleculeWithoutHydrogens(texts[index]);
+            ASSERT_TRUE(reference);
+            MolfileWriter writer;
+            writer.setOptions(options);
+            std::ostringstream output;
+            writer.writeRecord(record, output, true);
+            std::unique_ptr<RDKit::RWMol> written;
+            try {
+                written = rdkitMoleculeWithoutHydrogens(output.str());
+            } catch (const std::exception& error) {
+                FAIL() << error.what() << "\n" << output.str();
+            }
+            ASSERT_TRUE(written) << output.str();
+            if (RDKit::MolToSmiles(*written) != RDKit::MolToSmiles(*reference)) {
+                inverted.push_back(index + 1);
+                ADD_FAILURE() << RDKit::MolToSmiles(*written) << " written for "
+                              << RDKit::MolToSmiles(*reference) << "\n"
+                              << output.str();
+            }
+        }
+        EXPECT_EQ(inverted.size(), 0u);
     }
 }

@@ -204,6 +204,39 @@ TEST(RxnReader, V3000ComponentsAndTheirConstraints)
     EXPECT_EQ(corvane::edgeCount(bare.reaction->reactants()[0]), 0u);
 }
 
+TEST(RxnReader, QuotedV3000AtomTypes)
+{
+    const std::string text = "$RXN V3000\n\n\n\nM  V30 COUNTS 1 0\nM  V30 BEGIN REACTANT\n"
+                             "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                             "M  V30 1 \"NOT [N,O]\" 1.5 2.5 0 0\n"
+                             "M  V30 2 \"[C,S]\" 3.5 4.5 0 2\n"
+                             "M  V30 3 \"NOT[Cl,Br]\" -1 -2 0 0\n"
+                             "M  V30 END ATOM\nM  V30 END CTAB\nM  V30 END REACTANT\nM  END\n";
+    std::string error;
+    const RxnReadResult result = read(text, &error);
+    ASSERT_TRUE(result.reaction) << error;
+    const SubstructureSearchQuery& r = result.reaction->reactants()[0];
+    ASSERT_EQ(corvane::vertexCount(r), 3u);
+    struct Expected
+    {
+        std::vector<int> elements;
+        int matchMode;
+        float x;
+        float y;
+    };
+    const Expected expected[] = {
+        {{7, 8}, 1, 1.5f, 2.5f}, {{6, 16}, 0, 3.5f, 4.5f}, {{17, 35}, 1, -1.0f, -2.0f}};
+    for (std::size_t vertex = 0; vertex < 3; ++vertex) {
+        SCOPED_TRACE(vertex);
+        const QueryAtom& atom = atomOf(r, vertex);
+        EXPECT_EQ(elements(atom), expected[vertex].elements);
+        EXPECT_EQ(firstElementTypeConstraint(atom)->matchMode(), expected[vertex].matchMode);
+        EXPECT_EQ(atom.position().x(), expected[vertex].x);
+        EXPECT_EQ(atom.position().y(), expected[vertex].y);
+    }
+    EXPECT_EQ(corvane::reactionMapId(atomOf(r, 1)).value, 2u);
+}
+
 TEST(RxnReader, BadInputGivesTheErrorTextAndNoReaction)
 {
     const std::string v3000Head = "$RXN V3000\n\n\n\nM  V30 COUNTS 1 0\nM  V30 BEGIN REACTANT\n"
@@ -224,42 +257,49 @@ TEST(RxnReader, BadInputGivesTheErrorTextAndNoReaction)
         {"negative count", rxnV2000(" -1  1", {methane, methane}), "Not a valid RXN stream"},
         {"ten V3000 reactants", "$RXN V3000\n\n\n\nM  V30 COUNTS 10 1\n", "Not a valid RXN stream"},
         {"second reactant missing", rxnV2000("  2  1", {methane}),
-         "Invalid connection table for reactant 1"},
-        {"product missing", rxnV2000("  1  1", {methane}),
-         "Invalid connection table for product 0"},
-        {"huge counts", rxnV2000("999999", {methane}), "Invalid connection table for reactant 1"},
+         "Invalid specification for reactant 1"},
+        {"product missing", rxnV2000("  1  1", {methane}), "Invalid specification for product 0"},
+        {"huge counts", rxnV2000("999999", {methane}), "Invalid specification for reactant 1"},
         {"no $MOL line", rxnV2000("  1  0", {methane.substr(5)}),
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"no M  END", rxnV2000("  1  0", {methane.substr(0, methane.size() - 7)}),
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"short counts line",
          "$RXN\n\n\n\n  1  0\n$MOL\n\n\n\n  1  0  0  0  0  0  0  0  0  0999\nM  END\n",
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"bond to atom 3 of 2",
          rxnV2000("  1  0", {molBlock({atomLine("C"), atomLine("C")}, {bondLine(1, 3, 1)})}),
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"bond to itself", rxnV2000("  1  0", {molBlock({atomLine("C")}, {bondLine(1, 1, 1)})}),
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"list atom without its list",
          rxnV2000("  1  1", {molBlock({atomLine("L")}, {}),
                              molBlock({atomLine("L")}, {}, "M  ALS   1  1 F N   \n")}),
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"list line of blanks only",
          rxnV2000("  1  0", {molBlock({atomLine("L")}, {}, "M  ALS   1  2 F         \n")}),
-         "Invalid connection table for reactant 0"},
-        {"V3000 without END CTAB", v3000Head, "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
+        {"two bonds between atoms 1 and 2",
+         rxnV2000("  1  0", {molBlock({atomLine("C"), atomLine("C")},
+                                      {bondLine(1, 2, 1), bondLine(2, 1, 2)})}),
+         "Invalid specification for reactant 0"},
+        {"V3000 two bonds between atoms 1 and 2",
+         v3000Head + "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 1 2\nM  V30 END BOND\n"
+                     "M  V30 END CTAB\n",
+         "Invalid specification for reactant 0"},
+        {"V3000 without END CTAB", v3000Head, "Invalid specification for reactant 0"},
         {"V3000 bond beyond the atoms read",
          v3000Head + "M  V30 BEGIN BOND\nM  V30 1 1 1 3\nM  V30 END BOND\nM  V30 END CTAB\n",
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"V3000 short atom line",
          "$RXN V3000\n\n\n\nM  V30 COUNTS 1 0\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
          "M  V30 BEGIN ATOM\nM  V30 1 C 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n",
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
         {"V3000 hostile atom count",
          "$RXN V3000\n\n\n\nM  V30 COUNTS 1 0\nM  V30 BEGIN CTAB\n"
          "M  V30 COUNTS 1000000000 -5 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\n"
          "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\n",
-         "Invalid connection table for reactant 0"},
+         "Invalid specification for reactant 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,12 @@
 // Mutated molfile and SMILES text through the toolkit: an empty result or a molecule, never a
 // crash or a hang.
 
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
+
+#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +109,28 @@ TEST(ToolkitBadInput, CountsBeyondTheTextGiveNoMolecule)
     EXPECT_FALSE(moleculeFromMolfile(hostile));
     const std::vector<std::string> records = sampleMolfiles();
     EXPECT_TRUE(moleculeFromMolfile(records.back()));
+}
+
+TEST(ToolkitBadInput, TwoBondsBetweenTwoAtomsReachTheToolkitAsOne)
+{
+    // Ethanol with a second, double bond between C1 and C2: a graph the model allows.
+    auto molecule = boost::make_shared<corvane::Molecule>();
+    for (const char* symbol : {"C", "C", "O"})
+        molecule->addAtom(boost::make_shared<corvane::Atom>(std::string(symbol)));
+    const auto atoms = molecule->atoms();
+    for (std::size_t index = 0; index < atoms.size(); ++index)
+        atoms[index]->setPosition(corvane::XYCoordinate(static_cast<float>(index), 0.0f));
+    molecule->addBondOfType(0, 1, corvane::Bond::Single);
+    molecule->addBondOfType(1, 2, corvane::Bond::Single);
+    molecule->addBondOfType(1, 0, corvane::Bond::Double);
+    ASSERT_EQ(molecule->bondCount(), 3u);
+
+    std::string smiles;
+    EXPECT_NO_THROW(smiles = moleculeToSmiles(molecule, 125));
+    EXPECT_EQ(smiles, "CCO") << "the first bond between two atoms is the one converted";
+    EXPECT_NO_THROW(EXPECT_TRUE(generate2DDepiction(*molecule)));
+    EXPECT_NO_THROW(perceiveStereoCentres(*molecule));
+    OEMoleculeBridge bridge(molecule.get());
+    EXPECT_NO_THROW(bridge.perceiveAromaticity());
+    EXPECT_EQ(bridge.bondPairs().size(), 2u);
 }

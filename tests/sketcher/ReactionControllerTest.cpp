@@ -345,6 +345,27 @@ TEST_F(ReactionControllerFixture, CleanKeepsTheSplitAndTheMaps)
     EXPECT_EQ(mapNumber(carbonOnOxygen(false)), 1);
 }
 
+TEST_F(ReactionControllerFixture, AComponentWithTwoBondsBetweenTwoAtomsIsShownAndCleaned)
+{
+    const std::shared_ptr<GenericReaction> read = reactionFromSmirks("CCO>>CC=O");
+    ASSERT_TRUE(read);
+    SubstructureSearchQuery& reactant = *read->components().front();
+    const std::size_t bonds = corvane::edgeCount(reactant);
+    reactant.addBond(0, 1, boost::make_shared<QueryBond>());
+    ASSERT_EQ(corvane::edgeCount(reactant), bonds + 1);
+    EXPECT_NO_THROW({
+        controller.setReaction(*read);
+        controller.setAtomVisibility(false);
+        controller.clean();
+        settle();
+    });
+    const std::shared_ptr<GenericReaction> shown = controller.reaction();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->reactants().size(), 1u);
+    EXPECT_EQ(shown->products().size(), 1u);
+    EXPECT_NE(controller.arrowItem(), nullptr);
+}
+
 TEST(ReactionControllerUnattached, DoesNothingWithoutADiagram)
 {
     ChemicalDiagramGenericReactionController controller;

@@ -318,6 +318,21 @@ TEST_F(ReactionSketcherSession, FailedReadsSayWhyAndKeepTheDrawing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("$RXN\n\n  RDKit\n\n  x  1\n");
     }
+    // Two bonds join atoms 1 and 2 of the reactant.
+    const QString twoBonds = QStringLiteral(
+        "$RXN\n\n  RDKit\n\n  1  1\n$MOL\n\n  RDKit\n\n"
+        "  2  2  0  0  0  0  0  0  0  0999 V2000\n"
+        "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0\n  2  1  2  0\nM  END\n$MOL\n\n  RDKit\n\n"
+        "  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+        "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n");
+    const QString twoBondsFile = folder.filePath(QStringLiteral("two_bonds.rxn"));
+    {
+        QFile file(twoBondsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(twoBonds.toUtf8());
+    }
     struct Case
     {
         const char* what;
@@ -328,6 +343,17 @@ TEST_F(ReactionSketcherSession, FailedReadsSayWhyAndKeepTheDrawing)
     const Case cases[] = {
         {"unreadable file", [&] { loadRxnFile(broken); }, QStringLiteral("Load Failed"),
          QStringLiteral("Unable to read RXN file : ")},
+        {"file with two bonds between two atoms", [&] { loadRxnFile(twoBondsFile); },
+         QStringLiteral("Load Failed"),
+         QStringLiteral("Unable to read RXN file : Invalid specification for reactant 0")},
+        {"clipboard RXN with two bonds between two atoms",
+         [&] {
+             QGuiApplication::clipboard()->setText(twoBonds);
+             chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
+         },
+         QStringLiteral("Paste RXN Failed"),
+         QStringLiteral("The RXN string could not be converted to a reaction : Invalid "
+                        "specification for reactant 0")},
         {"clipboard text no RXN",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("CCO"));

@@ -92,12 +92,16 @@ int writeSdTable(const std::string& path, const std::vector<std::string>& items)
     int unreadable = 0;
     while (input.peek() != std::char_traits<char>::eof()) {
         reader.readRecord(record, input);
-        // The reader keeps the drawing; centres and double-bond stereo come from its geometry,
-        // as when the structure is shown.
+        // The reader keeps the drawing or the 3D positions; centres and double-bond stereo come
+        // from that geometry (a drawing's as when the structure is shown).
         if (const corvane::MoleculePtr molecule = record.molecule()) {
-            OEMoleculeBridge bridge(molecule.get());
-            bridge.perceiveAromaticity();
-            bridge.clear();
+            if (molecule->hasAnyDefinedPosition()) {
+                OEMoleculeBridge bridge(molecule.get());
+                bridge.perceiveAromaticity();
+                bridge.clear();
+            } else {
+                perceiveStereoFrom3D(*molecule);
+            }
         }
         const std::string smiles = moleculeToSmiles(record.molecule(), 125);
         if (smiles.empty()) {

@@ -89,7 +89,10 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
     for (ToolkitBond* bond : molecule.bonds()) {
         int begin = image.rdIndex(bond->begin());
         int end = image.rdIndex(bond->end());
-        if (begin < 0 || end < 0)
+        // RDKit refuses a second bond between two atoms.
+        if (begin < 0 || end < 0 || begin == end ||
+            mol.getBondBetweenAtoms(static_cast<unsigned int>(begin),
+                                    static_cast<unsigned int>(end)))
             continue;
         const bool turned = options.wedges && bond->wedgeMark() != WedgeMark::None &&
                             bond->narrowEnd() == bond->end();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace toolkit {
 
@@ -174,11 +175,21 @@ std::string ToolkitMolecule::writeSmiles(unsigned int flags) const
         // Atom stereo that is no stereo centre is dropped; bond stereo is kept where it has a
         // CIP label. The writer then takes the tags as they are.
         RDKit::MolOps::assignStereochemistry(mol, true, true);
-        if ((flags & SmilesFlag::BondStereo) != 0)
-            detail::addBondStereo(image, [this](const ToolkitBond* bond) {
+        if ((flags & SmilesFlag::BondStereo) != 0) {
+            // A double bond in a ring of fewer than 8 atoms can only be cis: it gets no mark.
+            std::set<const ToolkitBond*> smallRingBonds;
+            const RDKit::RingInfo* rings = mol.getRingInfo();
+            if (rings && rings->isInitialized())
+                for (const RDKit::Bond* rdBond : mol.bonds()) {
+                    const unsigned int size = rings->minBondRingSize(rdBond->getIdx());
+                    if (size > 0 && size < 8)
+                        smallRingBonds.insert(image.bondOfRdIndex[rdBond->getIdx()]);
+                }
+            detail::addBondStereo(image, [this, &smallRingBonds](const ToolkitBond* bond) {
                 const int cip = cipStereo(bond);
-                return cip == BondCip::E || cip == BondCip::Z;
+                return (cip == BondCip::E || cip == BondCip::Z) && smallRingBonds.count(bond) == 0;
             });
+        }
         mol.setProp(RDKit::common_properties::_StereochemDone, 1, true);
         const bool isomeric =
             options.atomStereo || (flags & SmilesFlag::BondStereo) != 0 || options.isotopes;

@@ -319,7 +319,7 @@ ToolkitAtom* ToolkitMolecule::newAtom(int atomicNumber)
 ToolkitBond* ToolkitMolecule::newBond(ToolkitAtom* begin, ToolkitAtom* end, int order)
 {
     if (!begin || !end || begin == end || begin->isDeleted() || end->isDeleted() ||
-        begin->m_molecule != this || end->m_molecule != this)
+        begin->m_molecule != this || end->m_molecule != this || bondBetween(begin, end))
         return nullptr;
     m_bonds.emplace_back(
         new ToolkitBond(static_cast<unsigned int>(m_bonds.size()), begin, end, order));

@@ -296,7 +296,8 @@ public:
     void clear();
 
     ToolkitAtom* newAtom(int atomicNumber);
-    /// Null when an atom is null, deleted, from another molecule, or both are the same.
+    /// Null when an atom is null, deleted, from another molecule, both are the same, or the two
+    /// are already bonded.
     ToolkitBond* newBond(ToolkitAtom* begin, ToolkitAtom* end, int order);
     /// Marks the atom and its bonds deleted and removes it from stereo records and groups.
     void deleteAtom(ToolkitAtom* atom);
@@ -371,6 +372,9 @@ public:
     /// Atom and bond stereo perceived from the wedge marks and the 2D coordinates, replacing
     /// the stereo held before.
     bool perceiveStereoFromWedges();
+    /// Atom and bond stereo perceived from the 3D coordinates (dimension 3), replacing the
+    /// stereo held before; false (stereo unchanged) for another dimension or on failure.
+    bool perceiveStereoFrom3D();
     /// 2D coordinates for every live atom and wedge marks that show the stereo; dimension 2.
     /// False when the layout fails (molecule unchanged) or when the wedges and coordinates do
     /// not read back as the stereo held (the layout is kept).

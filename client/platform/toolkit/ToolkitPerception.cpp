@@ -538,6 +538,26 @@ bool ToolkitMolecule::perceiveStereoFromWedges()
     return true;
 }
 
+bool ToolkitMolecule::perceiveStereoFrom3D()
+{
+    if (dimension() != 3)
+        return false;
+    ImageOptions options;
+    options.coordinates = true;
+    options.defaultValences = true;
+    RDKitImage image = makeImage(*this, options);
+    try {
+        prepareImage(*image.mol, true);
+        if (image.mol->getNumConformers() == 0)
+            return false;
+        RDKit::MolOps::assignStereochemistryFrom3D(*image.mol);
+    } catch (...) {
+        return false;
+    }
+    detail::readStereo(image);
+    return true;
+}
+
 bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
 {
     ImageOptions options;

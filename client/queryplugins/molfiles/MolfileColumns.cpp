@@ -172,3 +172,24 @@ bool readPropertyEntries(std::string_view line, std::string_view tag,
     }
     return true;
 }
+
+void joinV3000AtomType(std::vector<std::string>& tokens)
+{
+    if (tokens.size() < 4)
+        return;
+    std::string& type = tokens[3];
+    if (type.size() > 1 && type.front() == '"') {
+        std::size_t last = 3;
+        while (type.back() != '"' && last + 1 < tokens.size())
+            type += ' ' + tokens[++last];
+        tokens.erase(tokens.begin() + 4, tokens.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        if (type.back() == '"')
+            type.pop_back();
+        type.erase(0, 1);
+        return;
+    }
+    if (tokens.size() > 4 && type == "NOT" && tokens[4].front() == '[') {
+        type += tokens[4];
+        tokens.erase(tokens.begin() + 4);
+    }
+}

@@ -12,6 +12,9 @@
 
 /// The white-space separated tokens of the line.
 std::vector<std::string> splitTokens(std::string_view line);
+/// Token 4 of a V3000 atom line as one atom type: a quoted type ("NOT [N,O]") loses its quotes
+/// and the tokens it spans, and NOT followed by a bracketed list becomes one token.
+void joinV3000AtomType(std::vector<std::string>& tokens);
 /// True when there are at least 4 tokens and tokens 3 and 4 are w1 and w2.
 bool tokensAreWords(const std::vector<std::string>& tokens, std::string_view w1,
                     std::string_view w2);

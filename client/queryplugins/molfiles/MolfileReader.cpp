@@ -214,7 +214,11 @@ MoleculePtr MolfileReader::readV2000(std::istream& input, const std::string& cou
         rightTrim(m_line);
         const int a1 = columnInt(m_line, 1, 3);
         const int a2 = columnInt(m_line, 4, 3);
-        if (a1 < 1 || a1 > atomCount || a2 < 1 || a2 > atomCount || a1 == a2) {
+        // A bond to the atom itself, or a second bond between two atoms, ends the table.
+        if (a1 < 1 || a1 > atomCount || a2 < 1 || a2 > atomCount || a1 == a2 ||
+            corvane::findEdge(*molecule, static_cast<std::size_t>(a1 - 1),
+                              static_cast<std::size_t>(a2 - 1))
+                .second) {
             pushBack(m_line);
             m_status = StatusTruncatedTable;
             return {};
@@ -339,6 +343,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
             inAtomBlock = tokensAreWords(tokens, "BEGIN", "ATOM");
             continue;
         }
+        joinV3000AtomType(tokens);
         if (tokens.size() < 8)
             continue;
         const int index = tokenInt(tokens, 3);
@@ -394,7 +399,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
             continue;
         const auto [u, foundU] = atomOfIndex(tokenInt(tokens, 5));
         const auto [v, foundV] = atomOfIndex(tokenInt(tokens, 6));
-        if (!foundU || !foundV || u == v)
+        if (!foundU || !foundV || u == v || corvane::findEdge(*molecule, u, v).second)
             continue;
         auto bond =
             boost::make_shared<Bond>(static_cast<Bond::Type>(mdlBondType(tokenInt(tokens, 4))));

@@ -3,6 +3,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/MolfileFields.h"
+#include "molfiles/OEMoleculeBridge.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +119,88 @@ std::string signedText(int value)
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
 }
 
+/// A hydrogen that an implicit one can stand for: neutral, natural, bonded to one heavy atom.
+bool isPlainHydrogen(const Molecule& molecule, std::size_t vertex)
+{
+    const auto& graph = molecule.graph();
+    const AtomPtr& atom = graph[vertex];
+    if (!corvane::isHydrogenAtom(atom) || atom->formalCharge() != 0 ||
+        !atom->isotope().hasUnsetMass() || corvane::vertexDegree(molecule, vertex) != 1)
+        return false;
+    for (std::size_t neighbour : corvane::adjacentVertexRange(molecule, vertex))
+        if (!graph[neighbour] || corvane::isHydrogenAtom(graph[neighbour]))
+            return false;
+    return true;
+}
+
+/// True when no atom has a 2D position and some atom has a 3D one: the molecule's stereo is in
+/// its 3D geometry, and wedges read with it have no drawing to describe.
+bool placedIn3DOnly(const Molecule& molecule)
+{
+    bool has3D = false;
+    for (const AtomPtr& atom : molecule.atoms()) {
+        if (!atom)
+            continue;
+        if (atom->position().isDefined())
+            return false;
+        has3D = has3D || !atom->position3D().isUnset();
+    }
+    return has3D;
+}
+
+/// A wedge for every stereo centre that has none, chosen on the 2D drawing.
+void wedgeUnmarkedCentres(Molecule& molecule)
+{
+    std::set<AtomPtr> marked;
+    for (const BondPtr& bond : molecule.bonds())
+        if (bond && bond->wedge() != Bond::PlainWedge)
+            if (const AtomPtr centre = molecule.wedgeAtom(bond, 1))
+                marked.insert(centre);
+    for (const corvane::TetrahedralCentre& centre : molecule.stereoCentres()) {
+        if (!centre.hasParity() || marked.count(centre.centre()) != 0)
+            continue;
+        const BondPtr bond = centre.preferredWedgeBond(molecule, 0);
+        if (bond && bond->wedge() == Bond::PlainWedge) {
+            bond->setWedge(static_cast<Bond::WedgeCode>(centre.wedgeCodeForBond(bond, molecule)));
+            marked.insert(centre.centre());
+        }
+    }
+}
+
+/// The molecule of a record placed in 3D only, as written: a copy whose stereo is perceived from
+/// the 3D geometry; for a 2D record also laid out in 2D with wedges that show that stereo (the x
+/// and y of the 3D positions when no layout can be made).
+corvane::MoleculePtr drawingOf3DMolecule(const Molecule& molecule, int options)
+{
+    corvane::MoleculePtr copy =
+        corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(molecule));
+    if (!copy)
+        return {};
+    const bool write3D = (options & MolfileWriter::Write3D) != 0;
+    if (!write3D && !(options & MolfileWriter::KeepHydrogens)) {
+        // Hydrogens the record leaves out would be laid out in the drawing without a place.
+        for (std::size_t vertex = copy->atomCount(); vertex-- > 0;)
+            if (isPlainHydrogen(*copy, vertex))
+                copy->removeAtomAt(vertex);
+    }
+    perceiveStereoFrom3D(*copy);
+    if (write3D)
+        return copy;
+    if (!generate2DDepiction(*copy) || !copy->hasAnyDefinedPosition()) {
+        for (const AtomPtr& atom : copy->atoms()) {
+            const corvane::XYZCoordinate& position = atom->position3D();
+            if (!position.isUnset())
+                atom->setPosition(corvane::XYCoordinate(position.x(), position.y()));
+        }
+        for (const BondPtr& bond : copy->bonds())
+            bond->setWedge(Bond::PlainWedge);
+    }
+    if (options & MolfileWriter::KeepHydrogens)
+        placeHydrogenAtoms(*copy);
+    wedgeUnmarkedCentres(*copy);
+    return copy;
+}
+
 } // namespace
 
 void setHeaderDimension(int code, std::string& line)
@@ -146,9 +229,12 @@ int v2000BondTypeCode(int bondType)
 void MolfileWriter::writeRecord(const MolfileRecord& record, std::ostream& output,
                                 bool writeTerminator)
 {
-    const corvane::MoleculePtr molecule = record.molecule();
+    corvane::MoleculePtr molecule = record.molecule();
     if (!molecule)
         return;
+    if (placedIn3DOnly(*molecule))
+        if (corvane::MoleculePtr drawing = drawingOf3DMolecule(*molecule, m_options))
+            molecule = drawing;
     m_droppedFeatures.clear();
 
     bool v3000 = (m_options & WriteV3000) != 0;
@@ -215,15 +301,7 @@ void MolfileWriter::collectAtomsAndBonds(const Molecule& molecule)
         const AtomPtr& atom = graph[vertex];
         if ((m_options & KeepHydrogens) || centreHydrogens.count(atom) != 0)
             return true;
-        // An implicit hydrogen stands only for a neutral, natural hydrogen on one heavy atom.
-        if (atom->formalCharge() != 0 || !atom->isotope().hasUnsetMass())
-            return true;
-        if (corvane::vertexDegree(molecule, vertex) != 1)
-            return true;
-        for (std::size_t neighbour : corvane::adjacentVertexRange(molecule, vertex))
-            if (!graph[neighbour] || corvane::isHydrogenAtom(graph[neighbour]))
-                return true;
-        return false;
+        return !isPlainHydrogen(molecule, vertex);
     };
 
     const bool only3D = (m_options & Write3D) && (m_options & SkipAtomsWithout3D);

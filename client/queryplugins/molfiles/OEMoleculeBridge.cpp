@@ -291,6 +291,39 @@ bool perceiveStereoCentres(Molecule& molecule)
     return true;
 }
 
+bool perceiveStereoFrom3D(Molecule& molecule)
+{
+    const std::vector<AtomPtr> atoms = molecule.atoms();
+    if (std::none_of(atoms.begin(), atoms.end(),
+                     [](const AtomPtr& atom) { return atom && !atom->position3D().isUnset(); }))
+        return false;
+    OEMoleculeBridge bridge(&molecule);
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge));
+    toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        const corvane::XYZCoordinate& position = atom->position3D();
+        if (!position.isUnset())
+            toolkitAtom->setCoordinates(position.x(), position.y(), position.z());
+    }
+    toolkitMolecule.setDimension(3);
+    if (!toolkitMolecule.perceiveStereoFrom3D())
+        return false;
+    molecule.clearStereoCentres();
+    for (const auto& pair : bridge.atomPairs()) {
+        pair.first->setCipLabel(
+            static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*pair.second)));
+        tetrahedralCentreFromToolkit(pair, bridge, molecule);
+    }
+    for (const auto& [bond, toolkitBond] : bridge.bondPairs()) {
+        const auto value =
+            static_cast<corvane::EZStereoChemistry>(doubleBondStereoFromToolkit(*toolkitBond));
+        // A bond drawn as either stays either.
+        if (bond->doubleBondStereo() != corvane::StereoEither || value == corvane::NoEZStereo)
+            bond->setDoubleBondStereo(value);
+    }
+    return true;
+}
+
 HydrogenEdit OEMoleculeBridge::makeHydrogenEdit(const AtomPtr& atom, int n)
 {
     HydrogenEdit edit;

@@ -112,6 +112,10 @@ private:
 /// Clears the centres and CIP labels and perceives them anew from the drawing; false, with
 /// nothing changed, when no atom has a 2D position.
 bool perceiveStereoCentres(corvane::Molecule& molecule);
+/// Tetrahedral centres, CIP labels and double-bond stereo from the atoms' 3D positions, replacing
+/// what the molecule held; false (molecule unchanged) when no atom has a 3D position or the
+/// toolkit cannot perceive it.
+bool perceiveStereoFrom3D(corvane::Molecule& molecule);
 /// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit's
 /// layout fails or does not show the stereo.
 bool generate2DDepiction(corvane::Molecule& molecule);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ struct AtomRecord
     unsigned int mapNumber = 0;
 };
 
+/// A failed table; caught at the reader's entry.
+struct TableError
+{
+};
+
 struct BondRecord
 {
     std::size_t first = 0;
@@ -39,10 +45,14 @@ struct BondRecord
     bool either = false;
 };
 
-/// A failed table; caught at the reader's entry.
-struct TableError
+/// Appends the bond; a second bond between the same two atoms fails the table.
+void addBondRecord(std::vector<BondRecord>& bonds,
+                   std::set<std::pair<std::size_t, std::size_t>>& joined, const BondRecord& record)
 {
-};
+    if (!joined.insert(std::minmax(record.first, record.second)).second)
+        throw TableError{};
+    bonds.push_back(record);
+}
 
 constexpr int maximumCharge = 15;
 
@@ -233,6 +243,7 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         atoms.push_back(std::move(record));
     }
 
+    std::set<std::pair<std::size_t, std::size_t>> joined;
     for (int number = 1; number <= bondCount; ++number) {
         std::string line = nextLine(input);
         rightTrim(line);
@@ -246,7 +257,7 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         record.type = columnInt(line, 7, 3);
         record.either = columnInt(line, 10, 3) == 3;
         record.topology = columnInt(line, 16, 3);
-        bonds.push_back(record);
+        addBondRecord(bonds, joined, record);
     }
 
     // The property block, up to the end of the component's text.
@@ -301,11 +312,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             continue;
         if (tokensAreWords(tokens, "END", "ATOM"))
             break;
-        // A negated list is written "NOT [C,N]": one type in two tokens.
-        if (tokens.size() > 4 && tokens[3] == "NOT" && tokens[4].front() == '[') {
-            tokens[3] += tokens[4];
-            tokens.erase(tokens.begin() + 4);
-        }
+        joinV3000AtomType(tokens);
         if (tokens.size() < 8)
             throw TableError{};
         AtomRecord record;
@@ -336,6 +343,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
     if (!skipToV3000BondBlock(input))
         return;
     const int atomLimit = std::min(atomCount, static_cast<int>(atoms.size()));
+    std::set<std::pair<std::size_t, std::size_t>> joined;
     while (std::getline(input, line)) {
         const std::vector<std::string> tokens = splitTokens(line);
         if (tokensAreWords(tokens, "BEGIN", "BOND"))
@@ -354,7 +362,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         record.type = tokenInt(tokens, 4);
         record.topology = tokenKeyValue(tokens, "TOPO");
         record.either = record.type == 2 && tokenKeyValue(tokens, "STBOX") == 0;
-        bonds.push_back(record);
+        addBondRecord(bonds, joined, record);
     }
 }
 

@@ -115,7 +115,7 @@ RxnReadResult RxnReader::readLines(const std::vector<std::string>& lines)
     for (int index = 0; index < reactantCount; ++index) {
         const SubstructureSearchQueryPtr query = readRxnComponent(lines, cursor, version);
         if (!query) {
-            m_errorMessage = "Invalid connection table for reactant " + std::to_string(index);
+            m_errorMessage = "Invalid specification for reactant " + std::to_string(index);
             return {};
         }
         reaction->addReactant(*query);
@@ -123,7 +123,7 @@ RxnReadResult RxnReader::readLines(const std::vector<std::string>& lines)
     for (int index = 0; index < productCount; ++index) {
         const SubstructureSearchQueryPtr query = readRxnComponent(lines, cursor, version);
         if (!query) {
-            m_errorMessage = "Invalid connection table for product " + std::to_string(index);
+            m_errorMessage = "Invalid specification for product " + std::to_string(index);
             return {};
         }
         reaction->addProduct(*query);

@@ -22,6 +22,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -162,6 +163,19 @@ void ChemicalDiagramGenericReactionController::setReaction(GenericReaction& reac
     if (!reaction.hasCoordinates())
         qDebug() << "Attempting to set a generic reaction with some components that do not have "
                     "2D coordinates.";
+    try {
+        showReaction(reaction);
+    } catch (const std::exception& error) {
+        // The chemistry behind the items refused the structure: nothing half-shown stays.
+        qWarning() << "The reaction could not be shown:" << error.what();
+        clear();
+    }
+    m_fitPending = true;
+    m_diagram->structureEdited();
+}
+
+void ChemicalDiagramGenericReactionController::showReaction(GenericReaction& reaction)
+{
 
     const std::vector<SubstructureSearchQuery*> components = reaction.components();
     std::vector<QRectF> rects;
@@ -197,9 +211,6 @@ void ChemicalDiagramGenericReactionController::setReaction(GenericReaction& reac
         if (gap.isValid())
             setArrowPosition(modelPointToScene(gap.center(), molecule), true);
     }
-
-    m_fitPending = true;
-    m_diagram->structureEdited();
 }
 
 void ChemicalDiagramGenericReactionController::setArrowPosition(const QPointF& point, bool centred)
@@ -350,7 +361,12 @@ void ChemicalDiagramGenericReactionController::clean()
         reset();
         return;
     }
-    layOutReactionComponents(*current);
+    try {
+        layOutReactionComponents(*current);
+    } catch (const std::exception& error) {
+        // The components keep the layout they had.
+        qWarning() << "The reaction could not be laid out:" << error.what();
+    }
     current->normalizeAtomMaps();
     setReaction(*current);
 }

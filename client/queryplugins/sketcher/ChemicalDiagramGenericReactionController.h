@@ -83,6 +83,9 @@ private slots:
     void onSnapshotTaken();
 
 private:
+    /// The components laid out left to right, merged into the diagram, the arrow between the
+    /// sides; may throw when the chemistry behind the items refuses the structure.
+    void showReaction(GenericReaction& reaction);
     /// The common end of the arrow operations: one undo step, "+" signs, maps, repaint, signal.
     void finishArrowChange();
     void restoreArrowAt(const QPointF& position);
