@@ -69,6 +69,8 @@ std::string aromaticSymbol(int atomicNumber)
         return "s";
     case 34:
         return "se";
+    case 52:
+        return "te";
     default:
         return {};
     }
@@ -121,6 +123,9 @@ struct TokenScan
     std::size_t firstPlaceholder = std::string::npos;
     std::size_t numbers = 0;
     std::size_t firstNumber = std::string::npos;
+    /// Symbols written by name that also have an aromatic form ("Se", "Te").
+    std::size_t aromaticCapableSymbols = 0;
+    std::size_t firstAromaticCapableSymbol = std::string::npos;
 };
 
 TokenScan scanToken(std::string_view token)
@@ -137,6 +142,13 @@ TokenScan scanToken(std::string_view token)
         } else if (token[i] == '#' && i + 1 < token.size() && isDigit(token[i + 1])) {
             if (scan.numbers++ == 0)
                 scan.firstNumber = i;
+        } else if (isUpper(token[i]) && i + 1 < token.size()) {
+            const int number = smiles::elementNumber(token[i], token[i + 1]);
+            if (number != 0 && aromaticSymbol(number).size() == 2) {
+                if (scan.aromaticCapableSymbols++ == 0)
+                    scan.firstAromaticCapableSymbol = i;
+                ++i;
+            }
         }
     }
     return scan;
@@ -170,6 +182,15 @@ void resolveToken(std::string_view token, std::string& out)
                 mergeAt = at;
                 mergeEnd = end;
             }
+        }
+    } else if (scan.placeholders == 1 && scan.numbers == 0 && scan.aromaticCapableSymbols == 1 &&
+               token[scan.firstPlaceholder + 1] == 'a') {
+        // "Se" with the aromatic placeholder is written "se".
+        const std::size_t at = scan.firstAromaticCapableSymbol;
+        if (at == 0 || token[at - 1] != '!') {
+            symbol = aromaticSymbol(smiles::elementNumber(token[at], token[at + 1]));
+            mergeAt = at;
+            mergeEnd = at + 2;
         }
     }
 
@@ -241,7 +262,7 @@ int primitiveCount(const std::string& text)
                 ++i;
                 skipDigits();
             }
-        } else if (c == 's' && i + 1 < text.size() && text[i + 1] == 'e') {
+        } else if ((c == 's' || c == 't') && i + 1 < text.size() && text[i + 1] == 'e') {
             i += 2;
         } else {
             ++i;
@@ -399,17 +420,27 @@ bool containsOutsideRecursion(const std::string& text, const std::string& needle
     return false;
 }
 
+/// Whether two primitives written side by side would read as one: "C" and "l" as "Cl", a mass
+/// number after "13", "#6", "H" or "R" as their count, "+" after "+" as a charge of 2, a number
+/// after a charge as its magnitude.
+bool joinsWithPrevious(char last, char next)
+{
+    if (isUpper(last) && isLower(next))
+        return smiles::elementNumber(last, next) != 0;
+    const bool sign = last == '+' || last == '-';
+    if (isDigit(next))
+        return isDigit(last) || sign ||
+               std::string_view("HhDXxvRr").find(last) != std::string_view::npos;
+    return sign && next == last;
+}
+
 } // namespace
 
 void appendSmartsPiece(std::string& text, const std::string& piece)
 {
     if (text.empty() || piece.empty())
         return void(text += piece);
-    // "C" and "l" would read as "Cl"; a mass number after "13", "#6" or "R2" as their digits.
-    if ((isUpper(text.back()) && isLower(piece.front()) &&
-         smiles::elementNumber(text.back(), piece.front()) != 0) ||
-        (isDigit(text.back()) && isDigit(piece.front())))
-        text += '&';
+    text += joinsWithPrevious(text.back(), piece.front()) ? "&" : "";
     text += piece;
 }
 
