@@ -894,6 +894,71 @@ bool readsAsHydrogenAtom(const ConstraintGroup& group)
 
 } // namespace
 
+namespace {
+
+/// The bare symbol ("C", "c") of an atom that is nothing but an organic element combined with
+/// its aromaticity, as the reader makes for symbols outside brackets; empty for any other atom.
+/// The full writing gives the same text, at a far higher cost for long queries.
+std::string plainOrganicSymbol(const QueryAtom& atom)
+{
+    if (atom.constraintCount() != 1)
+        return {};
+    const auto* combined = constraintAs<CombinedAtomConstraint>(atom.constraints().front().get());
+    if (!combined || combined->matchMode() != 0 || combined->constraints().size() != 2)
+        return {};
+    const AtomConstraintPtr& first = combined->constraints()[0];
+    const AtomConstraintPtr& second = combined->constraints()[1];
+    if (first == second || combined->operatorBefore(second) != chemistry::HighPrecedenceAnd)
+        return {};
+    const auto* aromaticity = constraintAs<AtomAromaticityConstraint>(first.get());
+    const auto* element = constraintAs<ElementTypeConstraint>(second.get());
+    if (!aromaticity) {
+        aromaticity = constraintAs<AtomAromaticityConstraint>(second.get());
+        element = constraintAs<ElementTypeConstraint>(first.get());
+    }
+    if (!aromaticity || !element || element->matchMode() != 0)
+        return {};
+    const auto types = element->elementTypes();
+    if (types.size() != 1)
+        return {};
+    const int number = static_cast<int>(types.front());
+    switch (number) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 15:
+    case 16:
+        return aromaticity->constraintValue() == 0 ? aromaticSymbol(number)
+                                                   : aliphaticSymbol(number);
+    default:
+        return {};
+    }
+}
+
+/// The text of a bond that is nothing but one list of bond types: empty for single or aromatic,
+/// the symbol for one type; nullopt for any other bond.
+std::optional<std::string> plainBondTypeText(const QueryBond& bond)
+{
+    if (bond.constraintCount() != 1)
+        return std::nullopt;
+    const auto* types = constraintAs<BondTypeConstraint>(bond.constraints().front().get());
+    if (!types || types->matchMode() != 0)
+        return std::nullopt;
+    const auto list = types->bondTypes();
+    if (list.size() == 1 && list.front() >= 1 && list.front() <= 5)
+        return corvane::bondTypeSmartsSymbol(list.front());
+    const bool singleOrAromatic =
+        list.size() >= 2 && std::all_of(list.begin(), list.end(), [](corvane::Bond::Type type) {
+            return type == 1 || corvane::isAromaticBondType(type);
+        });
+    if (singleOrAromatic)
+        return std::string{};
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFlags,
                                      const std::vector<ChiralityMark>& marks,
                                      bool clearDroppedFirst)
@@ -906,6 +971,10 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         atomFlags |= AtomSmartsFlags::BracketAtom;
         mapText = ':' + std::to_string(corvane::reactionMapId(atom).value);
     }
+
+    if (!mapped && marks.empty() && (atomFlags & AtomSmartsFlags::BracketAtom) == 0)
+        if (std::string symbol = plainOrganicSymbol(atom); !symbol.empty())
+            return hasUnrepresentableConstraints() ? std::string{} : symbol;
 
     if (atom.constraintCount() == 0 && marks.empty()) {
         std::string text = "*" + mapText;
@@ -991,6 +1060,9 @@ std::string SmartsWriter::bondSmarts(const QueryBond& bond, std::uint32_t flags,
         clearDroppedCodes();
     if (bond.constraintCount() == 0)
         return "~";
+    if (marks.empty())
+        if (std::optional<std::string> plain = plainBondTypeText(bond))
+            return hasUnrepresentableConstraints() ? std::string{} : *plain;
     std::string text = bondConstraintGroupsSmarts(collectBondSmartsTerms(bond), flags, *this);
     if (hasUnrepresentableConstraints())
         return {};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <utility>
 
 namespace {
@@ -136,21 +137,34 @@ SmartsFragment QueryWalk::walkFrom(std::size_t start)
 void QueryWalk::placeBranches(SmartsFragment& fragment)
 {
     const std::size_t count = fragment.size();
+    // The children of entry e, in walk order, are childList[childStart[e] .. childStart[e + 1]).
     std::vector<std::size_t> parent(count, noEntry);
-    std::vector<std::vector<std::size_t>> children(count);
+    std::vector<std::size_t> childStart(count + 1, 0);
     for (std::size_t index = 1; index < count; ++index) {
         const QueryEdgeRef& bond = *fragment[index].incomingBond;
         const std::size_t other = bond.source == fragment[index].vertex ? bond.target : bond.source;
         parent[index] = m_entryIndex[other];
-        children[parent[index]].push_back(index);
+        ++childStart[parent[index] + 1];
     }
+    for (std::size_t index = 0; index < count; ++index)
+        childStart[index + 1] += childStart[index];
+    std::vector<std::size_t> childList(count > 0 ? count - 1 : 0);
+    {
+        std::vector<std::size_t> filled(childStart.begin(), childStart.end() - 1);
+        for (std::size_t index = 1; index < count; ++index)
+            childList[filled[parent[index]]++] = index;
+    }
+    const auto childrenOf = [&](std::size_t index) {
+        return std::span<std::size_t>(childList.data() + childStart[index],
+                                      childList.data() + childStart[index + 1]);
+    };
 
     // Nesting of each subtree; children come after their parent in walk order, so one backward
     // pass sees them first. With `reorder`, the deepest child moves to the end.
     std::vector<int> nesting(count, 0);
     const auto computeNesting = [&](bool reorder) {
         for (std::size_t index = count; index-- > 0;) {
-            std::vector<std::size_t>& kids = children[index];
+            const std::span<std::size_t> kids = childrenOf(index);
             if (kids.empty())
                 continue;
             if (reorder) {
@@ -158,8 +172,7 @@ void QueryWalk::placeBranches(SmartsFragment& fragment)
                 for (std::size_t k = kids.size() - 1; k-- > 0;)
                     if (nesting[kids[k]] > nesting[kids[deepest]])
                         deepest = k;
-                std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(deepest),
-                            kids.begin() + static_cast<std::ptrdiff_t>(deepest) + 1, kids.end());
+                std::rotate(kids.begin() + deepest, kids.begin() + deepest + 1, kids.end());
             }
             int depth = nesting[kids.back()];
             for (std::size_t k = 0; k + 1 < kids.size(); ++k)
@@ -177,16 +190,18 @@ void QueryWalk::placeBranches(SmartsFragment& fragment)
     order.reserve(count);
     std::vector<std::size_t> subtreeEnd(count, 0);          // position of the subtree's last entry
     std::vector<std::pair<std::size_t, std::size_t>> stack; // entry, next child
+    stack.reserve(count);
     stack.push_back({0, 0});
     order.push_back(0);
     while (!stack.empty()) {
         auto& [entry, next] = stack.back();
-        if (next == children[entry].size()) {
+        const std::span<std::size_t> kids = childrenOf(entry);
+        if (next == kids.size()) {
             subtreeEnd[entry] = order.size() - 1;
             stack.pop_back();
             continue;
         }
-        const std::size_t child = children[entry][next++];
+        const std::size_t child = kids[next++];
         order.push_back(child);
         stack.push_back({child, 0});
     }
@@ -199,7 +214,7 @@ void QueryWalk::placeBranches(SmartsFragment& fragment)
     for (std::size_t p = 0; p < count; ++p)
         position[order[p]] = p;
     for (std::size_t index = 0; index < count; ++index) {
-        const std::vector<std::size_t>& kids = children[index];
+        const std::span<std::size_t> kids = childrenOf(index);
         for (std::size_t k = 0; k + 1 < kids.size(); ++k) {
             ++ordered[position[kids[k]]].openBranches;
             ++ordered[subtreeEnd[kids[k]]].closeBranches;
