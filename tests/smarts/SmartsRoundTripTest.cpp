@@ -115,6 +115,9 @@ TEST(SmartsRoundTrip, StableAfterOneStep)
         "c1cc[te]c1",
         "[C+&+]",
         "[P+S+]",
+        // Two element primitives and an aromaticity: nothing merges into a symbol.
+        "[#15A#33;D3]([#8,#16,#34;D4])~[#8,#16,#34;X1]",
+        "[#6a#17]",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

@@ -123,10 +123,24 @@ struct TokenScan
     std::size_t firstPlaceholder = std::string::npos;
     std::size_t numbers = 0;
     std::size_t firstNumber = std::string::npos;
-    /// Symbols written by name that also have an aromatic form ("Se", "Te").
+    /// Elements written by symbol ("As", "Cl"), and those of them with an aromatic form ("Se").
+    std::size_t symbols = 0;
     std::size_t aromaticCapableSymbols = 0;
     std::size_t firstAromaticCapableSymbol = std::string::npos;
 };
+
+/// Length of the element symbol written at `i` (0 when none): two letters, or one capital that
+/// no bracket primitive uses ("H", "D", "X", "R" and "A" are counts and aromaticity).
+std::size_t elementSymbolLength(std::string_view token, std::size_t i)
+{
+    if (!isUpper(token[i]))
+        return 0;
+    if (i + 1 < token.size() && smiles::elementNumber(token[i], token[i + 1]) != 0)
+        return 2;
+    if (std::string_view("HDXRA").find(token[i]) != std::string_view::npos)
+        return 0;
+    return smiles::elementNumber(token[i]) != 0 ? 1 : 0;
+}
 
 TokenScan scanToken(std::string_view token)
 {
@@ -142,13 +156,14 @@ TokenScan scanToken(std::string_view token)
         } else if (token[i] == '#' && i + 1 < token.size() && isDigit(token[i + 1])) {
             if (scan.numbers++ == 0)
                 scan.firstNumber = i;
-        } else if (isUpper(token[i]) && i + 1 < token.size()) {
-            const int number = smiles::elementNumber(token[i], token[i + 1]);
-            if (number != 0 && aromaticSymbol(number).size() == 2) {
+        } else if (const std::size_t length = elementSymbolLength(token, i); length != 0) {
+            ++scan.symbols;
+            if (length == 2 &&
+                aromaticSymbol(smiles::elementNumber(token[i], token[i + 1])).size() == 2) {
                 if (scan.aromaticCapableSymbols++ == 0)
                     scan.firstAromaticCapableSymbol = i;
-                ++i;
             }
+            i += length - 1;
         }
     }
     return scan;
@@ -167,7 +182,9 @@ void resolveToken(std::string_view token, std::string& out)
     std::size_t mergeAt = std::string::npos;
     std::size_t mergeEnd = 0;
     std::string symbol;
-    if (scan.placeholders == 1 && scan.numbers == 1) {
+    // Only a token with one element primitive merges: with two ("#15As"), the merged symbol
+    // would read back as another kind of constraint and be written elsewhere the next time.
+    if (scan.placeholders == 1 && scan.numbers == 1 && scan.symbols == 0) {
         const std::size_t at = scan.firstNumber;
         std::size_t end = at + 1;
         while (end < token.size() && isDigit(token[end]))
@@ -183,8 +200,8 @@ void resolveToken(std::string_view token, std::string& out)
                 mergeEnd = end;
             }
         }
-    } else if (scan.placeholders == 1 && scan.numbers == 0 && scan.aromaticCapableSymbols == 1 &&
-               token[scan.firstPlaceholder + 1] == 'a') {
+    } else if (scan.placeholders == 1 && scan.numbers == 0 && scan.symbols == 1 &&
+               scan.aromaticCapableSymbols == 1 && token[scan.firstPlaceholder + 1] == 'a') {
         // "Se" with the aromatic placeholder is written "se".
         const std::size_t at = scan.firstAromaticCapableSymbol;
         if (at == 0 || token[at - 1] != '!') {
