@@ -135,4 +135,59 @@ BENCHMARK(writeLargeQuery)
     ->Args({2000, 3})
     ->Unit(benchmark::kMicrosecond);
 
+/// Long SMARTS texts: a chain of fused rings with shallow branches, the given number of units.
+std::string longText(std::int64_t units)
+{
+    const std::string unit = "[#6]-2-[#6]-c:1:c(:c:c:c:c:1)-[#6](-c:3:c:c:c:c:c-2:3)=[#6]-[#6]";
+    std::string text;
+    for (std::int64_t i = 0; i < units; ++i)
+        text += unit;
+    return text;
+}
+
+void writeLongText(benchmark::State& state)
+{
+    const std::string text = longText(state.range(0));
+    const auto query = parseSmartsQuery(text);
+    if (!query) {
+        state.SkipWithError("text does not read");
+        return;
+    }
+    SmartsWriter writer;
+    for (auto _ : state) {
+        const std::string written = writer.querySmarts(*query);
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(writeLongText)
+    ->Name("SmartsWriter/long_text")
+    ->Arg(30)
+    ->Arg(120)
+    ->Arg(505)
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitWriteLongText(benchmark::State& state)
+{
+    const std::string text = longText(state.range(0));
+    const std::unique_ptr<RDKit::RWMol> mol(RDKit::SmartsToMol(text));
+    if (!mol) {
+        state.SkipWithError("RDKit does not read the text");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string written = RDKit::MolToSmarts(*mol);
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(rdkitWriteLongText)
+    ->Name("RDKit_MolToSmarts/long_text")
+    ->Arg(30)
+    ->Arg(120)
+    ->Arg(505)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -3,14 +3,19 @@
 #include "molfiles/Smirks.h"
 #include "molfiles/GenericReaction.h"
 
+#include "molfiles/RxnReader.h"
+
 #include "chemistry/Annotations.h"
 #include "smarts/SmartsReader.h"
 #include "smarts/SmartsWriter.h"
 
+#include <GraphMol/ChemReactions/Reaction.h>
+#include <GraphMol/ChemReactions/ReactionParser.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,4 +118,33 @@ TEST(Smirks, EmptyWhenASideIsMissingOrCannotBeWritten)
     bad.addReactant(SubstructureSearchQuery());
     bad.addProduct(component("CC"));
     EXPECT_EQ(reactionSmirks(bad, writer), "") << "a reactant without atoms has no SMARTS";
+}
+
+// RXN atoms whose symbol names no element ("*", and "R" as template files write R groups) are
+// written as any atom, so such reactions have a SMIRKS.
+TEST(Smirks, RxnAtomsOfNoElementAreWrittenAsAnyAtom)
+{
+    const std::unique_ptr<RDKit::ChemicalReaction> reference(
+        RDKit::RxnSmartsToChemicalReaction("[*:1]C>>[*:1]O"));
+    ASSERT_TRUE(reference);
+    for (const bool v3000 : {false, true}) {
+        const std::string block = RDKit::ChemicalReactionToRxnBlock(*reference, false, v3000);
+        // The same block with the symbol of an R group in place of RDKit's "*".
+        std::string withR = block;
+        for (std::size_t at = withR.find(" * "); at != std::string::npos;
+             at = withR.find(" * ", at + 1))
+            withR[at + 1] = 'R';
+        ASSERT_NE(withR, block);
+        for (const std::string& text : {block, withR}) {
+            SCOPED_TRACE((v3000 ? "V3000\n" : "V2000\n") + text);
+            RxnReader reader;
+            std::istringstream input(text);
+            const RxnReadResult result = reader.readRxn(input);
+            ASSERT_TRUE(result.reaction) << reader.errorMessage();
+            SmartsWriter writer(0);
+            const std::string smirks = reactionSmirks(*result.reaction, writer);
+            EXPECT_EQ(smirks, "[*:1][#6]>>[*:1][#8]");
+            EXPECT_FALSE(writer.hasDroppedConstraints());
+        }
+    }
 }

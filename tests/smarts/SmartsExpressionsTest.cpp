@@ -91,6 +91,11 @@ TEST(SmartsAtomWriter, Examples)
         {"isotope", atomOf(boost::make_shared<IsotopeConstraint>()), ""},
         {"any atom", atomOf(boost::make_shared<AnyAtomConstraint>(0)), "*"},
         {"no atom", atomOf(boost::make_shared<AnyAtomConstraint>(1)), "[!*]"},
+        // A file's atom whose symbol names no element ("*", "R") holds the any-atom code.
+        {"any-atom code", atomOf(element({1001})), "[*]"},
+        {"any-atom code mapped", mapped(atomOf(element({1001})), 1), "[*:1]"},
+        {"any-atom code with charge",
+         atomOf({{And, element({1001})}, {And, charge(makeEqualTo(1))}}), "[*+]"},
         {"aromatic alone", atomOf(aromatic()), "a"},
         {"aliphatic N", atomOf(combined({{And, element({7})}, {And, aliphatic()}})), "N"},
     };

@@ -207,3 +207,40 @@ TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSa
         }
     }
 }
+
+// Aromatic selenium and tellurium match aromatic atoms only, as RDKit's reading of the same
+// patterns does.
+TEST(SmartsAromaticSymbols, MatchAromaticAtomsOnly)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* smiles;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"[se]", "C[Se]C", false}, {"[se]", "c1cc[se]c1", true}, {"[Se]", "C[Se]C", true},
+        {"[te]", "C[Te]C", false}, {"[te]", "c1cc[te]c1", true}, {"[!se]", "c1cc[se]c1", true},
+    };
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " in " + c.smiles);
+        toolkit::ToolkitMolecule toolkitMolecule;
+        ASSERT_TRUE(toolkitMolecule.readSmiles(c.smiles));
+        ASSERT_TRUE(toolkitMolecule.assignAromaticFlags(toolkit::AromaticityModel::Daylight));
+        toolkitMolecule.perceiveRings();
+        const corvane::MoleculePtr molecule = convertWith2DCoordinates(toolkitMolecule);
+        ASSERT_TRUE(molecule);
+        corvane::perceiveRings(*molecule, true);
+        const auto query = parseSmartsQuery(c.pattern);
+        ASSERT_TRUE(query);
+        EXPECT_EQ(!searcher.search(*molecule, query).empty(), c.matches);
+
+        const std::unique_ptr<RDKit::RWMol> reference(RDKit::SmartsToMol(c.pattern));
+        const std::unique_ptr<RDKit::RWMol> target(RDKit::SmilesToMol(c.smiles));
+        ASSERT_TRUE(reference && target);
+        EXPECT_EQ(!RDKit::SubstructMatch(*target, *reference).empty(), c.matches);
+    }
+}

@@ -1,6 +1,8 @@
 // Reading and writing together: write(read(text)) is stable after one step, and the writer
 // reports nothing for what the reader builds.
 
+#include "QueryDescription.h"
+
 #include "smarts/SmartsReader.h"
 #include "smarts/SmartsWriter.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,42 @@ std::string writeRead(const std::string& text, std::vector<int>* codes = nullptr
     if (codes)
         *codes = writer.droppedConstraints();
     return written;
+}
+
+/// Deepest nesting of parentheses in the text.
+int deepestBranch(const std::string& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (const char c : text) {
+        if (c == '(')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ')')
+            --depth;
+    }
+    return deepest;
+}
+
+/// The "&"-joined parts of a one-atom query's description, sorted.
+std::vector<std::string> conjunctionParts(const SubstructureSearchQuery& query)
+{
+    std::vector<std::string> parts;
+    std::string text = description::query(query);
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('&', at), text.size());
+        parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
+std::string repeated(const std::string& unit, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += unit;
+    return text;
 }
 
 } // namespace
@@ -67,6 +106,18 @@ TEST(SmartsRoundTrip, StableAfterOneStep)
         "C!@C",
         "C@C",
         "[#6]-,=[#7]",
+        // The last branch of an atom with ring closures stays a branch on every write.
+        "[#7;v3;!$(N1N=N[#6]=,:[#6]-[#6](=[#8,#7&v3,#16&v2])1)]",
+        "C1CCC(=O)1",
+        "C1CC(=O)C1(N)C",
+        "N1N=NC=CC1=[#8,#7v3,#16v2]",
+        "[se]1cccc1",
+        "c1cc[te]c1",
+        "[C+&+]",
+        "[P+S+]",
+        // Two element primitives and an aromaticity: nothing merges into a symbol.
+        "[#15A#33;D3]([#8,#16,#34;D4])~[#8,#16,#34;X1]",
+        "[#6a#17]",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -130,4 +181,61 @@ TEST(SmartsRoundTrip, ManyOpenRingsReadBack)
     ASSERT_NE(once, "<unreadable>");
     EXPECT_NE(once.find("%(100)"), std::string::npos);
     EXPECT_EQ(writeRead(once), once);
+}
+
+// Primitives written side by side keep their meaning: two charges of +1 do not become "++",
+// a mass number after a count does not become the count's digits.
+TEST(SmartsRoundTrip, SideBySidePrimitivesReadBackAsTheSameQuery)
+{
+    const std::vector<std::string> cases = {
+        "[C+&+]", "[P+S+]", "[N-N-]", "[C++&+]", "[C-&-2]", "[C+2;+]", "[O-;-]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const auto query = parseSmartsQuery(text);
+        ASSERT_TRUE(query);
+        SmartsWriter writer;
+        const std::string written = writer.querySmarts(*query);
+        const auto again = parseSmartsQuery(written);
+        ASSERT_TRUE(again) << written;
+        // The writer puts the primitives in its standard order; the conjunction stays the same.
+        EXPECT_EQ(conjunctionParts(*again), conjunctionParts(*query)) << written;
+        EXPECT_EQ(writeRead(written), written);
+    }
+}
+
+TEST(SmartsRoundTrip, AromaticSeleniumAndTelluriumStayAromatic)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[se]", "[se]"},   {"[te]", "[te]"},       {"[Se]", "[Se]"},
+        {"[!se]", "[!se]"}, {"[se;H0]", "[se;H0]"}, {"c1cc[se]c1", "c1cc[se]c1"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(writeRead(text), expected);
+    }
+}
+
+// A long chain of fused rings with branches one deep: the text written nests no deeper than the
+// structure needs, so it reads back at every length.
+TEST(SmartsRoundTrip, LongTextsReadBackWithShallowBranches)
+{
+    const std::string unit = "[#6]-2-[#6]-c:1:c(:c:c:c:c:1)-[#6](-c:3:c:c:c:c:c-2:3)=[#6]-[#6]";
+    for (const int times : {1, 480, 505, -505}) {
+        SCOPED_TRACE(times);
+        // Negative: the text as a recursive SMARTS, which is written in input order.
+        const std::string text =
+            times > 0 ? repeated(unit, times) : "[$(" + repeated(unit, -times) + ")]";
+        const auto query = parseSmartsQuery(text);
+        ASSERT_TRUE(query);
+        SmartsWriter writer;
+        const std::string written = writer.querySmarts(*query);
+        ASSERT_FALSE(written.empty());
+        EXPECT_LE(deepestBranch(written), 2);
+        const auto again = parseSmartsQuery(written);
+        ASSERT_TRUE(again) << "written text does not read back";
+        EXPECT_EQ(corvane::vertexCount(*again), corvane::vertexCount(*query));
+        EXPECT_EQ(corvane::edgeCount(*again), corvane::edgeCount(*query));
+        EXPECT_EQ(writer.querySmarts(*again), written);
+    }
 }

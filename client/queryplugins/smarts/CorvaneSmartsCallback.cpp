@@ -47,12 +47,12 @@ boost::shared_ptr<ElementTypeConstraint> makeElementConstraint(int atomicNumber)
     return element;
 }
 
-/// The element alone, or for elements with an aromatic form the aromaticity and the element
-/// combined; `matchMode` goes to the outermost constraint.
+/// The element alone, or for elements with an aromatic form and for every aromatic symbol ("se",
+/// "te") the aromaticity and the element combined; `matchMode` goes to the outermost constraint.
 AtomConstraintPtr makeElementSymbolConstraint(int atomicNumber, bool aromatic, int matchMode)
 {
     auto element = makeElementConstraint(atomicNumber);
-    if (!formsAromaticElement(atomicNumber)) {
+    if (!aromatic && !formsAromaticElement(atomicNumber)) {
         element->setMatchMode(matchMode);
         return element;
     }

@@ -69,6 +69,8 @@ std::string aromaticSymbol(int atomicNumber)
         return "s";
     case 34:
         return "se";
+    case 52:
+        return "te";
     default:
         return {};
     }
@@ -121,7 +123,24 @@ struct TokenScan
     std::size_t firstPlaceholder = std::string::npos;
     std::size_t numbers = 0;
     std::size_t firstNumber = std::string::npos;
+    /// Elements written by symbol ("As", "Cl"), and those of them with an aromatic form ("Se").
+    std::size_t symbols = 0;
+    std::size_t aromaticCapableSymbols = 0;
+    std::size_t firstAromaticCapableSymbol = std::string::npos;
 };
+
+/// Length of the element symbol written at `i` (0 when none): two letters, or one capital that
+/// no bracket primitive uses ("H", "D", "X", "R" and "A" are counts and aromaticity).
+std::size_t elementSymbolLength(std::string_view token, std::size_t i)
+{
+    if (!isUpper(token[i]))
+        return 0;
+    if (i + 1 < token.size() && smiles::elementNumber(token[i], token[i + 1]) != 0)
+        return 2;
+    if (std::string_view("HDXRA").find(token[i]) != std::string_view::npos)
+        return 0;
+    return smiles::elementNumber(token[i]) != 0 ? 1 : 0;
+}
 
 TokenScan scanToken(std::string_view token)
 {
@@ -137,6 +156,14 @@ TokenScan scanToken(std::string_view token)
         } else if (token[i] == '#' && i + 1 < token.size() && isDigit(token[i + 1])) {
             if (scan.numbers++ == 0)
                 scan.firstNumber = i;
+        } else if (const std::size_t length = elementSymbolLength(token, i); length != 0) {
+            ++scan.symbols;
+            if (length == 2 &&
+                aromaticSymbol(smiles::elementNumber(token[i], token[i + 1])).size() == 2) {
+                if (scan.aromaticCapableSymbols++ == 0)
+                    scan.firstAromaticCapableSymbol = i;
+            }
+            i += length - 1;
         }
     }
     return scan;
@@ -155,7 +182,9 @@ void resolveToken(std::string_view token, std::string& out)
     std::size_t mergeAt = std::string::npos;
     std::size_t mergeEnd = 0;
     std::string symbol;
-    if (scan.placeholders == 1 && scan.numbers == 1) {
+    // Only a token with one element primitive merges: with two ("#15As"), the merged symbol
+    // would read back as another kind of constraint and be written elsewhere the next time.
+    if (scan.placeholders == 1 && scan.numbers == 1 && scan.symbols == 0) {
         const std::size_t at = scan.firstNumber;
         std::size_t end = at + 1;
         while (end < token.size() && isDigit(token[end]))
@@ -170,6 +199,15 @@ void resolveToken(std::string_view token, std::string& out)
                 mergeAt = at;
                 mergeEnd = end;
             }
+        }
+    } else if (scan.placeholders == 1 && scan.numbers == 0 && scan.symbols == 1 &&
+               scan.aromaticCapableSymbols == 1 && token[scan.firstPlaceholder + 1] == 'a') {
+        // "Se" with the aromatic placeholder is written "se".
+        const std::size_t at = scan.firstAromaticCapableSymbol;
+        if (at == 0 || token[at - 1] != '!') {
+            symbol = aromaticSymbol(smiles::elementNumber(token[at], token[at + 1]));
+            mergeAt = at;
+            mergeEnd = at + 2;
         }
     }
 
@@ -241,7 +279,7 @@ int primitiveCount(const std::string& text)
                 ++i;
                 skipDigits();
             }
-        } else if (c == 's' && i + 1 < text.size() && text[i + 1] == 'e') {
+        } else if ((c == 's' || c == 't') && i + 1 < text.size() && text[i + 1] == 'e') {
             i += 2;
         } else {
             ++i;
@@ -399,17 +437,27 @@ bool containsOutsideRecursion(const std::string& text, const std::string& needle
     return false;
 }
 
+/// Whether two primitives written side by side would read as one: "C" and "l" as "Cl", a mass
+/// number after "13", "#6", "H" or "R" as their count, "+" after "+" as a charge of 2, a number
+/// after a charge as its magnitude.
+bool joinsWithPrevious(char last, char next)
+{
+    if (isUpper(last) && isLower(next))
+        return smiles::elementNumber(last, next) != 0;
+    const bool sign = last == '+' || last == '-';
+    if (isDigit(next))
+        return isDigit(last) || sign ||
+               std::string_view("HhDXxvRr").find(last) != std::string_view::npos;
+    return sign && next == last;
+}
+
 } // namespace
 
 void appendSmartsPiece(std::string& text, const std::string& piece)
 {
     if (text.empty() || piece.empty())
         return void(text += piece);
-    // "C" and "l" would read as "Cl"; a mass number after "13", "#6" or "R2" as their digits.
-    if ((isUpper(text.back()) && isLower(piece.front()) &&
-         smiles::elementNumber(text.back(), piece.front()) != 0) ||
-        (isDigit(text.back()) && isDigit(piece.front())))
-        text += '&';
+    text += joinsWithPrevious(text.back(), piece.front()) ? "&" : "";
     text += piece;
 }
 
@@ -863,6 +911,71 @@ bool readsAsHydrogenAtom(const ConstraintGroup& group)
 
 } // namespace
 
+namespace {
+
+/// The bare symbol ("C", "c") of an atom that is nothing but an organic element combined with
+/// its aromaticity, as the reader makes for symbols outside brackets; empty for any other atom.
+/// The full writing gives the same text, at a far higher cost for long queries.
+std::string plainOrganicSymbol(const QueryAtom& atom)
+{
+    if (atom.constraintCount() != 1)
+        return {};
+    const auto* combined = constraintAs<CombinedAtomConstraint>(atom.constraints().front().get());
+    if (!combined || combined->matchMode() != 0 || combined->constraints().size() != 2)
+        return {};
+    const AtomConstraintPtr& first = combined->constraints()[0];
+    const AtomConstraintPtr& second = combined->constraints()[1];
+    if (first == second || combined->operatorBefore(second) != chemistry::HighPrecedenceAnd)
+        return {};
+    const auto* aromaticity = constraintAs<AtomAromaticityConstraint>(first.get());
+    const auto* element = constraintAs<ElementTypeConstraint>(second.get());
+    if (!aromaticity) {
+        aromaticity = constraintAs<AtomAromaticityConstraint>(second.get());
+        element = constraintAs<ElementTypeConstraint>(first.get());
+    }
+    if (!aromaticity || !element || element->matchMode() != 0)
+        return {};
+    const auto types = element->elementTypes();
+    if (types.size() != 1)
+        return {};
+    const int number = static_cast<int>(types.front());
+    switch (number) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 15:
+    case 16:
+        return aromaticity->constraintValue() == 0 ? aromaticSymbol(number)
+                                                   : aliphaticSymbol(number);
+    default:
+        return {};
+    }
+}
+
+/// The text of a bond that is nothing but one list of bond types: empty for single or aromatic,
+/// the symbol for one type; nullopt for any other bond.
+std::optional<std::string> plainBondTypeText(const QueryBond& bond)
+{
+    if (bond.constraintCount() != 1)
+        return std::nullopt;
+    const auto* types = constraintAs<BondTypeConstraint>(bond.constraints().front().get());
+    if (!types || types->matchMode() != 0)
+        return std::nullopt;
+    const auto list = types->bondTypes();
+    if (list.size() == 1 && list.front() >= 1 && list.front() <= 5)
+        return corvane::bondTypeSmartsSymbol(list.front());
+    const bool singleOrAromatic =
+        list.size() >= 2 && std::all_of(list.begin(), list.end(), [](corvane::Bond::Type type) {
+            return type == 1 || corvane::isAromaticBondType(type);
+        });
+    if (singleOrAromatic)
+        return std::string{};
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFlags,
                                      const std::vector<ChiralityMark>& marks,
                                      bool clearDroppedFirst)
@@ -875,6 +988,10 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         atomFlags |= AtomSmartsFlags::BracketAtom;
         mapText = ':' + std::to_string(corvane::reactionMapId(atom).value);
     }
+
+    if (!mapped && marks.empty() && (atomFlags & AtomSmartsFlags::BracketAtom) == 0)
+        if (std::string symbol = plainOrganicSymbol(atom); !symbol.empty())
+            return hasUnrepresentableConstraints() ? std::string{} : symbol;
 
     if (atom.constraintCount() == 0 && marks.empty()) {
         std::string text = "*" + mapText;
@@ -960,6 +1077,9 @@ std::string SmartsWriter::bondSmarts(const QueryBond& bond, std::uint32_t flags,
         clearDroppedCodes();
     if (bond.constraintCount() == 0)
         return "~";
+    if (marks.empty())
+        if (std::optional<std::string> plain = plainBondTypeText(bond))
+            return hasUnrepresentableConstraints() ? std::string{} : *plain;
     std::string text = bondConstraintGroupsSmarts(collectBondSmartsTerms(bond), flags, *this);
     if (hasUnrepresentableConstraints())
         return {};

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <utility>
 
 namespace {
 
 constexpr int maximumRefinementRounds = 10;
+/// Deepest branch nesting kept in input order; deeper trees are written with their deepest
+/// branches last, far below the reader's limit on nesting.
+constexpr int maximumInputOrderNesting = 100;
 /// Highest ring number the two-digit "%nn" form writes.
 constexpr std::uint32_t largestTwoDigitRingNumber = 99;
 
@@ -52,11 +56,10 @@ private:
         std::size_t entry = 0;
         std::vector<WalkBond> bonds;
         std::size_t next = 0;
-        int childCount = 1;
-        std::size_t pendingChild = noEntry;
     };
 
     std::vector<WalkBond> sortedBonds(std::size_t vertex) const;
+    void placeBranches(SmartsFragment& fragment);
     void orderRingClosures(SmartsFragment& fragment) const;
 
     const SubstructureSearchQuery& m_query;
@@ -93,20 +96,9 @@ SmartsFragment QueryWalk::walkFrom(std::size_t start)
     m_entryIndex[start] = 0;
 
     std::vector<Frame> frames;
-    frames.push_back({0, sortedBonds(start), 0, 1, noEntry});
+    frames.push_back({0, sortedBonds(start), 0});
     while (!frames.empty()) {
         Frame& frame = frames.back();
-        if (frame.pendingChild != noEntry) {
-            const int n = static_cast<int>(frame.bonds.size());
-            const int threshold = n - (frame.entry != 0 ? 1 : 0) -
-                                  static_cast<int>(fragment[frame.entry].ringClosures.size());
-            if (frame.childCount < threshold) {
-                ++fragment[frame.pendingChild].openBranches;
-                ++fragment.back().closeBranches;
-            }
-            ++frame.childCount;
-            frame.pendingChild = noEntry;
-        }
         if (frame.next == frame.bonds.size()) {
             frames.pop_back();
             continue;
@@ -130,11 +122,107 @@ SmartsFragment QueryWalk::walkFrom(std::size_t start)
         fragment.push_back(std::move(child));
         const std::size_t childIndex = fragment.size() - 1;
         m_entryIndex[bond.other] = childIndex;
-        frame.pendingChild = childIndex;
-        frames.push_back({childIndex, sortedBonds(bond.other), 0, 1, noEntry});
+        frames.push_back({childIndex, sortedBonds(bond.other), 0});
     }
+    placeBranches(fragment);
     orderRingClosures(fragment);
     return fragment;
+}
+
+// Every tree child of an atom but the last one written is put in parentheses. The child whose
+// subtree needs the most nested parentheses goes last (the others keep the walk's order), so the
+// nesting grows with the branching of the tree, not with its size, and the text reads back
+// whatever the query's size. Ring closures join an atom to one of its ancestors, so reordering
+// the children keeps every closure valid; the numbers are given later, in text order.
+void QueryWalk::placeBranches(SmartsFragment& fragment)
+{
+    const std::size_t count = fragment.size();
+    // The children of entry e, in walk order, are childList[childStart[e] .. childStart[e + 1]).
+    std::vector<std::size_t> parent(count, noEntry);
+    std::vector<std::size_t> childStart(count + 1, 0);
+    for (std::size_t index = 1; index < count; ++index) {
+        const QueryEdgeRef& bond = *fragment[index].incomingBond;
+        const std::size_t other = bond.source == fragment[index].vertex ? bond.target : bond.source;
+        parent[index] = m_entryIndex[other];
+        ++childStart[parent[index] + 1];
+    }
+    for (std::size_t index = 0; index < count; ++index)
+        childStart[index + 1] += childStart[index];
+    std::vector<std::size_t> childList(count > 0 ? count - 1 : 0);
+    {
+        std::vector<std::size_t> filled(childStart.begin(), childStart.end() - 1);
+        for (std::size_t index = 1; index < count; ++index)
+            childList[filled[parent[index]]++] = index;
+    }
+    const auto childrenOf = [&](std::size_t index) {
+        return std::span<std::size_t>(childList.data() + childStart[index],
+                                      childList.data() + childStart[index + 1]);
+    };
+
+    // Nesting of each subtree; children come after their parent in walk order, so one backward
+    // pass sees them first. With `reorder`, the deepest child moves to the end.
+    std::vector<int> nesting(count, 0);
+    const auto computeNesting = [&](bool reorder) {
+        for (std::size_t index = count; index-- > 0;) {
+            const std::span<std::size_t> kids = childrenOf(index);
+            if (kids.empty())
+                continue;
+            if (reorder) {
+                std::size_t deepest = kids.size() - 1;
+                for (std::size_t k = kids.size() - 1; k-- > 0;)
+                    if (nesting[kids[k]] > nesting[kids[deepest]])
+                        deepest = k;
+                std::rotate(kids.begin() + deepest, kids.begin() + deepest + 1, kids.end());
+            }
+            int depth = nesting[kids.back()];
+            for (std::size_t k = 0; k + 1 < kids.size(); ++k)
+                depth = std::max(depth, nesting[kids[k]] + 1);
+            nesting[index] = depth;
+        }
+    };
+    // In input order the atoms keep the walk's order as long as the text stays readable.
+    computeNesting(!m_inputOrder);
+    if (m_inputOrder && nesting[0] > maximumInputOrderNesting)
+        computeNesting(true);
+
+    // Text order: depth-first over the reordered children, with an explicit stack.
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    std::vector<std::size_t> subtreeEnd(count, 0);          // position of the subtree's last entry
+    std::vector<std::pair<std::size_t, std::size_t>> stack; // entry, next child
+    stack.reserve(count);
+    stack.push_back({0, 0});
+    order.push_back(0);
+    while (!stack.empty()) {
+        auto& [entry, next] = stack.back();
+        const std::span<std::size_t> kids = childrenOf(entry);
+        if (next == kids.size()) {
+            subtreeEnd[entry] = order.size() - 1;
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t child = kids[next++];
+        order.push_back(child);
+        stack.push_back({child, 0});
+    }
+
+    SmartsFragment ordered;
+    ordered.reserve(count);
+    for (const std::size_t index : order)
+        ordered.push_back(std::move(fragment[index]));
+    std::vector<std::size_t> position(count, 0);
+    for (std::size_t p = 0; p < count; ++p)
+        position[order[p]] = p;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::span<std::size_t> kids = childrenOf(index);
+        for (std::size_t k = 0; k + 1 < kids.size(); ++k) {
+            ++ordered[position[kids[k]]].openBranches;
+            ++ordered[subtreeEnd[kids[k]]].closeBranches;
+        }
+    }
+    for (SmartsAtomEntry& entry : ordered)
+        m_entryIndex[entry.vertex] = static_cast<std::size_t>(&entry - ordered.data());
+    fragment = std::move(ordered);
 }
 
 // The walk finds an atom's ring closures in bond-list order, which the text does not keep; they

@@ -208,7 +208,7 @@ void AtomSmartsVisitor::visit(const ElementTypeConstraint& constraint)
     const bool hydrogenSymbols = (flags & AtomSmartsFlags::HydrogenSymbols) != 0;
     bool first = true;
     for (const corvane::ElementType element : elements) {
-        if (element == corvane::NoElement || element == corvane::AnyAtom) {
+        if (element == corvane::NoElement) {
             text.clear();
             return;
         }
@@ -218,7 +218,9 @@ void AtomSmartsVisitor::visit(const ElementTypeConstraint& constraint)
             text += ',';
         first = false;
         const int number = static_cast<int>(element);
-        if (element == corvane::Hydrogen) {
+        if (element == corvane::AnyAtom) {
+            text += '*'; // the code that files give to a symbol naming no element ("*", "R")
+        } else if (element == corvane::Hydrogen) {
             text += hydrogenSymbols && !negated ? "H" : "#1";
         } else if (element == corvane::Deuterium || element == corvane::Tritium) {
             const std::string mass = element == corvane::Deuterium ? "2" : "3";
