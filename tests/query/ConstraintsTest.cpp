@@ -137,6 +137,8 @@ TEST(AtomConstraintTest, MatchesAsItsTableSays)
     modeTwo->setMatchMode(2);
     auto modeOne = boost::make_shared<ElementTypeConstraint>();
     modeOne->setMatchMode(1);
+    auto anyAtomExcluded = boost::make_shared<ElementTypeConstraint>(corvane::AnyAtom);
+    anyAtomExcluded->setMatchMode(1);
     auto dAsH = boost::make_shared<ElementTypeConstraint>(corvane::Hydrogen);
     dAsH->setHydrogenIsotopesAsHydrogen(true);
     auto dOnlyFlagged = boost::make_shared<ElementTypeConstraint>(corvane::Deuterium);
@@ -194,6 +196,9 @@ TEST(AtomConstraintTest, MatchesAsItsTableSays)
         {"empty list mode 1", modeOne, 0, true},
         {"empty list mode 2", modeTwo, 0, false},
         {"element listed", boost::make_shared<ElementTypeConstraint>(Carbon), 0, true},
+        {"any-atom code listed", boost::make_shared<ElementTypeConstraint>(corvane::AnyAtom),
+         t.deuterium, true},
+        {"any-atom code listed, mode 1", anyAtomExcluded, 0, false},
         {"D as H", dAsH, t.deuterium, true},
         {"D listed but flag maps", dOnlyFlagged, t.deuterium, false},
         {"D without flag", boost::make_shared<ElementTypeConstraint>(corvane::Hydrogen),

@@ -510,8 +510,11 @@ bool ElementTypeConstraint::matchesElement(corvane::ElementType type) const
 {
     if (m_hydrogenIsotopesAsHydrogen && (type == corvane::Deuterium || type == corvane::Tritium))
         type = corvane::Hydrogen;
-    const bool listed =
-        std::find(m_elementTypes.begin(), m_elementTypes.end(), type) != m_elementTypes.end();
+    // The any-atom code in a list (an RXN "*" or R-group atom) stands for every element.
+    const bool listed = std::any_of(m_elementTypes.begin(), m_elementTypes.end(),
+                                    [type](corvane::ElementType listedType) {
+                                        return listedType == type || listedType == corvane::AnyAtom;
+                                    });
     return m_matchMode == 1 ? !listed : listed;
 }
 
