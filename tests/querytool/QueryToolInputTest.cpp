@@ -261,6 +261,13 @@ TEST_F(QueryToolSession, EscapeAndEnterInsideEditorsNeverCloseTheWindow)
 
     auto* editor = qobject_cast<QueryDisplay::StructureQueryWidget*>(openRow(1));
     ASSERT_NE(editor, nullptr);
+    // Just opened, the editor has not got the focus yet: the view has it, from the click.
+    ASSERT_EQ(QApplication::focusWidget(), view());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        pressInWindow(key);
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_EQ(criteriatest::openEditor(scene()), editor);
+    }
     ChemicalDiagramWidget* diagram = editor->querySketcher()->diagramWidget();
     ASSERT_TRUE(diagram->isVisible());
     const qsizetype loaded = diagram->graphicsMolecule()->atoms().size();

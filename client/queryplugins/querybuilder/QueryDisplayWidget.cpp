@@ -25,7 +25,12 @@ void QueryDisplayView::keyPressEvent(QKeyEvent* event)
     QGraphicsView::keyPressEvent(event);
     const int key = event->key();
     const bool windowKey = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (windowKey && scene() && scene()->focusItem())
+    // While an editor is open the keys belong to it, also when the pointer rests in it without
+    // a click having given it the focus.
+    const auto* displayScene = qobject_cast<QueryDisplayScene*>(scene());
+    const bool editing =
+        displayScene && (displayScene->focusItem() || displayScene->editIndex() != -1);
+    if (windowKey && editing)
         event->accept();
 }
 

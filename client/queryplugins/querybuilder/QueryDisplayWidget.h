@@ -27,7 +27,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    /// Escape and Enter pressed inside an open editor end here, whatever the editor did with
+    /// Escape and Enter pressed while an editor is open end here, whatever the editor did with
     /// them: they never cancel or accept the window around the view.
     void keyPressEvent(QKeyEvent* event) override;
 };
