@@ -103,6 +103,32 @@ def test_preview_callable_hands_rows_back_and_run_accepts(tool):
     assert len(calls) == 1 and ElementTree.fromstring(calls[0]).get("datasource") == "Compounds"
 
 
+def test_preview_says_how_many_rows_the_script_found(tool):
+    window = weakref.ref(tool)
+    totals = iter([1935, None])
+
+    def preview(query):
+        total = next(totals)
+        lines = ["ID,SMILES", "1,C", "2,CC"]
+        if total is None:
+            window().setPreviewData(lines, ["SMILES"])  # the two-argument call still works
+        else:
+            window().setPreviewData(lines, ["SMILES"], total=total)
+
+    tool.connect(PREVIEW, preview)
+    counts = []
+
+    def back(shown):
+        counts.append(varnexhost.child_text("PreviewDialog", "countLabel"))
+        return False
+
+    for _ in range(2):
+        answer_modals(back)
+        tool.previewQuery()
+    assert counts[0] in ("2 of 1,935 rows", "2 of 1935 rows")
+    assert counts[1] == "2 rows shown"
+
+
 def test_two_callables_run_in_order_and_test_connection_sends_the_source(tool):
     order = []
     tool.connect(PREVIEW, lambda query: order.append(("A", query)))

@@ -126,8 +126,11 @@ TEST(NumberQueryWidgetTest, OperatorFieldsAndSavedTexts)
     EXPECT_TRUE(shown(&editor, "andLabel"));
     typeInto(child<QLineEdit>(&editor, "valueEdit"), "1");
     typeInto(child<QLineEdit>(&editor, "rangeEdit"), "5");
-    typeInto(child<QLineEdit>(&editor, "rangeEdit"), "abc"); // refused by the validator
-    EXPECT_EQ(child<QLineEdit>(&editor, "rangeEdit")->text(), "");
+    // A text that is no number stays as typed, and the field says it cannot run.
+    typeInto(child<QLineEdit>(&editor, "rangeEdit"), "abc");
+    EXPECT_EQ(child<QLineEdit>(&editor, "rangeEdit")->text(), "abc");
+    EXPECT_TRUE(child<QLineEdit>(&editor, "rangeEdit")->property("invalid").toBool());
+    EXPECT_EQ(editor.fieldProblem(), "\"abc\" is not a number");
     typeInto(child<QLineEdit>(&editor, "rangeEdit"), "5");
     EXPECT_EQ(item.queryOperator(), EXISTS); // nothing written while editing
     widgettest::saveScreenshot(&editor, "number_editor_between.png");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QRegularExpression>
 
 using QueryDataSource::DataSource;
@@ -126,6 +128,31 @@ TEST(DataSourceJson, WritesColumns)
                      "\"group\":\"G\",\"hidden\":true},"
                      "{\"columnName\":\"\",\"columnType\":\"\",\"details\":{\"factor\":false,"
                      "\"image\":false,\"units\":\"\"},\"fieldName\":\"\",\"hidden\":false}"));
+}
+
+TEST(DataSourceJson, RangesExportTheTypedBoundsAndLeaveOpenEndsOut)
+{
+    constexpr float endless = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        QueryDataSource::ValueRange range;
+        const char* json;
+    };
+    const Case cases[] = {
+        {{0.1f, 2.5f, false}, "{\"maximum\":2.5,\"minimum\":0.1}"},
+        {{0.5f, endless, true}, "{\"minimum\":0.5}"},
+        {{-endless, 7.0f, true}, "{\"maximum\":7}"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.json);
+        ColumnInfo column;
+        column.name = "W";
+        column.field = "w";
+        column.details.valueRange = each.range;
+        const Export result = exportJson(withColumns({column}));
+        EXPECT_NE(result.json.find(std::string("\"valueRange\":") + each.json), std::string::npos)
+            << result.json;
+    }
 }
 
 TEST(DataSourceJson, ValidatesDatabaseKindAndIdColumn)

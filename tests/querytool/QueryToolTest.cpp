@@ -462,6 +462,11 @@ protected:
                 EXPECT_EQ(caption, "Open Query");
                 return answers.isEmpty() ? QString() : answers.takeFirst();
             });
+        // Replacing an existing query is asked first; here the user always agrees.
+        tool.setQuestionHandler([this](QWidget*, const QString& title, const QString&) {
+            questions.append(title);
+            return true;
+        });
     }
 
     void write(const QString& relative, const QString& text)
@@ -508,6 +513,7 @@ protected:
     const QueryItem cLogP = criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"});
     QTemporaryDir root;
     QStringList answers;
+    QStringList questions;
     QString saveStart;
 };
 
@@ -543,6 +549,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     tool.queryDisplay()->setCriteria({});
     answers = {path("team/a.xml")};
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
+    EXPECT_EQ(questions, (QStringList{"Save Query"}));
     EXPECT_TRUE(parsed(read("team/a.xml")).criteria().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 
@@ -586,14 +593,18 @@ TEST_F(QueryFoldersTest, FailedSaveWarnsAndKeepsWhatWasThere)
 {
     tool.setQueryDirectories({path("team")});
     QDir(root.path()).mkpath("team/folder.xml/inside");
-    for (const QString& target : {path("nowhere/new.xml"), path("team/folder.xml")}) {
+    // A folder outside the query folders is refused before anything is written.
+    const std::pair<QString, QString> cases[] = {
+        {path("nowhere/new.xml"), "A query is saved in a query folder"},
+        {path("team/folder.xml"), "Unable to open file for writing."}};
+    for (const auto& [target, warning] : cases) {
         SCOPED_TRACE(target.toStdString());
         messages.clear();
         answers = {target};
         tool.findChild<QPushButton*>("saveButton")->click();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].title, "Save Query");
-        EXPECT_TRUE(messages[0].text.startsWith("Unable to open file for writing."));
+        EXPECT_TRUE(messages[0].text.startsWith(warning)) << messages[0].text.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path("nowhere/new.xml")));
     EXPECT_TRUE(QDir(path("team/folder.xml/inside")).exists());

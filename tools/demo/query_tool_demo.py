@@ -87,7 +87,8 @@ class PreviewEngine:
             lines = lines[:self.preview_rows + 1]
         tool = self.tool()
         if tool is not None:
-            tool.setPreviewData(lines, result.structure_columns)
+            # The total lets the preview say "100 of 1,935 rows" when it shows only the first.
+            tool.setPreviewData(lines, result.structure_columns, len(result.lines) - 1)
         print("Preview: %d rows in %.3f s, %d handed to the preview"
               % (len(result.lines) - 1, result.seconds, len(lines) - 1))
 

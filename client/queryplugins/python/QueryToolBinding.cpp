@@ -80,8 +80,10 @@ void registerQueryTool(py::module_& module)
         .def("previewQuery", &QueryTool::previewQuery,
              "Sends the query to the preview callable and shows the rows it hands back.")
         .def("setPreviewData", &QueryTool::setPreviewData,
-             "Hands back preview rows (comma-separated lines, names first) and structure columns.",
-             py::arg("data"), py::arg("structures"), py::pos_only())
+             "Hands back preview rows (comma-separated lines, names first) and structure "
+             "columns; total: how many rows the query found, when more than the rows handed "
+             "back (-1: not told).",
+             py::arg("data"), py::arg("structures"), py::pos_only(), py::arg("total") = -1)
         .def("disableUserFilePathSetting", &QueryTool::disableUserFilePathSetting,
              "Takes the editing of the query folders away from the user.")
         .def("configurationOptions", &QueryTool::configurationOptions,

@@ -76,4 +76,10 @@ void DateQueryWidget::saveQuery()
     criterion()->setValues(values);
 }
 
+void DateQueryWidget::commitField(QWidget* field)
+{
+    if (field == m_dateEdit || field == m_secondDateEdit)
+        requestCommit();
+}
+
 } // namespace QueryDisplay

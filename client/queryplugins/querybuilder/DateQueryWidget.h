@@ -23,6 +23,10 @@ public slots:
     void saveQuery() override;
     void compChanged(int index);
 
+protected:
+    /// Enter in a date field finishes the edit.
+    void commitField(QWidget* field) override;
+
 private:
     QDateEdit* createDateEdit(const char* name);
 

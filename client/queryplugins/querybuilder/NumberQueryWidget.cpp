@@ -1,30 +1,63 @@
 #include "querybuilder/NumberQueryWidget.h"
 
+#include "querydocs/CriterionCheck.h"
+
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace QueryDisplay {
 
 using namespace CorvaneQuery;
+
+namespace {
+
+/// Acceptable for a number as criteria store it; any other text stays in the field as typed
+/// (intermediate, never fixed up), so nothing the user typed is dropped or rewritten.
+class NumberTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        return numberFromText(input) ? Acceptable : Intermediate;
+    }
+};
+
+QLineEdit* createNumberEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setValidator(new NumberTextValidator(parent));
+    return edit;
+}
+
+void markField(QLineEdit* edit, const QString& problem)
+{
+    QPalette palette = edit->parentWidget()->palette();
+    if (!problem.isEmpty())
+        palette.setColor(QPalette::Base, QColor(255, 214, 214));
+    edit->setPalette(palette);
+    edit->setToolTip(problem);
+    edit->setProperty("invalid", !problem.isEmpty());
+}
+
+} // namespace
 
 NumberQueryWidget::NumberQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpForm(QStringLiteral("NumberQueryWidget"), 400, 47);
     m_operatorComboBox = setUpSingleRow([this](QHBoxLayout* row) {
-        m_valueEdit = new QLineEdit(this);
-        m_valueEdit->setObjectName(QStringLiteral("valueEdit"));
-        m_valueEdit->setValidator(new QDoubleValidator(this));
+        m_valueEdit = createNumberEdit(this, "valueEdit");
         row->addWidget(m_valueEdit);
         m_andLabel = new QLabel(tr("and"), this);
         m_andLabel->setObjectName(QStringLiteral("andLabel"));
         row->addWidget(m_andLabel);
-        m_rangeEdit = new QLineEdit(this);
-        m_rangeEdit->setObjectName(QStringLiteral("rangeEdit"));
-        m_rangeEdit->setValidator(new QDoubleValidator(this));
+        m_rangeEdit = createNumberEdit(this, "rangeEdit");
         row->addWidget(m_rangeEdit);
     });
 
@@ -34,8 +67,11 @@ NumberQueryWidget::NumberQueryWidget(QueryItem* criterion, QWidget* parent)
     m_valueEdit->setText(values.isEmpty() ? QStringLiteral("0.0") : values.at(0).toString());
     if (values.size() >= 2)
         m_rangeEdit->setText(values.at(1).toString());
+    markFields();
     connect(m_operatorComboBox, &QComboBox::currentIndexChanged, this,
             &NumberQueryWidget::compChanged);
+    connect(m_valueEdit, &QLineEdit::textChanged, this, &NumberQueryWidget::markFields);
+    connect(m_rangeEdit, &QLineEdit::textChanged, this, &NumberQueryWidget::markFields);
 }
 
 void NumberQueryWidget::showFieldsFor(QueryOperator queryOperator)
@@ -49,6 +85,59 @@ void NumberQueryWidget::showFieldsFor(QueryOperator queryOperator)
 void NumberQueryWidget::compChanged(int index)
 {
     showFieldsFor(operatorOfEntry(m_operatorComboBox, index));
+    markFields();
+}
+
+QString NumberQueryWidget::fieldProblem() const
+{
+    QueryItem shown(NUMBER);
+    shown.setQueryOperator(currentOperator(m_operatorComboBox));
+    QVariantList values{m_valueEdit->text()};
+    if (!m_rangeEdit->isHidden())
+        values.append(m_rangeEdit->text());
+    shown.setValues(values);
+    const std::optional<CriterionProblem> problem = criterionProblem(shown);
+    return problem ? problem->reason : QString();
+}
+
+void NumberQueryWidget::markFields()
+{
+    const QueryOperator queryOperator = currentOperator(m_operatorComboBox);
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS) {
+        markField(m_valueEdit, {});
+        markField(m_rangeEdit, {});
+        return;
+    }
+    const QString lowProblem = m_valueEdit->text().trimmed().isEmpty()
+                                   ? tr("Enter a number")
+                                   : numberTextProblem(m_valueEdit->text());
+    if (queryOperator != BETWEEN) {
+        markField(m_valueEdit, lowProblem);
+        markField(m_rangeEdit, {});
+        return;
+    }
+    const QString highProblem = m_rangeEdit->text().trimmed().isEmpty()
+                                    ? tr("Enter the upper bound")
+                                    : numberTextProblem(m_rangeEdit->text());
+    // Bounds out of order mark both fields: either may be the one to change.
+    const QString orderProblem =
+        lowProblem.isEmpty() && highProblem.isEmpty() ? fieldProblem() : QString();
+    markField(m_valueEdit, lowProblem.isEmpty() ? orderProblem : lowProblem);
+    markField(m_rangeEdit, highProblem.isEmpty() ? orderProblem : highProblem);
+}
+
+void NumberQueryWidget::commitField(QWidget* field)
+{
+    if (field != m_valueEdit && field != m_rangeEdit)
+        return;
+    // Enter in the lower bound goes on to the upper one.
+    if (field == m_valueEdit && !m_rangeEdit->isHidden() && m_valueEdit->hasAcceptableInput()) {
+        m_rangeEdit->setFocus(Qt::TabFocusReason);
+        m_rangeEdit->selectAll();
+        return;
+    }
+    if (fieldProblem().isEmpty())
+        requestCommit();
 }
 
 void NumberQueryWidget::saveQuery()

@@ -8,7 +8,9 @@ class QLineEdit;
 
 namespace QueryDisplay {
 
-/// Edits a NUMBER criterion: an operator and one value, or two for BETWEEN.
+/// Edits a NUMBER criterion: an operator and one value, or two for BETWEEN. The fields take
+/// numbers in C notation whatever the user's locale; a text that is not one number, or BETWEEN
+/// bounds out of order, is kept as typed and the field shows why it cannot run.
 class NumberQueryWidget : public QueryEditor
 {
     Q_OBJECT
@@ -16,13 +18,21 @@ class NumberQueryWidget : public QueryEditor
 public:
     explicit NumberQueryWidget(CorvaneQuery::QueryItem* criterion, QWidget* parent = nullptr);
 
+    /// Why the shown fields cannot run as a criterion; empty when they can.
+    QString fieldProblem() const;
+
 public slots:
     /// Writes the operator, the value field's text and, for BETWEEN, the range field's text.
     void saveQuery() override;
     void compChanged(int index);
 
+protected:
+    void commitField(QWidget* field) override;
+
 private:
     void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
+    /// Marks each shown field that does not hold a usable number, with the reason as tool tip.
+    void markFields();
 
     QComboBox* m_operatorComboBox = nullptr;
     QLineEdit* m_valueEdit = nullptr;

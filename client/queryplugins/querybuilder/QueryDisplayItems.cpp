@@ -3,6 +3,7 @@
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryEditor.h"
 #include "querybuilder/StructurePixmap.h"
+#include "querydocs/CriterionCheck.h"
 
 #include <QDebug>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 namespace QueryDisplay {
@@ -125,17 +127,23 @@ QString criterionDescription(const QueryItem& criterion, const QRectF& rect)
 }
 
 void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
-                       qreal devicePixelRatio)
+                       qreal devicePixelRatio, const QString& problem)
 {
-    painter->setPen(Qt::black);
+    painter->setPen(problem.isEmpty() ? QColor(Qt::black) : QColor(170, 0, 0));
     const int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    const auto words = [&](const QString& separator) {
+        QString text = criterionDescription(criterion, rect);
+        if (!problem.isEmpty())
+            text += separator + QObject::tr("(incomplete: %1)").arg(problem);
+        return text;
+    };
     switch (criterion.fieldType()) {
     case CorvaneQuery::COMPOSITE:
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QObject::tr("Composite query"));
         return;
     case CorvaneQuery::STRUCTURE: {
         const QRectF textColumn(rect.left(), rect.top(), 200, rect.height());
-        painter->drawText(textColumn, wrapped, criterionDescription(criterion, rect));
+        painter->drawText(textColumn, wrapped, words(QStringLiteral("\n")));
         const QVariantList values = criterion.values();
         if (values.isEmpty())
             return;
@@ -151,7 +159,7 @@ void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRec
         return;
     }
     default:
-        painter->drawText(rect, wrapped, criterionDescription(criterion, rect));
+        painter->drawText(rect, wrapped, words(QStringLiteral("  ")));
         return;
     }
 }
@@ -159,6 +167,12 @@ void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRec
 QueryGraphicsItem::QueryGraphicsItem(QueryItem* criterion, int index, QGraphicsItem* parent)
     : QGraphicsLayoutItem(), QGraphicsItem(parent), m_criterion(criterion), m_index(index)
 {
+    // Rows are made anew after every change of the list, so the check is made once here.
+    if (m_criterion && m_criterion->fieldType() != CorvaneQuery::COMPOSITE) {
+        if (const auto found = CorvaneQuery::criterionProblem(*m_criterion))
+            m_problem = found->reason;
+    }
+    setToolTip(m_problem);
     setGraphicsItem(this);
     setAcceptDrops(true);
     setAcceptHoverEvents(true);
@@ -219,7 +233,7 @@ void QueryGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->setRenderHint(QPainter::Antialiasing, false);
     if (m_criterion)
         paintCriterionRow(QueryItem(*m_criterion), painter, textArea,
-                          widget ? widget->devicePixelRatioF() : 1.0);
+                          widget ? widget->devicePixelRatioF() : 1.0, m_problem);
 
     const float x = float(bounds.right()) - 10 - 8;
     const float y = float(bounds.top()) + float(bounds.height()) / 2 - 8;
@@ -391,8 +405,13 @@ void CompositeQueryWidget::buildRows()
             const QueryEditorFactory factory(m_scene->smartsEnabled(),
                                              m_scene->structureQueryOutput(),
                                              m_scene->supportedOperators());
-            if (QueryEditor* editor = factory.createQueryEditor(alternative))
+            if (QueryEditor* editor = factory.createQueryEditor(alternative)) {
                 rows->addItem(createEditorProxy(editor, m_signaller, this));
+                editor->setCommitHandler([scene = QPointer<QueryDisplayScene>(m_scene)] {
+                    if (scene)
+                        scene->closeEditor();
+                });
+            }
             continue;
         }
         auto* row = new QueryGraphicsItem(alternative, s, this);

@@ -73,6 +73,8 @@ public:
     bool isAlternativeRow() const { return m_alternativeRow; }
     /// In item coordinates; empty until the row has been painted.
     QRectF deleteButtonRect() const { return m_deleteButton; }
+    /// Why the criterion cannot run as it stands (also the row's tool tip); empty when it can.
+    QString problem() const { return m_problem; }
 
     void setSignaller(QueryItemSignaller* signaller) { m_signaller = signaller; }
     void setAlternativeRow(bool alternative) { m_alternativeRow = alternative; }
@@ -103,6 +105,7 @@ private:
     bool m_hover = false;
     QueryItemSignaller* m_signaller = nullptr;
     QRectF m_deleteButton;
+    QString m_problem;
 };
 
 /// The hatched marker in the gap where a drop would insert.
@@ -199,8 +202,9 @@ QGraphicsProxyWidget* createEditorProxy(QueryEditor* editor, QueryItemSignaller*
 
 /// The words on a criterion's row; the rectangle bounds the list of further text values.
 QString criterionDescription(const CorvaneQuery::QueryItem& criterion, const QRectF& rect);
-/// Draws a row's text and, for a structure criterion, its picture.
+/// Draws a row's text and, for a structure criterion, its picture; a criterion that cannot run
+/// is drawn in red with the problem after its words.
 void paintCriterionRow(const CorvaneQuery::QueryItem& criterion, QPainter* painter,
-                       const QRectF& rect, qreal devicePixelRatio);
+                       const QRectF& rect, qreal devicePixelRatio, const QString& problem = {});
 
 } // namespace QueryDisplay

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QMimeData>
 #include <QPalette>
+#include <QPointer>
 #include <QTransform>
 #include <QVariant>
 
@@ -200,6 +201,10 @@ void QueryDisplayScene::rebuild(bool save)
         } else if (i == m_editIndex) {
             if (QueryEditor* editor = factory.createQueryEditor(criterion)) {
                 QGraphicsProxyWidget* proxy = createEditorProxy(editor, m_signaller, nullptr);
+                editor->setCommitHandler([scene = QPointer<QueryDisplayScene>(this)] {
+                    if (scene)
+                        scene->closeEditor();
+                });
                 addItem(proxy);
                 layout->addItem(proxy);
             }
@@ -396,6 +401,13 @@ void QueryDisplayScene::deleteCompositeQueryItem(int queryIndex, int subindex)
         m_criteria[queryIndex].removeSubItem(subindex);
     m_editIndex = -1;
     rebuild(false);
+}
+
+void QueryDisplayScene::closeEditor()
+{
+    m_editIndex = -1;
+    m_editSubIndex = -1;
+    rebuild(true);
 }
 
 void QueryDisplayScene::mousePressEvent(QGraphicsSceneMouseEvent* event)

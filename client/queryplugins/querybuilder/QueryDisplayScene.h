@@ -77,6 +77,8 @@ public slots:
     void deleteQueryItem(int queryIndex);
     void editCompositeQueryItem(int queryIndex, int subindex);
     void deleteCompositeQueryItem(int queryIndex, int subindex);
+    /// The open editor saves and its criterion is shown as a row again.
+    void closeEditor();
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;

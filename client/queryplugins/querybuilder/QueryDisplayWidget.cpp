@@ -2,6 +2,7 @@
 
 #include "querybuilder/QueryDisplayScene.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -17,6 +18,20 @@ void QueryDisplayView::resizeEvent(QResizeEvent* event)
     if (auto* displayScene = qobject_cast<QueryDisplayScene*>(scene()))
         displayScene->fitToView();
     QGraphicsView::resizeEvent(event);
+}
+
+void QueryDisplayView::keyPressEvent(QKeyEvent* event)
+{
+    QGraphicsView::keyPressEvent(event);
+    const int key = event->key();
+    const bool windowKey = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // While an editor is open the keys belong to it, also when the pointer rests in it without
+    // a click having given it the focus.
+    const auto* displayScene = qobject_cast<QueryDisplayScene*>(scene());
+    const bool editing =
+        displayScene && (displayScene->focusItem() || displayScene->editIndex() != -1);
+    if (windowKey && editing)
+        event->accept();
 }
 
 QueryDisplayWidget::QueryDisplayWidget(QWidget* parent) : QWidget(parent)

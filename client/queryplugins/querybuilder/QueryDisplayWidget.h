@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QResizeEvent;
 class QVBoxLayout;
 
@@ -26,6 +27,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// Escape and Enter pressed while an editor is open end here, whatever the editor did with
+    /// them: they never cancel or accept the window around the view.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// The list of criteria of a query: properties dropped from the property tree become criteria

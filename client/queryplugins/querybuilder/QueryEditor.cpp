@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
@@ -30,6 +31,31 @@ void QueryEditor::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     event->accept();
+}
+
+void QueryEditor::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        commitField(focusWidget());
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+}
+
+void QueryEditor::commitField(QWidget*) {}
+
+void QueryEditor::requestCommit()
+{
+    if (m_commitHandler)
+        m_commitHandler();
 }
 
 void QueryEditor::fillOperatorBox(QComboBox* box,

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 class QVBoxLayout;
@@ -29,6 +30,9 @@ public:
     QueryEditor(CorvaneQuery::QueryItem* criterion, QWidget* parent = nullptr);
 
     CorvaneQuery::QueryItem* criterion() const { return m_criterion; }
+    /// Called when Enter in a complete value field finishes the edit (the view closes the
+    /// editor); none by default.
+    void setCommitHandler(std::function<void()> handler) { m_commitHandler = std::move(handler); }
 
 public slots:
     virtual void saveQuery() = 0;
@@ -36,6 +40,13 @@ public slots:
 protected:
     /// Keeps presses inside the editor from reaching the view behind it.
     void mousePressEvent(QMouseEvent* event) override;
+    /// Escape and Enter that a field inside left unused stop here: they act in the editor and
+    /// never reach the window around it (which would cancel or accept it).
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Enter in the field that has the focus; by default nothing.
+    virtual void commitField(QWidget* field);
+    /// The edit is finished: runs the commit handler.
+    void requestCommit();
 
     /// Fills an operator box with the labels of the choices, each keeping its code as user data,
     /// and selects the entry of the criterion's operator (the first entry when none has it).
@@ -60,6 +71,7 @@ private:
     QComboBox* createOperatorBox();
 
     CorvaneQuery::QueryItem* m_criterion = nullptr;
+    std::function<void()> m_commitHandler;
 };
 
 /// The settings of the current data source that the criterion editors need; makes the editor of

@@ -7,8 +7,11 @@
 #include "molfiles/MolfileWriter.h"
 #include "molfiles/QueryMolfileWriter.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/SubstructureSearchQuery.h"
 #include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QueryMoleculeConverter.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "sketcher/SketcherClipboard.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -232,7 +235,22 @@ void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
             m_moleculeSketcher->setMolecule(molecule);
         return;
     }
-    m_querySketcher->setQueryFromText(text.toStdString());
+    // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
+    // step, so undo never leads back to an empty drawing.
+    const std::string structure = text.toStdString();
+    const StructureText read = readStructureText(structure);
+    if (!read.query) {
+        m_querySketcher->setQueryFromText(structure); // reports a text that does not read
+        return;
+    }
+    if (read.molecule) {
+        m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
+        return;
+    }
+    QueryMoleculeConverter(read.query).generateCoordinates();
+    ChemicalDiagramWidget* diagram = m_querySketcher->diagramWidget();
+    diagram->setQuery(read.query, 1);
+    diagram->structureEdited();
 }
 
 QString StructureQueryWidget::queryText(int queryOperator, bool molfile) const

@@ -171,4 +171,10 @@ void TextQueryWidget::saveQuery()
     criterion()->setValues(values);
 }
 
+void TextQueryWidget::commitField(QWidget* field)
+{
+    if (field == m_singleEdit)
+        requestCommit();
+}
+
 } // namespace QueryDisplay

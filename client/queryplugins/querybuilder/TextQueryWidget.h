@@ -30,6 +30,10 @@ public slots:
     /// With =, != and LIKE, keeps at most one choice ticked.
     void handleItemChanged(QStandardItem* item);
 
+protected:
+    /// Enter in the single value line finishes the edit.
+    void commitField(QWidget* field) override;
+
 private:
     void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
     void showList();

@@ -11,6 +11,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+#include <cmath>
+
 namespace QueryDataSource {
 
 namespace {
@@ -56,6 +59,17 @@ QString xmlText(const QString& text, const QString& where, QStringList* dropped)
 QString columnPlace(const QString& attribute, const DataSource::ColumnInfo& column)
 {
     return QStringLiteral("\"%1\" of column \"%2\"").arg(attribute, column.field);
+}
+
+/// The float as the double of its shortest decimal text, so that a typed 0.1 is exported as 0.1
+/// and not as 0.100000001490116.
+double typedNumber(float value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    double widened = value;
+    std::from_chars(text, written.ptr, widened);
+    return widened;
 }
 
 bool isDeterminate(boost::logic::tribool value)
@@ -334,10 +348,15 @@ QString DataSourceConverter::writeTelvaraSourceJson(QStringList& messages) const
         text("qualifierColumn", details.qualifierColumn);
         if (details.units)
             detailsObject.insert(QLatin1String("units"), unitEnumName(*details.units));
-        if (details.valueRange)
-            detailsObject.insert(QLatin1String("valueRange"),
-                                 QJsonObject{{"maximum", double(details.valueRange->maximum)},
-                                             {"minimum", double(details.valueRange->minimum)}});
+        if (details.valueRange) {
+            // An open end (an infinite bound) has no JSON number: it is left out.
+            QJsonObject range;
+            if (std::isfinite(details.valueRange->maximum))
+                range.insert(QLatin1String("maximum"), typedNumber(details.valueRange->maximum));
+            if (std::isfinite(details.valueRange->minimum))
+                range.insert(QLatin1String("minimum"), typedNumber(details.valueRange->minimum));
+            detailsObject.insert(QLatin1String("valueRange"), range);
+        }
 
         QJsonObject columnObject;
         columnObject.insert(QLatin1String("columnName"), column.name);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,8 +16,25 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+QString rowCountText(int shown, int found)
+{
+    const QLocale locale;
+    if (found > shown)
+        return PreviewDialog::tr("%1 of %2 rows")
+            .arg(locale.toString(shown), locale.toString(found));
+    if (found < 0)
+        return shown == 1 ? PreviewDialog::tr("1 row shown")
+                          : PreviewDialog::tr("%1 rows shown").arg(locale.toString(shown));
+    return shown == 1 ? PreviewDialog::tr("1 row")
+                      : PreviewDialog::tr("%1 rows").arg(locale.toString(shown));
+}
+
+} // namespace
+
 PreviewDialog::PreviewDialog(const QStringList& rows, const QStringList& structureColumns,
-                             QWidget* parent)
+                             QWidget* parent, int rowsFound)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreviewDialog"));
@@ -35,6 +53,9 @@ PreviewDialog::PreviewDialog(const QStringList& rows, const QStringList& structu
 
     auto* buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    buttons->addWidget(m_countLabel);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_backButton =
         createPushButton(this, "backButton", tr("Back"), tr("Return to editing the query"));
@@ -48,6 +69,7 @@ PreviewDialog::PreviewDialog(const QStringList& rows, const QStringList& structu
     connect(m_runButton, &QPushButton::clicked, this, &QDialog::accept);
 
     fillTable(rows, structureColumns);
+    m_countLabel->setText(rowCountText(m_tableWidget->rowCount(), rowsFound));
     connect(m_tableWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PreviewDialog::drawVisibleStructures);
     m_tableWidget->viewport()->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -14,12 +15,15 @@ class PreviewDialog : public QDialog
 
 public:
     /// `rows`: comma-separated lines without quoting, the first naming the columns;
-    /// `structureColumns`: the names of the columns that hold structure text.
+    /// `structureColumns`: the names of the columns that hold structure text; `rowsFound`: how
+    /// many rows the query found (-1 when not known), of which `rows` are the first.
     PreviewDialog(const QStringList& rows, const QStringList& structureColumns,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, int rowsFound = -1);
     ~PreviewDialog() override;
 
     QTableWidget* tableWidget() const { return m_tableWidget; }
+    /// How many rows are shown, and of how many found when fewer.
+    QLabel* countLabel() const { return m_countLabel; }
 
     /// Rows whose pictures are drawn at once; further rows are drawn when scrolled into view.
     static constexpr int eagerPictureRows = 20;
@@ -36,6 +40,7 @@ private:
     void drawVisibleStructures();
 
     QTableWidget* m_tableWidget = nullptr;
+    QLabel* m_countLabel = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_runButton = nullptr;
     bool m_pendingStructures = false;

@@ -6,18 +6,21 @@
 #include "querybuilder/PropertySearchModel.h"
 #include "querybuilder/QueryDataSourceManager.h"
 #include "querybuilder/QueryDisplayWidget.h"
+#include "querydocs/CriterionCheck.h"
 #include "querydocs/QueryXml.h"
 #include "querydocs/widgets/SavedQueryDisplayWidget.h"
 #include "querydocs/widgets/SavedQueryInfo.h"
 #include "querytool/OkCancelButtons.h"
 #include "querytool/PreviewDialog.h"
 #include "querytool/QueryPathDialog.h"
+#include "querytool/SaveQueryDialog.h"
 #include "utilsqt/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +32,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QtDebug>
+
+#include <algorithm>
+#include <optional>
 
 /// The window's form: the widgets the constructor fills in and the slots act on.
 class QueryToolForm
@@ -248,6 +254,19 @@ void QueryTool::setOpenFileChooser(FileChooser chooser)
 void QueryTool::setSaveFileChooser(FileChooser chooser)
 {
     m_saveFileChooser = std::move(chooser);
+}
+
+void QueryTool::setQuestionHandler(QuestionHandler handler)
+{
+    m_questionHandler = std::move(handler);
+}
+
+bool QueryTool::askQuestion(const QString& title, const QString& text)
+{
+    if (m_questionHandler)
+        return m_questionHandler(this, title, text);
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QueryTool::showMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -550,6 +569,16 @@ void QueryTool::savedQuerySelected(QString path)
     }
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
+    CorvaneQuery::QueryXmlStatus status;
+    CorvaneQuery::Query query;
+    CorvaneQuery::readQueryXml(status, text, query);
+    if (status.hasError()) {
+        showMessage(QMessageBox::Warning, tr("Open Query"),
+                    tr("%1 is not a saved query, so nothing was loaded.\n%2")
+                        .arg(QDir::toNativeSeparators(path), status.errorMessage()));
+        ui->deleteButton->setEnabled(false);
+        return;
+    }
     loadQuery(text);
     ui->deleteButton->setEnabled(true);
 }
@@ -565,19 +594,80 @@ void QueryTool::openQuery()
         savedQuerySelected(path);
 }
 
+QString QueryTool::askSaveFileName(const QString& caption, const QString& start,
+                                   const QString& filter)
+{
+    if (m_saveFileChooser)
+        return m_saveFileChooser(this, caption, start, filter);
+    if (m_queryDirectories.isEmpty())
+        return UtilsQt::fileDialogGetSaveFileName(this, caption, start, filter, nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+    // A saved query stays in a query folder: only a name is asked for.
+    SaveQueryDialog dialog(m_queryDirectories, caption, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.chosenPath() : QString();
+}
+
+namespace {
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+} // namespace
+
+QString QueryTool::savePath(const QString& answer, const QString& start)
+{
+    const QString caption = tr("Save Query");
+    const QString path = QDir(start).filePath(answer);
+    const QString name = QFileInfo(path).fileName();
+    const QString folder = QFileInfo(QDir::cleanPath(QDir(start).absoluteFilePath(answer))).path();
+    if (!m_queryDirectories.isEmpty()) {
+        const bool inQueryFolder = std::any_of(
+            m_queryDirectories.begin(), m_queryDirectories.end(),
+            [&folder](const QDir& queries) { return sameFolder(queries.absolutePath(), folder); });
+        if (!inQueryFolder || name == QLatin1String("..") || name == QLatin1String(".")) {
+            showMessage(QMessageBox::Warning, caption,
+                        tr("A query is saved in a query folder, under a name without a path "
+                           "separator. \"%1\" leads to %2, so the query was not saved.")
+                            .arg(QDir::toNativeSeparators(QDir(start).relativeFilePath(path)),
+                                 QDir::toNativeSeparators(folder)));
+            return {};
+        }
+    }
+    const bool unusable = name.isEmpty() || name == QLatin1String(".") ||
+                          name == QLatin1String("..") ||
+                          std::any_of(name.begin(), name.end(),
+                                      [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (unusable) {
+        showMessage(
+            QMessageBox::Warning, caption,
+            tr("\"%1\" cannot be the name of a file, so the query was not saved.").arg(name));
+        return {};
+    }
+    return name.endsWith(QStringLiteral(".xml")) ? path : path + QStringLiteral(".xml");
+}
+
 void QueryTool::saveQuery()
 {
     const QString start =
         m_queryDirectories.isEmpty() ? QString() : m_queryDirectories.first().path();
     const QString caption = tr("Save Query");
     const QString filter = QStringLiteral("*.xml");
-    QString fileName = m_saveFileChooser
-                           ? m_saveFileChooser(this, caption, start, filter)
-                           : UtilsQt::fileDialogGetSaveFileName(this, caption, start, filter);
+    const QString answer = askSaveFileName(caption, start, filter);
+    if (answer.isEmpty())
+        return;
+    const QString fileName = savePath(answer, start);
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QStringLiteral(".xml")))
-        fileName += QStringLiteral(".xml");
+    if (QFileInfo(fileName).isFile() &&
+        !askQuestion(caption, tr("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QFileInfo(fileName).fileName())))
+        return;
 
     // The text exists before the file is touched, and the old file stays until the new one is
     // complete.
@@ -639,24 +729,40 @@ void QueryTool::manageFilesSlot()
 
 void QueryTool::previewQuery()
 {
+    if (!criteriaComplete(tr("Preview")))
+        return;
     m_previewData.clear();
     m_previewStructures.clear();
+    m_previewRowsFound = -1;
     emit previewQuerySignal(currentQuery());
 
-    PreviewDialog dialog(m_previewData, m_previewStructures, this);
+    PreviewDialog dialog(m_previewData, m_previewStructures, this, m_previewRowsFound);
     m_previewDialog = &dialog;
     emit previewDialogOpened();
     const int result = dialog.exec();
     m_previewDialog = nullptr;
     // Run starts the query as OK does, so it passes the same checks.
-    if (result == QDialog::Accepted && passesTelvaraChecks())
+    if (result == QDialog::Accepted && criteriaComplete(tr("Run Query")) && passesTelvaraChecks())
         QDialog::accept();
 }
 
-void QueryTool::setPreviewData(QStringList data, QStringList structures)
+void QueryTool::setPreviewData(QStringList data, QStringList structures, int rowsFound)
 {
     m_previewData = data;
     m_previewStructures = structures;
+    m_previewRowsFound = rowsFound;
+}
+
+bool QueryTool::criteriaComplete(const QString& title)
+{
+    const std::optional<CorvaneQuery::CriterionProblem> problem =
+        CorvaneQuery::criteriaProblem(m_queryDisplay->criteria());
+    if (!problem)
+        return true;
+    showMessage(QMessageBox::Warning, title,
+                tr("The criterion on %1 is incomplete: %2.\nComplete or remove it first.")
+                    .arg(problem->field, problem->reason));
+    return false;
 }
 
 void QueryTool::on_testConnectionButton_clicked()
@@ -689,6 +795,6 @@ bool QueryTool::passesTelvaraChecks()
 
 void QueryTool::accept()
 {
-    if (passesTelvaraChecks())
+    if (criteriaComplete(tr("Run Query")) && passesTelvaraChecks())
         QDialog::accept();
 }

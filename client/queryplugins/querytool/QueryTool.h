@@ -38,9 +38,12 @@ public:
     /// Shows a message box: its icon (warning or information), parent, title and text.
     using MessageHandler =
         std::function<void(QMessageBox::Icon, QWidget*, const QString&, const QString&)>;
-    /// Asks for a file name: parent, caption, start folder, filter; empty when cancelled.
+    /// Asks for a file name: parent, caption, start folder, filter; empty when cancelled. A
+    /// relative answer is a name in the start folder.
     using FileChooser =
         std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+    /// Asks a yes/no question: parent, title, text; true for Yes.
+    using QuestionHandler = std::function<bool(QWidget*, const QString&, const QString&)>;
 
     /// Display mode 0 shows the sources as tabs, any other value as a combo box with pages.
     explicit QueryTool(int displayMode = 0, QWidget* parent = nullptr);
@@ -51,6 +54,8 @@ public:
     /// Replace the shared open and save file dialogs; empty choosers restore them.
     void setOpenFileChooser(FileChooser chooser);
     void setSaveFileChooser(FileChooser chooser);
+    /// Replaces the question boxes; an empty handler restores them.
+    void setQuestionHandler(QuestionHandler handler);
 
     CorvaneQuery::QueryDataSourceManager* dataSourceManager() const { return m_dataSourceManager; }
     QueryDisplay::QueryDisplayWidget* queryDisplay() const { return m_queryDisplay; }
@@ -59,6 +64,8 @@ public:
     CorvaneQuery::AggregateSelector* aggregateSelector() const { return m_aggregateSelector; }
     const QStringList& previewData() const { return m_previewData; }
     const QStringList& previewStructures() const { return m_previewStructures; }
+    /// The number of rows the query found, as handed back with the preview rows; -1 when not.
+    int previewRowsFound() const { return m_previewRowsFound; }
     /// The preview dialog while it runs, otherwise null.
     QDialog* previewDialog() const { return m_previewDialog; }
 
@@ -99,8 +106,9 @@ public slots:
 
     /// Sends the query to the preview callable and shows the rows it handed back.
     void previewQuery();
-    /// Rows as comma-separated lines (the first naming the columns), and the structure columns.
-    void setPreviewData(QStringList data, QStringList structures);
+    /// Rows as comma-separated lines (the first naming the columns), and the structure columns;
+    /// optionally the number of rows the query found, of which these are the first.
+    void setPreviewData(QStringList data, QStringList structures, int rowsFound = -1);
 
     void disableUserFilePathSetting();
     void addConfigurationOption(QString display, QString key, bool enabled);
@@ -124,7 +132,14 @@ private:
     void refreshSavedQueries();
     /// The hosted-database check of OK and of the preview's Run; true when the query may run.
     bool passesTelvaraChecks();
+    /// False, after a message with the title, when a criterion cannot run as it stands.
+    bool criteriaComplete(const QString& title);
+    /// The file a save answer names, after appending ".xml"; empty, after a message, when the
+    /// answer leaves the query folder or is no usable file name.
+    QString savePath(const QString& answer, const QString& start);
+    QString askSaveFileName(const QString& caption, const QString& start, const QString& filter);
     void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
+    bool askQuestion(const QString& title, const QString& text);
 
     std::unique_ptr<QueryToolForm> ui;
     CorvaneQuery::AggregateSelector* m_aggregateSelector = nullptr;
@@ -135,6 +150,7 @@ private:
     QList<QDir> m_queryDirectories;
     QStringList m_previewData;
     QStringList m_previewStructures;
+    int m_previewRowsFound = -1;
     bool m_loadingSource = false;
     int m_currentSourceIndex = 0;
     QMap<int, CorvaneQuery::Query> m_sourceQueries;
@@ -143,4 +159,5 @@ private:
     MessageHandler m_messageHandler;
     FileChooser m_openFileChooser;
     FileChooser m_saveFileChooser;
+    QuestionHandler m_questionHandler;
 };

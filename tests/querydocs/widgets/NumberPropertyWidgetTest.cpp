@@ -9,7 +9,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <QLabel>
+#include <QLocale>
+
 #include <cmath>
+#include <limits>
 
 using namespace QueryDataSource;
 using namespace widgettest;
@@ -202,7 +206,7 @@ TEST_F(NumberPropertyTest, StoredColumnsArePreselectedForColumnsOfOneType)
     EXPECT_EQ(records[0]->details.qualifierColumn, u"missing") << "nothing written";
 }
 
-TEST_F(NumberPropertyTest, RangeBoundsAreOrderedAndBadEntriesIgnored)
+TEST_F(NumberPropertyTest, RangeBoundsAreKeptAsEnteredAndBadEntriesIgnored)
 {
     struct Case
     {
@@ -213,11 +217,13 @@ TEST_F(NumberPropertyTest, RangeBoundsAreOrderedAndBadEntriesIgnored)
         boost::optional<ValueRange> after;
     };
     const ValueRange zeroToFive{0.0f, 5.0f, false};
+    constexpr float endless = std::numeric_limits<float>::infinity();
+    // An empty field is an open end; bounds out of order are refused, never swapped.
     const QList<Case> cases = {
-        {"maximum without range", boost::none, true, "5", zeroToFive},
-        {"negative maximum", boost::none, true, "-5", ValueRange{-5.0f, 0.0f, false}},
-        {"minimum above maximum", zeroToFive, false, "10", ValueRange{5.0f, 10.0f, false}},
-        {"cleared", zeroToFive, false, "", zeroToFive},
+        {"maximum without range", boost::none, true, "5", ValueRange{-endless, 5.0f, true}},
+        {"negative maximum", boost::none, true, "-5", ValueRange{-endless, -5.0f, true}},
+        {"minimum above maximum", zeroToFive, false, "10", zeroToFive},
+        {"cleared", zeroToFive, false, "", ValueRange{-endless, 5.0f, true}},
         {"lone minus", zeroToFive, true, "-", zeroToFive},
         {"incomplete exponent", boost::none, false, "1e", boost::none},
         {"not a number", zeroToFive, false, "abc", zeroToFive},
@@ -239,6 +245,55 @@ TEST_F(NumberPropertyTest, RangeBoundsAreOrderedAndBadEntriesIgnored)
     ASSERT_TRUE(records[0]->details.valueRange);
     EXPECT_TRUE(records[0]->details.valueRange->unbounded);
     EXPECT_TRUE(std::isinf(records[0]->details.valueRange->maximum));
+}
+
+TEST_F(NumberPropertyTest, TypedRangeIsSavedAsTyped)
+{
+    // Typed key by key, in a locale whose group separator is a comma.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    constexpr float endless = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* minimum;
+        const char* maximum;
+        boost::optional<ValueRange> saved;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2", "50", ValueRange{2.0f, 50.0f, false}, false},
+        {"0.5", "", ValueRange{0.5f, endless, true}, false},
+        {"150.5", "", ValueRange{150.5f, endless, true}, false},
+        {"100", "500", ValueRange{100.0f, 500.0f, false}, false},
+        {"", "7", ValueRange{-endless, 7.0f, true}, false},
+        {"10", "5", ValueRange{10.0f, endless, true}, true},
+        {"3,5", "", ValueRange{3.0f, endless, true}, true}, // "3" was a number for a moment
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.minimum) + " to " + each.maximum);
+        open(numberColumns(1));
+        for (const auto& [edit, text] :
+             {std::pair{minimum, each.minimum}, std::pair{maximum, each.maximum}}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+            QTest::keyClick(edit, Qt::Key_Tab); // leaving the field rewrites nothing
+        }
+        EXPECT_EQ(minimum->text(), each.minimum);
+        EXPECT_EQ(maximum->text(), each.maximum);
+        EXPECT_EQ(records[0]->details.valueRange, each.saved);
+        auto* message = child<QLabel>(editor.get(), "rangeMessageLabel");
+        EXPECT_EQ(message->isHidden(), !each.refused);
+        EXPECT_EQ(editor->pendingProblem().isEmpty(), !each.refused);
+        if (std::string(each.minimum) == "10")
+            saveScreenshot(editor.get(), "number_property_range_refused.png");
+    }
+    QLocale::setDefault(QLocale::c());
+
+    // Reopened, the range shows as saved: an open end stays empty.
+    QList<Column> columns = numberColumns(1);
+    columns[0].details.valueRange = ValueRange{0.5f, endless, true};
+    open(columns);
+    EXPECT_EQ(minimum->text(), "0.5");
+    EXPECT_EQ(maximum->text(), "");
 }
 
 TEST_F(NumberPropertyTest, PartlyCheckedFactorBecomesCheckedForAllColumns)

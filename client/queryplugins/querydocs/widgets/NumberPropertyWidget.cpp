@@ -1,17 +1,20 @@
 #include "querydocs/widgets/NumberPropertyWidget.h"
 
+#include "querydocs/CriterionCheck.h"
 #include "querydocs/Units.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QValidator>
 
+#include <cmath>
 #include <limits>
 
 namespace QueryDataSource {
@@ -32,15 +35,43 @@ QString numberText(double value)
     return QString::number(value, 'g', 6);
 }
 
-// A C-locale number; values beyond the float range become infinite.
+/// A bound as the range fields show it: an open end shows nothing.
+QString boundText(float value)
+{
+    return std::isinf(value) ? QString() : numberText(value);
+}
+
+// A number in C notation without group separators, whatever the user's locale; values beyond
+// the float range become infinite.
 boost::optional<float> parsedFloat(const QString& text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    const std::optional<double> value = CorvaneQuery::numberFromText(text);
+    if (!value)
         return boost::none;
-    return float(value);
+    return float(*value);
 }
+
+/// Acceptable for a number that parsedFloat reads; any other text stays as typed (intermediate,
+/// never rewritten), so what the field shows is what the user typed. Without negatives a minus
+/// sign cannot be typed.
+class NumberTextValidator : public QValidator
+{
+public:
+    NumberTextValidator(bool negatives, QObject* parent)
+        : QValidator(parent), m_negatives(negatives)
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        if (!m_negatives && input.trimmed().startsWith(QLatin1Char('-')))
+            return Invalid;
+        return parsedFloat(input) ? Acceptable : Intermediate;
+    }
+
+private:
+    bool m_negatives = true;
+};
 
 } // namespace
 
@@ -60,6 +91,7 @@ struct NumberPropertyForm
     QGroupBox* groupBox = nullptr;
     QLineEdit* minEditValue = nullptr;
     QLineEdit* maxEditValue = nullptr;
+    QLabel* rangeMessage = nullptr;
 
     template <typename Widget>
     static Widget* named(Widget* widget, const char* name, const char* toolTip = nullptr)
@@ -126,13 +158,17 @@ struct NumberPropertyForm
         maxEditValue->setPlaceholderText(tr("Maximum value"));
         range->addRow(tr("Minimum:"), minEditValue);
         range->addRow(tr("Maximum:"), maxEditValue);
+        rangeMessage = named(new QLabel(groupBox), "rangeMessageLabel");
+        rangeMessage->setWordWrap(true);
+        rangeMessage->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+        rangeMessage->hide();
+        range->addRow(rangeMessage);
         grid->addWidget(groupBox, 1, 1);
         grid->setRowStretch(2, 1);
 
-        constexpr double largest = std::numeric_limits<double>::max();
-        errorEditValue->setValidator(new QDoubleValidator(0.0, largest, 1000, errorEditValue));
-        minEditValue->setValidator(new QDoubleValidator(-largest, largest, 1000, minEditValue));
-        maxEditValue->setValidator(new QDoubleValidator(-largest, largest, 1000, maxEditValue));
+        errorEditValue->setValidator(new NumberTextValidator(false, errorEditValue));
+        minEditValue->setValidator(new NumberTextValidator(true, minEditValue));
+        maxEditValue->setValidator(new NumberTextValidator(true, maxEditValue));
     }
 };
 
@@ -170,8 +206,13 @@ NumberPropertyWidget::NumberPropertyWidget(const ColumnInfoPtrs& columns, QWidge
     if (common.precision)
         m_form->spinBoxPrecision->setValue(*common.precision);
     if (common.valueRange) {
-        m_form->minEditValue->setText(numberText(common.valueRange->minimum));
-        m_form->maxEditValue->setText(numberText(common.valueRange->maximum));
+        m_form->minEditValue->setText(boundText(common.valueRange->minimum));
+        m_form->maxEditValue->setText(boundText(common.valueRange->maximum));
+    } else {
+        // Columns whose ranges differ keep their own bound on a side whose field stays empty.
+        forEachColumn([this](const DataSource::ColumnInfo& column) {
+            m_keepOwnBounds |= bool(column.details.valueRange);
+        });
     }
 
     connect(m_form->cbMeasurement, &QComboBox::currentIndexChanged, this,
@@ -318,26 +359,80 @@ void NumberPropertyWidget::updatePrecision(int precision)
         [precision](DataSource::ColumnInfo& column) { column.details.precision = precision; });
 }
 
-void NumberPropertyWidget::updateRangeMinValue(const QString& min)
+void NumberPropertyWidget::updateRangeMinValue(const QString&)
 {
-    const boost::optional<float> value = parsedFloat(min);
-    if (!value)
-        return;
-    forEachColumn([&value](DataSource::ColumnInfo& column) {
-        const float upper = column.details.valueRange ? column.details.valueRange->maximum : 0.0f;
-        column.details.valueRange = ValueRange::fromBounds(*value, upper);
-    });
+    updateRange();
 }
 
-void NumberPropertyWidget::updateRangeMaxValue(const QString& max)
+void NumberPropertyWidget::updateRangeMaxValue(const QString&)
 {
-    const boost::optional<float> value = parsedFloat(max);
-    if (!value)
+    updateRange();
+}
+
+QString NumberPropertyWidget::pendingProblem() const
+{
+    return m_rangeProblem;
+}
+
+void NumberPropertyWidget::showRangeProblem(const QString& problem)
+{
+    m_rangeProblem = problem;
+    m_form->rangeMessage->setText(problem);
+    m_form->rangeMessage->setVisible(!problem.isEmpty());
+}
+
+// The range is what the two fields show: an empty field is an open end, and bounds out of order
+// are refused rather than swapped.
+void NumberPropertyWidget::updateRange()
+{
+    const QString minText = m_form->minEditValue->text().trimmed();
+    const QString maxText = m_form->maxEditValue->text().trimmed();
+    const boost::optional<float> typedMin = parsedFloat(minText);
+    const boost::optional<float> typedMax = parsedFloat(maxText);
+    // A text that is not a number yet ("-", "1e", "3,5") changes nothing, and says so.
+    if (!minText.isEmpty() && !typedMin) {
+        showRangeProblem(CorvaneQuery::numberTextProblem(minText));
         return;
-    forEachColumn([&value](DataSource::ColumnInfo& column) {
-        const float lower = column.details.valueRange ? column.details.valueRange->minimum : 0.0f;
-        column.details.valueRange = ValueRange::fromBounds(lower, *value);
+    }
+    if (!maxText.isEmpty() && !typedMax) {
+        showRangeProblem(CorvaneQuery::numberTextProblem(maxText));
+        return;
+    }
+    if (minText.isEmpty() && maxText.isEmpty()) {
+        showRangeProblem({});
+        if (!m_keepOwnBounds)
+            forEachColumn(
+                [](DataSource::ColumnInfo& column) { column.details.valueRange.reset(); });
+        return;
+    }
+
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    std::vector<ValueRange> ranges;
+    bool inOrder = true;
+    forEachColumn([&](const DataSource::ColumnInfo& column) {
+        const boost::optional<ValueRange>& own = column.details.valueRange;
+        float lower = -infinity;
+        float upper = infinity;
+        if (typedMin)
+            lower = *typedMin;
+        else if (m_keepOwnBounds && own)
+            lower = own->minimum;
+        if (typedMax)
+            upper = *typedMax;
+        else if (m_keepOwnBounds && own)
+            upper = own->maximum;
+        inOrder &= !(lower > upper);
+        ranges.push_back({lower, upper, std::isinf(lower) || std::isinf(upper)});
     });
+    if (!inOrder) {
+        showRangeProblem(tr("The minimum is above the maximum, so the range is not saved: "
+                            "correct one of them."));
+        return;
+    }
+    showRangeProblem({});
+    std::size_t next = 0;
+    forEachColumn(
+        [&](DataSource::ColumnInfo& column) { column.details.valueRange = ranges[next++]; });
 }
 
 } // namespace QueryDataSource

@@ -19,6 +19,8 @@ public:
     ~NumberPropertyWidget() override;
 
     void setAvailableColumns(const QStringList& fields) override;
+    /// Why the shown range is not saved (minimum above maximum); empty when it is.
+    QString pendingProblem() const override;
 
     /// Refills the units combo with the units of the selected measurement kind.
     void fillUnits();
@@ -36,7 +38,12 @@ public slots:
     void updateRangeMaxValue(const QString& max);
 
 private:
+    void updateRange();
+    void showRangeProblem(const QString& problem);
+
     std::unique_ptr<NumberPropertyForm> m_form;
+    bool m_keepOwnBounds = false;
+    QString m_rangeProblem;
 };
 
 } // namespace QueryDataSource

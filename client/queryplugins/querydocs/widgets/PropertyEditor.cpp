@@ -17,6 +17,11 @@ void PropertyEditor::setAvailableColumns(const QStringList&) {}
 
 void PropertyEditor::setPreviewTextData(const QStringList&) {}
 
+QString PropertyEditor::pendingProblem() const
+{
+    return {};
+}
+
 DataSource::ColumnInfo PropertyEditor::commonValues(bool* typesDiffer) const
 {
     return commonColumnInfo(m_columns, typesDiffer);

@@ -29,6 +29,8 @@ public:
     virtual void setAvailableColumns(const QStringList& fields);
     /// The distinct preview texts of the edited columns.
     virtual void setPreviewTextData(const QStringList& textValues);
+    /// Why what the editor shows is not saved in the columns; empty when it is.
+    virtual QString pendingProblem() const;
 
     const ColumnInfoPtrs& editedColumns() const { return m_columns; }
 

@@ -452,6 +452,12 @@ QString SourceColumnEditor::idColumn() const
 // NUMBER columns whose preview holds text are accepted, but the user is told about them.
 void SourceColumnEditor::acceptChecked()
 {
+    // What an editor shows but could not save is never dropped silently.
+    if (m_propertyEditor && !m_propertyEditor->pendingProblem().isEmpty()) {
+        if (m_warn)
+            m_warn(this, tr("Column Properties"), m_propertyEditor->pendingProblem());
+        return;
+    }
     QStringList findings;
     const QTableWidget* table = m_form->tableWidget;
     for (int column = 0; column < table->columnCount(); ++column) {

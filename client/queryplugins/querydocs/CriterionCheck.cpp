@@ -1,0 +1,129 @@
+#include "querydocs/CriterionCheck.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cmath>
+
+namespace CorvaneQuery {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CriterionCheck", text);
+}
+
+QString valueText(const QVariantList& values, qsizetype position)
+{
+    return position < values.size() ? values.at(position).toString() : QString();
+}
+
+QString numberProblem(const QString& text, const char* emptyReason)
+{
+    if (text.trimmed().isEmpty())
+        return tr(emptyReason);
+    return numberTextProblem(text);
+}
+
+QString numberCriterionProblem(const QueryItem& criterion)
+{
+    const QVariantList values = criterion.values();
+    switch (criterion.queryOperator()) {
+    case EXISTS:
+    case NOT_EXISTS:
+        return {};
+    case BETWEEN: {
+        const QString lowText = valueText(values, 0);
+        const QString highText = valueText(values, 1);
+        if (QString reason = numberProblem(lowText, "the lower bound is empty"); !reason.isEmpty())
+            return reason;
+        if (QString reason = numberProblem(highText, "the upper bound is empty"); !reason.isEmpty())
+            return reason;
+        if (*numberFromText(lowText) > *numberFromText(highText))
+            return tr("the lower bound %1 is above the upper bound %2")
+                .arg(lowText.trimmed(), highText.trimmed());
+        return {};
+    }
+    case IN:
+    case NOTIN: {
+        if (values.isEmpty())
+            return tr("no value is given");
+        for (const QVariant& value : values)
+            if (QString reason = numberProblem(value.toString(), "a value is empty");
+                !reason.isEmpty())
+                return reason;
+        return {};
+    }
+    default:
+        if (values.isEmpty())
+            return tr("no value is given");
+        return numberProblem(valueText(values, 0), "the value is empty");
+    }
+}
+
+QString structureCriterionProblem(const QueryItem& criterion)
+{
+    const QueryOperator queryOperator = criterion.queryOperator();
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS)
+        return {};
+    if (!valueText(criterion.values(), 0).trimmed().isEmpty())
+        return {};
+    return criterion.fieldType() == PREDEFINED ? tr("no library entry is chosen")
+                                               : tr("no structure is drawn");
+}
+
+} // namespace
+
+std::optional<double> numberFromText(const QString& text)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString numberTextProblem(const QString& text)
+{
+    if (numberFromText(text))
+        return {};
+    if (text.contains(QLatin1Char(',')))
+        return tr("\"%1\" is not a number: write decimals with a point and no group "
+                  "separators, as 3.5 or 1200")
+            .arg(text);
+    return tr("\"%1\" is not a number").arg(text);
+}
+
+std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
+{
+    QString reason;
+    switch (criterion.fieldType()) {
+    case COMPOSITE:
+        return criteriaProblem(criterion.subItems());
+    case NUMBER:
+        reason = numberCriterionProblem(criterion);
+        break;
+    case STRUCTURE:
+    case PREDEFINED:
+        reason = structureCriterionProblem(criterion);
+        break;
+    default:
+        break;
+    }
+    if (reason.isEmpty())
+        return std::nullopt;
+    return CriterionProblem{criterion.field(), reason};
+}
+
+std::optional<CriterionProblem> criteriaProblem(const QList<QueryItem>& criteria)
+{
+    for (const QueryItem& criterion : criteria)
+        if (std::optional<CriterionProblem> problem = criterionProblem(criterion))
+            return problem;
+    return std::nullopt;
+}
+
+} // namespace CorvaneQuery

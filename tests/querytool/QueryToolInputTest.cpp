@@ -1,0 +1,462 @@
+// Scripted sessions on the real query window: what is typed into the criteria is what is kept,
+// keys pressed inside an editor stay there, saved queries stay in their folder and are never
+// replaced unasked, and the preview says how many rows the query found.
+
+#include "../querybuilder/CriteriaTestSupport.h"
+#include "../querybuilder/PropertyDetailsSamples.h"
+#include "../querydocs/widgets/WidgetTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsMolecule.h"
+#include "querybuilder/QueryDisplayWidget.h"
+#include "querybuilder/StructureQueryWidget.h"
+#include "querydocs/QueryXml.h"
+#include "querydocs/widgets/SavedQueryDisplayWidget.h"
+#include "querytool/PreviewDialog.h"
+#include "querytool/QueryTool.h"
+#include "sketcher/QuerySketcherWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGraphicsProxyWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace widgettest;
+using CorvaneQuery::Query;
+using CorvaneQuery::QueryItem;
+
+namespace {
+
+struct Message
+{
+    QString title;
+    QString text;
+};
+
+QueryItem criterion(const QString& field, CorvaneQuery::FieldType type,
+                    CorvaneQuery::QueryOperator queryOperator, const QVariantList& values)
+{
+    QueryItem item(type);
+    item.setField(field);
+    item.setQueryOperator(queryOperator);
+    item.setValues(values);
+    return item;
+}
+
+QString queryXml(const QList<QueryItem>& criteria, const QString& notes = {})
+{
+    Query query;
+    query.setDataSource(QStringLiteral("Registry"));
+    query.setCriteria(criteria);
+    query.setNotes(notes);
+    return CorvaneQuery::QueryXmlWriter(&query).toXml();
+}
+
+QString firstValue(const QueryItem& item)
+{
+    return item.values().value(0).toString();
+}
+
+/// The query window on a SMARTS source, shown, with its message and question boxes recorded and
+/// the number of previews sent to the script counted.
+class QueryToolSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        tool.setMessageHandler(
+            [this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text) {
+                messages.append({title, text});
+            });
+        tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
+            questions.append({title, text});
+            return answers.isEmpty() ? false : answers.takeFirst();
+        });
+        tool.loadSourceDetails("Registry", propertysamples::registry(), false, true);
+        QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool,
+                         [this](const QString&) { ++previews; });
+        tool.resize(1100, 700);
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    }
+
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    QueryDisplay::QueryDisplayView* view() const { return tool.queryDisplay()->view(); }
+    QueryDisplay::QueryDisplayScene* scene() const { return tool.queryDisplay()->scene(); }
+
+    /// Clicks the row of the criterion; returns the editor that opens in its place.
+    QWidget* openRow(int index)
+    {
+        criteriatest::settle();
+        const QList<QueryDisplay::QueryGraphicsItem*> shown = criteriatest::rows(scene());
+        EXPECT_GT(shown.size(), index);
+        if (shown.size() <= index)
+            return nullptr;
+        criteriatest::click(view(), criteriatest::rowPoint(view(), shown[index]));
+        return criteriatest::openEditor(scene());
+    }
+
+    /// Clicks into a widget of the open editor through the view, as a person does.
+    void clickInEditor(QWidget* widget)
+    {
+        QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        const QPoint inEditor = widget->mapTo(widget->window(), widget->rect().center());
+        const QPoint point = view()->mapFromScene(proxy->mapToScene(QPointF(inEditor)));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, point);
+        criteriatest::settle();
+    }
+
+    /// Clicks into the field and replaces its text with keys typed where the window's focus is.
+    void typeInto(QLineEdit* edit, const QString& text)
+    {
+        clickInEditor(edit);
+        if (!edit->hasFocus()) // the editor moved as its fields changed
+            edit->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(edit->hasFocus());
+        pressInWindow(Qt::Key_A, Qt::ControlModifier);
+        pressInWindow(Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        criteriatest::settle();
+    }
+
+    /// Presses the key where the window's focus is: the view hands it on to the open editor's
+    /// field, as with a real keyboard.
+    void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        criteriatest::settle();
+    }
+
+    QPushButton* button(const char* name) { return child<QPushButton>(&tool, name); }
+    QPushButton* okButton()
+    {
+        return child<QDialogButtonBox>(&tool, "buttonBox")->button(QDialogButtonBox::Ok);
+    }
+
+    QueryTool tool;
+    QList<Message> messages;
+    QList<Message> questions;
+    QList<bool> answers;
+    int previews = 0;
+};
+
+} // namespace
+
+TEST_F(QueryToolSession, NumberFieldsKeepWhatIsTypedAndIncompleteCriteriaAreRefused)
+{
+    tool.loadQuery(queryXml({criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"})}));
+    QSignalSpy finished(&tool, &QDialog::finished);
+
+    // A comma is never read as a group separator: the field keeps "3,5" and says it is no number.
+    QWidget* editor = openRow(0);
+    ASSERT_NE(editor, nullptr);
+    auto* value = child<QLineEdit>(editor, "valueEdit");
+    typeInto(value, "3,5");
+    pressInWindow(Qt::Key_Tab); // leaving the field rewrites nothing
+    EXPECT_EQ(value->text(), "3,5");
+    EXPECT_TRUE(value->property("invalid").toBool());
+    EXPECT_TRUE(value->toolTip().contains("not a number"));
+    saveScreenshot(&tool, "query_tool_number_not_a_number.png");
+
+    QTest::mouseClick(button("previewButton"), Qt::LeftButton);
+    QTest::mouseClick(okButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].title, "Preview");
+    EXPECT_EQ(messages[1].title, "Run Query");
+    for (const Message& message : messages)
+        EXPECT_TRUE(message.text.startsWith(
+            "The criterion on cLogP is incomplete: \"3,5\" is not a number"))
+            << message.text.toStdString();
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(criteriatest::openEditor(scene()), editor); // still editing, nothing lost
+    EXPECT_EQ(firstValue(tool.queryDisplay()->criteria()[0]), "3,5");
+
+    // Enter in a complete field finishes the edit; it neither accepts nor cancels the window.
+    typeInto(value, "3.5");
+    EXPECT_FALSE(value->property("invalid").toBool());
+    pressInWindow(Qt::Key_Return);
+    EXPECT_EQ(criteriatest::openEditor(scene()), nullptr);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_EQ(firstValue(tool.queryDisplay()->criteria()[0]), "3.5");
+    EXPECT_EQ(criteriatest::rows(scene())[0]->problem(), "");
+
+    // BETWEEN 400 and 200 is refused, not swapped; an empty bound is incomplete.
+    editor = openRow(0);
+    ASSERT_NE(editor, nullptr);
+    auto* operatorBox = child<QComboBox>(editor, "operatorComboBox");
+    operatorBox->setCurrentIndex(operatorBox->findText("BETWEEN"));
+    criteriatest::settle();
+    ASSERT_EQ(operatorBox->currentText(), "BETWEEN");
+    value = child<QLineEdit>(editor, "valueEdit");
+    auto* range = child<QLineEdit>(editor, "rangeEdit");
+    typeInto(value, "400");
+    pressInWindow(Qt::Key_Return); // on to the upper bound
+    EXPECT_TRUE(range->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "200");
+    pressInWindow(Qt::Key_Return); // bounds out of order: the edit stays open
+    EXPECT_EQ(criteriatest::openEditor(scene()), editor);
+    EXPECT_TRUE(value->property("invalid").toBool());
+    EXPECT_TRUE(range->property("invalid").toBool());
+    saveScreenshot(&tool, "query_tool_between_out_of_order.png");
+    messages.clear();
+    QTest::mouseClick(button("previewButton"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.contains("the lower bound 400 is above the upper bound 200"));
+
+    typeInto(range, "");
+    EXPECT_TRUE(range->property("invalid").toBool());
+    // A press on empty space closes the editor: the row shows what is missing.
+    criteriatest::click(view(),
+                        QPoint(view()->viewport()->width() / 2, view()->viewport()->height() - 10));
+    ASSERT_EQ(criteriatest::openEditor(scene()), nullptr);
+    EXPECT_EQ(criteriatest::rows(scene())[0]->problem(), "the upper bound is empty");
+    saveScreenshot(&tool, "query_tool_incomplete_row.png");
+    messages.clear();
+    QTest::mouseClick(okButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, "Run Query");
+    EXPECT_TRUE(messages[0].text.contains("the upper bound is empty"));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(tool.queryDisplay()->criteria()[0].values(), (QVariantList{"400", ""}));
+    EXPECT_EQ(previews, 0);
+}
+
+TEST_F(QueryToolSession, AnEmptyStructureIsRefusedWhereItIsShown)
+{
+    tool.loadQuery(
+        queryXml({criterion("Structure", CorvaneQuery::STRUCTURE, CorvaneQuery::IN, {""})}));
+    criteriatest::settle();
+    EXPECT_EQ(criteriatest::rows(scene())[0]->problem(), "no structure is drawn");
+    QTest::mouseClick(button("previewButton"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, "Preview");
+    EXPECT_TRUE(messages[0].text.contains("Structure is incomplete: no structure is drawn"));
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(tool.isVisible());
+}
+
+TEST_F(QueryToolSession, EscapeAndEnterInsideEditorsNeverCloseTheWindow)
+{
+    tool.loadQuery(queryXml(
+        {criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"}),
+         criterion("Structure", CorvaneQuery::STRUCTURE, CorvaneQuery::IN, {"c1ccccc1"})}));
+    QSignalSpy finished(&tool, &QDialog::finished);
+
+    auto* editor = qobject_cast<QueryDisplay::StructureQueryWidget*>(openRow(1));
+    ASSERT_NE(editor, nullptr);
+    // Just opened, the editor has not got the focus yet: the view has it, from the click.
+    ASSERT_EQ(QApplication::focusWidget(), view());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        pressInWindow(key);
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_EQ(criteriatest::openEditor(scene()), editor);
+    }
+    ChemicalDiagramWidget* diagram = editor->querySketcher()->diagramWidget();
+    ASSERT_TRUE(diagram->isVisible());
+    const qsizetype loaded = diagram->graphicsMolecule()->atoms().size();
+    ASSERT_GE(loaded, 6); // the ring, and hydrogens the sketcher keeps hidden
+    clickInEditor(child<QWidget>(editor, "label_2")); // the window's focus goes into the editor
+    diagram->setFocus();
+    criteriatest::settle();
+
+    // Undo straight after opening keeps the loaded structure: its history starts there.
+    pressInWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(diagram->graphicsMolecule()->atoms().size(), loaded);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        pressInWindow(key);
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_TRUE(tool.isVisible());
+        EXPECT_EQ(criteriatest::openEditor(scene()), editor);
+    }
+    saveScreenshot(&tool, "query_tool_escape_in_sketcher.png");
+    const QList<QueryItem> criteria = tool.queryDisplay()->criteria();
+    ASSERT_EQ(criteria.size(), 2);
+    EXPECT_FALSE(firstValue(criteria[1]).isEmpty());
+
+    // Escape in a value field does nothing; Enter finishes that edit only.
+    QWidget* number = openRow(0);
+    ASSERT_NE(number, nullptr);
+    auto* value = child<QLineEdit>(number, "valueEdit");
+    typeInto(value, "4");
+    pressInWindow(Qt::Key_Escape);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(criteriatest::openEditor(scene()), number);
+    pressInWindow(Qt::Key_Enter);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(criteriatest::openEditor(scene()), nullptr);
+    EXPECT_EQ(firstValue(tool.queryDisplay()->criteria()[0]), "4");
+
+    // Only OK, or Enter with the focus on it, accepts the window.
+    okButton()->setFocus();
+    pressInWindow(Qt::Key_Return);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(tool.result(), QDialog::Accepted);
+}
+
+TEST_F(QueryToolSession, PreviewSaysHowManyRowsTheQueryFound)
+{
+    QStringList lines{"ID,SMILES"};
+    for (int row = 0; row < 100; ++row)
+        lines.append(QStringLiteral("NCI-%1,C").arg(row));
+    int found = 1935;
+    QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool,
+                     [&](const QString&) { tool.setPreviewData(lines, {"SMILES"}, found); });
+    QString shown;
+    QObject::connect(&tool, &QueryTool::previewDialogOpened, &tool, [&] {
+        auto* preview = qobject_cast<PreviewDialog*>(tool.previewDialog());
+        ASSERT_NE(preview, nullptr);
+        shown = preview->countLabel()->text();
+        QTimer::singleShot(0, preview, [preview, found] {
+            if (found == 1935)
+                saveScreenshot(preview, "query_preview_row_count.png");
+            QTest::mouseClick(preview->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+        });
+    });
+    for (const auto& [total, text] :
+         {std::pair{1935, "100 of 1,935 rows"}, std::pair{100, "100 rows"},
+          std::pair{-1, "100 rows shown"}}) {
+        SCOPED_TRACE(text);
+        found = total;
+        shown.clear();
+        QTest::mouseClick(button("previewButton"), Qt::LeftButton);
+        EXPECT_EQ(shown, text);
+        EXPECT_EQ(tool.previewRowsFound(), total);
+    }
+}
+
+/// The window's own save dialog and import on a real query folder.
+class SavedQuerySession : public QueryToolSession
+{
+protected:
+    void SetUp() override
+    {
+        QueryToolSession::SetUp();
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath("team");
+        write("team/a.xml", queryXml({cLogP}, "kept"));
+        tool.setQueryDirectories({path("team")});
+    }
+
+    void write(const QString& relative, const QString& text)
+    {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    QByteArray read(const QString& relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString path(const QString& relative) const { return QDir(root.path()).filePath(relative); }
+
+    /// Presses Save and types the name into the dialog that opens, then presses its Save.
+    void saveAs(const QString& name)
+    {
+        const auto driver = std::make_unique<ModalDriver>([&](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            QTest::keyClicks(edit, name);
+            if (name == QLatin1String("../escape"))
+                saveScreenshot(modal, "query_tool_save_dialog.png");
+            QTest::mouseClick(
+                child<QDialogButtonBox>(modal, "buttonBox")->button(QDialogButtonBox::Save),
+                Qt::LeftButton);
+        });
+        QTest::mouseClick(button("saveButton"), Qt::LeftButton);
+        EXPECT_TRUE(driver->ran());
+    }
+
+    QStringList listed()
+    {
+        auto* tree = child<QTreeWidget>(tool.savedQueryWidget(), "queryTree");
+        QStringList names;
+        for (int row = 0; row < tree->topLevelItem(0)->childCount(); ++row)
+            names.append(tree->topLevelItem(0)->child(row)->text(0));
+        names.sort();
+        return names;
+    }
+
+    const QueryItem cLogP = criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"});
+    QTemporaryDir root;
+};
+
+TEST_F(SavedQuerySession, AnExistingQueryIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QByteArray before = read("team/a.xml");
+    tool.queryDisplay()->setCriteria({});
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("a.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        questions.clear();
+        answers = {false};
+        saveAs(name);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0].title, "Save Query");
+        EXPECT_EQ(questions[0].text, "a.xml already exists.\nDo you want to replace it?");
+        EXPECT_EQ(read("team/a.xml"), before);
+    }
+    answers = {true};
+    saveAs("a");
+    EXPECT_NE(read("team/a.xml"), before);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SavedQuerySession, SavedQueriesStayInTheQueryFolderUnderTheirWholeName)
+{
+    for (const QString& name : {QStringLiteral("../escape"), QStringLiteral("a/b")}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        saveAs(name);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].title, "Save Query");
+        EXPECT_TRUE(messages[0].text.contains(name)) << messages[0].text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("escape.xml")));
+    EXPECT_FALSE(QFile::exists(path("team/a/b.xml")));
+    EXPECT_FALSE(QFile::exists(path("team/a")));
+
+    messages.clear();
+    const QString quoted = QStringLiteral("it's \"quoted\" <q>&");
+    saveAs(quoted);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(path("team/" + quoted + ".xml")));
+    EXPECT_EQ(listed(), (QStringList{"a", quoted}));
+    EXPECT_FALSE(QFile::exists(path("team/quoted.xml")));
+}
+
+TEST_F(SavedQuerySession, ImportingAFileThatIsNoQuerySaysWhy)
+{
+    tool.loadQuery(queryXml({cLogP}, "as it was"));
+    const QString before = tool.currentQuery();
+    write("notes.xml", "<html><body>meeting notes</body></html>");
+    write("plain.xml", "not xml at all");
+    tool.setOpenFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
+        return path(messages.isEmpty() ? "notes.xml" : "plain.xml");
+    });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::mouseClick(button("openButton"), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), attempt + 1);
+        EXPECT_EQ(messages[attempt].title, "Open Query");
+        EXPECT_TRUE(messages[attempt].text.contains("is not a saved query"));
+        EXPECT_EQ(tool.currentQuery(), before);
+    }
+}
