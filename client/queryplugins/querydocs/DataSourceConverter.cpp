@@ -11,9 +11,44 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
 namespace QueryDataSource {
 
 namespace {
+
+/// The shortest text that reads back as the same float ("0.1234567", "2147483648").
+QString floatText(float value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    char text[32];
+    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
+    return QString::fromLatin1(text, qsizetype(result.ptr - text));
+}
+
+/// The float nearest to a number text, 0 for a text that is no number (or below the smallest
+/// float), infinity beyond the largest. Qt's own conversion takes "3.4028235e+38", the shortest
+/// text of the largest float, for an overflow.
+float floatFromText(QStringView text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok && !std::isinf(value))
+        return 0;
+    constexpr double largest = std::numeric_limits<float>::max();
+    // Halfway between the largest float and the next power of two, where rounding goes up.
+    const double roundsToInfinity = largest + std::ldexp(1.0, 103);
+    if (std::fabs(value) > largest)
+        return float(std::copysign(
+            std::fabs(value) < roundsToInfinity ? largest : std::numeric_limits<double>::infinity(),
+            value));
+    const float nearest = float(value);
+    return value != 0 && nearest == 0 ? 0 : nearest;
+}
 
 constexpr quint32 formatVersion = 1;
 const QChar valueSeparator = QLatin1Char('\t');
@@ -123,7 +158,7 @@ DataSource::ColumnInfo readColumn(QXmlStreamReader& reader)
         } else if (name == u"units") {
             details.units = value.toInt();
         } else if (name == u"error") {
-            details.error = value.toFloat();
+            details.error = floatFromText(value);
         } else if (name == u"errorcolumn" || name == u"errorColumn") {
             details.errorColumn = value.toString();
         } else if (name == u"qualifiercolumn" || name == u"qualifierColumn") {
@@ -216,7 +251,7 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
     if (details.units)
         attribute(QStringLiteral("units"), QString::number(*details.units));
     if (details.error)
-        attribute(QStringLiteral("error"), QString::number(double(*details.error), 'g', 6));
+        attribute(QStringLiteral("error"), floatText(*details.error));
     textAttribute(QStringLiteral("errorcolumn"), details.errorColumn);
     textAttribute(QStringLiteral("qualifiercolumn"), details.qualifierColumn);
     textAttribute(QStringLiteral("display"), details.display);
