@@ -4,6 +4,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "chemistry/MoleculeGraph.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -187,6 +188,39 @@ QString saveSceneImage(ChemicalDiagramWidget* view, const QString& fileName)
     }
     const QString path = QDir(folder).filePath(fileName);
     return image.save(path, "PNG") ? path : QString();
+}
+
+QByteArray fontBytes(const QFont& font)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << font;
+    return bytes;
+}
+
+QByteArray fontBytesWithoutFamilies(const QFont& font)
+{
+    // The family list ends the encoding: a count, then each family as a QString.
+    qsizetype listSize = 4;
+    for (const QString& family : font.families())
+        listSize += 4 + 2 * family.size();
+    QByteArray bytes = fontBytes(font);
+    bytes.chop(listSize);
+    return bytes + QByteArray(4, '\0');
+}
+
+QByteArray settingsBlockWithLabelFont(const QByteArray& labelFont)
+{
+    const ChemicalDiagramSettings settings;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << ChemicalDiagramSettings::streamVersion << qint32(settings.flags())
+           << settings.selectionColour();
+    stream.writeRawData(labelFont.constData(), int(labelFont.size()));
+    stream << settings.smallFont() << settings.lineWidth() << settings.margin()
+           << settings.bondLength() << settings.opaqueBackground() << settings.glowColours.low
+           << settings.glowColours.middle << settings.glowColours.high << settings.haloLabels();
+    return bytes;
 }
 
 } // namespace canvastest

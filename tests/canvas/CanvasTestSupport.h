@@ -12,7 +12,9 @@
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLineF>
 #include <QList>
@@ -115,5 +117,12 @@ void recordPaint(QGraphicsItem* item, RecordingDevice& device);
 /// Renders the scene of the view around its items into an image and saves it as PNG in the
 /// test output folder; returns the file path, empty on failure.
 QString saveSceneImage(ChemicalDiagramWidget* view, const QString& fileName);
+
+/// The QDataStream encoding of a font, and the same with its family list emptied (a font Qt
+/// cannot write; no QFont holds such a list, so the bytes are edited).
+QByteArray fontBytes(const QFont& font);
+QByteArray fontBytesWithoutFamilies(const QFont& font);
+/// A version-4 settings block of the default settings with the given label-font encoding.
+QByteArray settingsBlockWithLabelFont(const QByteArray& labelFont);
 
 } // namespace canvastest

@@ -8,6 +8,7 @@
 #include "chemistry/Atom.h"
 
 #include <QClipboard>
+#include <QDataStream>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QMessageBox>
@@ -239,6 +240,43 @@ TEST_F(DiagramHistoryTest, CopiedSelectionIsPastedAtTheCursorAndSelected)
         for (GraphicsAtom* atom : selected)
             EXPECT_LT(QLineF(atom->centre(), target).length(), 20.0);
     }
+}
+
+TEST_F(DiagramHistoryTest, ASnapshotWithAFontQtCannotWriteIsRefusedAndUndoAndCopyStillWork)
+{
+    // An empty scene as the library writes it, its label font's family list emptied.
+    QByteArray hostile;
+    {
+        QDataStream stream(&hostile, QIODevice::WriteOnly);
+        stream << qint32(0) << qint32(0) << qint32(0);
+        const QByteArray settings = canvastest::settingsBlockWithLabelFont(
+            canvastest::fontBytesWithoutFamilies(ChemicalDiagramSettings().labelFont()));
+        stream.writeRawData(settings.constData(), int(settings.size()));
+        stream << QPointF(0, 0);
+    }
+    ChemicalDiagramWidget& view = *shown.view;
+    addOxygen(view, QPointF(40, 40));
+    const int start = view.historySize();
+    copySnapshotToClipboard(hostile);
+    const PasteFailure failure = pasteAndReadFailure(shown);
+    EXPECT_TRUE(failure.shown);
+    EXPECT_EQ(failure.title, QStringLiteral("Paste Failed"));
+    EXPECT_EQ(view.historySize(), start) << "a refused paste records no step";
+    EXPECT_EQ(drawnSmiles(view), "CCO.O");
+
+    // The next undo and copy write the scene; both work on the drawing as it was.
+    QTest::keyClick(shown.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(drawnSmiles(view), "CCO");
+    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+        atom->setSelected(true);
+    QTest::keyClick(shown.view.get(), Qt::Key_C, Qt::ControlModifier);
+    QByteArray copied;
+    snapshotFromClipboard(copied);
+    QList<GraphicsAtom*> newAtoms;
+    QList<GraphicsBond*> newBonds;
+    GraphicsMolecule reader;
+    EXPECT_TRUE(reader.pasteSnapshot(copied, newAtoms, newBonds));
+    canvastest::saveSceneImage(shown.view.get(), QStringLiteral("refused-font-paste.png"));
 }
 
 } // namespace

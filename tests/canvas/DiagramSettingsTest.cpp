@@ -1,3 +1,5 @@
+#include "CanvasTestSupport.h"
+
 #include "canvas/ChemicalDiagramSettings.h"
 
 #include <QBuffer>
@@ -117,6 +119,74 @@ TEST(DiagramSettingsTest, OlderAndNewerBlocksDecode)
         EXPECT_EQ(settings.glowColours.high, QColor(Qt::blue));
         EXPECT_TRUE(settings.haloLabels());
     }
+}
+
+QByteArray written(const ChemicalDiagramSettings& settings)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    writeChemicalDiagramSettings(out, settings);
+    return bytes;
+}
+
+QByteArray withBytesAt(QByteArray bytes, qsizetype at, const QByteArray& replacement)
+{
+    return bytes.replace(at, replacement.size(), replacement);
+}
+
+TEST(DiagramSettingsTest, DamagedStreamsLeaveTheSettingsAsTheyWereAndSaySo)
+{
+    const ChemicalDiagramSettings defaults;
+    const QFont label = defaults.labelFont();
+    const QByteArray labelBytes = canvastest::fontBytes(label);
+    const QByteArray withoutFamilies = canvastest::fontBytesWithoutFamilies(label);
+    ASSERT_EQ(canvastest::settingsBlockWithLabelFont(labelBytes), written(defaults));
+    // The label font starts after the version, the flags and the selection colour.
+    constexpr qsizetype labelAt = 4 + 4 + 11;
+    const qsizetype familyCountAt = labelAt + withoutFamilies.size() - 4;
+
+    const QByteArray good = written(defaults);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", QByteArray()},
+        {"a label font without a family", canvastest::settingsBlockWithLabelFont(withoutFamilies)},
+        {"a family count far beyond the data",
+         withBytesAt(good, familyCountAt, QByteArray::fromHex("7fffffff"))},
+        {"a family text longer than the data",
+         withBytesAt(good, labelAt, QByteArray::fromHex("7ffffffe"))},
+        {"a family text of an odd length",
+         withBytesAt(good, labelAt, QByteArray::fromHex("00000003"))},
+        {"a colour of no known spec", withBytesAt(good, 8, QByteArray::fromHex("7f"))},
+    };
+    for (qsizetype length = 0; length < good.size(); length += 3)
+        cases.push_back({"a short block", good.left(length)});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.bytes.size() << " bytes");
+        ChemicalDiagramSettings target;
+        target.setLineWidth(7.0);
+        target.setFlag(CrossEitherDoubleBonds, true);
+        const QByteArray before = written(target);
+        QDataStream in(c.bytes);
+        QString error;
+        readChemicalDiagramSettings(in, target, &error);
+        EXPECT_NE(in.status(), QDataStream::Ok);
+        EXPECT_FALSE(error.isEmpty());
+        // Written again as the next undo step writes it: unchanged, and writable.
+        EXPECT_EQ(written(target), before);
+    }
+
+    // A stream that failed before the block is not read from.
+    QDataStream failed(good);
+    failed.setStatus(QDataStream::ReadPastEnd);
+    ChemicalDiagramSettings target;
+    target.setLineWidth(7.0);
+    readChemicalDiagramSettings(failed, target);
+    EXPECT_EQ(target.lineWidth(), 7.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // scene → snapshot → scene with the same canonical SMILES.
 
 #include "CanvasTestSupport.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 #include "chemistry/CheckedTextArchive.h"
@@ -325,6 +326,23 @@ TEST_F(SceneSnapshotTest, DamagedOrHostileBytesPasteNothing)
                         [](auto& r) { r.linkers[0].conditionArchive = r.bonds[0].bondArchive; })},
         {"a font shorter than its encoding",
          editedSnapshot(good, [](auto& r) { r.atoms[0].font.chop(4); })},
+        // Fonts that read, but that Qt's writer cannot write again: the next undo or copy
+        // would crash on them.
+        {"an atom font without a family",
+         editedSnapshot(good,
+                        [](auto& r) {
+                            r.atoms[0].font = canvastest::fontBytesWithoutFamilies(
+                                QFont(QStringLiteral("Serif")));
+                        })},
+        {"a label font without a family in the settings",
+         editedSnapshot(good,
+                        [](auto& r) {
+                            r.settings = canvastest::settingsBlockWithLabelFont(
+                                canvastest::fontBytesWithoutFamilies(
+                                    ChemicalDiagramSettings().labelFont()));
+                        })},
+        {"a colour of no known spec in the settings",
+         editedSnapshot(good, [](auto& r) { r.settings[8] = char(0x7f); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

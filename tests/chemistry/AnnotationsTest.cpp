@@ -1,10 +1,10 @@
 #include "chemistry/Annotations.h"
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/TypedAnnotation.h"
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -2,12 +2,12 @@
 // this works only when the library's export registrations were linked and ran.
 
 #include "chemistry/Annotations.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>

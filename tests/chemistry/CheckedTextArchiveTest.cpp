@@ -9,9 +9,10 @@
 #include "chemistry/Molecule.h"
 #include "chemistry/RingData.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
+
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
@@ -76,7 +77,75 @@ MoleculePtr sampleMolecule()
     return molecule;
 }
 
+/// An archived node that counts its live instances: a child through a pointer, then a value.
+struct CountedNode
+{
+    static inline int live = 0;
+    CountedNode() { ++live; }
+    CountedNode(const CountedNode&) = delete;
+    CountedNode& operator=(const CountedNode&) = delete;
+    ~CountedNode() { --live; }
+
+    boost::shared_ptr<CountedNode> child;
+    std::vector<boost::shared_ptr<CountedNode>> leaves;
+    int value = 0;
+
+    template <class Archive> void serialize(Archive& archive, const unsigned int)
+    {
+        archive& child;
+        archive& leaves;
+        archive& value;
+    }
+};
+
 } // namespace
+
+TEST(CheckedTextArchive, ObjectsOfARefusedTextAreAllDestroyed)
+{
+    // A chain of three nodes, the middle one with two leaves, one of them shared.
+    auto root = boost::make_shared<CountedNode>();
+    root->value = 1;
+    root->child = boost::make_shared<CountedNode>();
+    root->child->value = 2;
+    root->child->child = boost::make_shared<CountedNode>();
+    root->child->child->value = 3;
+    root->child->leaves = {boost::make_shared<CountedNode>(), nullptr};
+    root->child->leaves.push_back(root->child->leaves.front());
+    root->leaves = {root->child->child};
+    const std::string text = saved(root);
+    root.reset();
+    ASSERT_EQ(CountedNode::live, 0);
+
+    {
+        CheckedTextArchive archive(text);
+        boost::shared_ptr<CountedNode> loaded;
+        archive >> loaded;
+        ASSERT_EQ(CountedNode::live, 4);
+        EXPECT_EQ(loaded->leaves.front(), loaded->child->child);
+    }
+    ASSERT_EQ(CountedNode::live, 0);
+
+    // Every cut of the text, and every value token made unreadable, fails at another depth: no
+    // object read so far outlives the refused load.
+    std::vector<std::string> refused;
+    for (std::size_t length = 0; length + 1 < text.size(); ++length)
+        refused.push_back(text.substr(0, length));
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1))
+        refused.push_back(text.substr(0, at + 1) + "x" + text.substr(at + 1));
+    int failures = 0;
+    for (const std::string& input : refused) {
+        SCOPED_TRACE(input);
+        try {
+            CheckedTextArchive archive(input);
+            boost::shared_ptr<CountedNode> loaded;
+            archive >> loaded;
+        } catch (const std::exception&) {
+            ++failures;
+        }
+        ASSERT_EQ(CountedNode::live, 0);
+    }
+    EXPECT_GT(failures, int(refused.size()) / 2);
+}
 
 TEST(CheckedTextArchive, OurWritersTextLoadsAsWithBoost)
 {

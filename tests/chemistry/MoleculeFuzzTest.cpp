@@ -2,6 +2,7 @@
 
 #include "chemistry/Molecule.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"
@@ -10,7 +11,6 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "chemistry/Molecule.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"
@@ -9,7 +10,6 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include <gtest/gtest.h>

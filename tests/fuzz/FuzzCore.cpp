@@ -20,14 +20,12 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 
-// Leaks of the libraries, not of our code: Boost 1.74 never frees an object it allocated for a
-// pointer whose body fails to load, and RDKit's molfile parser leaks the molecule it was building
-// when it throws.
+// Leaks of a library, not of our code: RDKit's molfile parser leaks the molecule it was building
+// when it throws. (Objects Boost creates for pointers whose load fails are destroyed by the
+// checked archive, so they are leak-checked like the rest.)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:boost::archive::detail::heap_allocation\n"
-           "leak:boost::archive::detail::pointer_iserializer\n"
-           "leak:libRDKitFileParsers\n"
+    return "leak:libRDKitFileParsers\n"
            "leak:RDKit::makeBondIsInRingQuery\n"
            "leak:libRDKitGraphMol\n"
            "leak:libRDKitCIPLabeler\n";

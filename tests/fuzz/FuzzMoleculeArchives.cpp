@@ -2,6 +2,7 @@
 
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "chemistry/Annotations.h"
 

@@ -9,7 +9,7 @@
 #include "query/SubstructureSearcher.h"
 #include "smarts/SmartsWriter.h"
 
-#include <boost/serialization/shared_ptr.hpp>
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include <fstream>
 #include <sstream>

@@ -3,6 +3,7 @@
 
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "chemistry/ByteStream.h"
 

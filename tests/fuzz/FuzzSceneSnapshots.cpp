@@ -1,5 +1,9 @@
 // Diagram snapshots as they arrive from the clipboard: the bytes decoded into records, then every
-// archive text of the records loaded through the checked archive reader. Seeds are snapshots the
+// archive text of the records loaded through the checked archive reader. What a paste accepts is
+// then written again as the next undo step or copy writes it (the loaded models' archive texts, the
+// fonts, annotations and settings through their own Qt readers and writers), and that snapshot
+// must decode and load in its turn: a value the decoder accepts that our writer cannot write
+// again would crash the undo or copy after the paste. Seeds are snapshots the
 // scene wrote (the canvas test fixtures) and snapshots made of real molecules and queries on
 // their records. Besides whole-byte mutations, an input may name one field to edit: an archive
 // text (kind letter, then the text, so that archive tokens are what gets mutated) or a record
@@ -7,7 +11,10 @@
 
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
+#include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/QAnnotations.h"
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/Conditions.h"
@@ -16,6 +23,8 @@
 #include "smarts/SmartsReader.h"
 
 #include <QDataStream>
+#include <QFont>
+#include <QGuiApplication>
 #include <QIODevice>
 
 #include <boost/make_shared.hpp>
@@ -30,7 +39,8 @@ using namespace fuzz;
 
 namespace {
 
-const std::string archiveKinds = "aqbBc";
+/// Archive texts, then the encoded label font and settings block.
+const std::string archiveKinds = "aqbBcfs";
 
 QByteArray encoded(const SceneSnapshotRecords& records)
 {
@@ -150,6 +160,11 @@ QByteArray fieldEdit(const std::string& input)
         bytes.replace(offset, 4, QByteArray(input.data() + 2, 4));
         return bytes;
     }
+    if (input[0] == 'f' || input[0] == 's') {
+        const QByteArray value(input.data() + 1, qsizetype(input.size() - 1));
+        (input[0] == 'f' ? records.atoms[0].font : records.settings) = value;
+        return encoded(records);
+    }
     const QString text = QString::fromStdString(input.substr(1));
     switch (input[0]) {
     case 'a':
@@ -171,6 +186,74 @@ QByteArray fieldEdit(const std::string& input)
         break;
     }
     return encoded(records);
+}
+
+/// The value read from its encoding by its own Qt reader, then written again.
+template <class T, class Read, class Write>
+QByteArray writtenAgain(const QByteArray& encoded, Read read, Write write)
+{
+    T value;
+    QDataStream in(encoded);
+    read(in, value);
+    if (in.status() != QDataStream::Ok)
+        fail("an encoded value the decoder accepted does not read");
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    write(out, value);
+    return bytes;
+}
+
+/// The snapshot an undo step or a copy writes of the scene a paste of these records makes.
+void requireWritableAgain(const SceneSnapshotRecords& records, const SnapshotModels& models)
+{
+    SceneSnapshotRecords again = records;
+    for (qsizetype i = 0; i < again.atoms.size(); ++i) {
+        SnapshotAtomRecord& atom = again.atoms[i];
+        atom.hasAtom = true;
+        atom.atomArchive = atomArchiveText(*models.atoms[std::size_t(i)]);
+        if (const auto& queryAtom = models.queryAtoms[std::size_t(i)])
+            atom.queryAtomArchive = queryAtomArchiveText(*queryAtom);
+        atom.font = writtenAgain<QFont>(
+            atom.font, [](QDataStream& in, QFont& font) { in >> font; },
+            [](QDataStream& out, const QFont& font) { out << font; });
+    }
+    for (qsizetype i = 0; i < again.bonds.size(); ++i) {
+        SnapshotBondRecord& bond = again.bonds[i];
+        bond.bondArchive = bondArchiveText(*models.bonds[std::size_t(i)]);
+        if (const auto& queryBond = models.queryBonds[std::size_t(i)])
+            bond.queryBondArchive = queryBondArchiveText(*queryBond);
+        bond.annotations = writtenAgain<QAnnotations>(
+            bond.annotations, [](QDataStream& in, QAnnotations& value) { in >> value; },
+            [](QDataStream& out, const QAnnotations& value) { out << value; });
+    }
+    for (qsizetype i = 0; i < again.linkers.size(); ++i)
+        again.linkers[i].conditionArchive = conditionArchiveText(models.conditions[std::size_t(i)]);
+    again.settings = writtenAgain<ChemicalDiagramSettings>(
+        records.settings,
+        [](QDataStream& in, ChemicalDiagramSettings& settings) {
+            readChemicalDiagramSettings(in, settings);
+        },
+        [](QDataStream& out, const ChemicalDiagramSettings& settings) {
+            writeChemicalDiagramSettings(out, settings);
+        });
+
+    SceneSnapshotRecords decoded;
+    QString error;
+    if (!decodeSceneSnapshot(encoded(again), decoded, &error))
+        fail("a pasted snapshot written again does not decode: " + error.toStdString());
+    // Archive texts written as they were read load as they did; only changed ones are loaded.
+    bool archivesChanged = false;
+    for (qsizetype i = 0; i < again.atoms.size(); ++i)
+        archivesChanged |= again.atoms[i].atomArchive != records.atoms[i].atomArchive ||
+                           again.atoms[i].queryAtomArchive != records.atoms[i].queryAtomArchive;
+    for (qsizetype i = 0; i < again.bonds.size(); ++i)
+        archivesChanged |= again.bonds[i].bondArchive != records.bonds[i].bondArchive ||
+                           again.bonds[i].queryBondArchive != records.bonds[i].queryBondArchive;
+    for (qsizetype i = 0; i < again.linkers.size(); ++i)
+        archivesChanged |= again.linkers[i].conditionArchive != records.linkers[i].conditionArchive;
+    SnapshotModels reloaded;
+    if (archivesChanged && !loadSnapshotModels(decoded, reloaded, &error))
+        fail("a pasted snapshot written again does not load: " + error.toStdString());
 }
 
 void readSnapshot(const std::string& input)
@@ -199,12 +282,20 @@ void readSnapshot(const std::string& input)
     for (std::size_t i = 0; i < models.atoms.size(); ++i)
         if (!models.atoms[i] || (records.atoms[qsizetype(i)].hasQueryAtom && !models.queryAtoms[i]))
             fail("a record was loaded without its object");
+    requireWritableAgain(records, models);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Fonts made without an application have no family, which Qt cannot write.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int arguments = 1;
+    char name[] = "fuzz_scene_snapshots";
+    char* applicationArguments[] = {name, nullptr};
+    QGuiApplication application(arguments, applicationArguments);
+
     Reader reader;
     reader.name = "scene_snapshots";
     reader.seeds = fixtureSnapshots();
@@ -240,6 +331,11 @@ int main(int argc, char** argv)
                 conditionArchiveText(boost::make_shared<Conditions::InclusiveRange<int>>(1, 3)));
     archiveSeed('c', conditionArchiveText(boost::make_shared<Conditions::EqualTo<int>>(4)));
     archiveSeed('c', conditionArchiveText({}));
+    const auto valueSeed = [&reader](char kind, const QByteArray& bytes) {
+        reader.seeds.push_back(kind + std::string(bytes.constData(), std::size_t(bytes.size())));
+    };
+    valueSeed('f', records.atoms.front().font);
+    valueSeed('s', records.settings);
     for (const char field : {0, 1, 2})
         reader.seeds.push_back(std::string("n") + field + std::string("\x00\x00\x00\x01", 4));
 

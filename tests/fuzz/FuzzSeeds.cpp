@@ -1,12 +1,12 @@
 #include "FuzzSeeds.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "molfiles/MolfileReader.h"
 #include "query/CombinedAtomConstraints.h"
 #include "query/QueryAtom.h"
 #include "query/QueryGraphOperations.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 
 #include <cstdlib>
 #include <fstream>

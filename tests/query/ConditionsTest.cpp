@@ -6,6 +6,7 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "query/Conditions.h"
 
 #include <gtest/gtest.h>

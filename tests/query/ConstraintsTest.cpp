@@ -1,6 +1,7 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"

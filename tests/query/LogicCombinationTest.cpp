@@ -4,6 +4,7 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "query/LogicCombination.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "query/RGroupScaffold.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "query/AtomConstraints.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 
 #include <fstream>
 #include <sstream>

@@ -13,10 +13,11 @@
 #include "query/QueryStorage.h"
 #include "query/SubstructureSearchQuery.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>

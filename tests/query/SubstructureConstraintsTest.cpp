@@ -2,6 +2,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "../chemistry/DrawingBuilder.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "chemistry/ByteStream.h"
 #include "query/ConstraintFactory.h"

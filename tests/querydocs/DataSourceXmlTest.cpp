@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using QueryDataSource::DataSource;
 using QueryDataSource::DataSourceConverter;
@@ -124,17 +125,32 @@ TEST(DataSourceXml, LeavesOutIndeterminateAndUnsetValues)
         << xml;
 }
 
-TEST(DataSourceXml, WritesErrorWithSixSignificantDigits)
+TEST(DataSourceXml, WritesErrorInItsShortestFormThatReadsBackEqual)
 {
     const std::pair<float, const char*> cases[] = {
-        {0.5f, "0.5"}, {1234567.0f, "1.23457e+06"}, {0.1f, "0.1"}, {-2.0f, "-2"}};
+        {0.5f, "0.5"},
+        {1234567.0f, "1234567"},
+        {0.1f, "0.1"},
+        {-2.0f, "-2"},
+        {0.1234567f, "0.1234567"},
+        {2147483648.0f, "2147483648"},
+        {1e-7f, "1e-07"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {-std::numeric_limits<float>::infinity(), "-inf"}};
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
         ColumnInfo info = column("e", "e");
         info.details.error = value;
         DataSource source;
         source.setColumns({info});
-        EXPECT_NE(writeXml(source).find(std::string("error=\"") + text + "\""), std::string::npos);
+        const QString xml = DataSourceConverter(&source).writeDataSourceXml();
+        EXPECT_NE(xml.toStdString().find(std::string("error=\"") + text + "\""), std::string::npos)
+            << xml.toStdString();
+        DataSource read;
+        DataSourceConverter(&read).readDataSourceXml(xml);
+        ASSERT_EQ(read.columns().size(), 1);
+        ASSERT_TRUE(read.columns().front().details.error);
+        EXPECT_EQ(*read.columns().front().details.error, value);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QDataStream;
+class QString;
 
 enum DiagramSettingsFlag : std::uint32_t
 {
@@ -52,7 +53,8 @@ public:
 
 private:
     friend QDataStream& writeChemicalDiagramSettings(QDataStream&, const ChemicalDiagramSettings&);
-    friend QDataStream& readChemicalDiagramSettings(QDataStream&, ChemicalDiagramSettings&);
+    friend QDataStream& readChemicalDiagramSettings(QDataStream&, ChemicalDiagramSettings&,
+                                                    QString*);
 
     std::uint32_t m_flags = 0;
     QColor m_selectionColour;
@@ -69,5 +71,9 @@ private:
 QDataStream& writeChemicalDiagramSettings(QDataStream& stream,
                                           const ChemicalDiagramSettings& settings);
 /// Reads a block of version 1 to 4 (a newer version is read as 4); every field except the
-/// element colours is overwritten.
-QDataStream& readChemicalDiagramSettings(QDataStream& stream, ChemicalDiagramSettings& settings);
+/// element colours is overwritten. The block is checked as the snapshot decoder checks it before
+/// Qt's readers see it: a stream that has failed, runs short, or holds a count, length or value
+/// that does not fit leaves `settings` as it was, sets the stream's status to a failure and puts
+/// the reason in *error when given.
+QDataStream& readChemicalDiagramSettings(QDataStream& stream, ChemicalDiagramSettings& settings,
+                                         QString* error = nullptr);

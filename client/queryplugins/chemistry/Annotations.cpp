@@ -1,5 +1,6 @@
 #include "chemistry/Annotations.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ArchiveVersion.h"
 #include "chemistry/CheckedTextArchive.h"
 #include "chemistry/TypedAnnotation.h"
@@ -11,7 +12,6 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/map.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/utility.hpp>

@@ -1,5 +1,6 @@
 // Archive bodies and export registrations of atoms and bonds.
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ArchiveVersion.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"

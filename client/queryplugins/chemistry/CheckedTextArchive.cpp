@@ -109,6 +109,33 @@ CheckedTextArchive::~CheckedTextArchive()
     // Boost's archive syncs the stream as it closes; a refusal left the stream bad.
     m_stream.exceptions(std::ios_base::goodbit);
     m_stream.clear();
+    // No failed object owns another (its load never handed it the pointer), so the order is free;
+    // the innermost go first.
+    for (auto object = m_pointerObjects.rbegin(); object != m_pointerObjects.rend(); ++object)
+        if (object->failed && !object->sharedByBoost)
+            object->destroy(object->object);
+}
+
+void CheckedTextArchive::pointerObjectConstructed(void* object, void (*destroy)(void*))
+{
+    m_pointerObjects.push_back({object, destroy});
+}
+
+void CheckedTextArchive::pointerLoadSucceeded(std::size_t depth, const void* loaded)
+{
+    if (depth < m_pointerObjects.size())
+        m_pointerObjects.resize(depth);
+    // A pointer back to an object still loading: Boost's shared pointer now owns that object.
+    if (loaded)
+        for (PointerObject& object : m_pointerObjects)
+            if (object.object == loaded)
+                object.sharedByBoost = true;
+}
+
+void CheckedTextArchive::pointerLoadFailed(std::size_t depth)
+{
+    if (depth < m_pointerObjects.size())
+        m_pointerObjects[depth].failed = true;
 }
 
 void CheckedTextArchive::refuse(const std::string& what) const

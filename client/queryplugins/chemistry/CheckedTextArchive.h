@@ -74,7 +74,18 @@ class CheckedTextArchive : private detail::CheckedTextSource, public boost::arch
 public:
     /// Throws ArchiveTextError when the header is not one this Boost writes or reads.
     explicit CheckedTextArchive(std::string_view text);
+    /// Destroys the objects whose pointer loads failed (ArchivePointerOwnership.h).
     ~CheckedTextArchive() override;
+
+    /// Bookkeeping of the objects Boost constructs for pointers, called by the overloads of
+    /// ArchivePointerOwnership.h: an object as it is constructed; the number recorded, taken
+    /// before a pointer is loaded; the pointer loaded (its object is owned now, and when it is
+    /// an object still loading, the shared pointer Boost keeps owns that one too); the pointer
+    /// failed (its object, the first recorded after `depth`, is destroyed with the archive).
+    void pointerObjectConstructed(void* object, void (*destroy)(void*));
+    std::size_t pointerObjectCount() const { return m_pointerObjects.size(); }
+    void pointerLoadSucceeded(std::size_t depth, const void* loaded);
+    void pointerLoadFailed(std::size_t depth);
 
 private:
     void vload(boost::archive::class_id_type& id) override;
@@ -99,6 +110,15 @@ private:
         PointerObjectId,
         ObjectVersion,
     };
+
+    struct PointerObject
+    {
+        void* object = nullptr;
+        void (*destroy)(void*) = nullptr;
+        bool failed = false;
+        bool sharedByBoost = false;
+    };
+    std::vector<PointerObject> m_pointerObjects;
 
     std::vector<ClassSlot> m_classes;
     std::vector<int> m_objectClasses; ///< class of each object read through a pointer, else -1

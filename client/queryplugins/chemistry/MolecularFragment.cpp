@@ -1,5 +1,6 @@
 #include "chemistry/MolecularFragment.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ArchiveVersion.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -8,7 +9,6 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 

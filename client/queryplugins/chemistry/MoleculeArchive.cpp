@@ -2,6 +2,7 @@
 
 #include "chemistry/Molecule.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ArchiveVersion.h"
 #include "chemistry/ArchivedGraph.h"
 #include "chemistry/Atom.h"
@@ -15,7 +16,6 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <boost/uuid/uuid_serialize.hpp>
 

@@ -1,4 +1,5 @@
 #include "chemistry/RingData.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "chemistry/ArchiveCollections.h"
 #include "chemistry/ArchiveVersion.h"

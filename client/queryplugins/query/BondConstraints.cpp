@@ -4,6 +4,7 @@
 #include "query/BondConstraints.h"
 #include "query/ByteLists.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ByteStream.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/ConstraintVisitors.h"

@@ -1,6 +1,7 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "query/LinkerConstraints.h"
 
 #include "chemistry/Bond.h"

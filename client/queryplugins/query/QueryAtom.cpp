@@ -1,4 +1,5 @@
 #include "query/QueryAtom.h"
+#include "chemistry/ArchivePointerOwnership.h"
 
 #include "chemistry/Atom.h"
 #include "chemistry/CheckedTextArchive.h"

@@ -3,6 +3,7 @@
 
 #include "query/QueryStorage.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/ArchivedGraph.h"
 #include "chemistry/ByteStream.h"
 #include "chemistry/CheckedTextArchive.h"
@@ -20,7 +21,6 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/void_cast.hpp>
 

@@ -1,6 +1,7 @@
 #include "query/RGroupScaffold.h"
 
 #include "chemistry/ArchiveCollections.h"
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Coordinates.h"
 #include "query/ClassVersion.h"
 
@@ -8,7 +9,6 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(ScaffoldFragment)

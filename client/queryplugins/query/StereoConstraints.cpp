@@ -3,6 +3,7 @@
 
 #include "query/StereoConstraints.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ByteStream.h"

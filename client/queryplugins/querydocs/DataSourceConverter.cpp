@@ -13,10 +13,48 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <string>
 
 namespace QueryDataSource {
 
 namespace {
+
+/// The shortest decimal text that reads back as the same float ("0.1234567", "2147483648").
+std::string shortestText(float value)
+{
+    char text[32];
+    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, result.ptr);
+}
+
+QString floatText(float value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    return QString::fromStdString(shortestText(value));
+}
+
+/// The float nearest to a number text, 0 for a text that is no number (or below the smallest
+/// float), infinity beyond the largest. Qt's own conversion takes "3.4028235e+38", the shortest
+/// text of the largest float, for an overflow.
+float floatFromText(QStringView text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok && !std::isinf(value))
+        return 0;
+    constexpr double largest = std::numeric_limits<float>::max();
+    // Halfway between the largest float and the next power of two, where rounding goes up.
+    const double roundsToInfinity = largest + std::ldexp(1.0, 103);
+    if (std::fabs(value) > largest)
+        return float(std::copysign(
+            std::fabs(value) < roundsToInfinity ? largest : std::numeric_limits<double>::infinity(),
+            value));
+    const float nearest = float(value);
+    return value != 0 && nearest == 0 ? 0 : nearest;
+}
 
 constexpr quint32 formatVersion = 1;
 const QChar valueSeparator = QLatin1Char('\t');
@@ -65,10 +103,9 @@ QString columnPlace(const QString& attribute, const DataSource::ColumnInfo& colu
 /// and not as 0.100000001490116.
 double typedNumber(float value)
 {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    const std::string text = shortestText(value);
     double widened = value;
-    std::from_chars(text, written.ptr, widened);
+    std::from_chars(text.data(), text.data() + text.size(), widened);
     return widened;
 }
 
@@ -137,7 +174,7 @@ DataSource::ColumnInfo readColumn(QXmlStreamReader& reader)
         } else if (name == u"units") {
             details.units = value.toInt();
         } else if (name == u"error") {
-            details.error = value.toFloat();
+            details.error = floatFromText(value);
         } else if (name == u"errorcolumn" || name == u"errorColumn") {
             details.errorColumn = value.toString();
         } else if (name == u"qualifiercolumn" || name == u"qualifierColumn") {
@@ -230,7 +267,7 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
     if (details.units)
         attribute(QStringLiteral("units"), QString::number(*details.units));
     if (details.error)
-        attribute(QStringLiteral("error"), QString::number(double(*details.error), 'g', 6));
+        attribute(QStringLiteral("error"), floatText(*details.error));
     textAttribute(QStringLiteral("errorcolumn"), details.errorColumn);
     textAttribute(QStringLiteral("qualifiercolumn"), details.qualifierColumn);
     textAttribute(QStringLiteral("display"), details.display);

@@ -1,5 +1,6 @@
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
+#include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/CheckedTextArchive.h"
 #include "query/Conditions.h"
 #include "query/QueryAtom.h"
@@ -10,15 +11,19 @@
 #include <QIODevice>
 
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace {
 
 /// The stream version whose QFont encoding the decoder knows (Qt 6.0 to 6.5).
 constexpr int knownFontStreamVersion = QDataStream::Qt_6_0;
+/// QColor::ExtendedRgb, the last of the specs (QColor is a Gui type).
+constexpr qint8 highestColourSpec = 5;
+/// The length field of a QString or a QByteArray.
+constexpr qint64 minimumStringSize = 4;
 
 /// Reads the snapshot layout field by field; the first failure is kept and ends the read.
 class SnapshotDecoder
@@ -45,6 +50,13 @@ public:
         return ok();
     }
 
+    /// One display-settings block on its own.
+    bool checkSettings()
+    {
+        skipSettingsBlock();
+        return ok();
+    }
+
     const QString& error() const { return m_error; }
 
 private:
@@ -64,13 +76,16 @@ private:
 
     qint64 remaining() const { return m_stream.device()->bytesAvailable(); }
 
-    /// A count that cannot exceed the bytes left, each item taking at least one.
-    qint64 readBoundedCount(const char* what)
+    /// A count that cannot exceed the items the bytes left can hold, each taking at least
+    /// `itemSize` bytes.
+    qint64 readBoundedCount(const char* what, qint64 itemSize = 1)
     {
+        if (!ok())
+            return 0;
         quint32 count = 0;
         m_stream >> count;
         checkStream(what);
-        if (ok() && count > remaining())
+        if (ok() && qint64(count) * itemSize > remaining())
             fail(QStringLiteral("the %1 count %2 exceeds the data")
                      .arg(QLatin1String(what))
                      .arg(count));
@@ -111,25 +126,48 @@ private:
         return bytes;
     }
 
+    /// A QString's encoding: a byte length (all bits set for a null string) that is even and
+    /// within the data, then the UTF-16 text.
     void skipString(const char* what)
     {
-        QString text;
-        m_stream >> text;
+        if (!ok())
+            return;
+        quint32 length = 0;
+        m_stream >> length;
         checkStream(what);
+        if (!ok() || length == 0xffffffffu)
+            return;
+        if (length % 2 != 0 || length > remaining() ||
+            length > quint32(std::numeric_limits<int>::max())) {
+            fail(QStringLiteral("the %1 has a text length %2 that does not fit the data")
+                     .arg(QLatin1String(what))
+                     .arg(length));
+            return;
+        }
+        if (m_stream.skipRawData(int(length)) != int(length))
+            fail(QStringLiteral("the snapshot ends in its %1").arg(QLatin1String(what)));
     }
 
+    /// A QColor's encoding: its spec (one of the specs a colour can have), alpha, three
+    /// components and padding.
     void skipColour()
     {
+        if (!ok())
+            return;
         qint8 colourSpec = 0;
         quint16 components[5] = {};
         m_stream >> colourSpec;
         for (quint16& component : components)
             m_stream >> component;
         checkStream("colour");
+        if (ok() && (colourSpec < 0 || colourSpec > highestColourSpec))
+            fail(QStringLiteral("a colour has the unknown spec %1").arg(colourSpec));
     }
 
     void skipFont()
     {
+        if (!ok())
+            return;
         if (m_stream.version() != knownFontStreamVersion) {
             fail(
                 QStringLiteral("fonts of stream version %1 are not known").arg(m_stream.version()));
@@ -152,13 +190,18 @@ private:
         m_stream >> pointSize >> pixelSize >> styleHint >> styleStrategy >> weight >> bits >>
             stretch >> extendedBits >> letterSpacing >> wordSpacing >> hinting >> capital;
         checkStream("font");
-        const qint64 families = readBoundedCount("font family list");
+        // Qt writes a font's first family from this list: a font without one cannot be written.
+        const qint64 families = readBoundedCount("font family list", minimumStringSize);
+        if (ok() && families == 0)
+            fail(QStringLiteral("a font has no family"));
         for (qint64 i = 0; i < families && ok(); ++i)
             skipString("font family list");
     }
 
     void skipSettingsBlock()
     {
+        if (!ok())
+            return;
         qint32 version = 0;
         qint32 flags = 0;
         m_stream >> version >> flags;
@@ -190,7 +233,7 @@ private:
         qint32 version = 0;
         m_stream >> version;
         checkStream("bond annotations");
-        const qint64 count = readBoundedCount("bond annotation");
+        const qint64 count = readBoundedCount("bond annotation", 2 * minimumStringSize);
         for (qint64 i = 0; i < count && ok(); ++i) {
             QString key;
             QByteArray value;
@@ -327,6 +370,21 @@ bool decodeSceneSnapshot(QDataStream& stream, SceneSnapshotRecords& records, QSt
     }
     SnapshotDecoder decoder(stream);
     if (decoder.decode(records))
+        return true;
+    if (error)
+        *error = decoder.error();
+    return false;
+}
+
+bool checkSettingsBlock(QDataStream& stream, QString* error)
+{
+    if (!stream.device()) {
+        if (error)
+            *error = QStringLiteral("the settings stream has no device");
+        return false;
+    }
+    SnapshotDecoder decoder(stream);
+    if (decoder.checkSettings())
         return true;
     if (error)
         *error = decoder.error();
