@@ -36,7 +36,7 @@ template <class T> std::string saveText(const T& object)
 }
 
 /// The archive form of a molecule snapshot: the kind, then the molecule.
-std::string moleculeSnapshot(const corvane::Molecule& molecule)
+[[maybe_unused]] std::string moleculeSnapshot(const corvane::Molecule& molecule)
 {
     std::ostringstream out;
     {
