@@ -91,6 +91,9 @@ TEST(AtomLabelTextTest, TypedTextBecomesConstraints)
         {"a", true, {}, 0, {}, "A"},
         {"S-0", true, {ElementType(16)}, 0, 0, "S+0"},
         {"!N,O", false, {ElementType(6)}, 0, {}, "C"},
+        {"Ch", false, {ElementType(6)}, 0, {}, "C"},
+        {"Zz9+", false, {ElementType(6)}, 0, {}, "C"},
+        {"N,Qq", false, {ElementType(6)}, 0, {}, "C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -116,6 +119,19 @@ TEST(AtomLabelTextTest, TypedTextBecomesConstraints)
     EXPECT_EQ(normaliseElementSymbol(QStringLiteral("+n")), corvane::AnyAtom);
     EXPECT_EQ(normaliseElementSymbol(QString()), 6);
     EXPECT_EQ(normaliseElementSymbol(QStringLiteral("D")), corvane::Deuterium);
+}
+
+TEST(AtomLabelTextTest, OnlyElementsAndLabelClassesAreLabelText)
+{
+    for (const char* text : {"", "n", "Cl", "cl", "!o", "N,O", "N,", "A", "q", "x+", "Fe3+", "*",
+                             "S-0", "D", "VA", "VAzz"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(isTypedLabelText(QString::fromLatin1(text)));
+    }
+    for (const char* text : {"Ch", "Zz9+", "N,Qq", "R1", "!Xx", "Os,Zz"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(isTypedLabelText(QString::fromLatin1(text)));
+    }
 }
 
 TEST(AtomLabelTextTest, ChangeReportingAndVaKeepsElements)

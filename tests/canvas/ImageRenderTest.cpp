@@ -1,6 +1,7 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/ImageExport.h"
 #include "canvas/LightGraphicsMolecule.h"
 #include "canvas/MoleculeImageRenderer.h"
@@ -12,6 +13,7 @@
 #include "smarts/SmartsReader.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -279,6 +281,30 @@ TEST_F(ImageExportTest, SaveAppendsTheExtensionAndRemembersANewFolder)
     answerNextFileDialog({});
     EXPECT_FALSE(saveImageDialog(image, "DiagramImage", nullptr)) << "cancelled";
     EXPECT_FALSE(saveImageDialog(QImage(), "DiagramImage", nullptr)) << "nothing to save";
+}
+
+TEST_F(ImageExportTest, SavedDiagramImageIsCompressed)
+{
+    // A drawing rendered at the sketchers' export width, saved as a person does.
+    ChemicalDiagramWidget view;
+    view.setMolecule(moleculeFromSmiles("CC(=O)Nc1ccc(O)cc1"));
+    const QImage drawing = view.toImage(1000);
+    ASSERT_EQ(drawing.width(), 1000);
+    const QString saved = QDir(home.path()).filePath("paracetamol.png");
+    answerNextFileDialog(saved);
+    ASSERT_TRUE(saveImageDialog(drawing, "DiagramImage", nullptr));
+
+    const auto encodedSize = [&drawing](int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        drawing.save(&buffer, "PNG", quality);
+        return bytes.size();
+    };
+    const qint64 written = QFileInfo(saved).size();
+    EXPECT_EQ(written, encodedSize(-1)) << "Qt's default PNG compression";
+    EXPECT_LT(written * 2, encodedSize(100)) << "far smaller than an uncompressed PNG";
+    EXPECT_EQ(QImage(saved).convertToFormat(drawing.format()), drawing) << "no loss";
 }
 
 TEST_F(ImageExportTest, FailedSaveWarnsAndLeavesWhatWasThere)

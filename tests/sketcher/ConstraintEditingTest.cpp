@@ -482,7 +482,10 @@ TEST_F(ConstraintEditingTest, AtomConstraintDialogRewritesEveryListedAtomInOneSt
     editSelectedAtomConstraints(firstTwo, view.get(), false, view.get());
     ASSERT_TRUE(driver->ran());
     EXPECT_EQ(snapshots.count(), 1);
-    EXPECT_EQ(placed, view->mapToGlobal(QPoint(view->width(), 0)) + QPoint(-20, 20));
+    // Beside the view's right edge, moved left only as far as the screen needs.
+    const QPoint wanted = view->mapToGlobal(QPoint(view->width(), 0)) + QPoint(-20, 20);
+    EXPECT_EQ(placed.y(), wanted.y());
+    EXPECT_LE(placed.x(), wanted.x());
     for (const GraphicsAtom* atom : firstTwo) {
         EXPECT_EQ(atom->atom()->atomicNumber(), 7);
         EXPECT_EQ(countOf<FormalChargeConstraint>(atom), 1u);

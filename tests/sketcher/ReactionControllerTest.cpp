@@ -402,9 +402,14 @@ TEST_F(ReactionControllerFixture, ArrowToolPreviewFollowsThePointerAndAPressPlac
     EXPECT_NEAR(preview->sceneBoundingRect().center().x(), view->mapToScene(firstAndSecond).x(),
                 0.5 + 1e-6);
 
+    // The right button is the context menu's: it leaves the arrow where it is.
     QSignalSpy changed(&controller, &ChemicalDiagramGenericReactionController::reactionChanged);
     QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, firstAndSecond);
     QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, firstAndSecond);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(controller.reaction()->reactants().size(), 2u);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstAndSecond);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstAndSecond);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(controller.reaction()->reactants().size(), 1u);
     EXPECT_EQ(controller.reaction()->products().size(), 2u);

@@ -37,6 +37,8 @@ WINDOW = "querytoolui"
 PREVIEW_SIGNATURE = "previewQuerySignal(const QString&)"
 PREVIEW_ROWS = 100
 BENZENE = "c1ccccc1"
+# Host setting read by the sketchers: show the hydrogens of heteroatoms.
+SHOW_HETERO_HYDROGENS = "varnex/show_hetero_hydrogens"
 
 
 def criterion_xml(field, field_type, operator, *values):
@@ -271,13 +273,18 @@ def main(arguments):
 
     if demo_database.create_database(database, options.demo_program, options.large):
         print("Created %s" % database)
-    # The structure editor's library shows the demo's functional groups while the demo runs.
-    previous = varnexhost.setting(smarts_hierarchy.SETTING)
-    varnexhost.set_setting(smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER)
+    # While the demo runs, the structure editor's library shows the demo's functional groups and
+    # the sketchers draw the hydrogens of heteroatoms (OH, NH2), as a chemist reads them.
+    demo_settings = {smarts_hierarchy.SETTING: smarts_hierarchy.FOLDER,
+                     SHOW_HETERO_HYDROGENS: "true"}
+    previous = {key: varnexhost.setting(key) for key in demo_settings}
+    for key, value in demo_settings.items():
+        varnexhost.set_setting(key, value)
     try:
         return (auto_demo if unattended else interactive_demo)(options, database, query_folder)
     finally:
-        varnexhost.set_setting(smarts_hierarchy.SETTING, previous)
+        for key, value in previous.items():
+            varnexhost.set_setting(key, value)
 
 
 if __name__ == "__main__":

@@ -167,13 +167,47 @@ int normaliseElementSymbol(const QString& text)
     return corvane::elementTypeFromSymbol(symbol.toStdString());
 }
 
-boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QString& text)
+namespace {
+
+// A label entry without negation, comparison signs, charge signs and digits.
+QString labelEntryRemainder(const QString& entry)
 {
     static const QRegularExpression stripped(QStringLiteral("[!+-><=0123456789]"));
+    QString remainder = entry;
+    remainder.remove(stripped);
+    return remainder;
+}
+
+bool isElementClassLetter(const QString& remainder)
+{
+    for (const char* letter : {"A", "Q", "X"})
+        if (remainder.compare(QLatin1String(letter), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool isTypedLabelText(const QString& text)
+{
+    if (text.contains(QLatin1String("VA")))
+        return true;
+    for (const QString& entry : text.split(QLatin1Char(','))) {
+        const QString remainder = labelEntryRemainder(entry);
+        if (remainder.isEmpty() || remainder == QLatin1String("*") ||
+            isElementClassLetter(remainder))
+            continue;
+        if (normaliseElementSymbol(remainder) == corvane::AnyAtom)
+            return false;
+    }
+    return true;
+}
+
+boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QString& text)
+{
     const bool negate = text.startsWith(QLatin1Char('!'));
     auto constraint = boost::make_shared<ElementTypeConstraint>();
-    QString remainder = text;
-    remainder.remove(stripped);
+    const QString remainder = labelEntryRemainder(text);
     if (remainder.isEmpty())
         constraint->addElementType(corvane::ElementType(6));
     if (remainder.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0) {
@@ -194,7 +228,8 @@ boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QStrin
 
 bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text)
 {
-    if (text.contains(QLatin1Char('!')) && text.contains(QLatin1Char(',')))
+    if ((text.contains(QLatin1Char('!')) && text.contains(QLatin1Char(','))) ||
+        !isTypedLabelText(text))
         return false;
     if (atom->logicCombination().containsOr())
         atom->clearConstraints();

@@ -49,8 +49,11 @@ bool parseChargeSuffix(const QString& text, int& charge);
 int normaliseElementSymbol(const QString& text);
 /// The element constraint of one list entry of typed text.
 boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QString& text);
+/// True when every ","-separated entry of typed text names an element, "A", "Q", "X", "*" or
+/// nothing once negation, signs and digits are set aside, or the text holds "VA".
+bool isTypedLabelText(const QString& text);
 /// Rewrites the atom's element and charge constraints from typed text; true when the stored
-/// form changed. Text with both "!" and "," is refused.
+/// form changed. Text with both "!" and "," and text that is no label are refused.
 bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text);
 /// The query atom's text archive; equal texts mean equal constraints.
 std::string queryAtomArchiveText(const QueryAtomPtr& atom);

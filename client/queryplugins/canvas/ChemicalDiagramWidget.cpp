@@ -332,6 +332,12 @@ void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
 {
     if (m_tool)
         m_tool->keyPressEvent(event);
+    // Escape belongs to the canvas (the tool cancels its gesture); it never closes the window
+    // that holds the sketcher.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     switch (event->key()) {
     case Qt::Key_C:

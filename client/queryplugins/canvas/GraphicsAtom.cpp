@@ -22,6 +22,25 @@ namespace {
 
 constexpr std::uint32_t editBits = HoverEditsLabel | KeysEditLabel;
 
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool hasBits(std::uint32_t word, std::uint32_t bits)
 {
     return (word & bits) == bits;
@@ -492,6 +511,9 @@ void GraphicsAtom::finishEditing()
         setPlainText(text);
     }
     const bool changed = applyTypedLabel(true);
+    // Text that names no element and no label class is refused: the label shows the model again.
+    if (!(m_itemFlags & TypedTextIsQueryLabel) && !isTypedLabelText(toPlainText()))
+        updateLabel();
     if (changed || m_commitPending) {
         if (!toPlainText().isEmpty())
             updateLabel();
@@ -514,7 +536,8 @@ bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
     int element = normaliseElementSymbol(text);
     if (applyToQuery && showsQueryLabels(this)) {
         const QString shown = atomLabelText(m_queryAtom);
-        if (shown != text && !(shown == QLatin1String("C") && text.isEmpty())) {
+        if (shown != text && !(shown == QLatin1String("C") && text.isEmpty()) &&
+            isTypedLabelText(text)) {
             applyAtomLabelText(m_queryAtom, text);
             element = representativeElement(*m_queryAtom);
             setItemFlag(FollowsVisibilityRule, false);
@@ -583,6 +606,12 @@ void GraphicsAtom::keyPressEvent(QKeyEvent* event)
     if ((event->modifiers() & Qt::ControlModifier) &&
         (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
         event->ignore();
+        return;
+    }
+    // Shift pressed for a capital letter arrives as a key of its own; it types nothing, so the
+    // letter after it still replaces the label.
+    if (isModifierKey(event->key())) {
+        QGraphicsTextItem::keyPressEvent(event);
         return;
     }
     const QPointF oldCentre = centre();

@@ -40,7 +40,7 @@ QString writePng(const QImage& image, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (!image.save(&file, "PNG", 100)) {
+    if (!image.save(&file, "PNG")) {
         file.cancelWriting();
         return QCoreApplication::translate("ImageExport", "The image could not be encoded.");
     }

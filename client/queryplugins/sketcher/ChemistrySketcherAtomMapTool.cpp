@@ -10,6 +10,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -113,6 +114,12 @@ void ChemistrySketcherAtomMapTool::mouseMoveEvent(QMouseEvent* event)
         m_line->setPen(m_linePen);
         view()->scene()->addItem(m_line);
     }
+}
+
+void ChemistrySketcherAtomMapTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_dragging)
+        cancelMapping();
 }
 
 void ChemistrySketcherAtomMapTool::mouseReleaseEvent(QMouseEvent* event)

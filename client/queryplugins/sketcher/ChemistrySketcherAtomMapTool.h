@@ -28,6 +28,8 @@ public:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Escape ends the drag without mapping.
+    void keyPressEvent(QKeyEvent* event) override;
 
     /// Ends a drag: highlights off, atoms forgotten, line removed.
     void cancelMapping();

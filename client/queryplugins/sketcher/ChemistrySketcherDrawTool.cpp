@@ -7,6 +7,7 @@
 #include "query/QueryBond.h"
 #include "sketcher/SketcherSelection.h"
 
+#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 
@@ -324,6 +325,27 @@ void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
     diagram->structureEdited();
     reset();
     diagram->viewport()->update();
+}
+
+void ChemistrySketcherDrawTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancelDrag();
+}
+
+void ChemistrySketcherDrawTool::cancelDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    ChemicalDiagramWidget* diagram = view();
+    if (GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr) {
+        scene->removeBond(m_temporaryBond);
+        scene->removeAtom(m_endAtom);
+        scene->removeAtom(m_startAtom);
+        diagram->viewport()->update();
+    }
+    reset();
 }
 
 void ChemistrySketcherDrawTool::mouseDoubleClickEvent(QMouseEvent* event)

@@ -26,6 +26,10 @@ public:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    /// Escape cancels the bond being dragged.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Removes the atoms and bond of the drag in progress; the drawing stays as before the press.
+    void cancelDrag();
 
     /// The first enabled atom at the viewport point other than the drag's own atoms.
     GraphicsAtom* otherAtomAt(const QPointF& viewPoint) const;

@@ -6,6 +6,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
 
+#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QSet>
@@ -137,6 +138,21 @@ void ChemistrySketcherLinkerTool::mousePressEvent(QMouseEvent* event)
     }
     m_pressPosition = event->position();
     m_dragging = true;
+}
+
+void ChemistrySketcherLinkerTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || !m_dragging)
+        return;
+    m_dragging = false;
+    ChemicalDiagramWidget* diagram = view();
+    if (GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr) {
+        scene->removeLinker(m_temporaryLinker);
+        scene->removeAtom(m_endAtom);
+        scene->removeAtom(m_startAtom);
+        diagram->viewport()->update();
+    }
+    reset();
 }
 
 void ChemistrySketcherLinkerTool::mouseMoveEvent(QMouseEvent* event)

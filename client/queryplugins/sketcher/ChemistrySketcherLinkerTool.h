@@ -23,6 +23,8 @@ public:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Escape cancels the linker being dragged.
+    void keyPressEvent(QKeyEvent* event) override;
 
     /// The first enabled atom at the viewport point other than the drag's own atoms.
     GraphicsAtom* otherAtomAt(const QPointF& viewPoint) const;

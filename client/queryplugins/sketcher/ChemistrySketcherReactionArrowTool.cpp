@@ -70,6 +70,7 @@ void ChemistrySketcherReactionArrowTool::leaveEvent(QEvent*)
 
 void ChemistrySketcherReactionArrowTool::mousePressEvent(QMouseEvent* event)
 {
-    if (view() && m_controller)
+    // The right button opens the context menu; only the left one places the arrow.
+    if (event->button() == Qt::LeftButton && view() && m_controller)
         m_controller->addArrowSymbol(view()->mapToScene(event->position().toPoint()));
 }

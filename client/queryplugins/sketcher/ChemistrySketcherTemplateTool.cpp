@@ -76,6 +76,23 @@ boost::shared_ptr<ChemicalDiagramSettings> iconSettings()
 
 const QSize iconPictureSize(90, 90);
 
+// The floating ring follows the pointer and takes no hover, focus or typed keys: those belong to
+// the drawn atoms under it.
+void makePreviewInert(GraphicsMolecule* preview)
+{
+    preview->setAcceptHoverEvents(false);
+    for (GraphicsAtom* atom : preview->atoms()) {
+        atom->setItemFlag(HoverEditsLabel | KeysEditLabel | HoverHighlights, false);
+        atom->setTextInteractionFlags(Qt::NoTextInteraction);
+        atom->setFlag(QGraphicsItem::ItemIsFocusable, false);
+        atom->setAcceptHoverEvents(false);
+    }
+    for (GraphicsBond* bond : preview->bonds())
+        bond->setAcceptHoverEvents(false);
+    for (GraphicsLinker* linker : preview->linkers())
+        linker->setAcceptHoverEvents(false);
+}
+
 } // namespace
 
 ChemistrySketcherTemplateTool::ChemistrySketcherTemplateTool(ChemicalDiagramWidget* view)
@@ -123,6 +140,7 @@ void ChemistrySketcherTemplateTool::setTemplateMolecule(const corvane::MoleculeP
 {
     if (GraphicsMolecule* preview = replacePreview()) {
         preview->setMolecule(molecule, true);
+        makePreviewInert(preview);
         preview->hide();
         preview->setZValue(10);
     }
@@ -132,6 +150,7 @@ void ChemistrySketcherTemplateTool::setTemplateQuery(const SubstructureSearchQue
 {
     if (GraphicsMolecule* preview = replacePreview()) {
         preview->setQuery(query, 0);
+        makePreviewInert(preview);
         preview->hide();
         preview->setZValue(10);
     }
@@ -165,8 +184,11 @@ void ChemistrySketcherTemplateTool::activate()
         item->setFlag(QGraphicsItem::ItemIsSelectable, false);
     }
     if (GraphicsMolecule* scene = diagram->graphicsMolecule()) {
-        for (GraphicsAtom* atom : scene->atoms())
-            atom->setItemFlag(HoverEditsLabel | HoverHighlights, false);
+        for (GraphicsAtom* atom : scene->atoms()) {
+            // No hover ring; a label typed over a drawn atom still goes to that atom.
+            atom->setItemFlag(HoverHighlights, false);
+            atom->setItemFlag(HoverEditsLabel | KeysEditLabel, true);
+        }
         for (GraphicsBond* bond : scene->bonds())
             bond->setOption(BondHoverHighlights, false);
     }

@@ -9,6 +9,7 @@
 #include "sketcher/ChemistrySketcherRGroupTool.h"
 #include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
+#include "sketcher/HostDisplaySettings.h"
 #include "sketcher/RGroupCouplingScaffold.h"
 #include "sketcher/SketcherSelection.h"
 #include "sketcher/SketcherToolbar.h"
@@ -105,6 +106,7 @@ ChemistrySketcherWidget::ChemistrySketcherWidget(QWidget* parent)
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
 
     diagram->setOption(AtomContextMenu, true);
+    diagram->setSettings(withHostDisplaySettings(diagram->settings()));
     connect(diagram, &ChemicalDiagramWidget::atomContextMenuRequested, this,
             &ChemistrySketcherWidget::onAtomContextMenuRequested);
 

@@ -13,6 +13,7 @@
 #include "sketcher/BondTypeSelectionWidget.h"
 #include "sketcher/ConditionSelectionWidget.h"
 #include "sketcher/ConstraintTexts.h"
+#include "sketcher/DialogPlacement.h"
 #include "sketcher/EditConstraintsDialog.h"
 #include "sketcher/ElementSelectionWidget.h"
 #include "sketcher/SketcherItemHelpers.h"
@@ -103,11 +104,6 @@ QueryBondPtr firstQueryBond(const QList<GraphicsBond*>& bonds)
 }
 
 /// Puts the dialog's top-left corner at the view's top-right corner, shifted.
-void placeBesideView(QWidget* dialog, const QWidget* view, const QPoint& shift)
-{
-    dialog->move(view->mapToGlobal(QPoint(view->width(), 0)) + shift);
-}
-
 } // namespace
 
 void informNothingSelected(QWidget* parent, const QString& title, const QString& text)
@@ -216,10 +212,10 @@ void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiag
     if (!view)
         return;
     AtomConstraintDialog dialog(restricted, messageParent);
-    placeBesideView(&dialog, view, QPoint(-20, 20));
     removeContextHelpButton(&dialog);
     if (const QueryAtomPtr first = firstQueryAtom(atoms))
         dialog.setQueryAtom(*first);
+    placeBesideView(&dialog, view, QPoint(-20, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
     view->takeSnapshot(2);
@@ -255,10 +251,10 @@ void editSelectedBondConstraints(const QList<GraphicsBond*>& bonds, ChemicalDiag
             anyMatchesUnspecified || item->annotations().boolValue(matchUnspecifiedChiralityKey);
     }
     BondConstraintDialog dialog(messageParent);
-    placeBesideView(&dialog, view, QPoint(-30, 20));
     removeContextHelpButton(&dialog);
     if (const QueryBondPtr first = firstQueryBond(bonds))
         dialog.setQueryBond(*first, anyWedged, anyMatchesUnspecified);
+    placeBesideView(&dialog, view, QPoint(-30, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
     view->takeSnapshot(2);

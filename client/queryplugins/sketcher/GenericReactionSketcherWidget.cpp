@@ -1,6 +1,7 @@
 #include "sketcher/GenericReactionSketcherWidget.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramClipboard.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/ImageExport.h"
@@ -18,6 +19,7 @@
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/ConstraintTexts.h"
 #include "sketcher/GenericReactionSketcherContextMenu.h"
+#include "sketcher/HostDisplaySettings.h"
 #include "sketcher/SketcherClipboard.h"
 #include "sketcher/SketcherContextMenus.h"
 #include "sketcher/SketcherSelection.h"
@@ -167,7 +169,7 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
         m_toolGroup.addButton(button);
 
     diagram->setOption(QueryMode, true);
-    diagram->setSettings(querySketcherSettings());
+    diagram->setSettings(withHostDisplaySettings(querySketcherSettings()));
     m_controller.setDiagram(diagram);
     connect(&m_controller, &ChemicalDiagramGenericReactionController::reactionChanged, this,
             &GenericReactionSketcherWidget::reactionChanged);
@@ -589,12 +591,17 @@ void GenericReactionSketcherWidget::pasteSmirksFromClipboard()
         return;
     }
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString message =
-        clipboard ? translated("The SMIRKS string:\n\n%1\n\ncould not be converted to a reaction")
-                        .arg(clipboard->text(), 0, QLatin1Char(' '))
-                  : translated("Could not retrieve text from clipboard");
-    QMessageBox::information(this, translated("Paste Failed"), message, QMessageBox::Ok,
-                             QMessageBox::NoButton);
+    if (!clipboard) {
+        QMessageBox::information(this, translated("Paste Failed"),
+                                 translated("Could not retrieve text from clipboard"),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    // Long clipboard text (a whole RXN file) is cut so that the box fits on the screen.
+    showPasteFailedMessage(
+        this, translated("Paste Failed"),
+        translated("The SMIRKS string:\n\n%1\n\ncould not be converted to a reaction"),
+        clipboard->text());
 }
 
 void GenericReactionSketcherWidget::copySmirksToClipboard()

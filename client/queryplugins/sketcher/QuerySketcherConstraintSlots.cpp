@@ -9,6 +9,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "query/LinkerConstraints.h"
 #include "sketcher/ConstraintEditing.h"
+#include "sketcher/DialogPlacement.h"
 #include "sketcher/LinkerConstraintDialogs.h"
 #include "sketcher/SketcherSelection.h"
 #include "utilsqt/DialogHelpers.h"
@@ -151,7 +152,7 @@ void QuerySketcherWidget::onEditBondPaths()
     ChemicalDiagramWidget* diagram = diagramWidget();
     LinkerConstraintDialog dialog(this);
     if (diagram)
-        dialog.move(diagram->mapToGlobal(QPoint(diagram->width(), 0)) + QPoint(-30, 20));
+        placeBesideView(&dialog, diagram, QPoint(-30, 20));
     removeContextHelpButton(&dialog);
     dialog.setLinker(paths.first());
     if (dialog.exec() != QDialog::Accepted)

@@ -18,6 +18,7 @@
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/ConstraintTexts.h"
+#include "sketcher/HostDisplaySettings.h"
 #include "sketcher/LinkerContextMenu.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "sketcher/QuerySketcherContextMenu.h"
@@ -191,7 +192,7 @@ QuerySketcherWidget::QuerySketcherWidget(ChemicalDiagramWidget* diagramWidget, Q
     connect(diagram, &ChemicalDiagramWidget::scaleChanged, this,
             &QuerySketcherWidget::onScaleChanged);
 
-    diagram->setSettings(querySketcherSettings());
+    diagram->setSettings(withHostDisplaySettings(querySketcherSettings()));
     onSelectClicked();
 
     connect(m_form->cleanButton, &QPushButton::clicked, this, &QuerySketcherWidget::onCleanClicked);

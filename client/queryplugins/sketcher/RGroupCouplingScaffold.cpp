@@ -51,8 +51,11 @@ void showRGroupScaffold(ChemicalDiagramWidget* view, const RGroupScaffold& scaff
             item->setQueryAtom(queryAtom);
             item->setItemFlag(ValenceErrorLabel, false);
             item->updateLabel();
-            if (site.code == RGroupScaffold::addedSiteCode)
+            if (site.code == RGroupScaffold::addedSiteCode) {
+                // Without element colours a later label refresh keeps the blue.
+                item->setItemFlag(UsesElementColours, false);
                 item->setLabelColour(Qt::blue);
+            }
         }
     }
     view->viewport()->update();
