@@ -7,6 +7,9 @@
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
 
+#include "molfiles/ToolkitConversion.h"
+
+#include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/MolDraw2D/MolDraw2DSVG.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
@@ -76,6 +79,60 @@ void rdkitPictures(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations() * nciSmiles().size()));
 }
 BENCHMARK(rdkitPictures)->Name("nci200/RDKit MolDraw2DSVG")->Unit(benchmark::kMillisecond);
+
+/// 1,999 atoms: a benzamide repeated 222 times and a methyl.
+std::string largeSmiles()
+{
+    std::string text;
+    for (int i = 0; i < 222; ++i)
+        text += "c1ccc(cc1)C(=O)N";
+    return text + "C";
+}
+
+void largeStructureRead(benchmark::State& state)
+{
+    const std::string text = largeSmiles();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(moleculeFromSmiles(text));
+}
+BENCHMARK(largeStructureRead)
+    ->Name("1999 atoms/moleculeFromSmiles (read and lay out)")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void rdkitLargeStructureRead(benchmark::State& state)
+{
+    const std::string text = largeSmiles();
+    for (auto _ : state) {
+        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(text));
+        RDDepict::compute2DCoords(*molecule);
+        benchmark::DoNotOptimize(molecule->getNumConformers());
+    }
+}
+BENCHMARK(rdkitLargeStructureRead)
+    ->Name("1999 atoms/RDKit SmilesToMol + compute2DCoords")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void largeStructureRow(benchmark::State& state)
+{
+    QueryDisplay::QueryDisplayWidget widget;
+    widget.resize(700, 300);
+    widget.show();
+    CorvaneQuery::QueryItem item(CorvaneQuery::STRUCTURE);
+    item.setField(QStringLiteral("Structure"));
+    item.setQueryOperator(CorvaneQuery::EQ);
+    item.setValues({QString::fromStdString(largeSmiles())});
+    widget.setCriteria({item});
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(widget.view()->grab());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(widget.view()->grab());
+    state.SetLabel("repaint of a row whose picture is made");
+}
+BENCHMARK(largeStructureRow)
+    ->Name("1999 atoms/criteria row repaint")
+    ->Unit(benchmark::kMillisecond);
 
 /// 50 criteria; with structures, every fifth is a structure criterion with an NCI SMILES.
 QList<CorvaneQuery::QueryItem> fiftyCriteria(bool structures)

@@ -1,19 +1,27 @@
 #include "CriteriaTestSupport.h"
 #include "QueryBuilderTestSupport.h"
 
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsMolecule.h"
 #include "querybuilder/DateQueryWidget.h"
 #include "querybuilder/NumberQueryWidget.h"
+#include "querybuilder/StructureQueryWidget.h"
 #include "querybuilder/TextQueryWidget.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+#include "toolkit/ToolkitMolecule.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDateEdit>
 #include <QDragLeaveEvent>
 #include <QGraphicsProxyWidget>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -301,4 +309,69 @@ TEST_F(CriteriaViewTest, SessionBuildsAQueryAndShowsStructures)
     settle();
     EXPECT_EQ(rowNamed("Structure")->boundingRect().height(), 100);
     EXPECT_FALSE(widgettest::saveScreenshot(&window, "criteria_view_structures.png").isEmpty());
+}
+
+TEST_F(CriteriaViewTest, LargePastedStructureIsLaidOutOnceAndRepaintsFromItsPicture)
+{
+    // 1,999 atoms: a benzamide repeated 222 times and a methyl.
+    QString smiles;
+    for (int i = 0; i < 222; ++i)
+        smiles += QStringLiteral("c1ccc(cc1)C(=O)N");
+    smiles += QLatin1Char('C');
+    display->setCriteria({criterion(STRUCTURE, "Structure", EQ, {"C"})});
+    settle();
+
+    openRow("Structure");
+    auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+    ASSERT_NE(editor, nullptr);
+    ChemicalDiagramWidget* diagram =
+        child<ChemistrySketcherWidget>(editor, "Sketcher")->diagramWidget();
+    QGuiApplication::clipboard()->setText(smiles);
+    diagram->setFocus();
+    const std::uint64_t beforePaste = toolkit::depictionCount();
+    QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(toolkit::depictionCount() - beforePaste, 1u) << "the paste lays out once";
+    ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+    EXPECT_GE(diagram->graphicsMolecule()->atoms().size(), 1999);
+
+    click(view(), below());
+    settle();
+    QueryGraphicsItem* row = rowNamed("Structure");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->criterion()->values().first().toString().count(QLatin1Char('N')), 222);
+    EXPECT_FALSE(row->structurePicture().isNull());
+
+    // Painting, hovering and resizing show the kept picture; nothing is laid out again.
+    const std::uint64_t shown = toolkit::depictionCount();
+    view()->viewport()->repaint();
+    row->setHovered(true);
+    view()->viewport()->repaint();
+    window.resize(window.width() + 120, window.height() + 40);
+    settle();
+    view()->viewport()->repaint();
+    EXPECT_EQ(toolkit::depictionCount(), shown);
+    EXPECT_FALSE(
+        widgettest::saveScreenshot(&window, "criteria_view_large_structure.png").isEmpty());
+}
+
+TEST_F(CriteriaViewTest, StructureTooLargeToShowIsRefusedOnPaste)
+{
+    // 2,001 carbons: one more than is read for showing.
+    const QString chain(2001, QLatin1Char('C'));
+    display->setCriteria({criterion(STRUCTURE, "Structure", EQ, {"CCO"})});
+    settle();
+    openRow("Structure");
+    auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+    ASSERT_NE(editor, nullptr);
+    ChemicalDiagramWidget* diagram =
+        child<ChemistrySketcherWidget>(editor, "Sketcher")->diagramWidget();
+    ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+    const qsizetype drawn = diagram->graphicsMolecule()->atoms().size();
+    QGuiApplication::clipboard()->setText(chain);
+    diagram->setFocus();
+    const std::uint64_t before = toolkit::depictionCount();
+    QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(toolkit::depictionCount(), before) << "nothing is laid out";
+    ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+    EXPECT_EQ(diagram->graphicsMolecule()->atoms().size(), drawn) << "the drawing is kept";
 }

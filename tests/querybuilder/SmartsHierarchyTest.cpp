@@ -7,6 +7,7 @@
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 
@@ -433,4 +434,36 @@ TEST(SmartsHierarchyFile, DemoPatternsReadWithOurReaderAndRdkit)
     EXPECT_GE(names.size(), 40);
     // Criteria name entries, so every name must be unique.
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(SmartsHierarchyPicture, AromaticPatternsAreDrawnWithAromaticRings)
+{
+    HierarchyFolder folder;
+    folder.write("rings.json", R"({"properties": {"Name": "Rings", "Type": "Group", "Children": [
+    {"properties": {"Name": "Pyridine", "Type": "Smart", "Smart": "n1ccccc1"}},
+    {"properties": {"Name": "Piperidine", "Type": "Smart", "Smart": "N1CCCCC1"}}]}})");
+    SmartsHierarchySelectionWidget widget;
+    widget.show();
+    auto* tree = child<QTreeView>(&widget, "treeView");
+    auto* diagram = child<ChemicalDiagramWidget>(&widget, "diagramWidget_");
+    tree->expandAll();
+    const QAbstractItemModel* model = tree->model();
+    const QModelIndex group = model->index(0, 0);
+    // Bonds drawn with more than one line (double bonds of the Kekulé form, inner ring lines).
+    auto multipleLineBonds = [&](const QString& name) {
+        for (int row = 0; row < model->rowCount(group); ++row) {
+            const QModelIndex entry = model->index(row, 0, group);
+            if (entry.data().toString() == name)
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                  tree->visualRect(entry).center());
+        }
+        int count = 0;
+        if (diagram->graphicsMolecule())
+            for (const GraphicsBond* bond : diagram->graphicsMolecule()->bonds())
+                count += bond->isVisible() && (bond->isAromatic() || bond->bondLines().size() > 1);
+        return count;
+    };
+    EXPECT_GE(multipleLineBonds("Pyridine"), 3);
+    widgettest::saveScreenshot(&widget, "smarts_hierarchy_pyridine.png");
+    EXPECT_EQ(multipleLineBonds("Piperidine"), 0);
 }

@@ -5,6 +5,7 @@
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "smarts/SmartsReader.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/RWMol.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -103,4 +105,41 @@ TEST(StructurePixmapTest, UnreadableTextGivesANullPicture)
     }
     SCOPED_TRACE("truncated molfile");
     EXPECT_TRUE(structurePixmap(QString::fromStdString(truncated), cell).isNull());
+}
+
+TEST(StructurePixmapTest, DrawingIsLaidOutOnceAndDrawnAtAnySize)
+{
+    for (const char* text : {"CC(=O)Nc1ccc(O)cc1", "[C,N]1CC[C;R]CC1"}) {
+        SCOPED_TRACE(text);
+        const std::uint64_t before = toolkit::depictionCount();
+        const StructureDrawing drawing{QString::fromLatin1(text)};
+        ASSERT_FALSE(drawing.isNull());
+        EXPECT_EQ(toolkit::depictionCount() - before, 1u);
+        for (const QSize size : {cell, QSize(300, 100), QSize(600, 200)}) {
+            const QPixmap picture = drawing.pixmap(size);
+            EXPECT_EQ(picture.size(), size);
+            EXPECT_GT(inkedPixels(picture.toImage()), 20) << "nothing drawn";
+            EXPECT_EQ(picture.toImage(),
+                      structurePixmap(QString::fromLatin1(text), size).toImage());
+        }
+        EXPECT_EQ(toolkit::depictionCount() - before, 1u + 3u) << "only the comparisons lay out";
+    }
+}
+
+TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
+{
+    std::string benzamides;
+    for (int i = 0; i < 222; ++i)
+        benzamides += "c1ccc(cc1)C(=O)N";
+    benzamides += "C";
+    const QPixmap picture = structurePixmap(QString::fromStdString(benzamides), QSize(1000, 400));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(1000, 400));
+    picture.save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/structure_pixmap_1999_atoms.png"));
+
+    const std::uint64_t before = toolkit::depictionCount();
+    EXPECT_TRUE(structurePixmap(QString(2001, QLatin1Char('C')), cell).isNull());
+    EXPECT_TRUE(
+        structurePixmap(QString(2001, QLatin1Char('C')) + QStringLiteral("[C,N]"), cell).isNull());
+    EXPECT_EQ(toolkit::depictionCount(), before);
 }

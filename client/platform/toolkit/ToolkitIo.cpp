@@ -53,7 +53,10 @@ bool ToolkitMolecule::readSmiles(const std::string& text)
         if (!mol)
             return false;
         RDKit::MolOps::sanitizeMol(*mol);
-        RDKit::MolOps::assignStereochemistry(*mol, true, true);
+        // Without stereo marks there is nothing to assign, and the assignment ranks every atom,
+        // which takes seconds on large structures.
+        if (text.find_first_of("@/\\") != std::string::npos)
+            RDKit::MolOps::assignStereochemistry(*mol, true, true);
         detail::fillFromRDKit(*this, *mol);
     } catch (...) {
         clear();

@@ -284,6 +284,13 @@ inline constexpr unsigned int FoldHydrogens = 0x20;
 inline constexpr unsigned int Aromatic = 0x40;
 } // namespace SmilesFlag
 
+/// Molecules larger than this are not laid out: the layout's time and memory grow with the
+/// square of the atom count and beyond, so a larger structure would stall its caller.
+inline constexpr std::size_t maximumDepictionAtoms = 2000;
+
+/// The number of 2D layouts depict() has made in this process.
+std::uint64_t depictionCount();
+
 class ToolkitMolecule
 {
 public:
@@ -376,8 +383,9 @@ public:
     /// stereo held before; false (stereo unchanged) for another dimension or on failure.
     bool perceiveStereoFrom3D();
     /// 2D coordinates for every live atom and wedge marks that show the stereo; dimension 2.
-    /// False when the layout fails (molecule unchanged) or when the wedges and coordinates do
-    /// not read back as the stereo held (the layout is kept).
+    /// False when the layout fails or the molecule has more than maximumDepictionAtoms atoms
+    /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read back as the stereo
+    /// held (the layout is kept).
     bool depict();
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;

@@ -11,8 +11,11 @@
 #include <GraphMol/new_canon.h>
 
 #include <boost/dynamic_bitset.hpp>
+#include <boost/shared_array.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -620,8 +623,56 @@ bool ToolkitMolecule::hasCorrectBondStereoDepiction() const
     return stereoReadsBack(false, true);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> depictions{0};
+
+/// Seeds the layout's cache of topological distances with a breadth-first search from every
+/// atom, linear per atom where the toolkit's own all-pairs search is cubic in the atom count.
+void seedTopologicalDistances(RDKit::ROMol& mol)
+{
+    const std::size_t count = mol.getNumAtoms();
+    // Pairs in different fragments keep the toolkit's "unreachable" distance.
+    constexpr double unreachable = 1e8;
+    boost::shared_array<double> distances(new double[count * count]);
+    std::fill(distances.get(), distances.get() + count * count, unreachable);
+    std::vector<unsigned int> queue(count);
+    for (std::size_t start = 0; start < count; ++start) {
+        double* row = distances.get() + start * count;
+        row[start] = 0.0;
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        queue[tail++] = static_cast<unsigned int>(start);
+        while (head < tail) {
+            const unsigned int atom = queue[head++];
+            for (const RDKit::Atom* neighbour : mol.atomNeighbors(mol.getAtomWithIdx(atom))) {
+                const unsigned int next = neighbour->getIdx();
+                if (row[next] > row[atom] + 1.0) {
+                    row[next] = row[atom] + 1.0;
+                    queue[tail++] = next;
+                }
+            }
+        }
+    }
+    mol.setProp("DistanceMatrix", distances, true);
+}
+
+} // namespace
+
+std::uint64_t depictionCount()
+{
+    return depictions.load();
+}
+
 bool ToolkitMolecule::depict()
 {
+    const auto atomList = atoms();
+    const auto heavyAtoms =
+        std::count_if(atomList.begin(), atomList.end(),
+                      [](const ToolkitAtom* atom) { return !atom->isHydrogen(); });
+    if (static_cast<std::size_t>(heavyAtoms) > maximumDepictionAtoms)
+        return false;
+    ++depictions;
     ImageOptions options;
     options.atomStereo = true;
     options.bondStereo = true;
@@ -637,7 +688,9 @@ bool ToolkitMolecule::depict()
             RDKit::MolOps::setHybridization(mol);
         } catch (...) {
         }
+        seedTopologicalDistances(mol);
         RDDepict::compute2DCoords(mol);
+        mol.clearProp("DistanceMatrix");
         if (mol.getNumConformers() == 0)
             return false;
     } catch (...) {

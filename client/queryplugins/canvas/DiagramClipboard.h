@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <string>
+
 class GraphicsAtom;
 class QWidget;
 
@@ -17,6 +19,9 @@ inline constexpr char smilesClipboardMimeType[] = "application/x-qt-windows-mime
 /// A molecule read from the clipboard's text as SMILES or else as an MDL molfile; empty when
 /// there is no clipboard, no text, or the text reads as no molecule with atoms.
 corvane::MoleculePtr clipboardSmilesMolecule();
+/// moleculeFromSmiles of pasted text, read once for the last text given: the view and the
+/// sketcher that both take one Ctrl+V lay the structure out once. A new molecule every call.
+corvane::MoleculePtr pastedSmilesMolecule(const std::string& text);
 /// True when the clipboard holds a diagram snapshot.
 bool clipboardHasMoleculeSnapshot();
 /// Moves the items so that the centroid of their centres lands on the point.

@@ -19,6 +19,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 constexpr qsizetype pasteTextLimit = 500;
@@ -29,6 +32,23 @@ corvane::MoleculePtr withAtoms(corvane::MoleculePtr molecule)
 }
 
 } // namespace
+
+corvane::MoleculePtr pastedSmilesMolecule(const std::string& text)
+{
+    // GUI thread only, as every paste.
+    static std::string lastText;
+    static std::optional<corvane::MoleculeText> lastMolecule;
+    if (text.empty())
+        return {};
+    if (text != lastText) {
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(text);
+        lastText = text;
+        lastMolecule.reset();
+        if (molecule)
+            lastMolecule = corvane::MoleculeText::fromMolecule(*molecule);
+    }
+    return lastMolecule ? corvane::MoleculeText::toMolecule(*lastMolecule) : corvane::MoleculePtr();
+}
 
 corvane::MoleculePtr clipboardSmilesMolecule()
 {
@@ -47,7 +67,7 @@ corvane::MoleculePtr clipboardSmilesMolecule()
     if (text.isEmpty())
         return {};
     const std::string plain = text.toStdString();
-    if (corvane::MoleculePtr molecule = withAtoms(moleculeFromSmiles(plain)))
+    if (corvane::MoleculePtr molecule = withAtoms(pastedSmilesMolecule(plain)))
         return molecule;
     corvane::MoleculePtr molecule = withAtoms(moleculeFromMolfile(stripMolfileTrailer(plain)));
     if (molecule && !molecule->hasAnyDefinedPosition())

@@ -511,10 +511,16 @@ void chargeFiveValentNitrogens(ToolkitMolecule& toolkitMolecule)
         }
 }
 
+std::size_t maximumStructureAtoms()
+{
+    return toolkit::maximumDepictionAtoms;
+}
+
 MoleculePtr moleculeFromSmiles(const std::string& smiles)
 {
     ToolkitMolecule toolkitMolecule;
-    if (!toolkitMolecule.readSmiles(smiles))
+    if (!toolkitMolecule.readSmiles(smiles) ||
+        toolkitMolecule.atomCount() > maximumStructureAtoms())
         return {};
     const bool depicted = prepareToolkitDepiction(toolkitMolecule);
     toolkitMolecule.assignAromaticFlags(toolkit::AromaticityModel::Strict);
@@ -539,7 +545,8 @@ MoleculePtr moleculeFromMolfile(const std::string& text)
     auto toolkitMolecule = std::make_shared<ToolkitMolecule>();
     // A text that is not a molfile, or one without atoms, gives no molecule: an empty one would
     // replace the user's drawing on paste.
-    if (!toolkitMolecule->readMolfile(text) || toolkitMolecule->atomCount() == 0)
+    if (!toolkitMolecule->readMolfile(text) || toolkitMolecule->atomCount() == 0 ||
+        toolkitMolecule->atomCount() > maximumStructureAtoms())
         return {};
     aromatizeMolfileBonds(*toolkitMolecule, readV3000HydrogenCounts(text));
     if (hasToolkitStereoGroups(*toolkitMolecule) && !hasEnhancedStereoCollection(text))

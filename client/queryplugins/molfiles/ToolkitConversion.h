@@ -5,6 +5,7 @@
 
 #include "chemistry/Molecule.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,9 +20,14 @@ class OEMoleculeBridge;
 
 using ToolkitMoleculePtr = std::shared_ptr<toolkit::ToolkitMolecule>;
 
-/// Empty on failure. Atoms get 2D positions from the toolkit's depiction.
+/// The largest structure, in atoms, that is read for showing and laid out (2,000): larger ones
+/// would stall the caller for minutes and take gigabytes in the layout.
+std::size_t maximumStructureAtoms();
+/// Empty on failure, and for structures of more than maximumStructureAtoms atoms. Atoms get 2D
+/// positions from the toolkit's depiction.
 corvane::MoleculePtr moleculeFromSmiles(const std::string& smiles);
-/// Empty when the text is empty, cannot be read as a molfile, or gives no atoms.
+/// Empty when the text is empty, cannot be read as a molfile, gives no atoms, or gives more
+/// than maximumStructureAtoms atoms.
 corvane::MoleculePtr moleculeFromMolfile(const std::string& text);
 /// SMILES of the molecule; the flags go to the toolkit's writer (callers pass 125).
 std::string moleculeToSmiles(const corvane::MoleculePtr& molecule, unsigned int flags);

@@ -5,6 +5,7 @@
 #include "querybuilder/StructurePixmap.h"
 #include "querydocs/CriterionCheck.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +67,33 @@ void appendFittingValues(QString& text, const QVariantList& values, qreal width)
         text += piece;
         used = metrics.horizontalAdvance(text);
     }
+}
+
+/// The drawings of the structure texts shown last: every change of the view's list makes new
+/// rows, which find their structure laid out already. GUI thread only.
+std::shared_ptr<const StructureDrawing> recentDrawing(const QString& text)
+{
+    constexpr qsizetype kept = 16;
+    static QList<std::pair<QString, std::shared_ptr<const StructureDrawing>>> recent;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent.at(i).first == text) {
+            recent.move(i, 0);
+            return recent.first().second;
+        }
+    }
+    recent.prepend({text, std::make_shared<const StructureDrawing>(text)});
+    if (recent.size() > kept)
+        recent.removeLast();
+    return recent.first().second;
+}
+
+/// The pixel ratio of the view that shows the item, else the application's.
+qreal displayPixelRatio(const QGraphicsItem* item)
+{
+    if (const QGraphicsScene* scene = item->scene())
+        if (!scene->views().isEmpty())
+            return scene->views().first()->devicePixelRatioF();
+    return qApp ? qApp->devicePixelRatio() : 1.0;
 }
 
 } // namespace
@@ -129,6 +158,25 @@ QString criterionDescription(const QueryItem& criterion, const QRectF& rect)
 void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
                        qreal devicePixelRatio, const QString& problem)
 {
+    switch (criterion.fieldType()) {
+    case CorvaneQuery::STRUCTURE: {
+        const QVariantList values = criterion.values();
+        const QPixmap picture = values.isEmpty()
+                                    ? QPixmap()
+                                    : criterionPicture(StructureDrawing(values.first().toString()),
+                                                       rect, devicePixelRatio);
+        paintCriterionRow(criterion, painter, rect, picture, problem);
+        return;
+    }
+    default:
+        paintCriterionRow(criterion, painter, rect, QPixmap(), problem);
+        return;
+    }
+}
+
+void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
+                       const QPixmap& structurePicture, const QString& problem)
+{
     painter->setPen(problem.isEmpty() ? QColor(Qt::black) : QColor(170, 0, 0));
     const int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     const auto words = [&](const QString& separator) {
@@ -144,24 +192,31 @@ void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRec
     case CorvaneQuery::STRUCTURE: {
         const QRectF textColumn(rect.left(), rect.top(), 200, rect.height());
         painter->drawText(textColumn, wrapped, words(QStringLiteral("\n")));
-        const QVariantList values = criterion.values();
-        if (values.isEmpty())
-            return;
-        const QRectF pictureArea = rect.adjusted(200, 5, 0, -5);
-        const QPixmap picture = structurePixmap(
-            values.first().toString(), QSize(int(pictureArea.width() * devicePixelRatio),
-                                             int(pictureArea.height() * devicePixelRatio)));
-        if (picture.isNull())
-            return;
-        const QPixmap shown = QIcon(picture).pixmap(
-            QSize(int(pictureArea.width()), int(pictureArea.height())), QIcon::Normal, QIcon::Off);
-        painter->drawPixmap(pictureArea.topLeft(), shown);
+        if (!structurePicture.isNull() && !criterion.values().isEmpty())
+            painter->drawPixmap(structurePictureArea(rect).topLeft(), structurePicture);
         return;
     }
     default:
         painter->drawText(rect, wrapped, words(QStringLiteral("  ")));
         return;
     }
+}
+
+QRectF structurePictureArea(const QRectF& rect)
+{
+    return rect.adjusted(200, 5, 0, -5);
+}
+
+QPixmap criterionPicture(const StructureDrawing& drawing, const QRectF& rect,
+                         qreal devicePixelRatio)
+{
+    const QRectF area = structurePictureArea(rect);
+    const QPixmap picture = drawing.pixmap(
+        QSize(int(area.width() * devicePixelRatio), int(area.height() * devicePixelRatio)));
+    if (picture.isNull())
+        return {};
+    return QIcon(picture).pixmap(QSize(int(area.width()), int(area.height())), QIcon::Normal,
+                                 QIcon::Off);
 }
 
 QueryGraphicsItem::QueryGraphicsItem(QueryItem* criterion, int index, QGraphicsItem* parent)
@@ -206,6 +261,28 @@ void QueryGraphicsItem::setGeometry(const QRectF& rect)
     prepareGeometryChange();
     QGraphicsLayoutItem::setGeometry(rect);
     setPos(rect.topLeft());
+    updateStructurePicture();
+}
+
+void QueryGraphicsItem::updateStructurePicture()
+{
+    if (!m_criterion || m_criterion->fieldType() != CorvaneQuery::STRUCTURE ||
+        m_criterion->values().isEmpty()) {
+        m_drawing.reset();
+        m_picture = QPixmap();
+        return;
+    }
+    const QString text = m_criterion->values().first().toString();
+    const QRectF textArea = boundingRect().adjusted(5, 0, -20, 0);
+    const qreal ratio = displayPixelRatio(this);
+    const QSize size(int(textArea.width() * ratio), int(textArea.height() * ratio));
+    if (m_drawing && text == m_pictureText && size == m_pictureSize)
+        return;
+    if (!m_drawing || text != m_pictureText)
+        m_drawing = recentDrawing(text);
+    m_pictureText = text;
+    m_pictureSize = size;
+    m_picture = criterionPicture(*m_drawing, textArea, ratio);
 }
 
 QRectF QueryGraphicsItem::boundingRect() const
@@ -213,7 +290,7 @@ QRectF QueryGraphicsItem::boundingRect() const
     return QRectF(QPointF(0, 0), geometry().size());
 }
 
-void QueryGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
+void QueryGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QRectF bounds = boundingRect();
     const QRectF textArea = bounds.adjusted(5, 0, -20, 0);
@@ -231,9 +308,13 @@ void QueryGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     }
 
     painter->setRenderHint(QPainter::Antialiasing, false);
-    if (m_criterion)
-        paintCriterionRow(QueryItem(*m_criterion), painter, textArea,
-                          widget ? widget->devicePixelRatioF() : 1.0, m_problem);
+    // The picture was made for the row's text when its geometry was set; painting only shows it.
+    if (m_criterion) {
+        const QueryItem shown(*m_criterion);
+        const bool current =
+            !shown.values().isEmpty() && shown.values().first().toString() == m_pictureText;
+        paintCriterionRow(shown, painter, textArea, current ? m_picture : QPixmap(), m_problem);
+    }
 
     const float x = float(bounds.right()) - 10 - 8;
     const float y = float(bounds.top()) + float(bounds.height()) / 2 - 8;

@@ -6,11 +6,15 @@
 #include <QGraphicsLayoutItem>
 #include <QGraphicsWidget>
 #include <QObject>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QGraphicsProxyWidget;
+class StructureDrawing;
 class QGraphicsTextItem;
 class QPainter;
 
@@ -83,6 +87,9 @@ public:
     void setGeometry(const QRectF& rect) override;
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// The structure picture that paint draws, made when the row's geometry changes; null for
+    /// rows without one.
+    QPixmap structurePicture() const { return m_picture; }
 
     void setDropHighlight(bool on) override;
     void dropProperty(const QString& name, const QString& typeText,
@@ -97,6 +104,8 @@ protected:
 private:
     /// The composite block of an alternative row.
     DropTarget* parentDropTarget() const;
+    /// Makes the structure picture for the current geometry when its text or size changed.
+    void updateStructurePicture();
 
     CorvaneQuery::QueryItem* m_criterion = nullptr;
     bool m_dropHighlight = false;
@@ -106,6 +115,10 @@ private:
     QueryItemSignaller* m_signaller = nullptr;
     QRectF m_deleteButton;
     QString m_problem;
+    std::shared_ptr<const StructureDrawing> m_drawing;
+    QString m_pictureText;
+    QSize m_pictureSize;
+    QPixmap m_picture;
 };
 
 /// The hatched marker in the gap where a drop would insert.
@@ -206,5 +219,15 @@ QString criterionDescription(const CorvaneQuery::QueryItem& criterion, const QRe
 /// is drawn in red with the problem after its words.
 void paintCriterionRow(const CorvaneQuery::QueryItem& criterion, QPainter* painter,
                        const QRectF& rect, qreal devicePixelRatio, const QString& problem = {});
+/// The same with the structure picture made beforehand (shown as it is; none when null).
+void paintCriterionRow(const CorvaneQuery::QueryItem& criterion, QPainter* painter,
+                       const QRectF& rect, const QPixmap& structurePicture,
+                       const QString& problem = {});
+/// The area of a row's text rectangle in which its structure picture stands.
+QRectF structurePictureArea(const QRectF& rect);
+/// The structure picture of a row for its text rectangle: the first value's structure drawn
+/// at the pixel size of the area and the ratio, shown at the area's size.
+QPixmap criterionPicture(const StructureDrawing& drawing, const QRectF& rect,
+                         qreal devicePixelRatio);
 
 } // namespace QueryDisplay

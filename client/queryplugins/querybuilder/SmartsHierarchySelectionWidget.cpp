@@ -4,8 +4,13 @@
 #include "querybuilder/SmartsHierarchyTreeAdapter.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
 #include "query/SubstructureSearchQuery.h"
-#include "smarts/SmartsReader.h"
+#include "sketcher/SketcherClipboard.h"
+
+#include <boost/make_shared.hpp>
 
 #include <QFont>
 #include <QHeaderView>
@@ -302,9 +307,21 @@ void SmartsHierarchySelectionWidget::showSelectedSmarts(const QItemSelection&,
     const SmartsHierarchyTreeItem* item = m_treeModel->itemFromIndex(sourceIndex);
     if (item->type() == Item::Group)
         return;
-    const boost::shared_ptr<SubstructureSearchQuery> query =
-        parseSmartsQuery(item->smartsText().toStdString());
-    // An unreadable pattern leaves the picture as it was.
-    if (query)
-        m_diagramWidget->setQuery(query, 0);
+    const StructureText read = readStructureText(item->smartsText().toStdString());
+    // An unreadable pattern leaves the picture as it was. A pattern that reads as plain SMILES
+    // is pictured from its molecule, so that aromatic rings are drawn aromatic rather than with
+    // the single lines of SMARTS's implicit bonds.
+    if (read.molecule) {
+        m_diagramWidget->setQuery(
+            boost::make_shared<SubstructureSearchQuery>(*read.molecule, pastedQueryOptions()),
+            int(read.molecule->inspectWedgedBonds()));
+        // Hydrogens the molecule carries are shown only where its drawing shows them.
+        if (GraphicsMolecule* scene = m_diagramWidget->graphicsMolecule()) {
+            for (GraphicsAtom* atom : scene->atoms())
+                atom->setVisible(atom->isDisplayed());
+            for (GraphicsBond* bond : scene->bonds())
+                bond->updateVisibility();
+        }
+    } else if (read.query)
+        m_diagramWidget->setQuery(read.query, 0);
 }

@@ -9,6 +9,8 @@
 #include "sketcher/QueryMoleculeConverter.h"
 #include "smarts/SmartsReader.h"
 
+#include <boost/graph/adjacency_list.hpp>
+
 #include <sstream>
 #include <string>
 
@@ -21,7 +23,10 @@ corvane::MoleculePtr moleculeFromMolfileText(const std::string& text)
         std::istringstream input(text + '\n');
         MolfileReader reader;
         MolfileRecord record;
-        return reader.readRecord(record, input).molecule();
+        corvane::MoleculePtr molecule = reader.readRecord(record, input).molecule();
+        if (molecule && molecule->atomCount() > maximumStructureAtoms())
+            return {};
+        return molecule;
     } catch (...) {
         // A malformed field makes the reader throw; such a text simply gives no picture.
         return {};
@@ -39,28 +44,44 @@ bool drawnAsMolecule(const std::string& text, const SubstructureSearchQuery* que
 
 } // namespace
 
-QPixmap structurePixmap(const QString& text, QSize size)
+StructureDrawing::StructureDrawing(const QString& text)
 {
     try {
-        MoleculeImageRenderer renderer;
-        renderer.setOrientation(2);
-
         const std::string utf8 = text.toStdString();
         const boost::shared_ptr<SubstructureSearchQuery> query = parseSmartsQuery(utf8);
         if (drawnAsMolecule(utf8, query.get())) {
-            corvane::MoleculePtr molecule = moleculeFromSmiles(utf8);
-            if (!molecule)
-                molecule = moleculeFromMolfileText(utf8);
-            if (!molecule)
-                return {};
-            return renderer.renderMolecule(molecule, size);
+            m_molecule = moleculeFromSmiles(utf8);
+            if (!m_molecule)
+                m_molecule = moleculeFromMolfileText(utf8);
+            return;
         }
-
+        if (boost::num_vertices(query->graph()) > maximumStructureAtoms())
+            return;
         QueryMoleculeConverter converter(query);
         converter.generateCoordinates();
-        return renderer.renderQuery(query, size);
+        m_query = query;
     } catch (...) {
-        // Neither reading nor drawing may take the caller down with it.
+        // Neither reading may take the caller down with it.
+        m_molecule.reset();
+        m_query.reset();
+    }
+}
+
+QPixmap StructureDrawing::pixmap(QSize size) const
+{
+    if (isNull())
+        return {};
+    try {
+        MoleculeImageRenderer renderer;
+        renderer.setOrientation(2);
+        return m_molecule ? renderer.renderMolecule(m_molecule, size)
+                          : renderer.renderQuery(m_query, size);
+    } catch (...) {
         return {};
     }
+}
+
+QPixmap structurePixmap(const QString& text, QSize size)
+{
+    return StructureDrawing(text).pixmap(size);
 }

@@ -4,6 +4,32 @@
 #include <QSize>
 #include <QString>
 
+#include <boost/shared_ptr.hpp>
+
+class SubstructureSearchQuery;
+
+namespace corvane {
+class Molecule;
+} // namespace corvane
+
+/// A SMILES, SMARTS or molfile text read and laid out once; its pictures of any size are drawn
+/// from that layout without laying the structure out again.
+class StructureDrawing
+{
+public:
+    StructureDrawing() = default;
+    /// Never throws; a text that reads as none of the kinds gives a null drawing.
+    explicit StructureDrawing(const QString& text);
+
+    bool isNull() const { return !m_molecule && !m_query; }
+    /// The picture, exactly the size large; a null picture for a null drawing.
+    QPixmap pixmap(QSize size) const;
+
+private:
+    boost::shared_ptr<corvane::Molecule> m_molecule;
+    boost::shared_ptr<SubstructureSearchQuery> m_query;
+};
+
 /// A SMILES, SMARTS or molfile text drawn into a picture of exactly the size; a null picture
 /// when the text reads as none of them. Never throws.
 QPixmap structurePixmap(const QString& text, QSize size);

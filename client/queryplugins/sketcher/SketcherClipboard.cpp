@@ -1,5 +1,6 @@
 #include "sketcher/SketcherClipboard.h"
 
+#include "canvas/DiagramClipboard.h"
 #include "molfiles/GenericReaction.h"
 #include "molfiles/Smirks.h"
 #include "molfiles/ToolkitConversion.h"
@@ -34,10 +35,13 @@ StructureText readStructureText(const std::string& text)
     read.query = parseSmartsQuery(text);
     if (!read.query)
         return read;
-    corvane::MoleculePtr molecule = moleculeFromSmiles(text);
-    if (molecule && !hasSmartsOnlyFeatures(text) && isValidSmarts(text) &&
-        isSketchableQuery(*read.query))
-        read.molecule = molecule;
+    if (boost::num_vertices(read.query->graph()) > maximumStructureAtoms()) {
+        read.query.reset();
+        return read;
+    }
+    // The toolkit reading lays the molecule out, so it is made only when it would be shown.
+    if (!hasSmartsOnlyFeatures(text) && isValidSmarts(text) && isSketchableQuery(*read.query))
+        read.molecule = pastedSmilesMolecule(text);
     return read;
 }
 

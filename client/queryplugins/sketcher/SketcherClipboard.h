@@ -22,8 +22,9 @@ std::string clipboardText();
 QueryBuildOptions pastedQueryOptions();
 
 /// A structure text read for showing: the parsed SMARTS query (empty when the text is no
-/// SMARTS) and, when the text is plain SMILES whose query the molecule sketcher could draw as
-/// well, the molecule read through the toolkit, to be shown in its place.
+/// SMARTS or has more than maximumStructureAtoms atoms) and, when the text is plain
+/// SMILES whose query the molecule sketcher could draw as well, the molecule read (and laid
+/// out) through the toolkit, to be shown in its place.
 struct StructureText
 {
     boost::shared_ptr<SubstructureSearchQuery> query;
