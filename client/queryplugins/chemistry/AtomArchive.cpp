@@ -90,6 +90,7 @@ template <class Archive> void Atom::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Atom::load(Archive& archive, const unsigned int version)
 {
+    noteModelChange();
     refuseNewerClassVersion<Atom>(version, "corvane::Atom");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);
@@ -162,6 +163,7 @@ template <class Archive> void Bond::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Bond::load(Archive& archive, const unsigned int version)
 {
+    noteModelChange();
     refuseNewerClassVersion<Bond>(version, "corvane::Bond");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);
