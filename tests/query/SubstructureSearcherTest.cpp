@@ -1,9 +1,11 @@
 #include "../chemistry/DrawingBuilder.h"
 
 #include "chemistry/MolecularFragment.h"
+#include "chemistry/RingPerception.h"
 #include "query/AtomConstraints.h"
 #include "query/CombinedAtomConstraints.h"
 #include "query/LinkerConstraints.h"
+#include "query/MoleculeInvariants.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/StereoConstraints.h"
@@ -13,9 +15,14 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+using Conditions::makeEqualTo;
+using Conditions::makeGreaterThan;
+using Conditions::makeGreaterThanOrEqualTo;
 using corvane::AtomPtr;
 using corvane::Bond;
 using corvane::ElementType;
@@ -337,6 +344,131 @@ TEST(SubstructureSearcherTest, SearchesAreIndependent)
     EXPECT_EQ(copy.matches().size(), 2U);
     EXPECT_EQ(copy.search(*benzene, benzeneQuery().query).size(), 12U);
     EXPECT_EQ(searcher.matches().size(), 2U);
+}
+
+namespace {
+
+boost::shared_ptr<SubstructureSearchQuery> oneAtomQuery(const AtomConstraintPtr& constraint)
+{
+    auto queryAtom = boost::make_shared<QueryAtom>();
+    queryAtom->addConstraint(constraint);
+    auto query = boost::make_shared<SubstructureSearchQuery>();
+    query->addAtom(queryAtom);
+    return query;
+}
+
+AtomConstraintPtr elementConstraint(int element)
+{
+    return boost::make_shared<ElementTypeConstraint>(
+        std::vector<ElementType>{static_cast<ElementType>(element)});
+}
+
+} // namespace
+
+// The plain search keeps what it reads from the molecule for later searches; every change of
+// the molecule, its atoms, bonds or rings must show in the next search.
+TEST(SubstructureSearcherTest, SearchesSeeEveryChangeOfTheMolecule)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<MoleculePtr()> make;
+        AtomConstraintPtr constraint;
+        std::function<void(Molecule&)> change;
+        std::size_t before;
+        std::size_t after;
+    };
+    const auto withHydrogen = [] {
+        auto molecule = chain(2);
+        molecule->addHydrogenTo(0);
+        return molecule;
+    };
+    const auto chainOutOfRing = [] {
+        auto molecule = chain(3);
+        for (const auto& bond : molecule->bonds())
+            bond->setInRing(false);
+        return molecule;
+    };
+    const std::vector<Case> cases = {
+        {"element", [] { return chain(3); }, elementConstraint(8),
+         [](Molecule& m) { m.atoms()[1]->setElementType(ElementType(8)); }, 0, 1},
+        {"isotope", [] { return chain(3, 1); }, elementConstraint(1002),
+         [](Molecule& m) { m.atoms()[2]->setIsotope(corvane::Isotope(ElementType(1), 2)); }, 0, 1},
+        {"charge", [] { return chain(3); },
+         boost::make_shared<FormalChargeConstraint>(makeEqualTo(1)),
+         [](Molecule& m) { m.atoms()[0]->setFormalCharge(1); }, 0, 1},
+        {"atom assigned", [] { return chain(3); }, elementConstraint(7),
+         [](Molecule& m) { *m.atoms()[2] = corvane::Atom(ElementType(7)); }, 0, 1},
+        {"atom replaced in the graph", [] { return chain(3); }, elementConstraint(7),
+         [](Molecule& m) { m.graph()[1] = boost::make_shared<corvane::Atom>(ElementType(7)); }, 0,
+         1},
+        {"atom removed and another added", [] { return chain(3); }, elementConstraint(7),
+         [](Molecule& m) {
+             m.removeAtomAt(2);
+             const auto added = m.addAtom(boost::make_shared<corvane::Atom>(ElementType(7)));
+             m.addBondOfType(1, added, Bond::Single);
+         },
+         0, 1},
+        {"hydrogen added", [] { return chain(2); },
+         boost::make_shared<HydrogenCountConstraint>(makeEqualTo(1)),
+         [](Molecule& m) { m.addHydrogenTo(1); }, 0, 1},
+        {"hydrogen removed", withHydrogen,
+         boost::make_shared<HydrogenCountConstraint>(makeEqualTo(1)),
+         [](Molecule& m) { m.removeHydrogenAt(0); }, 1, 0},
+        {"bond type", [] { return chain(3); }, boost::make_shared<AtomAromaticityConstraint>(0),
+         [](Molecule& m) { m.bonds()[0]->setType(Bond::Aromatic); }, 0, 2},
+        {"bond wedge", withHydrogen,
+         [] {
+             auto count = boost::make_shared<BondCountConstraint>(makeEqualTo(2));
+             count->setCountMode(1);
+             return count;
+         }(),
+         [](Molecule& m) { m.bonds()[1]->setWedge(Bond::SolidNarrowAtSource); }, 1, 0},
+        {"bond in ring", chainOutOfRing,
+         [] {
+             auto count = boost::make_shared<BondCountConstraint>(makeGreaterThanOrEqualTo(1));
+             count->setRingBondsOnly(1);
+             return count;
+         }(),
+         [](Molecule& m) { m.bonds()[0]->setInRing(true); }, 0, 2},
+        {"rings perceived", [] { return ring(5); },
+         boost::make_shared<RingCountConstraint>(makeGreaterThan(0)),
+         [](Molecule& m) { corvane::perceiveRings(m, true); }, 0, 5},
+        {"rings dropped",
+         [] {
+             auto molecule = ring(5);
+             corvane::perceiveRings(*molecule, true);
+             return molecule;
+         },
+         boost::make_shared<RingCountConstraint>(makeGreaterThan(0)),
+         [](Molecule& m) { m.setRingMembership(corvane::RingMembership()); }, 5, 0},
+    };
+    SubstructureSearcher searcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MoleculePtr molecule = c.make();
+        const auto query = oneAtomQuery(c.constraint);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        c.change(*molecule);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.after);
+        EXPECT_EQ(searcher.search(*molecule, MoleculeInvariants(*molecule), query).size(), c.after);
+    }
+}
+
+TEST(SubstructureSearcherTest, KeptInvariantsServeSearchesUntilAChange)
+{
+    const auto molecule = chain(3);
+    const MoleculeInvariants& first = MoleculeInvariants::of(*molecule);
+    EXPECT_EQ(&MoleculeInvariants::of(*molecule), &first);
+    SubstructureSearcher searcher;
+    searcher.search(*molecule, oneAtomQuery(elementConstraint(6)));
+    EXPECT_EQ(&MoleculeInvariants::of(*molecule), &first);
+    // A copy shares the atoms, and so what was read from them.
+    const Molecule copy = *molecule;
+    EXPECT_EQ(&MoleculeInvariants::of(copy), &first);
+    molecule->atoms()[0]->setFormalCharge(-1);
+    EXPECT_EQ(MoleculeInvariants::of(*molecule).formalCharge(0), -1);
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -435,19 +436,28 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
 corvane::MoleculePtr GraphicsMolecule::molecule() const
 {
     auto drawn = boost::make_shared<corvane::Molecule>();
-    for (GraphicsAtom* item : atoms()) {
+    // The first vertex of each atom, as indexOfAtom finds it, without a scan per bond end.
+    std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    vertexOf.reserve(std::size_t(atomItems.size()));
+    for (GraphicsAtom* item : atomItems) {
         const corvane::AtomPtr atom = item->atom();
         if (!atom)
             continue;
         if (atom->position().isDefined())
             atom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
-        drawn->addAtom(atom);
+        vertexOf.emplace(atom.get(), drawn->addAtom(atom));
     }
+    const auto vertexOfItem = [&vertexOf](const GraphicsAtom* item) {
+        const auto found = item->atom() ? vertexOf.find(item->atom().get()) : vertexOf.end();
+        return found == vertexOf.end() ? std::pair<std::size_t, bool>(0, false)
+                                       : std::pair<std::size_t, bool>(found->second, true);
+    };
     for (GraphicsBond* item : bonds()) {
         if (!item->bond() || !item->beginAtom() || !item->endAtom())
             continue;
-        const auto first = drawn->indexOfAtom(item->beginAtom()->atom());
-        const auto second = drawn->indexOfAtom(item->endAtom()->atom());
+        const auto first = vertexOfItem(item->beginAtom());
+        const auto second = vertexOfItem(item->endAtom());
         if (first.second && second.second)
             drawn->addBond(first.first, second.first, item->bond());
     }

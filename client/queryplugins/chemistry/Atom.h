@@ -5,6 +5,7 @@
 #include "chemistry/Annotations.h"
 #include "chemistry/Coordinates.h"
 #include "chemistry/Elements.h"
+#include "chemistry/ModelRevision.h"
 #include "chemistry/StereoTypes.h"
 
 #include <boost/serialization/export.hpp>
@@ -53,7 +54,13 @@ public:
     void setName(const std::string& name) { m_name = name; }
 
     int formalCharge() const { return m_formalCharge; }
-    void setFormalCharge(int charge) { m_formalCharge = charge; }
+    void setFormalCharge(int charge)
+    {
+        if (charge != m_formalCharge) {
+            m_formalCharge = charge;
+            noteModelChange();
+        }
+    }
 
     XYCoordinate& position() { return m_position; }
     const XYCoordinate& position() const { return m_position; }
@@ -68,7 +75,13 @@ public:
     bool isChiral() const { return isChiralLabel(m_cipLabel); }
 
     int id() const { return m_id; }
-    void setId(int id) { m_id = id; }
+    void setId(int id)
+    {
+        if (id != m_id) {
+            m_id = id;
+            noteModelChange();
+        }
+    }
 
     StereoGroup& stereoGroup() { return m_stereoGroup; }
     const StereoGroup& stereoGroup() const { return m_stereoGroup; }
@@ -103,6 +116,7 @@ private:
     int m_id = 0;
     StereoGroup m_stereoGroup;
     double m_partialCharge = 0.0;
+    [[no_unique_address]] AssignmentNotice m_assignmentNotice;
 };
 
 using AtomPtr = boost::shared_ptr<Atom>;

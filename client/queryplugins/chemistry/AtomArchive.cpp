@@ -91,6 +91,7 @@ template <class Archive> void Atom::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Atom::load(Archive& archive, const unsigned int version)
 {
+    noteModelChange();
     refuseNewerClassVersion<Atom>(version, "corvane::Atom");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);
@@ -163,6 +164,7 @@ template <class Archive> void Bond::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Bond::load(Archive& archive, const unsigned int version)
 {
+    noteModelChange();
     refuseNewerClassVersion<Bond>(version, "corvane::Bond");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);

@@ -3,6 +3,7 @@
 // The edge payload of the molecule graph. A bond does not know its atoms; the graph edge does.
 
 #include "chemistry/Annotations.h"
+#include "chemistry/ModelRevision.h"
 #include "chemistry/StereoTypes.h"
 
 #include <boost/logic/tribool.hpp>
@@ -57,19 +58,43 @@ public:
     const char* get_key() const override;
 
     Type type() const { return m_type; }
-    void setType(Type type) { m_type = type; }
+    void setType(Type type)
+    {
+        if (type != m_type) {
+            m_type = type;
+            noteModelChange();
+        }
+    }
 
     int wedge() const { return m_wedge; }
-    void setWedge(int wedge) { m_wedge = wedge; }
+    void setWedge(int wedge)
+    {
+        if (wedge != m_wedge) {
+            m_wedge = wedge;
+            noteModelChange();
+        }
+    }
     /// Exchanges solid and hashed: 2 with 3, 4 with 5; other codes stay.
     void flipWedge();
 
     /// Undetermined until ring perception sets it.
     boost::logic::tribool inRing() const { return m_inRing; }
-    void setInRing(boost::logic::tribool inRing) { m_inRing = inRing; }
+    void setInRing(boost::logic::tribool inRing)
+    {
+        if (inRing.value != m_inRing.value) {
+            m_inRing = inRing;
+            noteModelChange();
+        }
+    }
 
     int id() const { return m_id; }
-    void setId(int id) { m_id = id; }
+    void setId(int id)
+    {
+        if (id != m_id) {
+            m_id = id;
+            noteModelChange();
+        }
+    }
 
     EZStereoChemistry doubleBondStereo() const { return m_doubleBondStereo; }
     void setDoubleBondStereo(EZStereoChemistry stereo) { m_doubleBondStereo = stereo; }
@@ -92,6 +117,7 @@ private:
     boost::logic::tribool m_inRing = boost::logic::indeterminate;
     int m_id = 0;
     EZStereoChemistry m_doubleBondStereo = NoEZStereo;
+    [[no_unique_address]] AssignmentNotice m_assignmentNotice;
 };
 
 using BondPtr = boost::shared_ptr<Bond>;

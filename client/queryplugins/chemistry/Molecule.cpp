@@ -66,11 +66,23 @@ Molecule::Molecule(const boost::uuids::uuid& uuid) : m_uuid(uuid) {}
 
 Molecule::~Molecule() = default;
 
+MoleculeDerivedValues::~MoleculeDerivedValues() = default;
+
+std::atomic<std::uint64_t> detail::modelRevisionCount{1};
+
+void Molecule::keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values) const
+{
+    m_derivedValues = values.get();
+    m_derivedValuesOwner = std::move(values);
+    m_derivedRevision = modelRevision();
+}
+
 Molecule::VertexIndex Molecule::addAtom(const AtomPtr& atom)
 {
     if (!atom)
         throw std::invalid_argument("Molecule::addAtom: null atom");
     atom->setId(nextAtomId());
+    noteModelChange();
     return boost::add_vertex(atom, m_graph);
 }
 
@@ -85,6 +97,7 @@ std::pair<Molecule::Edge, bool> Molecule::addBond(VertexIndex u, VertexIndex v, 
     if (!bond || u >= count || v >= count)
         return {Edge(), false};
     bond->setId(nextBondId());
+    noteModelChange();
     return boost::add_edge(u, v, bond, m_graph);
 }
 
@@ -102,6 +115,7 @@ std::pair<Molecule::Edge, bool> Molecule::addBondBetween(const AtomPtr& a, const
     const auto [v, foundV] = indexOfAtom(b);
     if (!foundU || !foundV)
         return {Edge(), false};
+    noteModelChange();
     return boost::add_edge(u, v, bond, m_graph);
 }
 
@@ -217,6 +231,7 @@ void Molecule::removeAtomAt(VertexIndex index)
     if (index >= atomCount())
         return;
     m_atomIdsDense = false;
+    noteModelChange();
     while (boost::out_degree(index, m_graph) > 0)
         boost::remove_edge(*boost::out_edges(index, m_graph).first, m_graph);
     boost::remove_vertex(index, m_graph);
@@ -225,6 +240,7 @@ void Molecule::removeAtomAt(VertexIndex index)
 
 void Molecule::setRingMembership(const RingMembership& membership)
 {
+    noteModelChange();
     if (&membership != &m_ringMembership)
         m_ringMembership = membership;
 }
@@ -313,6 +329,7 @@ void Molecule::write(const Molecule& molecule, ByteStreamWriter& writer)
 
 void Molecule::read(Molecule& molecule, ByteStreamReader& reader)
 {
+    noteModelChange();
     const int version = reader.readByte();
     if (version > 4 && reader.readBool())
         molecule.m_uuid = boost::uuids::uuid{};

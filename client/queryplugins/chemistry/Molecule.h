@@ -5,6 +5,7 @@
 
 #include "chemistry/ArchiveCollections.h"
 #include "chemistry/LayoutMeasures.h"
+#include "chemistry/ModelRevision.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingData.h"
 #include "chemistry/StereoGeometry.h"
@@ -17,6 +18,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -96,7 +98,12 @@ public:
     virtual ~Molecule();
 
     const Graph& graph() const { return m_graph; }
-    Graph& graph() { return m_graph; }
+    /// Counts as a change of the molecule (see derivedValues).
+    Graph& graph()
+    {
+        noteModelChange();
+        return m_graph;
+    }
 
     const boost::uuids::uuid& uuid() const { return m_uuid; }
 
@@ -158,7 +165,12 @@ public:
     /// Removes the first hydrogen neighbour of the vertex and returns it; null when it has none.
     AtomPtr removeHydrogenAt(VertexIndex vertex);
 
-    RingMembership& ringMembership() { return m_ringMembership; }
+    /// Counts as a change of the molecule (see derivedValues).
+    RingMembership& ringMembership()
+    {
+        noteModelChange();
+        return m_ringMembership;
+    }
     const RingMembership& ringMembership() const { return m_ringMembership; }
     void setRingMembership(const RingMembership& membership);
 
@@ -232,6 +244,17 @@ public:
     /// Makes the most nearly axis-parallel heavy bond axis-parallel; true when it rotated.
     bool orientByBondAngles();
 
+    /// The values last given to keepDerivedValues, while no atom, bond or molecule has changed
+    /// since (any change anywhere drops them); null otherwise. Changes made later through a
+    /// reference that graph() or ringMembership() gave out before are not seen. Like the rest of
+    /// the molecule, not for use from two threads at once.
+    const MoleculeDerivedValues* derivedValues() const
+    {
+        return m_derivedRevision == modelRevision() ? m_derivedValues : nullptr;
+    }
+    /// Keeps values made from the molecule as it is now, stamped with the current revision.
+    void keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values) const;
+
     /// Molecule record (version 5). Throws std::out_of_range or std::length_error when a value
     /// does not fit its field; the output then ends in a partial record.
     static void write(const Molecule& molecule, ByteStreamWriter& writer);
@@ -245,6 +268,9 @@ private:
     template <class Archive> void load(Archive& archive, unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
+    // Beside the graph, which every search reads first.
+    mutable const MoleculeDerivedValues* m_derivedValues = nullptr;
+    mutable std::uint64_t m_derivedRevision = 0;
     Graph m_graph;
     boost::uuids::uuid m_uuid;
     RingMembership m_ringMembership;
@@ -253,6 +279,7 @@ private:
     MoleculeProperties m_properties;
     std::vector<TetrahedralCentre> m_stereoCentres;
     std::uint32_t m_originKind = defaultOriginKind;
+    mutable std::shared_ptr<const MoleculeDerivedValues> m_derivedValuesOwner;
 };
 
 using MoleculePtr = boost::shared_ptr<Molecule>;

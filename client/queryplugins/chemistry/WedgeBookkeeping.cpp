@@ -97,6 +97,7 @@ bool anyNeighbourChiral(Molecule::VertexIndex vertex, const Molecule& molecule)
 
 void Bond::flipWedge()
 {
+    noteModelChange();
     switch (m_wedge) {
     case HashedNarrowAtTarget:
         m_wedge = SolidNarrowAtTarget;

@@ -2,12 +2,15 @@
 
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "chemistry/Hydrogens.h"
 #include "chemistry/TetrahedralCentre.h"
 #include "molfiles/ToolkitConversion.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 using corvane::AtomPtr;
 using corvane::BondPtr;
@@ -396,13 +399,26 @@ HydrogenEdit OEMoleculeBridge::completeHydrogens()
             break;
         }
     const std::vector<AtomPair> pairs = m_atomPairs;
+    // Vertices looked up once, and again only after an edit has moved them.
+    std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
+    const auto findVertices = [&] {
+        vertexOf.clear();
+        vertexOf.reserve(m_molecule->atomCount());
+        const auto& graph = std::as_const(*m_molecule).graph();
+        for (std::size_t vertex = 0; vertex < m_molecule->atomCount(); ++vertex)
+            vertexOf.emplace(graph[vertex].get(), vertex);
+    };
+    findVertices();
     for (const auto& [atom, toolkitAtom] : pairs) {
-        if (!m_molecule->indexOfAtom(atom).second)
+        const auto found = atom ? vertexOf.find(atom.get()) : vertexOf.end();
+        if (found == vertexOf.end())
             continue;
-        const int present = m_molecule->hydrogenNeighbourCountOf(atom, 0);
+        const int present = corvane::hydrogenNeighbourCount(found->second, *m_molecule, 0);
         const int wanted = toolkitAtom->totalHydrogenCount();
-        if (present != wanted)
+        if (present != wanted) {
             edit.merge(makeHydrogenEdit(atom, wanted - present));
+            findVertices();
+        }
     }
     m_molecule->placeStereoHydrogens(1);
     clear();

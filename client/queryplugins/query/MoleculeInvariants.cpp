@@ -7,6 +7,8 @@
 #include "chemistry/MoleculeGraph.h"
 
 #include <algorithm>
+#include <memory>
+#include <typeinfo>
 
 BondTallies tallyBonds(std::size_t vertex, const corvane::Molecule& molecule, bool ringBondsOnly)
 {
@@ -64,4 +66,18 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
         appendRingSizes(vertex, molecule, m_ringSizes);
         values.ringCount = static_cast<std::uint32_t>(m_ringSizes.size() - values.ringSizesBegin);
     }
+}
+
+const MoleculeInvariants& MoleculeInvariants::of(const corvane::Molecule& molecule)
+{
+    const corvane::MoleculeDerivedValues* kept = molecule.derivedValues();
+    if (kept && typeid(*kept) == typeid(MoleculeInvariants)) {
+        const auto& invariants = static_cast<const MoleculeInvariants&>(*kept);
+        if (invariants.vertexCount() == corvane::vertexCount(molecule))
+            return invariants;
+    }
+    auto made = std::make_shared<const MoleculeInvariants>(molecule);
+    const MoleculeInvariants& invariants = *made;
+    molecule.keepDerivedValues(std::move(made));
+    return invariants;
 }

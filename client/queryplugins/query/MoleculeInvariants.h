@@ -4,6 +4,7 @@
 // in it look at flat arrays instead of the atom and bond objects.
 
 #include "chemistry/Elements.h"
+#include "chemistry/ModelRevision.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +32,15 @@ void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
                      std::vector<std::uint16_t>& sizes);
 
 /// The values describe the molecule as it was when they were made: make them again after
-/// changing the molecule (its atoms, bonds or ring perception).
-class MoleculeInvariants
+/// changing the molecule (its atoms, bonds or ring perception), or use invariantsOf.
+class MoleculeInvariants final : public corvane::MoleculeDerivedValues
 {
 public:
     explicit MoleculeInvariants(const corvane::Molecule& molecule);
+
+    /// The invariants kept with the molecule, made now when it keeps none for its present state.
+    /// The reference stays valid until the molecule changes or is searched again after a change.
+    static const MoleculeInvariants& of(const corvane::Molecule& molecule);
 
     std::size_t vertexCount() const { return m_atoms.size(); }
 

@@ -143,7 +143,8 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
                                                                const QueryPtr& query,
                                                                const AtomMapping& seed)
 {
-    return run(molecule, nullptr, query, seed);
+    // Invariants kept with the molecule serve every later search until it changes.
+    return run(molecule, &MoleculeInvariants::of(molecule), query, seed);
 }
 
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,

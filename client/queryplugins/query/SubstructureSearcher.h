@@ -79,7 +79,9 @@ public:
 
     /// Runs one search and returns the matches found, in the order found. Seed pairs (query
     /// vertex, molecule vertex or nullVertex) restrict the images of query vertices; only the
-    /// first pair of a query vertex counts.
+    /// first pair of a query vertex counts. The atom tests read the invariants kept with the
+    /// molecule (MoleculeInvariants::of), made on the first search after a change; a molecule
+    /// is searched from one thread at a time.
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
