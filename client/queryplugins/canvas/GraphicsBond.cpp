@@ -4,7 +4,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
-#include "sketcher/SketcherItemHelpers.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsSceneMouseEvent>
