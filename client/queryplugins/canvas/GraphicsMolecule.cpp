@@ -37,7 +37,7 @@ template <class Item> QList<Item*> childrenOfType(const QGraphicsItem& parent)
 {
     QList<Item*> items;
     for (QGraphicsItem* child : parent.childItems())
-        if (auto* item = dynamic_cast<Item*>(child))
+        if (auto* item = qgraphicsitem_cast<Item*>(child))
             items.append(item);
     return items;
 }
