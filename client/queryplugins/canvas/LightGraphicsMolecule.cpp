@@ -42,6 +42,19 @@ QFont partFont(const QFont& labelFont, int kind)
     return font;
 }
 
+/// How the double-bond side choice reads the depiction's records.
+struct RecordRowReading
+{
+    static bool shownBond(const LightBond* bond) { return bond->isDisplayed(); }
+    static bool shownAtom(const LightAtom* atom) { return atom->displayed; }
+    static QPointF point(const LightAtom* atom) { return atom->toPointF(); }
+    static bool aromatic(const LightBond* bond)
+    {
+        return bond->bond && bond->bond->isAromaticType();
+    }
+    static bool inRing(const LightBond* bond) { return bond->inRing(); }
+};
+
 QLineF cutLine(const QLineF& line, double from, double to)
 {
     return QLineF(line.pointAt(from), line.pointAt(to));
@@ -373,13 +386,7 @@ QList<QPainterPath> LightBond::paths(double fromFraction, double toFraction, boo
         wedge == corvane::Bond::HashedNarrowAtTarget) {
         const QPointF side1 = triangle.corner1 - narrow;
         const QPointF side2 = triangle.corner2 - narrow;
-        const double g = std::hypot(side1.x(), side1.y());
-        double spacing = 6.0;
-        int count = int(g / spacing);
-        for (int reductions = 0; count < 3 && reductions < 20; ++reductions) {
-            spacing -= 0.2;
-            count = int(g / spacing);
-        }
+        const int count = wedgeHashCount(std::hypot(side1.x(), side1.y()));
         if (count < 1)
             return result;
         const QPointF step1 = side1 / count;
@@ -413,46 +420,8 @@ std::array<LightAtom*, 4> chooseLightDoubleBondSide(const LightBond* bond)
     LightAtom* second = bond->to;
     if (!first || !second || !bond->owner)
         return {nullptr, nullptr, nullptr, nullptr};
-    const auto usable = [bond](const LightBond* other) {
-        return other != bond && other->isDisplayed();
-    };
-    const auto aromatic = [](const LightBond* b) {
-        return b->bond && b->bond->isAromaticType();
-    };
-    const QList<LightBond*> atFirst = first->bonds();
-    const QList<LightBond*> atSecond = second->bonds();
-    std::vector<DoubleBondSideWeighing> weighings;
-    std::vector<std::array<LightAtom*, 4>> rows;
-    for (const LightBond* x : atFirst) {
-        if (!usable(x))
-            continue;
-        for (const LightBond* y : atSecond) {
-            if (!usable(y))
-                continue;
-            const std::array<LightAtom*, 4> atoms{x->otherAtom(first), first, second,
-                                                  y->otherAtom(second)};
-            DoubleBondSideWeighing weighing;
-            for (int k = 0; k < 4; ++k)
-                weighing.points[k] = atoms[k]->toPointF();
-            weighing.aromatic = aromatic(x) && aromatic(bond) && aromatic(y);
-            weighing.ring = x->inRing() && bond->inRing() && y->inRing();
-            double smallest = std::numeric_limits<double>::max();
-            for (const LightAtom* p : atoms[0]->neighbours()) {
-                if (p == first || !p->displayed)
-                    continue;
-                for (const LightAtom* q : atoms[3]->neighbours())
-                    if (q != second && q->displayed)
-                        smallest = std::min(smallest, vectorLength(p->toPointF(), q->toPointF()));
-            }
-            weighing.distance = smallest;
-            weighings.push_back(weighing);
-            rows.push_back(atoms);
-        }
-    }
-    const int chosen = chooseDoubleBondCandidate(weighings);
-    if (chosen < 0)
-        return {nullptr, nullptr, nullptr, nullptr};
-    return rows[chosen];
+    return chooseDoubleBondRow<RecordRowReading>(
+        doubleBondSideRows<RecordRowReading>(bond, first, second));
 }
 
 // ---------------------------------------------------------------------------------------------
