@@ -1,10 +1,10 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/RingPerception.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/Conditions.h"
-#include "sketcher/SketcherItemHelpers.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/CanvasGeometry.h"
-#include "sketcher/SketcherItemHelpers.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QGraphicsPathItem>
 #include <QPainter>

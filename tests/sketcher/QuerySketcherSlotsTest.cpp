@@ -10,6 +10,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "query/AtomConstraints.h"
 #include "query/BondConstraints.h"
 #include "query/LinkerConstraints.h"
@@ -17,7 +18,6 @@
 #include "query/QueryBond.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/QuerySketcherWidget.h"
-#include "sketcher/SketcherItemHelpers.h"
 #include "smarts/SmartsReader.h"
 #include "smarts/SmartsWriter.h"
 

@@ -23,18 +23,9 @@ QPointF unitVectorAt(double degrees)
     return {std::cos(radians), -std::sin(radians)};
 }
 
-/// Number of hash lines and the spacing rule: 6 apart, closer (to 2 at least) for short wedges.
 int hashCount(const WedgeTriangle& wedge)
 {
-    const QVector2D side = wedge.sideVector1();
-    const float length = side.length();
-    float spacing = 6.0f;
-    int count = int(std::floor(length / spacing));
-    for (int reductions = 0; count < 3 && reductions < 20; ++reductions) {
-        spacing -= 0.2f;
-        count = int(std::floor(length / spacing));
-    }
-    return count;
+    return wedgeHashCount(wedge.sideVector1().length());
 }
 
 void drawHashes(QPainter* painter, const WedgeTriangle& wedge, const QColor* secondColour)
@@ -79,6 +70,17 @@ QVector2D WedgeTriangle::sideVector1() const
 QVector2D WedgeTriangle::sideVector2() const
 {
     return QVector2D(corner2 - narrowEnd);
+}
+
+int wedgeHashCount(double sideLength)
+{
+    double spacing = 6.0;
+    int count = int(std::floor(sideLength / spacing));
+    for (int reductions = 0; count < 3 && reductions < 20; ++reductions) {
+        spacing -= 0.2;
+        count = int(std::floor(sideLength / spacing));
+    }
+    return count;
 }
 
 int chooseDoubleBondCandidate(const std::vector<DoubleBondSideWeighing>& candidates)

@@ -3,7 +3,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
-#include "sketcher/SketcherItemHelpers.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QAbstractGraphicsShapeItem>
 #include <QGraphicsScene>

@@ -30,7 +30,7 @@ template <class Item> QList<Item*> itemsOfType(const QList<QGraphicsItem*>& item
 {
     QList<Item*> found;
     for (QGraphicsItem* item : items)
-        if (auto* typed = dynamic_cast<Item*>(item))
+        if (auto* typed = qgraphicsitem_cast<Item*>(item))
             found.append(typed);
     return found;
 }
@@ -38,7 +38,7 @@ template <class Item> QList<Item*> itemsOfType(const QList<QGraphicsItem*>& item
 template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
 {
     for (QGraphicsItem* item : items)
-        if (auto* typed = dynamic_cast<Item*>(item))
+        if (auto* typed = qgraphicsitem_cast<Item*>(item))
             return typed;
     return nullptr;
 }

@@ -23,11 +23,6 @@
 
 namespace {
 
-bool isHydrogenItem(const GraphicsAtom* item)
-{
-    return item && item->atom() && item->atom()->elementType() == 1;
-}
-
 /// Query bond types into the model bonds, keeping an aromatic model bond under an aromatic
 /// query bond.
 void copyQueryBondTypes(GraphicsMolecule& molecule)
@@ -58,12 +53,12 @@ void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
     for (GraphicsAtom* item : molecule.atoms()) {
-        if (isHydrogenItem(item))
+        if (isPlainHydrogenAtomItem(item))
             continue;
         QList<GraphicsAtom*> unpositioned;
         QList<QPointF> occupied;
         for (GraphicsAtom* neighbour : item->neighbours()) {
-            if (isHydrogenItem(neighbour) && neighbour->atom()->position().isUndefined())
+            if (isPlainHydrogenAtomItem(neighbour) && neighbour->atom()->position().isUndefined())
                 unpositioned.append(neighbour);
             else
                 occupied.append(neighbour->centre());
@@ -166,7 +161,7 @@ void placeHiddenHydrogens(GraphicsAtom* atom, double distance)
     QList<GraphicsAtom*> hidden;
     QList<QPointF> occupied;
     for (GraphicsAtom* neighbour : atom->neighbours()) {
-        if (!neighbour->isVisible() && isHydrogenItem(neighbour))
+        if (!neighbour->isVisible() && isPlainHydrogenAtomItem(neighbour))
             hidden.append(neighbour);
         else
             occupied.append(neighbour->centre());
@@ -183,13 +178,13 @@ void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule)
         return;
     const QList<GraphicsAtom*> neighbours = atom->neighbours();
     for (GraphicsAtom* neighbour : neighbours) {
-        if (isHydrogenItem(neighbour) && !neighbour->isVisible()) {
+        if (isPlainHydrogenAtomItem(neighbour) && !neighbour->isVisible()) {
             molecule->removeAtom(neighbour);
             return;
         }
     }
     for (GraphicsAtom* neighbour : neighbours) {
-        if (isHydrogenItem(neighbour)) {
+        if (isPlainHydrogenAtomItem(neighbour)) {
             molecule->removeAtom(neighbour);
             return;
         }

@@ -5,8 +5,8 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "query/Conditions.h"
-#include "sketcher/SketcherItemHelpers.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsSceneHoverEvent>

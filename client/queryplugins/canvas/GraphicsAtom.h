@@ -40,6 +40,12 @@ class GraphicsAtom : public QGraphicsTextItem
     Q_OBJECT
 
 public:
+    enum
+    {
+        Type = UserType + 1
+    };
+    int type() const override { return Type; }
+
     /// Delay between the last typed key and the commit of the label.
     static constexpr int editCommitDelayMs = 500;
 

@@ -4,7 +4,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
-#include "sketcher/SketcherItemHelpers.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsSceneMouseEvent>
@@ -31,23 +31,18 @@ bool isTrue(boost::logic::tribool value)
     return bool(value == true);
 }
 
-/// Smallest distance between a visible neighbour of `a` other than `notA` and a visible
-/// neighbour of `d` other than `notD`.
-double outerNeighbourDistance(const GraphicsAtom* a, const GraphicsAtom* notA,
-                              const GraphicsAtom* d, const GraphicsAtom* notD)
+/// How the double-bond side choice reads scene items.
+struct ItemRowReading
 {
-    double smallest = std::numeric_limits<double>::max();
-    const QList<GraphicsAtom*> aNeighbours = a->neighbours();
-    const QList<GraphicsAtom*> dNeighbours = d->neighbours();
-    for (const GraphicsAtom* p : aNeighbours) {
-        if (!p || p == notA || !p->isVisible())
-            continue;
-        for (const GraphicsAtom* q : dNeighbours)
-            if (q && q != notD && q->isVisible())
-                smallest = std::min(smallest, vectorLength(p->pos(), q->pos()));
+    static bool shownBond(const GraphicsBond* bond) { return bond->isVisible(); }
+    static bool shownAtom(const GraphicsAtom* atom) { return atom->isVisible(); }
+    static QPointF point(const GraphicsAtom* atom) { return atom->pos(); }
+    static bool aromatic(const GraphicsBond* bond) { return bond->isAromatic(); }
+    static bool inRing(const GraphicsBond* bond)
+    {
+        return bond->bond() && isTrue(bond->bond()->inRing());
     }
-    return smallest;
-}
+};
 
 } // namespace
 
@@ -215,58 +210,14 @@ QLineF GraphicsBond::outsideLabels(QLineF line) const
 
 QList<DoubleBondSideCandidate> doubleBondSideCandidates(const GraphicsBond* bond)
 {
-    QList<DoubleBondSideCandidate> candidates;
-    GraphicsAtom* first = bond->beginAtom();
-    GraphicsAtom* second = bond->endAtom();
-    if (!first || !second)
-        return candidates;
-    for (const GraphicsBond* atFirst : first->bonds()) {
-        if (atFirst == bond || !atFirst->isVisible())
-            continue;
-        for (const GraphicsBond* atSecond : second->bonds()) {
-            if (atSecond == bond || !atSecond->isVisible())
-                continue;
-            DoubleBondSideCandidate candidate;
-            candidate.atFirst = atFirst;
-            candidate.bond = bond;
-            candidate.atSecond = atSecond;
-            candidate.atoms[0] = atFirst->otherAtom(first);
-            candidate.atoms[1] = first;
-            candidate.atoms[2] = second;
-            candidate.atoms[3] = atSecond->otherAtom(second);
-            candidates.append(candidate);
-        }
-    }
-    return candidates;
+    const auto rows = doubleBondSideRows<ItemRowReading>(bond, bond->beginAtom(), bond->endAtom());
+    return QList<DoubleBondSideCandidate>(rows.begin(), rows.end());
 }
 
 std::array<GraphicsAtom*, 4> chooseDoubleBondSide(const GraphicsBond* bond)
 {
-    const QList<DoubleBondSideCandidate> candidates = doubleBondSideCandidates(bond);
-    std::vector<DoubleBondSideWeighing> weighings;
-    std::vector<int> usable;
-    for (int i = 0; i < candidates.size(); ++i) {
-        const DoubleBondSideCandidate& c = candidates[i];
-        if (!c.isComplete())
-            continue;
-        DoubleBondSideWeighing weighing;
-        for (int k = 0; k < 4; ++k)
-            weighing.points[k] = c.atoms[k]->pos();
-        weighing.aromatic =
-            c.atFirst->isAromatic() && bond->isAromatic() && c.atSecond->isAromatic();
-        const auto inRing = [](const GraphicsBond* b) {
-            return b->bond() && isTrue(b->bond()->inRing());
-        };
-        weighing.ring = inRing(c.atFirst) && inRing(bond) && inRing(c.atSecond);
-        weighing.distance = outerNeighbourDistance(c.atoms[0], c.atoms[1], c.atoms[3], c.atoms[2]);
-        weighings.push_back(weighing);
-        usable.push_back(i);
-    }
-    const int chosen = chooseDoubleBondCandidate(weighings);
-    if (chosen < 0)
-        return {nullptr, nullptr, nullptr, nullptr};
-    const DoubleBondSideCandidate& c = candidates[usable[chosen]];
-    return {c.atoms[0], c.atoms[1], c.atoms[2], c.atoms[3]};
+    return chooseDoubleBondRow<ItemRowReading>(
+        doubleBondSideRows<ItemRowReading>(bond, bond->beginAtom(), bond->endAtom()));
 }
 
 QRectF GraphicsBond::boundingRect() const

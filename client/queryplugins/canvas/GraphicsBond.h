@@ -32,6 +32,12 @@ enum GraphicsBondOption : std::uint32_t
 class GraphicsBond : public QGraphicsItem
 {
 public:
+    enum
+    {
+        Type = UserType + 2
+    };
+    int type() const override { return Type; }
+
     /// The drawing style of ordinary bonds; any other value draws the cut style.
     static constexpr int standardDrawingStyle = 4;
 
@@ -135,7 +141,7 @@ template <class Item> void moveAtomsOfSelectedItems(QGraphicsScene* scene, const
         return;
     QSet<GraphicsAtom*> atoms;
     for (QGraphicsItem* selected : scene->selectedItems())
-        if (const auto* item = dynamic_cast<const Item*>(selected))
+        if (const auto* item = qgraphicsitem_cast<const Item*>(selected))
             for (GraphicsAtom* atom : itemAtoms(*item))
                 if (atom)
                     atoms.insert(atom);

@@ -30,6 +30,12 @@ enum GraphicsLinkerOption : std::uint32_t
 class GraphicsLinker : public QGraphicsItem
 {
 public:
+    enum
+    {
+        Type = UserType + 3
+    };
+    int type() const override { return Type; }
+
     explicit GraphicsLinker(QGraphicsItem* parent);
     ~GraphicsLinker() override;
 

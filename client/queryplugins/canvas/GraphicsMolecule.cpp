@@ -34,15 +34,11 @@
 
 namespace {
 
-const QString matchUnspecifiedChiralityKey = QStringLiteral("MatchUnspecifiedChirality");
-const QString matchUnspecifiedCisTransKey = QStringLiteral("MatchUnspecifiedCisTrans");
-const QString noDoubleBondStereoConstraintKey = QStringLiteral("NoDoubleBondStereoConstraint");
-
 template <class Item> QList<Item*> childrenOfType(const QGraphicsItem& parent)
 {
     QList<Item*> items;
     for (QGraphicsItem* child : parent.childItems())
-        if (auto* item = dynamic_cast<Item*>(child))
+        if (auto* item = qgraphicsitem_cast<Item*>(child))
             items.append(item);
     return items;
 }
@@ -58,11 +54,6 @@ Item* firstItemHolding(const QList<Item*>& items, Object (Item::*getter)() const
         if ((item->*getter)() == object)
             return item;
     return nullptr;
-}
-
-bool isHydrogen(const GraphicsAtom* item)
-{
-    return item && item->atom() && item->atom()->elementType() == corvane::Hydrogen;
 }
 
 corvane::XYCoordinate modelPosition(const QPointF& itemPoint, double scale)
@@ -98,18 +89,6 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
 }
 
 } // namespace
-
-corvane::XYCoordinate modelToSceneCoordinate(const corvane::XYCoordinate& point, double scale)
-{
-    if (point.isUndefined())
-        return point;
-    return corvane::XYCoordinate(float(point.x() * scale), float(-point.y() * scale));
-}
-
-QPointF sceneToModelCoordinate(const QPointF& point, double scale)
-{
-    return QPointF(point.x() / scale, -point.y() / scale);
-}
 
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
 {
@@ -170,7 +149,7 @@ QList<GraphicsBond*> GraphicsMolecule::selectedBonds(bool explicitOnly) const
         const bool touchesSelected = std::any_of(ends.begin(), ends.end(), [](GraphicsAtom* atom) {
             return atom && atom->isSelected();
         });
-        const bool touchesHydrogen = std::any_of(ends.begin(), ends.end(), isHydrogen);
+        const bool touchesHydrogen = std::any_of(ends.begin(), ends.end(), isPlainHydrogenAtomItem);
         if (touchesSelected && touchesHydrogen)
             selected.append(bond);
     }
@@ -329,7 +308,7 @@ GraphicsAtom* GraphicsMolecule::atomNear(const GraphicsAtom* item, bool includeH
 {
     const QList<GraphicsAtom*> colliding = collidingAtoms(item, includeHidden, mode);
     for (GraphicsAtom* atom : colliding)
-        if (!isHydrogen(atom))
+        if (!isPlainHydrogenAtomItem(atom))
             return atom;
     return colliding.isEmpty() ? nullptr : colliding.front();
 }
@@ -468,7 +447,8 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
 {
     auto query = boost::make_shared<SubstructureSearchQuery>();
     for (GraphicsAtom* item : atoms()) {
-        if (!item->isVisibleTo(this) && isHydrogen(item) && includeHiddenHydrogens == 0)
+        if (!item->isVisibleTo(this) && isPlainHydrogenAtomItem(item) &&
+            includeHiddenHydrogens == 0)
             continue;
         if (const QueryAtomPtr queryAtom = item->queryAtom()) {
             queryAtom->setPosition(modelPosition(item->centre(), m_sceneBondLength));

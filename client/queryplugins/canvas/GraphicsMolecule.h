@@ -5,6 +5,7 @@
 // items from a molecule or a query and back, and writes and reads snapshots of its items.
 
 #include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/ItemHelpers.h"
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 #include "chemistry/AtomBondMap.h"
 #include "chemistry/Coordinates.h"
@@ -34,10 +35,6 @@ class Molecule;
 inline constexpr char graphicsMoleculeSnapshotMimeType[] =
     "application/x-brisvane-graphics-molecule-snapshot";
 
-/// Model (x, y) shown at (x·scale, −y·scale); an absent position stays absent.
-corvane::XYCoordinate modelToSceneCoordinate(const corvane::XYCoordinate& point, double scale);
-/// Item point (u, v) as the model point (u / scale, −v / scale).
-QPointF sceneToModelCoordinate(const QPointF& point, double scale);
 /// The scene bond length that shows the molecule's bonds at bondLength.
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength);
 

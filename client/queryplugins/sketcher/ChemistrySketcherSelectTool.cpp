@@ -192,11 +192,11 @@ void ChemistrySketcherSelectTool::selectInsideLasso(bool keepSelection)
         if (!(child->flags() & QGraphicsItem::ItemIsSelectable) ||
             !path.contains(child->sceneBoundingRect().center()))
             continue;
-        if (auto* atom = dynamic_cast<GraphicsAtom*>(child))
+        if (auto* atom = qgraphicsitem_cast<GraphicsAtom*>(child))
             atoms.append(atom);
-        else if (auto* bond = dynamic_cast<GraphicsBond*>(child))
+        else if (auto* bond = qgraphicsitem_cast<GraphicsBond*>(child))
             bonds.append(bond);
-        else if (auto* linker = dynamic_cast<GraphicsLinker*>(child))
+        else if (auto* linker = qgraphicsitem_cast<GraphicsLinker*>(child))
             linkers.append(linker);
     }
     for (GraphicsAtom* atom : atoms)

@@ -54,11 +54,6 @@ TemplateRing templateRing(int kind)
 constexpr double variableRingTurn = 30.0;
 constexpr double variableRingStep = 22.5;
 
-bool isHydrogenItem(const GraphicsAtom* atom)
-{
-    return atom && atom->atom() && atom->atom()->atomicNumber() == 1;
-}
-
 QPixmap iconPixmap(const QPixmap& rendered)
 {
     QPixmap pixmap = rendered;
@@ -210,7 +205,7 @@ void ChemistrySketcherTemplateTool::mouseMoveEvent(QMouseEvent* event)
     const QList<GraphicsAtom*> candidates =
         collidingAtomsOf(nonHydrogenAtoms(m_preview->atoms()), scene, 1);
     for (GraphicsAtom* atom : scene->atoms())
-        atom->setHighlighted(candidates.contains(atom) && !isHydrogenItem(atom), 1);
+        atom->setHighlighted(candidates.contains(atom) && !isHydrogenAtomItem(atom), 1);
 }
 
 void ChemistrySketcherTemplateTool::leaveEvent(QEvent*)
@@ -307,10 +302,10 @@ void ChemistrySketcherTemplateTool::placeTemplate()
     QList<GraphicsAtom*> fusionTargets;
     QPointF offset;
     for (GraphicsAtom* atom : added) {
-        if (gone.count(atom) || isHydrogenItem(atom))
+        if (gone.count(atom) || isHydrogenAtomItem(atom))
             continue;
         GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-        if (!target || isHydrogenItem(target))
+        if (!target || isHydrogenAtomItem(target))
             continue;
         for (GraphicsAtom* hydrogen : target->neighboursOfElement(1))
             scene->removeAtom(hydrogen);

@@ -4,10 +4,10 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
-#include "sketcher/SketcherItemHelpers.h"
 
 #include <QFont>
 #include <QGraphicsScene>

@@ -6,6 +6,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
+#include "canvas/ItemHelpers.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "sketcher/AtomConstraintDialog.h"
@@ -16,7 +17,6 @@
 #include "sketcher/DialogPlacement.h"
 #include "sketcher/EditConstraintsDialog.h"
 #include "sketcher/ElementSelectionWidget.h"
-#include "sketcher/SketcherItemHelpers.h"
 #include "utilsqt/DialogHelpers.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // and the aromatic upkeep of query bonds.
 
 #include "canvas/ChemicalDiagramSettings.h"
-#include "sketcher/SketcherItemHelpers.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QList>
 #include <QString>
@@ -20,9 +20,6 @@ class GraphicsMolecule;
 QList<GraphicsAtom*> selectedAtomItems(const ChemicalDiagramWidget* view);
 QList<GraphicsBond*> selectedBondItems(const ChemicalDiagramWidget* view);
 QList<GraphicsLinker*> selectedLinkerItems(const ChemicalDiagramWidget* view);
-
-/// Bond-item annotation: double bonds holding true match unspecified cis/trans.
-inline const QString matchUnspecifiedCisTransKey = QStringLiteral("MatchUnspecifiedCisTrans");
 
 /// Default settings without stereo display, bond length 38, thinner lines, a 15 px label font.
 ChemicalDiagramSettings querySketcherSettings();

@@ -8,7 +8,6 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Molecule.h"
 #include "molfiles/OEMoleculeBridge.h"
-#include "sketcher/SketcherItemHelpers.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -31,11 +30,6 @@ bool joinsSameAtoms(const GraphicsBond* a, const GraphicsBond* b)
 }
 
 } // namespace
-
-bool isHydrogenAtomItem(const GraphicsAtom* atom)
-{
-    return atom && atom->atom() && atom->atom()->atomicNumber() == 1;
-}
 
 GraphicsBond* bondWithoutAtomAt(const ChemicalDiagramWidget* view, const QPoint& viewPoint)
 {

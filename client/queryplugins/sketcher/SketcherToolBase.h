@@ -5,6 +5,7 @@
 // tool cursors.
 
 #include "canvas/ChemistrySketcherTool.h"
+#include "canvas/ItemHelpers.h"
 
 #include <QCursor>
 #include <QList>
@@ -56,7 +57,6 @@ QList<GraphicsAtom*> nonHydrogenAtoms(const QList<GraphicsAtom*>& atoms);
 void syncHydrogens(GraphicsAtom* atom, boost::shared_ptr<corvane::Molecule> molecule = {});
 
 bool isAnyAtomItem(const GraphicsAtom* atom);
-bool isHydrogenAtomItem(const GraphicsAtom* atom);
 /// The bond at the viewport point when no atom is there, else null.
 GraphicsBond* bondWithoutAtomAt(const ChemicalDiagramWidget* view, const QPoint& viewPoint);
 bool bondTouchesTerminalAnyAtom(const GraphicsBond* bond);

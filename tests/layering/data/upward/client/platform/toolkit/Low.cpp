@@ -1,0 +1,2 @@
+#include "chemistry/Atom.h"
+#include "smiles/Reader.h"

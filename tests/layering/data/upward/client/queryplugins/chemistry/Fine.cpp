@@ -1,0 +1,2 @@
+#include "chemistry/Elements.h"
+#include "toolkit/Molecule.h"

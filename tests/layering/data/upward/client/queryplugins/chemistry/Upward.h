@@ -1,0 +1,2 @@
+#include "sketcher/SketcherToolBase.h"
+#include "chemistry/Atom.h"

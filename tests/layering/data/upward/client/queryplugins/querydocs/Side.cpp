@@ -1,0 +1,2 @@
+#include "canvas/GraphicsAtom.h"
+#include "utilsqt/FileDialogs.h"

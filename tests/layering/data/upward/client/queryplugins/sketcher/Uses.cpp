@@ -1,0 +1,3 @@
+#include "canvas/GraphicsAtom.h"
+#include "querydocs/Query.h"
+#include "utilsqt/FileDialogs.h"

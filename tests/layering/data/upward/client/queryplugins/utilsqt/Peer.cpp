@@ -1,0 +1,1 @@
+#include "querydocs/Query.h"
