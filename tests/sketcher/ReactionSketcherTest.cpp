@@ -352,8 +352,8 @@ TEST_F(ReactionSketcherSession, FailedReadsSayWhyAndKeepTheDrawing)
              chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
          },
          QStringLiteral("Paste RXN Failed"),
-         QStringLiteral("The RXN string could not be converted to a reaction : Invalid "
-                        "specification for reactant 0")},
+         QStringLiteral("The RXN string could not be converted to a reaction : "
+                        "Invalid specification for reactant 0")},
         {"clipboard text no RXN",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("CCO"));
