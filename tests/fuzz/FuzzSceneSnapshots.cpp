@@ -9,6 +9,7 @@
 // text (kind letter, then the text, so that archive tokens are what gets mutated) or a record
 // count (n, the count's field, four bytes of value), placed in a fixture snapshot.
 
+#include "FuzzCanvasSupport.h"
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
 #include "chemistry/ArchivePointerOwnership.h"
@@ -24,16 +25,12 @@
 
 #include <QDataStream>
 #include <QFont>
-#include <QGuiApplication>
 #include <QIODevice>
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace fuzz;
 
@@ -48,23 +45,6 @@ QByteArray encoded(const SceneSnapshotRecords& records)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     encodeSceneSnapshot(stream, records);
     return bytes;
-}
-
-std::vector<std::string> fixtureSnapshots()
-{
-    std::vector<std::string> snapshots;
-    const std::filesystem::path folder =
-        std::filesystem::path(VARNEX_FUZZ_DATA) / "canvas/data/snapshots";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        snapshots.push_back(bytes.str());
-    }
-    std::sort(snapshots.begin(), snapshots.end());
-    if (snapshots.empty())
-        fail("no snapshot fixtures in " + folder.string());
-    return snapshots;
 }
 
 /// The fixture whose records every field edit goes into.
@@ -289,12 +269,7 @@ void readSnapshot(const std::string& input)
 
 int main(int argc, char** argv)
 {
-    // Fonts made without an application have no family, which Qt cannot write.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int arguments = 1;
-    char name[] = "fuzz_scene_snapshots";
-    char* applicationArguments[] = {name, nullptr};
-    QGuiApplication application(arguments, applicationArguments);
+    startGuiApplication("fuzz_scene_snapshots");
 
     Reader reader;
     reader.name = "scene_snapshots";

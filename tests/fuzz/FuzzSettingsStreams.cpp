@@ -3,6 +3,7 @@
 // settings as they were, with a reason; an accepted one is written again, read again and written
 // once more to the same bytes, so that every value the reader accepts is one the writer writes.
 
+#include "FuzzCanvasSupport.h"
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
 
@@ -10,13 +11,9 @@
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
 #include <QDataStream>
-#include <QGuiApplication>
 #include <QIODevice>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace fuzz;
 
@@ -59,13 +56,7 @@ std::string olderBlock(qint32 version)
 std::vector<std::string> fixtureBlocks()
 {
     std::vector<std::string> blocks;
-    const std::filesystem::path folder =
-        std::filesystem::path(VARNEX_FUZZ_DATA) / "canvas/data/snapshots";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        const std::string snapshot = bytes.str();
+    for (const std::string& snapshot : fixtureSnapshots()) {
         SceneSnapshotRecords records;
         if (decodeSceneSnapshot(QByteArray(snapshot.data(), qsizetype(snapshot.size())), records))
             blocks.push_back(text(records.settings));
@@ -104,11 +95,7 @@ void readSettings(const std::string& input)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int arguments = 1;
-    char name[] = "fuzz_settings_streams";
-    char* applicationArguments[] = {name, nullptr};
-    QGuiApplication application(arguments, applicationArguments);
+    startGuiApplication("fuzz_settings_streams");
 
     Reader reader;
     reader.name = "settings_streams";
