@@ -1,4 +1,5 @@
 #include "query/QueryStorage.h"
+#include "../ArchiveText.h"
 #include "chemistry/ArchivePointerOwnership.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -44,15 +45,7 @@ std::string fixture(const std::string& name)
     return text.str();
 }
 
-template <class T> std::string saveText(const T& object)
-{
-    std::ostringstream out;
-    {
-        boost::archive::text_oarchive archive(out);
-        archive << object;
-    }
-    return out.str();
-}
+using varnextest::saveText;
 
 template <class T> T loadText(const std::string& text)
 {

@@ -1,6 +1,7 @@
 // Archive texts from outside that are refused part way: every object read before the refusal is
 // freed. Its own executable, so that no leak suppression of another test hides a leak here.
 
+#include "../ArchiveText.h"
 #include "MoleculeFromSmiles.h"
 
 #include "chemistry/ArchivePointerOwnership.h"
@@ -25,15 +26,7 @@ namespace {
 constexpr auto C = static_cast<corvane::ElementType>(6);
 constexpr auto N = static_cast<corvane::ElementType>(7);
 
-template <class T> std::string saveText(const T& object)
-{
-    std::ostringstream out;
-    {
-        boost::archive::text_oarchive archive(out);
-        archive << object;
-    }
-    return out.str();
-}
+using varnextest::saveText;
 
 /// The archive form of a molecule snapshot: the kind, then the molecule.
 [[maybe_unused]] std::string moleculeSnapshot(const corvane::Molecule& molecule)

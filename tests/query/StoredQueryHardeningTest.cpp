@@ -2,6 +2,7 @@
 // constraints containing themselves, operator lists of the wrong length, list counts far beyond
 // the text. And every query our writers store loads back through the checked archive.
 
+#include "../ArchiveText.h"
 #include "MoleculeFromSmiles.h"
 
 #include "chemistry/ByteStream.h"
@@ -32,15 +33,7 @@ namespace {
 constexpr auto C = static_cast<corvane::ElementType>(6);
 constexpr auto N = static_cast<corvane::ElementType>(7);
 
-template <class T> std::string saveText(const T& object)
-{
-    std::ostringstream out;
-    {
-        boost::archive::text_oarchive archive(out);
-        archive << object;
-    }
-    return out.str();
-}
+using varnextest::saveText;
 
 /// The message the load through the checked archive fails with; empty when it loads.
 template <class T> std::string loadFailure(const std::string& text)

@@ -1,0 +1,22 @@
+#pragma once
+
+// The Boost text-archive form of an object, as the stores write it, for tests that load it back.
+
+#include <boost/archive/text_oarchive.hpp>
+
+#include <sstream>
+#include <string>
+
+namespace varnextest {
+
+template <class T> std::string saveText(const T& object)
+{
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << object;
+    }
+    return out.str();
+}
+
+} // namespace varnextest
