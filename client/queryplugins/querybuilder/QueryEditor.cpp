@@ -58,6 +58,13 @@ void QueryEditor::requestCommit()
         m_commitHandler();
 }
 
+void QueryEditor::writeFieldType(CorvaneQuery::FieldType fieldType)
+{
+    m_criterion->setFieldType(fieldType);
+    if (m_criterionWrittenHandler)
+        m_criterionWrittenHandler();
+}
+
 void QueryEditor::fillOperatorBox(QComboBox* box,
                                   const QList<CorvaneQuery::OperatorChoice>& choices) const
 {

@@ -33,6 +33,12 @@ public:
     /// Called when Enter in a complete value field finishes the edit (the view closes the
     /// editor); none by default.
     void setCommitHandler(std::function<void()> handler) { m_commitHandler = std::move(handler); }
+    /// Called after the editor writes into its criterion outside saveQuery (the structure
+    /// editor's input method sets the field type at once); none by default.
+    void setCriterionWrittenHandler(std::function<void()> handler)
+    {
+        m_criterionWrittenHandler = std::move(handler);
+    }
 
 public slots:
     virtual void saveQuery() = 0;
@@ -47,6 +53,8 @@ protected:
     virtual void commitField(QWidget* field);
     /// The edit is finished: runs the commit handler.
     void requestCommit();
+    /// Sets the criterion's field type at once and runs the criterion-written handler.
+    void writeFieldType(CorvaneQuery::FieldType fieldType);
 
     /// Fills an operator box with the labels of the choices, each keeping its code as user data,
     /// and selects the entry of the criterion's operator (the first entry when none has it).
@@ -72,6 +80,7 @@ private:
 
     CorvaneQuery::QueryItem* m_criterion = nullptr;
     std::function<void()> m_commitHandler;
+    std::function<void()> m_criterionWrittenHandler;
 };
 
 /// The settings of the current data source that the criterion editors need; makes the editor of
