@@ -447,10 +447,9 @@ QSizeF QueryLabelItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) co
 
 CompositeQueryWidget::CompositeQueryWidget(const QueryItem* criterion, int index,
                                            QueryDisplayScene* scene)
-    : QGraphicsWidget(), m_index(index), m_scene(scene)
+    : QGraphicsWidget(), m_criterion(criterion ? *criterion : QueryItem()), m_index(index),
+      m_scene(scene)
 {
-    if (criterion)
-        m_criterion.emplace(*criterion);
     m_signaller = new QueryItemSignaller(this);
     connect(m_signaller, &QueryItemSignaller::editQueryItemSignal, this,
             &CompositeQueryWidget::compositeQueryEdited);
@@ -480,9 +479,9 @@ void CompositeQueryWidget::buildRows()
 
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical);
     rows->setContentsMargins(6, 6, 0, 6);
-    const int count = m_criterion ? int(m_criterion->subItems().size()) : 0;
-    for (int s = 0; s < count; ++s) {
-        const QueryItem* alternative = &m_criterion->subItems().at(s);
+    const QList<QueryItem>& alternatives = m_criterion.subItems();
+    for (int s = 0; s < alternatives.size(); ++s) {
+        const QueryItem* alternative = &alternatives.at(s);
         if (s > 0)
             rows->addItem(new QueryLabelItem(tr("OR")));
         if (s == m_editedSubIndex && m_scene) {

@@ -185,10 +185,7 @@ public:
                          QueryDisplayScene* scene);
 
     int type() const override { return Type; }
-    const CorvaneQuery::QueryItem* criterion() const
-    {
-        return m_criterion ? &*m_criterion : nullptr;
-    }
+    const CorvaneQuery::QueryItem* criterion() const { return &m_criterion; }
     int index() const { return m_index; }
     int editedSubIndex() const { return m_editedSubIndex; }
     bool isDropHighlighted() const { return m_dropHighlight; }
@@ -212,7 +209,7 @@ public slots:
 private:
     void buildRows();
 
-    std::optional<const CorvaneQuery::QueryItem> m_criterion;
+    const CorvaneQuery::QueryItem m_criterion;
     bool m_dropHighlight = false;
     int m_index = 0;
     QueryItemSignaller* m_signaller = nullptr;
