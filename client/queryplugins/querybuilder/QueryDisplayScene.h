@@ -64,7 +64,6 @@ public:
     int editSubIndex() const { return m_editSubIndex; }
     QueryItemSignaller* signaller() const { return m_signaller; }
     QGraphicsWidget* container() const { return m_container; }
-    const CorvaneQuery::CriteriaList& criteriaList() const { return m_criteria; }
 
     /// The editor of the edited criterion (or alternative) in a proxy widget below parent, its
     /// saves written back into the list; none when its field type has no editor.
