@@ -420,6 +420,8 @@ TEST_F(CriteriaViewTest, InputMethodOfAnOpenStructureEditorReachesTheListAtOnce)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->criterion()->fieldType(), PREDEFINED);
         EXPECT_EQ(child<QStackedWidget>(editor, "Stack")->currentIndex(), 2);
+        widgettest::saveScreenshot(
+            &window, QStringLiteral("criteria_view_library_%1.png").arg(QLatin1String(each.name)));
         const QList<QueryItem> criteria = display->criteria();
         const QueryItem& saved = criteria.first().fieldType() == COMPOSITE
                                      ? criteria.first().subItems()[1]
