@@ -64,22 +64,28 @@ QList<QGraphicsLayoutItem*> layoutEntries(QueryDisplayScene* scene)
     return entries;
 }
 
+namespace {
+
+/// The layout entries of one kind, in order.
+template <typename Entry> QList<Entry*> entriesOf(QueryDisplayScene* scene)
+{
+    QList<Entry*> found;
+    for (QGraphicsLayoutItem* entry : layoutEntries(scene))
+        if (auto* wanted = dynamic_cast<Entry*>(entry))
+            found.append(wanted);
+    return found;
+}
+
+} // namespace
+
 QList<QueryGraphicsItem*> rows(QueryDisplayScene* scene)
 {
-    QList<QueryGraphicsItem*> found;
-    for (QGraphicsLayoutItem* entry : layoutEntries(scene))
-        if (auto* row = dynamic_cast<QueryGraphicsItem*>(entry))
-            found.append(row);
-    return found;
+    return entriesOf<QueryGraphicsItem>(scene);
 }
 
 QList<CompositeQueryWidget*> blocks(QueryDisplayScene* scene)
 {
-    QList<CompositeQueryWidget*> found;
-    for (QGraphicsLayoutItem* entry : layoutEntries(scene))
-        if (auto* block = dynamic_cast<CompositeQueryWidget*>(entry))
-            found.append(block);
-    return found;
+    return entriesOf<CompositeQueryWidget>(scene);
 }
 
 QWidget* openEditor(QueryDisplayScene* scene)

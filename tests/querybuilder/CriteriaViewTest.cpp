@@ -1,5 +1,6 @@
 #include "CriteriaTestSupport.h"
 #include "QueryBuilderTestSupport.h"
+#include "SmartsHierarchyTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsMolecule.h"
@@ -19,6 +20,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <cstdint>
@@ -43,6 +46,21 @@ void editNumber(QWidget* editor, const QString& label, const QString& value)
     typeInto(child<QLineEdit>(editor, "valueEdit"), value);
 }
 
+ChemicalDiagramWidget* moleculeDiagram(StructureQueryWidget* editor)
+{
+    return child<ChemistrySketcherWidget>(editor, "Sketcher")->diagramWidget();
+}
+
+/// Pastes the text into the diagram with Ctrl+V; how many structures were laid out for it.
+std::uint64_t pasteInto(ChemicalDiagramWidget* diagram, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    diagram->setFocus();
+    const std::uint64_t before = toolkit::depictionCount();
+    QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
+    return toolkit::depictionCount() - before;
+}
+
 } // namespace
 
 class CriteriaViewTest : public CriteriaWindow
@@ -60,6 +78,16 @@ protected:
         return nullptr;
     }
     void openRow(const QString& field) { click(view(), rowPoint(view(), rowNamed(field))); }
+    /// Shows the one structure criterion and opens its row; the editor that opens.
+    StructureQueryWidget* openStructure(const QueryItem& item)
+    {
+        display->setCriteria({item});
+        settle();
+        openRow(item.field());
+        auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    }
 };
 
 TEST_F(CriteriaViewTest, DropsAtTopBottomBetweenAndOntoRows)
@@ -318,19 +346,10 @@ TEST_F(CriteriaViewTest, LargePastedStructureIsLaidOutOnceAndRepaintsFromItsPict
     for (int i = 0; i < 222; ++i)
         smiles += QStringLiteral("c1ccc(cc1)C(=O)N");
     smiles += QLatin1Char('C');
-    display->setCriteria({criterion(STRUCTURE, "Structure", EQ, {"C"})});
-    settle();
-
-    openRow("Structure");
-    auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+    StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", EQ, {"C"}));
     ASSERT_NE(editor, nullptr);
-    ChemicalDiagramWidget* diagram =
-        child<ChemistrySketcherWidget>(editor, "Sketcher")->diagramWidget();
-    QGuiApplication::clipboard()->setText(smiles);
-    diagram->setFocus();
-    const std::uint64_t beforePaste = toolkit::depictionCount();
-    QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(toolkit::depictionCount() - beforePaste, 1u) << "the paste lays out once";
+    ChemicalDiagramWidget* diagram = moleculeDiagram(editor);
+    EXPECT_EQ(pasteInto(diagram, smiles), 1u) << "the paste lays out once";
     ASSERT_NE(diagram->graphicsMolecule(), nullptr);
     EXPECT_GE(diagram->graphicsMolecule()->atoms().size(), 1999);
 
@@ -358,20 +377,55 @@ TEST_F(CriteriaViewTest, StructureTooLargeToShowIsRefusedOnPaste)
 {
     // 2,001 carbons: one more than is read for showing.
     const QString chain(2001, QLatin1Char('C'));
-    display->setCriteria({criterion(STRUCTURE, "Structure", EQ, {"CCO"})});
-    settle();
-    openRow("Structure");
-    auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+    StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", EQ, {"CCO"}));
     ASSERT_NE(editor, nullptr);
-    ChemicalDiagramWidget* diagram =
-        child<ChemistrySketcherWidget>(editor, "Sketcher")->diagramWidget();
+    ChemicalDiagramWidget* diagram = moleculeDiagram(editor);
     ASSERT_NE(diagram->graphicsMolecule(), nullptr);
     const qsizetype drawn = diagram->graphicsMolecule()->atoms().size();
-    QGuiApplication::clipboard()->setText(chain);
-    diagram->setFocus();
-    const std::uint64_t before = toolkit::depictionCount();
-    QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(toolkit::depictionCount(), before) << "nothing is laid out";
+    EXPECT_EQ(pasteInto(diagram, chain), 0u) << "nothing is laid out";
     ASSERT_NE(diagram->graphicsMolecule(), nullptr);
     EXPECT_EQ(diagram->graphicsMolecule()->atoms().size(), drawn) << "the drawing is kept";
+}
+
+TEST_F(CriteriaViewTest, InputMethodOfAnOpenStructureEditorReachesTheListAtOnce)
+{
+    const hierarchytest::HierarchyFolder folder;
+    folder.write("groups.json", hierarchytest::sampleHierarchy());
+    display->setSmartsEnabled(true);
+    QueryItem alternatives = criterion(STRUCTURE, "Structure", IN, {"c1ccccc1"});
+    alternatives.addSubItem("Fragments", STRUCTURE, {});
+    struct Case
+    {
+        const char* name;
+        QueryItem item;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"criterion", criterion(STRUCTURE, "Structure", IN, {"c1ccccc1"}), "Structure"},
+        {"alternative", alternatives, "Fragments"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        display->setCriteria({each.item});
+        settle();
+        openRow(each.field);
+        auto* editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+        ASSERT_NE(editor, nullptr);
+        auto* library = child<QRadioButton>(editor, "libraryRadioButton");
+        ASSERT_TRUE(library->isEnabled());
+        QTest::mouseClick(library, Qt::LeftButton, {}, QPoint(6, library->height() / 2));
+
+        // Reopened from the stored criterion without a save: the library choice is kept.
+        display->setSupportedOperators({});
+        editor = qobject_cast<StructureQueryWidget*>(openEditor(scene()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->criterion()->fieldType(), PREDEFINED);
+        EXPECT_EQ(child<QStackedWidget>(editor, "Stack")->currentIndex(), 2);
+        widgettest::saveScreenshot(
+            &window, QStringLiteral("criteria_view_library_%1.png").arg(QLatin1String(each.name)));
+        const QList<QueryItem> criteria = display->criteria();
+        const QueryItem& saved = criteria.first().fieldType() == COMPOSITE
+                                     ? criteria.first().subItems()[1]
+                                     : criteria.first();
+        EXPECT_EQ(saved.fieldType(), PREDEFINED);
+    }
 }

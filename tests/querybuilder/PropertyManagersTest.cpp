@@ -25,6 +25,21 @@ namespace {
 const QString assays = QStringLiteral("<r><property type=\"number\">IC50</property>"
                                       "<property type=\"number\">Ki</property></r>");
 
+/// The registry and assay sources, added to a manager in that order.
+struct TwoSources
+{
+    explicit TwoSources(PropertyManager& manager)
+    {
+        registry.loadPropertyDetailsXml(propertysamples::registry());
+        assayModel.loadPropertyDetailsXml(assays);
+        manager.addSource("Registry", &registry);
+        manager.addSource("Assays", &assayModel);
+    }
+
+    PropertySearchModel registry;
+    PropertySearchModel assayModel;
+};
+
 } // namespace
 
 /// Both forms behave alike except where noted; each test runs on both.
@@ -115,12 +130,7 @@ TEST_P(PropertyManagerTest, ShowSelectionsReachesSourcesAddedBeforeNotAfter)
 TEST(PropertyStackWidgetForm, ComboAboveOnePagePerSource)
 {
     PropertyStackWidget manager;
-    PropertySearchModel registry;
-    registry.loadPropertyDetailsXml(propertysamples::registry());
-    PropertySearchModel assayModel;
-    assayModel.loadPropertyDetailsXml(assays);
-    manager.addSource("Registry", &registry);
-    manager.addSource("Assays", &assayModel);
+    TwoSources sources(manager);
     EXPECT_EQ(child<QLabel>(&manager, "label")->text(), "Data source:");
     EXPECT_EQ(manager.propertyStack()->count(), 2);
     EXPECT_NE(child<QWidget>(&manager, "page"), nullptr);
@@ -143,12 +153,7 @@ TEST(PropertyStackWidgetForm, ComboAboveOnePagePerSource)
 TEST(PropertyTabWidgetForm, OneTabPerSource)
 {
     PropertyTabWidget manager;
-    PropertySearchModel registry;
-    registry.loadPropertyDetailsXml(propertysamples::registry());
-    PropertySearchModel assayModel;
-    assayModel.loadPropertyDetailsXml(assays);
-    manager.addSource("Registry", &registry);
-    manager.addSource("Assays", &assayModel);
+    TwoSources sources(manager);
     EXPECT_EQ(manager.tabWidget()->count(), 2);
     EXPECT_EQ(manager.tabWidget()->tabText(1), "Assays");
     manager.resize(320, 420);

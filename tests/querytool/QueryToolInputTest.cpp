@@ -3,14 +3,13 @@
 // replaced unasked, and the preview says how many rows the query found.
 
 #include "../querybuilder/CriteriaTestSupport.h"
-#include "../querybuilder/PropertyDetailsSamples.h"
 #include "../querydocs/widgets/WidgetTestSupport.h"
+#include "QueryToolTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsMolecule.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructureQueryWidget.h"
-#include "querydocs/QueryXml.h"
 #include "querydocs/widgets/SavedQueryDisplayWidget.h"
 #include "querytool/PreviewDialog.h"
 #include "querytool/QueryTool.h"
@@ -26,41 +25,15 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 using namespace widgettest;
-using CorvaneQuery::Query;
 using CorvaneQuery::QueryItem;
+using namespace querytooltest;
 
 namespace {
-
-struct Message
-{
-    QString title;
-    QString text;
-};
-
-QueryItem criterion(const QString& field, CorvaneQuery::FieldType type,
-                    CorvaneQuery::QueryOperator queryOperator, const QVariantList& values)
-{
-    QueryItem item(type);
-    item.setField(field);
-    item.setQueryOperator(queryOperator);
-    item.setValues(values);
-    return item;
-}
-
-QString queryXml(const QList<QueryItem>& criteria, const QString& notes = {})
-{
-    Query query;
-    query.setDataSource(QStringLiteral("Registry"));
-    query.setCriteria(criteria);
-    query.setNotes(notes);
-    return CorvaneQuery::QueryXmlWriter(&query).toXml();
-}
 
 QString firstValue(const QueryItem& item)
 {
@@ -69,21 +42,17 @@ QString firstValue(const QueryItem& item)
 
 /// The query window on a SMARTS source, shown, with its message and question boxes recorded and
 /// the number of previews sent to the script counted.
-class QueryToolSession : public ::testing::Test
+class QueryToolSession : public querytooltest::QueryToolFixture
 {
 protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        tool.setMessageHandler(
-            [this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text) {
-                messages.append({title, text});
-            });
+        QueryToolFixture::SetUp();
         tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
-            questions.append({title, text});
+            questions.append({QMessageBox::Question, title, text});
             return answers.isEmpty() ? false : answers.takeFirst();
         });
-        tool.loadSourceDetails("Registry", propertysamples::registry(), false, true);
         QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool,
                          [this](const QString&) { ++previews; });
         tool.resize(1100, 700);
@@ -148,8 +117,6 @@ protected:
         return child<QDialogButtonBox>(&tool, "buttonBox")->button(QDialogButtonBox::Ok);
     }
 
-    QueryTool tool;
-    QList<Message> messages;
     QList<Message> questions;
     QList<bool> answers;
     int previews = 0;
@@ -159,7 +126,8 @@ protected:
 
 TEST_F(QueryToolSession, NumberFieldsKeepWhatIsTypedAndIncompleteCriteriaAreRefused)
 {
-    tool.loadQuery(queryXml({criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"})}));
+    tool.loadQuery(
+        queryXml("Registry", {criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"})}));
     QSignalSpy finished(&tool, &QDialog::finished);
 
     // A comma is never read as a group separator: the field keeps "3,5" and says it is no number.
@@ -240,8 +208,8 @@ TEST_F(QueryToolSession, NumberFieldsKeepWhatIsTypedAndIncompleteCriteriaAreRefu
 
 TEST_F(QueryToolSession, AnEmptyStructureIsRefusedWhereItIsShown)
 {
-    tool.loadQuery(
-        queryXml({criterion("Structure", CorvaneQuery::STRUCTURE, CorvaneQuery::IN, {""})}));
+    tool.loadQuery(queryXml(
+        "Registry", {criterion("Structure", CorvaneQuery::STRUCTURE, CorvaneQuery::IN, {""})}));
     criteriatest::settle();
     EXPECT_EQ(criteriatest::rows(scene())[0]->problem(), "no structure is drawn");
     QTest::mouseClick(button("previewButton"), Qt::LeftButton);
@@ -255,6 +223,7 @@ TEST_F(QueryToolSession, AnEmptyStructureIsRefusedWhereItIsShown)
 TEST_F(QueryToolSession, EscapeAndEnterInsideEditorsNeverCloseTheWindow)
 {
     tool.loadQuery(queryXml(
+        "Registry",
         {criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"}),
          criterion("Structure", CorvaneQuery::STRUCTURE, CorvaneQuery::IN, {"c1ccccc1"})}));
     QSignalSpy finished(&tool, &QDialog::finished);
@@ -343,30 +312,17 @@ TEST_F(QueryToolSession, PreviewSaysHowManyRowsTheQueryFound)
 }
 
 /// The window's own save dialog and import on a real query folder.
-class SavedQuerySession : public QueryToolSession
+class SavedQuerySession : public QueryToolSession, protected querytooltest::QueryFolder
 {
 protected:
     void SetUp() override
     {
         QueryToolSession::SetUp();
-        ASSERT_TRUE(root.isValid());
-        QDir(root.path()).mkpath("team");
-        write("team/a.xml", queryXml({cLogP}, "kept"));
+        ASSERT_TRUE(isValid());
+        makeFolder("team");
+        write("team/a.xml", queryXml("Registry", {cLogP}, "kept"));
         tool.setQueryDirectories({path("team")});
     }
-
-    void write(const QString& relative, const QString& text)
-    {
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-    QByteArray read(const QString& relative) const
-    {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QString path(const QString& relative) const { return QDir(root.path()).filePath(relative); }
 
     /// Presses Save and types the name into the dialog that opens, then presses its Save.
     void saveAs(const QString& name)
@@ -397,7 +353,6 @@ protected:
     }
 
     const QueryItem cLogP = criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"});
-    QTemporaryDir root;
 };
 
 TEST_F(SavedQuerySession, AnExistingQueryIsReplacedOnlyWhenTheUserSaysSo)
@@ -445,7 +400,7 @@ TEST_F(SavedQuerySession, SavedQueriesStayInTheQueryFolderUnderTheirWholeName)
 
 TEST_F(SavedQuerySession, ImportingAFileThatIsNoQuerySaysWhy)
 {
-    tool.loadQuery(queryXml({cLogP}, "as it was"));
+    tool.loadQuery(queryXml("Registry", {cLogP}, "as it was"));
     const QString before = tool.currentQuery();
     write("notes.xml", "<html><body>meeting notes</body></html>");
     write("plain.xml", "not xml at all");

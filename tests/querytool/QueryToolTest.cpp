@@ -1,5 +1,5 @@
-#include "../querybuilder/PropertyDetailsSamples.h"
 #include "../querydocs/widgets/WidgetTestSupport.h"
+#include "QueryToolTestSupport.h"
 
 #include "querybuilder/AggregateSelector.h"
 #include "querybuilder/OptionsWidget.h"
@@ -29,7 +29,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -39,18 +38,12 @@
 using namespace widgettest;
 using CorvaneQuery::Query;
 using CorvaneQuery::QueryItem;
+using namespace querytooltest;
 
 namespace {
 
 const QString assays = QStringLiteral("<properties><property type=\"number\">IC50</property>"
                                       "<property type=\"text\">Target</property></properties>");
-
-struct Message
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 Query parsed(const QString& xml)
 {
@@ -59,28 +52,6 @@ Query parsed(const QString& xml)
     CorvaneQuery::readQueryXml(status, xml, query);
     EXPECT_FALSE(status.hasError()) << status.errorMessage().toStdString();
     return query;
-}
-
-QueryItem criterion(const QString& field, CorvaneQuery::FieldType type,
-                    CorvaneQuery::QueryOperator queryOperator, const QVariantList& values)
-{
-    QueryItem item(type);
-    item.setField(field);
-    item.setQueryOperator(queryOperator);
-    item.setValues(values);
-    return item;
-}
-
-QString queryXml(const QString& source, const QList<QueryItem>& criteria, const QString& notes = {},
-                 const QString& aggregator = {})
-{
-    Query query;
-    query.setDataSource(source);
-    query.setCriteria(criteria);
-    query.setNotes(notes);
-    query.setAggregator(aggregator);
-    CorvaneQuery::QueryXmlWriter writer(&query);
-    return writer.toXml();
 }
 
 QStringList fields(const QList<QueryItem>& criteria)
@@ -106,18 +77,9 @@ QModelIndex findProperty(const QAbstractItemModel* model, const QString& name,
 
 /// A query window over the registry source (and optionally an assay source), shown, with its
 /// message boxes recorded.
-class QueryToolTest : public ::testing::Test
+class QueryToolTest : public querytooltest::QueryToolFixture
 {
 protected:
-    void SetUp() override
-    {
-        tool.setMessageHandler(
-            [this](QMessageBox::Icon icon, QWidget*, const QString& title, const QString& text) {
-                messages.append({icon, title, text});
-            });
-        tool.loadSourceDetails("Registry", propertysamples::registry(), false, true);
-    }
-
     void showTool()
     {
         tool.show();
@@ -155,9 +117,6 @@ protected:
     }
 
     template <typename Widget> Widget* form(const char* name) { return child<Widget>(&tool, name); }
-
-    QueryTool tool;
-    QList<Message> messages;
 };
 
 } // namespace
@@ -437,15 +396,15 @@ TEST_F(QueryToolTest, PreviewShowsTheRowsTheCallableHandsBack)
 }
 
 /// Query folders on disk with the window's file dialogs answered by the test.
-class QueryFoldersTest : public QueryToolTest
+class QueryFoldersTest : public QueryToolTest, protected querytooltest::QueryFolder
 {
 protected:
     void SetUp() override
     {
         QueryToolTest::SetUp();
-        ASSERT_TRUE(root.isValid());
-        QDir(root.path()).mkpath("team");
-        QDir(root.path()).mkpath("mine");
+        ASSERT_TRUE(isValid());
+        makeFolder("team");
+        makeFolder("mine");
         write("team/a.xml", queryXml("Registry", {cLogP}, "lipophilic"));
         write("team/b.xml", "this is not xml");
         write("team/c.txt", queryXml("Registry", {}));
@@ -468,19 +427,6 @@ protected:
             return true;
         });
     }
-
-    void write(const QString& relative, const QString& text)
-    {
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-    QString read(const QString& relative)
-    {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QString path(const QString& relative) const { return QDir(root.path()).filePath(relative); }
 
     QTreeWidget* tree() { return child<QTreeWidget>(tool.savedQueryWidget(), "queryTree"); }
     /// Folder name, then its queries' names.
@@ -511,7 +457,6 @@ protected:
     }
 
     const QueryItem cLogP = criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"});
-    QTemporaryDir root;
     QStringList answers;
     QStringList questions;
     QString saveStart;
@@ -537,7 +482,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     answers = {path("team/result")};
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(saveStart, path("team"));
-    EXPECT_EQ(parsed(read("team/result.xml")).notes(), "saved from the window");
+    EXPECT_EQ(parsed(readText("team/result.xml")).notes(), "saved from the window");
     EXPECT_EQ(listed(), (QStringList{"team:", "a", "my", "result", "mine:", "No queries found"}));
     EXPECT_FALSE(deleteButton->isEnabled());
     answers = {path("mine/upper.XML")};
@@ -550,7 +495,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     answers = {path("team/a.xml")};
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(questions, (QStringList{"Save Query"}));
-    EXPECT_TRUE(parsed(read("team/a.xml")).criteria().isEmpty());
+    EXPECT_TRUE(parsed(readText("team/a.xml")).criteria().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 
     // Import reads a file from anywhere; a cancelled chooser does nothing.
@@ -592,7 +537,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
 TEST_F(QueryFoldersTest, FailedSaveWarnsAndKeepsWhatWasThere)
 {
     tool.setQueryDirectories({path("team")});
-    QDir(root.path()).mkpath("team/folder.xml/inside");
+    makeFolder("team/folder.xml/inside");
     // A folder outside the query folders is refused before anything is written.
     const std::pair<QString, QString> cases[] = {
         {path("nowhere/new.xml"), "A query is saved in a query folder"},

@@ -2,7 +2,6 @@
 
 #include "querybuilder/QueryEditor.h"
 
-class QComboBox;
 class QListWidget;
 
 namespace QueryDisplay {
@@ -20,7 +19,6 @@ public slots:
     void saveQuery() override;
 
 private:
-    QComboBox* m_operatorComboBox = nullptr;
     QListWidget* m_listWidget = nullptr;
 };
 

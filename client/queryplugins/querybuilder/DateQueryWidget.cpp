@@ -1,9 +1,9 @@
 #include "querybuilder/DateQueryWidget.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace QueryDisplay {
@@ -27,19 +27,18 @@ void showStoredDate(QDateEdit* edit, const QVariant& value)
 DateQueryWidget::DateQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
-    setUpForm(QStringLiteral("DateQueryWidget"), 400, 52);
-    m_operatorComboBox = setUpSingleRow([this](QHBoxLayout* row) {
-        m_dateEdit = createDateEdit("dateEdit");
-        row->addWidget(m_dateEdit);
-        m_andLabel = new QLabel(tr("and"), this);
-        m_andLabel->setObjectName(QStringLiteral("andLabel"));
-        row->addWidget(m_andLabel);
-        m_secondDateEdit = createDateEdit("secondDateEdit");
-        row->addWidget(m_secondDateEdit);
-    });
+    setUpOperatorRow(QStringLiteral("DateQueryWidget"), {400, 52}, InputPlace::OnTheRow,
+                     dateOperatorChoices(), [this](QBoxLayout* row) {
+                         m_dateEdit = createDateEdit("dateEdit");
+                         row->addWidget(m_dateEdit);
+                         m_andLabel = new QLabel(tr("and"), this);
+                         m_andLabel->setObjectName(QStringLiteral("andLabel"));
+                         row->addWidget(m_andLabel);
+                         m_secondDateEdit = createDateEdit("secondDateEdit");
+                         row->addWidget(m_secondDateEdit);
+                     });
 
-    fillOperatorBox(m_operatorComboBox, dateOperatorChoices());
-    compChanged(m_operatorComboBox->currentIndex());
+    compChanged(operatorBox()->currentIndex());
     const QVariantList values = criterion->values();
     if (!values.isEmpty()) {
         showStoredDate(m_dateEdit, values.at(0));
@@ -47,8 +46,7 @@ DateQueryWidget::DateQueryWidget(QueryItem* criterion, QWidget* parent)
     }
     if (values.size() >= 2)
         showStoredDate(m_secondDateEdit, values.at(1));
-    connect(m_operatorComboBox, &QComboBox::currentIndexChanged, this,
-            &DateQueryWidget::compChanged);
+    connect(operatorBox(), &QComboBox::currentIndexChanged, this, &DateQueryWidget::compChanged);
 }
 
 QDateEdit* DateQueryWidget::createDateEdit(const char* name)
@@ -62,14 +60,14 @@ QDateEdit* DateQueryWidget::createDateEdit(const char* name)
 
 void DateQueryWidget::compChanged(int index)
 {
-    const bool range = operatorOfEntry(m_operatorComboBox, index) == BETWEEN;
+    const bool range = operatorOfEntry(operatorBox(), index) == BETWEEN;
     m_andLabel->setVisible(range);
     m_secondDateEdit->setVisible(range);
 }
 
 void DateQueryWidget::saveQuery()
 {
-    criterion()->setQueryOperator(currentOperator(m_operatorComboBox));
+    criterion()->setQueryOperator(currentOperator());
     QVariantList values{m_dateEdit->date().toString(dateFormat)};
     if (!m_secondDateEdit->isHidden())
         values.append(m_secondDateEdit->date().toString(dateFormat));

@@ -2,7 +2,6 @@
 
 #include "querybuilder/QueryEditor.h"
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 
@@ -30,7 +29,6 @@ protected:
 private:
     QDateEdit* createDateEdit(const char* name);
 
-    QComboBox* m_operatorComboBox = nullptr;
     QDateEdit* m_dateEdit = nullptr;
     QLabel* m_andLabel = nullptr;
     QDateEdit* m_secondDateEdit = nullptr;

@@ -2,8 +2,8 @@
 
 #include "querydocs/CriterionCheck.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
@@ -50,26 +50,24 @@ void markField(QLineEdit* edit, const QString& problem)
 NumberQueryWidget::NumberQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
-    setUpForm(QStringLiteral("NumberQueryWidget"), 400, 47);
-    m_operatorComboBox = setUpSingleRow([this](QHBoxLayout* row) {
-        m_valueEdit = createNumberEdit(this, "valueEdit");
-        row->addWidget(m_valueEdit);
-        m_andLabel = new QLabel(tr("and"), this);
-        m_andLabel->setObjectName(QStringLiteral("andLabel"));
-        row->addWidget(m_andLabel);
-        m_rangeEdit = createNumberEdit(this, "rangeEdit");
-        row->addWidget(m_rangeEdit);
-    });
+    setUpOperatorRow(QStringLiteral("NumberQueryWidget"), {400, 47}, InputPlace::OnTheRow,
+                     numberOperatorChoices(), [this](QBoxLayout* row) {
+                         m_valueEdit = createNumberEdit(this, "valueEdit");
+                         row->addWidget(m_valueEdit);
+                         m_andLabel = new QLabel(tr("and"), this);
+                         m_andLabel->setObjectName(QStringLiteral("andLabel"));
+                         row->addWidget(m_andLabel);
+                         m_rangeEdit = createNumberEdit(this, "rangeEdit");
+                         row->addWidget(m_rangeEdit);
+                     });
 
-    fillOperatorBox(m_operatorComboBox, numberOperatorChoices());
-    showFieldsFor(currentOperator(m_operatorComboBox));
+    showFieldsFor(currentOperator());
     const QVariantList values = criterion->values();
     m_valueEdit->setText(values.isEmpty() ? QStringLiteral("0.0") : values.at(0).toString());
     if (values.size() >= 2)
         m_rangeEdit->setText(values.at(1).toString());
     markFields();
-    connect(m_operatorComboBox, &QComboBox::currentIndexChanged, this,
-            &NumberQueryWidget::compChanged);
+    connect(operatorBox(), &QComboBox::currentIndexChanged, this, &NumberQueryWidget::compChanged);
     connect(m_valueEdit, &QLineEdit::textChanged, this, &NumberQueryWidget::markFields);
     connect(m_rangeEdit, &QLineEdit::textChanged, this, &NumberQueryWidget::markFields);
 }
@@ -84,14 +82,14 @@ void NumberQueryWidget::showFieldsFor(QueryOperator queryOperator)
 
 void NumberQueryWidget::compChanged(int index)
 {
-    showFieldsFor(operatorOfEntry(m_operatorComboBox, index));
+    showFieldsFor(operatorOfEntry(operatorBox(), index));
     markFields();
 }
 
 QString NumberQueryWidget::fieldProblem() const
 {
     QueryItem shown(NUMBER);
-    shown.setQueryOperator(currentOperator(m_operatorComboBox));
+    shown.setQueryOperator(currentOperator());
     QVariantList values{m_valueEdit->text()};
     if (!m_rangeEdit->isHidden())
         values.append(m_rangeEdit->text());
@@ -102,7 +100,7 @@ QString NumberQueryWidget::fieldProblem() const
 
 void NumberQueryWidget::markFields()
 {
-    const QueryOperator queryOperator = currentOperator(m_operatorComboBox);
+    const QueryOperator queryOperator = currentOperator();
     if (queryOperator == EXISTS || queryOperator == NOT_EXISTS) {
         markField(m_valueEdit, {});
         markField(m_rangeEdit, {});
@@ -142,7 +140,7 @@ void NumberQueryWidget::commitField(QWidget* field)
 
 void NumberQueryWidget::saveQuery()
 {
-    criterion()->setQueryOperator(currentOperator(m_operatorComboBox));
+    criterion()->setQueryOperator(currentOperator());
     QVariantList values{m_valueEdit->text()};
     if (!m_rangeEdit->isHidden())
         values.append(m_rangeEdit->text());

@@ -2,7 +2,6 @@
 
 #include "querybuilder/QueryEditor.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -34,7 +33,6 @@ private:
     /// Marks each shown field that does not hold a usable number, with the reason as tool tip.
     void markFields();
 
-    QComboBox* m_operatorComboBox = nullptr;
     QLineEdit* m_valueEdit = nullptr;
     QLabel* m_andLabel = nullptr;
     QLineEdit* m_rangeEdit = nullptr;

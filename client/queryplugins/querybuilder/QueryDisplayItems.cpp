@@ -219,9 +219,11 @@ QPixmap criterionPicture(const StructureDrawing& drawing, const QRectF& rect,
                                  QIcon::Off);
 }
 
-QueryGraphicsItem::QueryGraphicsItem(QueryItem* criterion, int index, QGraphicsItem* parent)
-    : QGraphicsLayoutItem(), QGraphicsItem(parent), m_criterion(criterion), m_index(index)
+QueryGraphicsItem::QueryGraphicsItem(const QueryItem* criterion, int index, QGraphicsItem* parent)
+    : QGraphicsLayoutItem(), QGraphicsItem(parent), m_index(index)
 {
+    if (criterion)
+        m_criterion.emplace(*criterion);
     // Rows are made anew after every change of the list, so the check is made once here.
     if (m_criterion && m_criterion->fieldType() != CorvaneQuery::COMPOSITE) {
         if (const auto found = CorvaneQuery::criterionProblem(*m_criterion))
@@ -380,9 +382,8 @@ void QueryGraphicsItem::dropProperty(const QString& name, const QString& typeTex
             block->dropProperty(name, typeText, choices);
         return;
     }
-    if (m_criterion)
-        m_criterion->addSubItem(name, CorvaneQuery::fieldTypeFromString(typeText.toUpper()),
-                                choices);
+    if (m_signaller)
+        emit m_signaller->dropPropertySignal(m_index, name, typeText, choices);
 }
 
 DropZoneGraphicsItem::DropZoneGraphicsItem(QGraphicsItem* parent)
@@ -444,9 +445,10 @@ QSizeF QueryLabelItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) co
     return markerSizeHint(which, constraint);
 }
 
-CompositeQueryWidget::CompositeQueryWidget(QueryItem* criterion, int index,
+CompositeQueryWidget::CompositeQueryWidget(const QueryItem* criterion, int index,
                                            QueryDisplayScene* scene)
-    : QGraphicsWidget(), m_criterion(criterion), m_index(index), m_scene(scene)
+    : QGraphicsWidget(), m_criterion(criterion ? *criterion : QueryItem()), m_index(index),
+      m_scene(scene)
 {
     m_signaller = new QueryItemSignaller(this);
     connect(m_signaller, &QueryItemSignaller::editQueryItemSignal, this,
@@ -477,22 +479,15 @@ void CompositeQueryWidget::buildRows()
 
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical);
     rows->setContentsMargins(6, 6, 0, 6);
-    const int count = m_criterion ? int(m_criterion->subItems().size()) : 0;
-    for (int s = 0; s < count; ++s) {
-        QueryItem* alternative = m_criterion->subItemAt(s);
+    const QList<QueryItem>& alternatives = m_criterion.subItems();
+    for (int s = 0; s < alternatives.size(); ++s) {
+        const QueryItem* alternative = &alternatives.at(s);
         if (s > 0)
             rows->addItem(new QueryLabelItem(tr("OR")));
         if (s == m_editedSubIndex && m_scene) {
-            const QueryEditorFactory factory(m_scene->smartsEnabled(),
-                                             m_scene->structureQueryOutput(),
-                                             m_scene->supportedOperators());
-            if (QueryEditor* editor = factory.createQueryEditor(alternative)) {
-                rows->addItem(createEditorProxy(editor, m_signaller, this));
-                editor->setCommitHandler([scene = QPointer<QueryDisplayScene>(m_scene)] {
-                    if (scene)
-                        scene->closeEditor();
-                });
-            }
+            // The scene holds the copy the editor writes into and takes it back at each save.
+            if (QGraphicsProxyWidget* proxy = m_scene->createEditor(m_signaller, this))
+                rows->addItem(proxy);
             continue;
         }
         auto* row = new QueryGraphicsItem(alternative, s, this);
@@ -526,9 +521,8 @@ void CompositeQueryWidget::setDropHighlight(bool on)
 void CompositeQueryWidget::dropProperty(const QString& name, const QString& typeText,
                                         const QStringList& choices)
 {
-    if (m_criterion)
-        m_criterion->addSubItem(name, CorvaneQuery::fieldTypeFromString(typeText.toUpper()),
-                                choices);
+    if (m_scene)
+        m_scene->addAlternative(m_index, name, typeText, choices);
 }
 
 void CompositeQueryWidget::compositeQueryEdited(int subindex)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QGraphicsProxyWidget;
 class StructureDrawing;
@@ -43,7 +44,8 @@ namespace QueryDisplay {
 /// The drop target behind a scene item, or null.
 DropTarget* dropTargetOf(QGraphicsItem* item);
 
-/// Relays the rows' edit and delete requests, and the view's save request to the open editor.
+/// Relays the rows' edit, delete and drop requests, and the view's save request to the open
+/// editor.
 class QueryItemSignaller : public QObject
 {
     Q_OBJECT
@@ -55,9 +57,13 @@ signals:
     void editQueryItemSignal(int index);
     void deleteQueryItemSignal(int index);
     void saveQuerySignal();
+    /// A property dropped onto the row of criterion index, to become its alternative.
+    void dropPropertySignal(int index, const QString& name, const QString& typeText,
+                            const QStringList& choices);
 };
 
-/// One criterion as a line of text (with a picture for structures) and a delete button.
+/// One criterion as a line of text (with a picture for structures) and a delete button. The row
+/// shows a copy of its criterion and sends its requests, by index, through its signaller.
 class QueryGraphicsItem : public QGraphicsLayoutItem, public QGraphicsItem, public DropTarget
 {
 public:
@@ -66,11 +72,14 @@ public:
         Type = UserType + 301
     };
 
-    QueryGraphicsItem(CorvaneQuery::QueryItem* criterion, int index,
+    QueryGraphicsItem(const CorvaneQuery::QueryItem* criterion, int index,
                       QGraphicsItem* parent = nullptr);
 
     int type() const override { return Type; }
-    CorvaneQuery::QueryItem* criterion() const { return m_criterion; }
+    const CorvaneQuery::QueryItem* criterion() const
+    {
+        return m_criterion ? &*m_criterion : nullptr;
+    }
     int index() const { return m_index; }
     bool isHovered() const { return m_hover; }
     bool isDropHighlighted() const { return m_dropHighlight; }
@@ -107,7 +116,7 @@ private:
     /// Makes the structure picture for the current geometry when its text or size changed.
     void updateStructurePicture();
 
-    CorvaneQuery::QueryItem* m_criterion = nullptr;
+    std::optional<const CorvaneQuery::QueryItem> m_criterion;
     bool m_dropHighlight = false;
     bool m_alternativeRow = false;
     int m_index = 0;
@@ -160,7 +169,7 @@ private:
 };
 
 /// A COMPOSITE criterion: its alternatives as rows (one may be open in its editor) with "OR"
-/// between them.
+/// between them. The block shows a copy of its criterion; drops and the editor go to its scene.
 class CompositeQueryWidget : public QGraphicsWidget, public DropTarget
 {
     Q_OBJECT
@@ -172,10 +181,11 @@ public:
         Type = UserType + 303
     };
 
-    CompositeQueryWidget(CorvaneQuery::QueryItem* criterion, int index, QueryDisplayScene* scene);
+    CompositeQueryWidget(const CorvaneQuery::QueryItem* criterion, int index,
+                         QueryDisplayScene* scene);
 
     int type() const override { return Type; }
-    CorvaneQuery::QueryItem* criterion() const { return m_criterion; }
+    const CorvaneQuery::QueryItem* criterion() const { return &m_criterion; }
     int index() const { return m_index; }
     int editedSubIndex() const { return m_editedSubIndex; }
     bool isDropHighlighted() const { return m_dropHighlight; }
@@ -199,7 +209,7 @@ public slots:
 private:
     void buildRows();
 
-    CorvaneQuery::QueryItem* m_criterion = nullptr;
+    const CorvaneQuery::QueryItem m_criterion;
     bool m_dropHighlight = false;
     int m_index = 0;
     QueryItemSignaller* m_signaller = nullptr;

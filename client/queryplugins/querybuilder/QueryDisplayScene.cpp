@@ -21,23 +21,10 @@
 
 namespace QueryDisplay {
 
+using CorvaneQuery::CriteriaChange;
 using CorvaneQuery::QueryItem;
 
 namespace {
-
-/// A copy that shares no list storage with the original, so that pointers into one never
-/// reach the other.
-QList<QueryItem> unsharedCopy(const QList<QueryItem>& items)
-{
-    QList<QueryItem> copy;
-    copy.reserve(items.size());
-    for (const QueryItem& item : items) {
-        QueryItem own = item;
-        own.setSubItems(unsharedCopy(item.subItems()));
-        copy.append(own);
-    }
-    return copy;
-}
 
 bool isText(const QVariant& value)
 {
@@ -82,6 +69,13 @@ QueryDisplayScene::QueryDisplayScene(QObject* parent) : QGraphicsScene(parent)
             &QueryDisplayScene::editQueryItem);
     connect(m_signaller, &QueryItemSignaller::deleteQueryItemSignal, this,
             &QueryDisplayScene::deleteQueryItem);
+    connect(m_signaller, &QueryItemSignaller::dropPropertySignal, this,
+            &QueryDisplayScene::addAlternative);
+    m_criteria.addObserver([this](const CriteriaChange& change) {
+        // An edited criterion written back is on show already, in its editor.
+        if (change.kind != CriteriaChange::Stored)
+            rebuild(false);
+    });
     createContainer();
     addItem(m_container);
 }
@@ -97,15 +91,14 @@ QueryDisplayScene::~QueryDisplayScene()
 QList<QueryItem> QueryDisplayScene::criteria()
 {
     emitSave();
-    return unsharedCopy(m_criteria);
+    return m_criteria.items();
 }
 
 void QueryDisplayScene::setCriteria(const QList<QueryItem>& criteria)
 {
-    m_criteria = unsharedCopy(criteria);
     m_editIndex = -1;
     m_editSubIndex = -1;
-    rebuild(false);
+    m_criteria.setItems(criteria);
 }
 
 void QueryDisplayScene::setSupportedOperators(const std::vector<int>& supportedOperators)
@@ -117,6 +110,35 @@ void QueryDisplayScene::setSupportedOperators(const std::vector<int>& supportedO
 void QueryDisplayScene::emitSave()
 {
     emit m_signaller->saveQuerySignal();
+    storeEdited();
+}
+
+void QueryDisplayScene::storeEdited()
+{
+    if (m_editing)
+        m_criteria.store(m_editedIndex, m_editedSubIndex, m_edited);
+}
+
+QGraphicsProxyWidget* QueryDisplayScene::createEditor(QueryItemSignaller* signaller,
+                                                      QGraphicsItem* parent)
+{
+    if (!m_editing)
+        return nullptr;
+    const QueryEditorFactory factory(m_smartsEnabled, m_structureQueryOutput, m_supportedOperators);
+    QueryEditor* editor = factory.createQueryEditor(&m_edited);
+    if (!editor)
+        return nullptr;
+    QGraphicsProxyWidget* proxy = createEditorProxy(editor, signaller, parent);
+    const QPointer<QueryDisplayScene> scene(this);
+    editor->setCommitHandler([scene] {
+        if (scene)
+            scene->closeEditor();
+    });
+    editor->setCriterionWrittenHandler([scene] {
+        if (scene)
+            scene->storeEdited();
+    });
+    return proxy;
 }
 
 void QueryDisplayScene::createContainer()
@@ -166,6 +188,8 @@ void QueryDisplayScene::rebuild(bool save)
     if (save)
         emitSave();
     retireItems();
+    ++m_rebuilds;
+    takeEditedCopy();
 
     if (m_criteria.isEmpty()) {
         auto* hint = new QGraphicsTextItem(tr("Drag properties here to start building a query"));
@@ -182,9 +206,8 @@ void QueryDisplayScene::rebuild(bool save)
     layout->setContentsMargins(6, 6, 6, 100);
     layout->setSpacing(3);
 
-    const QueryEditorFactory factory(m_smartsEnabled, m_structureQueryOutput, m_supportedOperators);
     for (int i = 0; i < m_criteria.size(); ++i) {
-        QueryItem* criterion = &m_criteria[i];
+        const QueryItem* criterion = m_criteria.find(i);
         if (criterion->fieldType() == CorvaneQuery::COMPOSITE) {
             auto* block = new CompositeQueryWidget(criterion, i, this);
             if (i == m_editIndex && m_editSubIndex != -1) {
@@ -199,12 +222,7 @@ void QueryDisplayScene::rebuild(bool save)
                     &CompositeQueryWidget::saveQuerySlot, Qt::DirectConnection);
             layout->addItem(block);
         } else if (i == m_editIndex) {
-            if (QueryEditor* editor = factory.createQueryEditor(criterion)) {
-                QGraphicsProxyWidget* proxy = createEditorProxy(editor, m_signaller, nullptr);
-                editor->setCommitHandler([scene = QPointer<QueryDisplayScene>(this)] {
-                    if (scene)
-                        scene->closeEditor();
-                });
+            if (QGraphicsProxyWidget* proxy = createEditor(m_signaller, nullptr)) {
                 addItem(proxy);
                 layout->addItem(proxy);
             }
@@ -221,6 +239,20 @@ void QueryDisplayScene::rebuild(bool save)
     m_container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addItem(m_container);
     fitToView();
+}
+
+void QueryDisplayScene::takeEditedCopy()
+{
+    // A plain criterion is edited itself, a composite one in the alternative chosen.
+    const QueryItem* edited = m_criteria.find(m_editIndex);
+    m_editedIndex = m_editIndex;
+    m_editedSubIndex = -1;
+    if (edited && edited->fieldType() == CorvaneQuery::COMPOSITE) {
+        m_editedSubIndex = m_editSubIndex;
+        edited = m_editSubIndex == -1 ? nullptr : m_criteria.find(m_editIndex, m_editSubIndex);
+    }
+    m_editing = edited != nullptr;
+    m_edited = edited ? *edited : QueryItem();
 }
 
 void QueryDisplayScene::fitToView()
@@ -347,6 +379,8 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
     }
 
     emitSave();
+    m_editIndex = -1;
+    const int rebuilds = m_rebuilds;
     const CorvaneQuery::FieldType fieldType =
         CorvaneQuery::fieldTypeFromString(dropped->typeText.toUpper());
     if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
@@ -357,15 +391,13 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         criterion.setField(dropped->name);
         if (!dropped->choices.isEmpty())
             criterion.setChoices(dropped->choices);
-        if (index < m_criteria.size())
-            m_criteria.insert(index, criterion);
-        else
-            m_criteria.append(criterion);
+        m_criteria.insert(index, criterion);
     }
 
     emit itemDropped(dropped->name);
-    m_editIndex = -1;
-    rebuild(false);
+    // The list's change rebuilt the scene; a target that took nothing still closes the editor.
+    if (m_rebuilds == rebuilds)
+        rebuild(false);
     event->acceptProposedAction();
     m_dragTarget = nullptr;
 }
@@ -380,10 +412,9 @@ void QueryDisplayScene::editQueryItem(int queryIndex)
 void QueryDisplayScene::deleteQueryItem(int queryIndex)
 {
     emitSave();
-    if (queryIndex >= 0 && queryIndex < m_criteria.size())
-        m_criteria.removeAt(queryIndex);
     m_editIndex = -1;
-    rebuild(false);
+    if (!m_criteria.remove(queryIndex))
+        rebuild(false);
 }
 
 void QueryDisplayScene::editCompositeQueryItem(int queryIndex, int subindex)
@@ -397,10 +428,16 @@ void QueryDisplayScene::deleteCompositeQueryItem(int queryIndex, int subindex)
 {
     // Saved first like any other change of the list, so an open editor keeps its edits.
     emitSave();
-    if (queryIndex >= 0 && queryIndex < m_criteria.size())
-        m_criteria[queryIndex].removeSubItem(subindex);
     m_editIndex = -1;
-    rebuild(false);
+    if (!m_criteria.removeAlternative(queryIndex, subindex))
+        rebuild(false);
+}
+
+void QueryDisplayScene::addAlternative(int queryIndex, const QString& name, const QString& typeText,
+                                       const QStringList& choices)
+{
+    m_criteria.addAlternative(queryIndex, name,
+                              CorvaneQuery::fieldTypeFromString(typeText.toUpper()), choices);
 }
 
 void QueryDisplayScene::closeEditor()

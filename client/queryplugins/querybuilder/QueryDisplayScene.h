@@ -1,5 +1,6 @@
 #pragma once
 
+#include "querydocs/CriteriaList.h"
 #include "querydocs/Query.h"
 
 #include <QGraphicsScene>
@@ -14,6 +15,7 @@
 
 class QGraphicsItem;
 class QGraphicsObject;
+class QGraphicsProxyWidget;
 class QGraphicsWidget;
 class QMimeData;
 
@@ -36,7 +38,8 @@ class QueryGraphicsItem;
 class QueryItemSignaller;
 
 /// Holds the criteria and shows each as a row, a composite block or the open editor; the whole
-/// scene is rebuilt from the list after every change.
+/// scene is rebuilt from the list after every change of it. The open editor works on a copy of
+/// its criterion, which goes back into the list at every save request.
 class QueryDisplayScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -62,6 +65,10 @@ public:
     QueryItemSignaller* signaller() const { return m_signaller; }
     QGraphicsWidget* container() const { return m_container; }
 
+    /// The editor of the edited criterion (or alternative) in a proxy widget below parent, its
+    /// saves written back into the list; none when its field type has no editor.
+    QGraphicsProxyWidget* createEditor(QueryItemSignaller* signaller, QGraphicsItem* parent);
+
     /// Recreates every row and editor from the list; with save, the open editor saves first.
     void rebuild(bool save);
     /// Keeps the container as wide as the first view's viewport and the scene at least as tall.
@@ -79,6 +86,9 @@ public slots:
     void deleteCompositeQueryItem(int queryIndex, int subindex);
     /// The open editor saves and its criterion is shown as a row again.
     void closeEditor();
+    /// The dropped property becomes an alternative of criterion queryIndex.
+    void addAlternative(int queryIndex, const QString& name, const QString& typeText,
+                        const QStringList& choices);
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -96,10 +106,22 @@ private:
     /// current event is handled: requests arrive from inside their own mouse handlers.
     void retireItems();
     QGraphicsItem* topmostItemAt(const QPointF& scenePosition) const;
+    /// The open editor writes its copy, and the copy goes back into the list.
     void emitSave();
+    void storeEdited();
+    /// Copies the criterion (or alternative) that the rebuild shows in an editor.
+    void takeEditedCopy();
 
     QList<QPointer<QGraphicsObject>> m_retired;
-    QList<CorvaneQuery::QueryItem> m_criteria;
+    CorvaneQuery::CriteriaList m_criteria;
+    /// The copy the open editor writes into, taken from the list at every rebuild.
+    CorvaneQuery::QueryItem m_edited;
+    bool m_editing = false;
+    /// Where m_edited goes back, fixed at the rebuild that made the editor (the edit positions
+    /// move on before the save of a rebuild); the subindex -1 for a plain criterion.
+    int m_editedIndex = -1;
+    int m_editedSubIndex = -1;
+    int m_rebuilds = 0;
     QGraphicsWidget* m_container = nullptr;
     DropZoneGraphicsItem* m_dropZone = nullptr;
     QGraphicsItem* m_dragTarget = nullptr;

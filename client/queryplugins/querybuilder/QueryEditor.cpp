@@ -58,13 +58,21 @@ void QueryEditor::requestCommit()
         m_commitHandler();
 }
 
-void QueryEditor::fillOperatorBox(QComboBox* box,
-                                  const QList<CorvaneQuery::OperatorChoice>& choices) const
+void QueryEditor::writeFieldType(CorvaneQuery::FieldType fieldType)
+{
+    m_criterion->setFieldType(fieldType);
+    if (m_criterionWrittenHandler)
+        m_criterionWrittenHandler();
+}
+
+void QueryEditor::fillOperatorBox(const QList<CorvaneQuery::OperatorChoice>& choices)
 {
     for (const CorvaneQuery::OperatorChoice& choice : choices)
-        box->addItem(choice.label, int(choice.queryOperator));
-    const int entry = box->findData(int(m_criterion->queryOperator()));
-    box->setCurrentIndex(entry >= 0 ? entry : 0);
+        m_operatorBox->addItem(choice.label, int(choice.queryOperator));
+    if (choices.isEmpty())
+        return;
+    const int entry = m_operatorBox->findData(int(m_criterion->queryOperator()));
+    m_operatorBox->setCurrentIndex(entry >= 0 ? entry : 0);
 }
 
 QueryOperator QueryEditor::operatorOfEntry(const QComboBox* box, int entry)
@@ -77,72 +85,56 @@ QueryOperator QueryEditor::currentOperator(const QComboBox* box)
     return operatorOfEntry(box, box->currentIndex());
 }
 
-QLineEdit* QueryEditor::createPropertyEdit(bool showsName)
-{
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("propertyEdit"));
-    edit->setReadOnly(true);
-    if (showsName)
-        edit->setText(m_criterion->field());
-    return edit;
-}
-
-namespace {
-
-QHBoxLayout* newRowLayout()
-{
-    auto* row = new QHBoxLayout();
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    return row;
-}
-
-} // namespace
-
-QComboBox* QueryEditor::setUpSingleRow(const std::function<void(QHBoxLayout*)>& addInputs)
-{
-    auto* line = new QVBoxLayout(this);
-    line->setObjectName(QStringLiteral("verticalLayout"));
-    QHBoxLayout* row = newRowLayout();
-    row->addWidget(createPropertyEdit(true));
-    QComboBox* operatorBox = createOperatorBox();
-    row->addWidget(operatorBox);
-    addInputs(row);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    line->addLayout(row);
-    return operatorBox;
-}
-
-QVBoxLayout* QueryEditor::setUpTwoColumns(QComboBox*& operatorBox, bool showsPropertyName)
-{
-    auto* columns = new QHBoxLayout(this);
-    columns->setObjectName(QStringLiteral("horizontalLayout_2"));
-    auto* left = new QVBoxLayout();
-    left->setObjectName(QStringLiteral("verticalLayout_2"));
-    QHBoxLayout* row = newRowLayout();
-    row->addWidget(createPropertyEdit(showsPropertyName));
-    operatorBox = createOperatorBox();
-    row->addWidget(operatorBox);
-    left->addLayout(row);
-    left->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    columns->addLayout(left);
-    auto* right = new QVBoxLayout();
-    right->setObjectName(QStringLiteral("verticalLayout"));
-    columns->addLayout(right);
-    return right;
-}
-
-QComboBox* QueryEditor::createOperatorBox()
-{
-    auto* box = new QComboBox(this);
-    box->setObjectName(QStringLiteral("operatorComboBox"));
-    return box;
-}
-
 void QueryEditor::setUpForm(const QString& name, int width, int height)
 {
     setObjectName(name);
     resize(width, height);
     setWindowTitle(tr("Form"));
+}
+
+void QueryEditor::setUpOperatorRow(const QString& name, QSize size, InputPlace place,
+                                   const QList<CorvaneQuery::OperatorChoice>& choices,
+                                   const std::function<void(QBoxLayout*)>& addInputs,
+                                   bool showsPropertyName)
+{
+    setUpForm(name, size.width(), size.height());
+    const bool onTheRow = place == InputPlace::OnTheRow;
+    QBoxLayout* outer = onTheRow ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                 : static_cast<QBoxLayout*>(new QHBoxLayout(this));
+    outer->setObjectName(onTheRow ? QStringLiteral("verticalLayout")
+                                  : QStringLiteral("horizontalLayout_2"));
+    QBoxLayout* rowHolder = outer;
+    if (!onTheRow) {
+        rowHolder = new QVBoxLayout();
+        rowHolder->setObjectName(QStringLiteral("verticalLayout_2"));
+    }
+
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* propertyEdit = new QLineEdit(this);
+    propertyEdit->setObjectName(QStringLiteral("propertyEdit"));
+    propertyEdit->setReadOnly(true);
+    if (showsPropertyName)
+        propertyEdit->setText(m_criterion->field());
+    row->addWidget(propertyEdit);
+    m_operatorBox = new QComboBox(this);
+    m_operatorBox->setObjectName(QStringLiteral("operatorComboBox"));
+    row->addWidget(m_operatorBox);
+
+    if (onTheRow) {
+        addInputs(row);
+        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        outer->addLayout(row);
+    } else {
+        rowHolder->addLayout(row);
+        rowHolder->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        outer->addLayout(rowHolder);
+        auto* inputs = new QVBoxLayout();
+        inputs->setObjectName(QStringLiteral("verticalLayout"));
+        outer->addLayout(inputs);
+        addInputs(inputs);
+    }
+    fillOperatorBox(choices);
 }
 
 QueryEditorFactory::QueryEditorFactory(bool smartsEnabled, const QString& structureQueryOutput,

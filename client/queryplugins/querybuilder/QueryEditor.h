@@ -4,6 +4,7 @@
 #include "querydocs/Query.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -11,12 +12,10 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
-class QHBoxLayout;
 class QKeyEvent;
-class QLineEdit;
 class QMouseEvent;
-class QVBoxLayout;
 
 namespace QueryDisplay {
 
@@ -33,6 +32,12 @@ public:
     /// Called when Enter in a complete value field finishes the edit (the view closes the
     /// editor); none by default.
     void setCommitHandler(std::function<void()> handler) { m_commitHandler = std::move(handler); }
+    /// Called after the editor writes into its criterion outside saveQuery (the structure
+    /// editor's input method sets the field type at once); none by default.
+    void setCriterionWrittenHandler(std::function<void()> handler)
+    {
+        m_criterionWrittenHandler = std::move(handler);
+    }
 
 public slots:
     virtual void saveQuery() = 0;
@@ -47,31 +52,44 @@ protected:
     virtual void commitField(QWidget* field);
     /// The edit is finished: runs the commit handler.
     void requestCommit();
+    /// Sets the criterion's field type at once and runs the criterion-written handler.
+    void writeFieldType(CorvaneQuery::FieldType fieldType);
 
-    /// Fills an operator box with the labels of the choices, each keeping its code as user data,
-    /// and selects the entry of the criterion's operator (the first entry when none has it).
-    void fillOperatorBox(QComboBox* box, const QList<CorvaneQuery::OperatorChoice>& choices) const;
+    /// Where the four field editors put their value fields.
+    enum class InputPlace
+    {
+        /// On the property row, after the operator box, with a space taking the width left.
+        OnTheRow,
+        /// In a column to the right of the property row.
+        BesideTheRow
+    };
+    /// Builds the form the number, text, category and date editors share: object name, size
+    /// and title "Form" (setUpForm); the row "horizontalLayout" of the read-only "propertyEdit"
+    /// (blank unless showsPropertyName) and "operatorComboBox", filled from the choices with the
+    /// criterion's operator selected (an empty list leaves it empty); and the value fields that
+    /// addInputs adds. On the row, "verticalLayout" holds the row and addInputs gets the row;
+    /// beside it, "horizontalLayout_2" holds "verticalLayout_2" (the row above a stretch) and
+    /// the column "verticalLayout" that addInputs gets.
+    void setUpOperatorRow(const QString& name, QSize size, InputPlace place,
+                          const QList<CorvaneQuery::OperatorChoice>& choices,
+                          const std::function<void(QBoxLayout*)>& addInputs,
+                          bool showsPropertyName = true);
+    /// The operator box that setUpOperatorRow made; null before.
+    QComboBox* operatorBox() const { return m_operatorBox; }
+    CorvaneQuery::QueryOperator currentOperator() const { return currentOperator(m_operatorBox); }
     static CorvaneQuery::QueryOperator operatorOfEntry(const QComboBox* box, int entry);
     static CorvaneQuery::QueryOperator currentOperator(const QComboBox* box);
     void setUpForm(const QString& name, int width, int height);
-    /// Lays the editor out as one line: "verticalLayout" holding the row "horizontalLayout" of
-    /// the property field, the operator box, what addInputs puts on the row, and a space taking
-    /// the width left. Returns the operator box.
-    QComboBox* setUpSingleRow(const std::function<void(QHBoxLayout*)>& addInputs);
-    /// Lays the editor out in two columns of "horizontalLayout_2": on the left "verticalLayout_2"
-    /// with the row "horizontalLayout" of the property field (blank unless showsPropertyName)
-    /// and the operator box above a stretch; on the right the returned empty column
-    /// "verticalLayout" for the inputs.
-    QVBoxLayout* setUpTwoColumns(QComboBox*& operatorBox, bool showsPropertyName = true);
 
 private:
-    /// The read-only field "propertyEdit", showing the criterion's property name when asked.
-    QLineEdit* createPropertyEdit(bool showsName);
-    /// The empty operator box "operatorComboBox".
-    QComboBox* createOperatorBox();
+    /// Fills the operator box with the labels of the choices, each keeping its code as user
+    /// data, and selects the entry of the criterion's operator (the first entry when none has it).
+    void fillOperatorBox(const QList<CorvaneQuery::OperatorChoice>& choices);
 
     CorvaneQuery::QueryItem* m_criterion = nullptr;
+    QComboBox* m_operatorBox = nullptr;
     std::function<void()> m_commitHandler;
+    std::function<void()> m_criterionWrittenHandler;
 };
 
 /// The settings of the current data source that the criterion editors need; makes the editor of

@@ -167,19 +167,19 @@ void StructureQueryWidget::queryModeChanged(int index)
     applyPageRule(operatorOfEntry(m_modeComboBox, index));
     // The page has left the library: what is saved from now on is the drawing.
     if (criterion()->fieldType() == CorvaneQuery::PREDEFINED)
-        criterion()->setFieldType(CorvaneQuery::STRUCTURE);
+        writeFieldType(CorvaneQuery::STRUCTURE);
 }
 
 void StructureQueryWidget::switchToPredefinedSelector()
 {
     m_pages->setCurrentIndex(HierarchyPage);
-    criterion()->setFieldType(CorvaneQuery::PREDEFINED);
+    writeFieldType(CorvaneQuery::PREDEFINED);
 }
 
 void StructureQueryWidget::switchToUserDefinedSelector()
 {
     m_pages->setCurrentIndex(QueryPage);
-    criterion()->setFieldType(CorvaneQuery::STRUCTURE);
+    writeFieldType(CorvaneQuery::STRUCTURE);
 }
 
 void StructureQueryWidget::setMatchTypes(const QList<CorvaneQuery::OperatorChoice>& choices,

@@ -38,29 +38,9 @@ bool listsChoices(QueryOperator queryOperator)
 TextQueryWidget::TextQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
-    setUpForm(QStringLiteral("TextQueryWidget"), 504, 202);
-    QVBoxLayout* inputs = setUpTwoColumns(m_operatorComboBox);
-    m_singleEdit = new QLineEdit(this);
-    m_singleEdit->setObjectName(QStringLiteral("singleEdit"));
-    inputs->addWidget(m_singleEdit);
-    m_multipleEdit = new QPlainTextEdit(this);
-    m_multipleEdit->setObjectName(QStringLiteral("multipleEdit"));
-    inputs->addWidget(m_multipleEdit);
-    m_checkableListViewLayout = new QVBoxLayout();
-    m_checkableListViewLayout->setObjectName(QStringLiteral("checkableListViewLayout"));
-    m_checkableListViewFilter = new TextFilterWidget(this);
-    m_checkableListViewFilter->setObjectName(QStringLiteral("checkableListViewFilter"));
-    m_checkableListViewLayout->addWidget(m_checkableListViewFilter);
-    m_checkableListView = new QListView(this);
-    m_checkableListView->setObjectName(QStringLiteral("checkableListView"));
-    m_checkableListView->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    m_checkableListView->setResizeMode(QListView::Adjust);
-    m_checkableListViewLayout->addWidget(m_checkableListView);
-    inputs->addLayout(m_checkableListViewLayout);
-    inputs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    fillOperatorBox(m_operatorComboBox, textOperatorChoices());
-    showFieldsFor(currentOperator(m_operatorComboBox));
+    setUpOperatorRow(QStringLiteral("TextQueryWidget"), {504, 202}, InputPlace::BesideTheRow,
+                     textOperatorChoices(), [this](QBoxLayout* inputs) { addInputs(inputs); });
+    showFieldsFor(currentOperator());
     m_checkableListView->setMinimumHeight(300);
     m_checkableListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_checkableListView->setSelectionMode(QAbstractItemView::NoSelection);
@@ -107,8 +87,29 @@ TextQueryWidget::TextQueryWidget(QueryItem* criterion, QWidget* parent)
         m_multipleEdit->setPlainText(lines);
         m_singleEdit->hide();
     }
-    connect(m_operatorComboBox, &QComboBox::currentIndexChanged, this,
-            &TextQueryWidget::compChanged);
+    connect(operatorBox(), &QComboBox::currentIndexChanged, this, &TextQueryWidget::compChanged);
+}
+
+void TextQueryWidget::addInputs(QBoxLayout* inputs)
+{
+    m_singleEdit = new QLineEdit(this);
+    m_singleEdit->setObjectName(QStringLiteral("singleEdit"));
+    inputs->addWidget(m_singleEdit);
+    m_multipleEdit = new QPlainTextEdit(this);
+    m_multipleEdit->setObjectName(QStringLiteral("multipleEdit"));
+    inputs->addWidget(m_multipleEdit);
+    m_checkableListViewLayout = new QVBoxLayout();
+    m_checkableListViewLayout->setObjectName(QStringLiteral("checkableListViewLayout"));
+    m_checkableListViewFilter = new TextFilterWidget(this);
+    m_checkableListViewFilter->setObjectName(QStringLiteral("checkableListViewFilter"));
+    m_checkableListViewLayout->addWidget(m_checkableListViewFilter);
+    m_checkableListView = new QListView(this);
+    m_checkableListView->setObjectName(QStringLiteral("checkableListView"));
+    m_checkableListView->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_checkableListView->setResizeMode(QListView::Adjust);
+    m_checkableListViewLayout->addWidget(m_checkableListView);
+    inputs->addLayout(m_checkableListViewLayout);
+    inputs->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
 
 void TextQueryWidget::showList()
@@ -134,12 +135,12 @@ void TextQueryWidget::showFieldsFor(QueryOperator queryOperator)
 
 void TextQueryWidget::compChanged(int index)
 {
-    showFieldsFor(operatorOfEntry(m_operatorComboBox, index));
+    showFieldsFor(operatorOfEntry(operatorBox(), index));
 }
 
 void TextQueryWidget::handleItemChanged(QStandardItem* item)
 {
-    if (!item || !takesOneValue(currentOperator(m_operatorComboBox)))
+    if (!item || !takesOneValue(currentOperator()))
         return;
     disconnect(m_choiceModel, &QStandardItemModel::itemChanged, this,
                &TextQueryWidget::handleItemChanged);
@@ -154,7 +155,7 @@ void TextQueryWidget::handleItemChanged(QStandardItem* item)
 
 void TextQueryWidget::saveQuery()
 {
-    criterion()->setQueryOperator(currentOperator(m_operatorComboBox));
+    criterion()->setQueryOperator(currentOperator());
     QVariantList values;
     if (!m_singleEdit->isHidden()) {
         values.append(m_singleEdit->text());

@@ -2,7 +2,7 @@
 
 #include "querybuilder/QueryEditor.h"
 
-class QComboBox;
+class QBoxLayout;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -35,10 +35,11 @@ protected:
     void commitField(QWidget* field) override;
 
 private:
+    /// The single line, the multi-line field and the filterable list of choices, in the column.
+    void addInputs(QBoxLayout* inputs);
     void showFieldsFor(CorvaneQuery::QueryOperator queryOperator);
     void showList();
 
-    QComboBox* m_operatorComboBox = nullptr;
     QLineEdit* m_singleEdit = nullptr;
     QPlainTextEdit* m_multipleEdit = nullptr;
     QVBoxLayout* m_checkableListViewLayout = nullptr;
