@@ -121,6 +121,12 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
         return;
     m_movedAtoms.clear();
     deleteLasso();
+    m_cancelled = false;
+    m_selectionAtPress = diagram->scene()->selectedItems();
+    m_positionsAtPress.clear();
+    if (const GraphicsMolecule* scene = diagram->graphicsMolecule())
+        for (QGraphicsItem* child : scene->childItems())
+            m_positionsAtPress.insert(child, child->pos());
     const QPoint point = event->position().toPoint();
     GraphicsAtom* atom = diagram->atomAt(point);
     if (atom && atom->isEnabled()) {
@@ -147,7 +153,6 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
         return;
     switch (m_state) {
     case PressedOnItem:
-        diagram->takeSnapshot(1);
         m_movedAtoms = atomsToMove();
         m_state = Moving;
         break;
@@ -213,7 +218,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
 {
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = sceneMolecule(diagram);
-    if (!scene)
+    if (!scene || m_cancelled)
         return;
     const QPoint point = event->position().toPoint();
     if (GraphicsAtom* atom = diagram->atomAt(point); atom && (atom->itemFlags() & KeysEditLabel)) {
@@ -225,6 +230,8 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
+    if (!moved.isEmpty())
+        diagram->takeSnapshot(1);
     for (GraphicsAtom* atom : moved) {
         if (!scene->atoms().contains(atom))
             continue;
@@ -256,6 +263,41 @@ void ChemistrySketcherSelectTool::wheelEvent(QWheelEvent* event)
 {
     updateWheelZoom();
     rotateSelection(view(), event->angleDelta().y() > 0 ? 6.0 : -6.0);
+}
+
+void ChemistrySketcherSelectTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancelGesture();
+}
+
+void ChemistrySketcherSelectTool::cancelGesture()
+{
+    if (m_state == Idle)
+        return;
+    ChemicalDiagramWidget* diagram = view();
+    if (GraphicsMolecule* scene = sceneMolecule(diagram)) {
+        // The view's own drag moves the grabbed items on every further move.
+        if (QGraphicsItem* grabber = diagram->scene()->mouseGrabberItem())
+            grabber->ungrabMouse();
+        const QList<QGraphicsItem*> children = scene->childItems();
+        for (auto it = m_positionsAtPress.cbegin(); it != m_positionsAtPress.cend(); ++it)
+            if (children.contains(it.key()) && it.key()->pos() != it.value())
+                it.key()->setPos(it.value());
+        // Drop targets lose their mark, moved atoms the hover ring left where they were.
+        for (GraphicsAtom* atom : scene->atoms())
+            atom->setHighlighted(false, m_movedAtoms.contains(atom) ? 0 : 1);
+        diagram->scene()->clearSelection();
+        const QList<QGraphicsItem*> present = diagram->scene()->items();
+        for (QGraphicsItem* item : m_selectionAtPress)
+            if (present.contains(item))
+                item->setSelected(true);
+        diagram->viewport()->update();
+    }
+    deleteLasso();
+    m_state = Idle;
+    m_movedAtoms.clear();
+    m_cancelled = true;
 }
 
 void ChemistrySketcherSelectTool::keyReleaseEvent(QKeyEvent*)
