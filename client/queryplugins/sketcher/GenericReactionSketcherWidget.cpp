@@ -41,8 +41,6 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-#include <boost/make_shared.hpp>
-
 #include <filesystem>
 #include <sstream>
 
@@ -270,31 +268,27 @@ std::string GenericReactionSketcherWidget::currentSmirks() const
 
 void GenericReactionSketcherWidget::onSelectClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherSelectTool>(diagramWidget()));
+    installTool<ChemistrySketcherSelectTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::onDrawClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget()));
+    installTool<ChemistrySketcherDrawTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::onWedgeClicked()
 {
-    auto tool = boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget());
-    tool->setWedgeMode(true);
-    diagramWidget()->setTool(tool);
+    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
 }
 
 void GenericReactionSketcherWidget::onEraseClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherEraseTool>(diagramWidget()));
+    installTool<ChemistrySketcherEraseTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::installTemplateTool(int kind)
 {
-    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(diagramWidget());
-    tool->setTemplate(kind);
-    diagramWidget()->setTool(tool);
+    installTool<ChemistrySketcherTemplateTool>(diagramWidget())->setTemplate(kind);
 }
 
 void GenericReactionSketcherWidget::onCyclopentaneTemplateClicked()
@@ -319,12 +313,12 @@ void GenericReactionSketcherWidget::onBenzeneTemplateClicked()
 
 void GenericReactionSketcherWidget::onReactionArrowButtonClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherReactionArrowTool>(&m_controller));
+    installTool<ChemistrySketcherReactionArrowTool>(diagramWidget(), &m_controller);
 }
 
 void GenericReactionSketcherWidget::onMapperButtonClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherAtomMapTool>(&m_controller));
+    installTool<ChemistrySketcherAtomMapTool>(diagramWidget(), &m_controller);
 }
 
 // Mapping and reset.

@@ -39,8 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 
 namespace {
@@ -248,16 +246,9 @@ QWidget* QuerySketcherWidget::dialogParent()
     return m_parentlessMessageBoxes ? nullptr : this;
 }
 
-template <typename Tool> boost::shared_ptr<Tool> QuerySketcherWidget::installTool()
-{
-    auto tool = boost::make_shared<Tool>(diagramWidget());
-    diagramWidget()->setTool(tool);
-    return tool;
-}
-
 void QuerySketcherWidget::installTemplateTool(int kind)
 {
-    installTool<ChemistrySketcherTemplateTool>()->setTemplate(kind);
+    installTool<ChemistrySketcherTemplateTool>(diagramWidget())->setTemplate(kind);
 }
 
 void QuerySketcherWidget::onResetClicked()
@@ -270,28 +261,27 @@ void QuerySketcherWidget::onResetClicked()
 
 void QuerySketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>();
+    installTool<ChemistrySketcherSelectTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>();
+    installTool<ChemistrySketcherDrawTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>();
+    installTool<ChemistrySketcherEraseTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>()->setWedgeMode(true);
+    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
 }
 
 void QuerySketcherWidget::onLinkerClicked()
 {
-    ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->setTool(boost::make_shared<ChemistrySketcherLinkerTool>(diagram, true));
+    installTool<ChemistrySketcherLinkerTool>(diagramWidget(), true);
 }
 
 void QuerySketcherWidget::onCycloheptaneTemplateClicked()

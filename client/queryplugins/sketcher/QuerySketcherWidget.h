@@ -154,7 +154,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    template <typename Tool> boost::shared_ptr<Tool> installTool();
     void installTemplateTool(int kind);
     /// Paste of the text, falling back on the diagram's own paste.
     void pasteText(const std::string& text);
