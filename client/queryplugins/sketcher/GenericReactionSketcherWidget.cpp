@@ -155,6 +155,7 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
 {
     m_form->setupUi(this);
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+    m_helpText.setView(diagram);
 
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
                                     static_cast<QAbstractButton*>(m_form->drawButton),
@@ -455,30 +456,14 @@ void GenericReactionSketcherWidget::showBondContextMenu(GraphicsBond* bond)
 
 // Hover help text.
 
-QGraphicsTextItem* GenericReactionSketcherWidget::helpText()
-{
-    if (!m_helpText)
-        m_helpText = createConstraintHelpText(diagramWidget());
-    return m_helpText;
-}
-
-void GenericReactionSketcherWidget::showHelpText(const QString& text, bool highlighted)
-{
-    showConstraintHelpText(m_helpText, diagramWidget(), text, highlighted);
-}
-
 void GenericReactionSketcherWidget::showAtomConstraints(GraphicsAtom* atom, bool highlighted)
 {
-    if (!atom || !atom->queryAtom())
-        return;
-    showHelpText(highlighted ? atomConstraintHelpText(*atom->queryAtom()) : QString(), highlighted);
+    m_helpText.showFor(atom, highlighted);
 }
 
 void GenericReactionSketcherWidget::showBondConstraints(GraphicsBond* bond, bool highlighted)
 {
-    if (!bond || !bond->queryBond())
-        return;
-    showHelpText(highlighted ? bondConstraintHelpText(*bond->queryBond()) : QString(), highlighted);
+    m_helpText.showFor(bond, highlighted);
 }
 
 void GenericReactionSketcherWidget::onStructureChanged()
@@ -489,7 +474,7 @@ void GenericReactionSketcherWidget::onStructureChanged()
         showAtomConstraints(atom, true);
     } else if (GraphicsBond* bond = diagram->bondAt(point)) {
         showBondConstraints(bond, true);
-    } else if (QGraphicsTextItem* text = helpText()) {
+    } else if (QGraphicsTextItem* text = m_helpText.item()) {
         text->hide();
     }
 }
