@@ -299,9 +299,8 @@ void ChemistrySketcherWidget::onAtomContextMenuRequested(GraphicsAtom* atom)
     if (!atom || !atom->atom())
         return;
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
-    QList<GraphicsAtom*> candidates = selectedAtomItems(diagram);
-    candidates.append(atom);
-    const QList<GraphicsAtom*> kept = enhancedStereoCandidates(candidates);
+    const QList<GraphicsAtom*> kept = enhancedStereoCandidates(
+        selectedAtomItemsWith(diagram, atom, ContextItemListing::ContextItemAlways));
     if (kept.isEmpty())
         return;
 

@@ -350,18 +350,14 @@ void GenericReactionSketcherWidget::updateMapperMenuEnabledState()
 
 QList<GraphicsAtom*> GenericReactionSketcherWidget::editedAtoms() const
 {
-    QList<GraphicsAtom*> atoms = selectedAtomItems(diagramWidget());
-    if (m_contextAtom && !atoms.contains(m_contextAtom))
-        atoms.append(m_contextAtom);
-    return atoms;
+    return selectedAtomItemsWith(diagramWidget(), m_contextAtom,
+                                 ContextItemListing::ContextItemOnce);
 }
 
 QList<GraphicsBond*> GenericReactionSketcherWidget::editedBonds() const
 {
-    QList<GraphicsBond*> bonds = selectedBondItems(diagramWidget());
-    if (m_contextBond && !bonds.contains(m_contextBond))
-        bonds.append(m_contextBond);
-    return bonds;
+    return selectedBondItemsWith(diagramWidget(), m_contextBond,
+                                 ContextItemListing::ContextItemOnce);
 }
 
 void GenericReactionSketcherWidget::onEditAtomConstraints()
