@@ -196,7 +196,7 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = diagram->graphicsMolecule();
     resetDrag();
-    diagram->takeSnapshot(0);
+    m_edit.emplace(diagram);
     const QPoint point = event->position().toPoint();
     GraphicsAtom* atom = diagram->atomAt(point);
     GraphicsBond* bond = diagram->bondAt(point);
@@ -212,7 +212,7 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
             return;
         m_dragging = true;
     } else if (bond->options() & BondEditable) {
-        diagram->takeSnapshot(1);
+        m_edit->commit();
         cycleBondType(bond, m_wedgeMode);
         diagram->structureEdited();
     }
@@ -250,7 +250,8 @@ void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
         return;
     }
     GraphicsAtom* underEnd = existingAtomUnder(m_endAtom);
-    diagram->takeSnapshot(1);
+    if (m_edit)
+        m_edit->commit();
     removeTemporaryItem();
     GraphicsAtom* first = keptAtom(m_startAtom, underStart);
     GraphicsAtom* second = keptAtom(m_endAtom, underEnd);

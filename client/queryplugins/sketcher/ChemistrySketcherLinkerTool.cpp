@@ -112,7 +112,7 @@ void ChemistrySketcherLinkerTool::mousePressEvent(QMouseEvent* event)
         return;
     ChemicalDiagramWidget* diagram = view();
     resetDrag();
-    diagram->takeSnapshot(0);
+    m_edit.emplace(diagram);
     const QPoint point = event->position().toPoint();
     if (diagram->linkerAt(point))
         return;
@@ -171,7 +171,8 @@ void ChemistrySketcherLinkerTool::mouseReleaseEvent(QMouseEvent*)
             return;
         }
     }
-    diagram->takeSnapshot(1);
+    if (m_edit)
+        m_edit->commit();
     GraphicsAtom* secondEnd =
         (m_pressedBond || !m_endAtom) ? m_pressedBond->endAtom() : existingAtomUnder(m_endAtom);
     removeTemporaryItem();

@@ -120,6 +120,7 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
     if (!diagram)
         return;
     m_movedAtoms.clear();
+    m_move.reset();
     deleteLasso();
     m_cancelled = false;
     m_selectionAtPress = diagram->scene()->selectedItems();
@@ -138,7 +139,7 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
     if ((atom && atom->isEnabled()) || (bond && bond->isEnabled()) ||
         (linker && linker->isEnabled())) {
         // The view moves the items before the tool sees the first move: keep the state now.
-        diagram->takeSnapshot(0);
+        m_move.emplace(diagram);
         m_state = PressedOnItem;
     } else if (event->button() == Qt::LeftButton)
         m_state = DrawingLasso;
@@ -230,8 +231,8 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
-    if (!moved.isEmpty())
-        diagram->takeSnapshot(1);
+    if (!moved.isEmpty() && m_move)
+        m_move->commit();
     for (GraphicsAtom* atom : moved) {
         if (!scene->atoms().contains(atom))
             continue;
@@ -247,6 +248,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         scene->updateGlow();
     m_state = Idle;
     m_movedAtoms.clear();
+    m_move.reset();
 }
 
 void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
@@ -295,6 +297,7 @@ void ChemistrySketcherSelectTool::cancelGesture()
         diagram->viewport()->update();
     }
     deleteLasso();
+    m_move.reset();
     m_state = Idle;
     m_movedAtoms.clear();
     m_cancelled = true;

@@ -4,11 +4,14 @@
 // drag on an item moves the selection and merges a dropped atom into the atom it lands on, the
 // wheel turns the selected atoms and a double click on a bond changes it.
 
+#include "canvas/DiagramEdit.h"
 #include "sketcher/SketcherToolBase.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointF>
+
+#include <optional>
 
 class GraphicsAtom;
 class QGraphicsItem;
@@ -56,6 +59,8 @@ private:
     GestureState m_state = Idle;
     QGraphicsPathItem* m_lasso = nullptr;
     QList<GraphicsAtom*> m_movedAtoms;
+    /// The undo step of a move: stored at the press, pushed when atoms were moved.
+    std::optional<DiagramEdit> m_move;
     // What a cancelled gesture puts back.
     QHash<QGraphicsItem*, QPointF> m_positionsAtPress;
     QList<QGraphicsItem*> m_selectionAtPress;

@@ -5,10 +5,13 @@
 // two, a release puts the existing atoms in the places of the tool atoms that lie on them, and
 // Escape cancels the drag.
 
+#include "canvas/DiagramEdit.h"
 #include "sketcher/SketcherToolBase.h"
 
 #include <QPoint>
 #include <QPointF>
+
+#include <optional>
 
 class GraphicsAtom;
 
@@ -53,6 +56,8 @@ protected:
     /// label editable on hover again.
     static void settleEnds(GraphicsAtom* first, GraphicsAtom* second);
 
+    /// The undo step of the gesture: stored at the press, pushed once it changed the drawing.
+    std::optional<DiagramEdit> m_edit;
     bool m_dragging = false;
     GraphicsAtom* m_startAtom = nullptr;
     GraphicsAtom* m_endAtom = nullptr;
