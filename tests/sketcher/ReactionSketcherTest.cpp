@@ -495,6 +495,44 @@ TEST_F(ReactionSketcherSession, AtomMenuEditsTheAtomUnderItAndReportsTheChange)
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(ReactionSketcherSession, AtomMenuEditLeavesOutTheAtomUnderItWhenItIsGone)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("CC(=O)O.NC>>CC(=O)NC"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    GraphicsAtom* nitrogen = atomsOf(true, 7).value(0);
+    GraphicsAtom* selectedOxygen = atomsOf(true, 8).value(0);
+    ASSERT_TRUE(nitrogen && selectedOxygen);
+    selectedOxygen->setSelected(true);
+
+    // While the menu is open the atom under it goes (as a layout run from the menu may do).
+    const QPointer<ChemicalDiagramWidget> diagram(view);
+    QTimer::singleShot(20, [diagram, nitrogen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !diagram)
+            return;
+        diagram->graphicsMolecule()->removeAtom(nitrogen);
+        pickFromNextMenu({QStringLiteral("Charge"), QStringLiteral("+1")}, menu);
+    });
+    const QPoint at = viewPointOf(*view, nitrogen);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    settle();
+
+    ASSERT_TRUE(atomsOf(true, 7).isEmpty());
+    QGuiApplication::clipboard()->clear();
+    chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+    const std::string after = clipboardText().toStdString();
+    std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(after));
+    ASSERT_TRUE(read) << after;
+    std::multiset<int> charged;
+    for (const auto& reactant : read->getReactants())
+        for (const RDKit::Atom* atom : reactant->atoms())
+            if (atom->getFormalCharge() == 1)
+                charged.insert(atom->getAtomicNum());
+    EXPECT_EQ(charged, (std::multiset<int>{8})) << "only the selected oxygen: " << after;
+}
+
 TEST_F(ReactionSketcherSession, CopiedImageShowsTheWholeReaction)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("CCO.CN>>CCNC"));

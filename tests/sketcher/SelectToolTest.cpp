@@ -8,6 +8,8 @@
 #include "sketcher/SketcherSelection.h"
 
 #include <QApplication>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QLineF>
 #include <QTest>
 #include <QWheelEvent>
@@ -51,8 +53,8 @@ struct SelectSession : ::testing::Test
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, corners.front());
     }
-    void lassoAround(const QList<GraphicsAtom*>& atoms,
-                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    /// A box around the atoms, starting at a corner on empty space.
+    QList<QPoint> cornersAround(const QList<GraphicsAtom*>& atoms) const
     {
         QRect box;
         for (const GraphicsAtom* atom : atoms)
@@ -62,8 +64,28 @@ struct SelectSession : ::testing::Test
         // The press starts the lasso only on empty space.
         for (int turn = 0; turn < 4 && !view->items(corners.front()).isEmpty(); ++turn)
             corners.append(corners.takeFirst());
+        return corners;
+    }
+    void lassoAround(const QList<GraphicsAtom*>& atoms,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QList<QPoint> corners = cornersAround(atoms);
         ASSERT_TRUE(view->items(corners.front()).isEmpty());
         lasso(corners, modifiers);
+    }
+    QList<QPointF> centres(const QList<GraphicsAtom*>& atoms) const
+    {
+        QList<QPointF> found;
+        for (const GraphicsAtom* atom : atoms)
+            found.append(atom->centre());
+        return found;
+    }
+    int lassoItemCount() const
+    {
+        int count = 0;
+        for (QGraphicsItem* item : view->scene()->items())
+            count += !item->parentItem() && qgraphicsitem_cast<QGraphicsPathItem*>(item) ? 1 : 0;
+        return count;
     }
     void wheel(int delta)
     {
@@ -128,6 +150,67 @@ TEST_F(SelectSession, MovingTheSelectionIsOneUndoStep)
     const QList<GraphicsAtom*> restored = heavyAtoms();
     ASSERT_EQ(restored.size(), 3);
     EXPECT_NEAR(QLineF(restored[1]->centre(), restored[2]->centre()).length(), length, 0.5);
+}
+
+TEST_F(SelectSession, EscapeCancelsAMoveAndALassoInProgress)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_EQ(atoms.size(), 3);
+    lassoAround({atoms[0], atoms[1]});
+    const QList<GraphicsAtom*> selected = selectedAtomItems(view.get());
+    ASSERT_EQ(selected.size(), 2);
+    const QList<QPointF> before = centres(atoms);
+    const int history = view->historySize();
+    QWidget* viewport = view->viewport();
+
+    // The selection is being dragged onto the third atom when Escape is pressed.
+    const QPoint from = viewPointOf(*view, atoms[1]);
+    const QPoint onto = viewPointOf(*view, atoms[2]);
+    hover(*view, from);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(viewport, from + (onto - from) * step / 5);
+    ASSERT_GT(QLineF(atoms[0]->centre(), before[0]).length(), 10) << "the drag moves the atoms";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(tool->state(), ChemistrySketcherSelectTool::Idle);
+    for (int i = 0; i < atoms.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(QLineF(atoms[i]->centre(), before[i]).length(), 0.0, 1e-6) << "back at once";
+    }
+    QTest::mouseMove(viewport, onto);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    EXPECT_EQ(heavyAtomCount(*view), 3) << "nothing merged on release";
+    EXPECT_EQ(centres(heavyAtoms()), before);
+    EXPECT_EQ(view->historySize(), history) << "nothing to undo";
+    EXPECT_EQ(selectedAtomItems(view.get()), selected);
+    hover(*view, QPoint(5, 5));
+    // Drop targets are ringed in blue.
+    for (GraphicsAtom* atom : heavyAtoms())
+        EXPECT_FALSE(atom->highlightItem()->isVisible() &&
+                     atom->highlightItem()->pen().color() == QColor(Qt::blue));
+    EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-escape-move.png")).isEmpty());
+
+    // A lasso around the third atom is being drawn when Escape is pressed.
+    const QList<QPoint> corners = cornersAround({atoms[2]});
+    ASSERT_TRUE(view->items(corners.front()).isEmpty());
+    hover(*view, corners.front());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, corners.front());
+    for (const QPoint& corner : corners.mid(1))
+        QTest::mouseMove(viewport, corner);
+    ASSERT_EQ(lassoItemCount(), 1);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(lassoItemCount(), 0) << "the lasso goes at once";
+    EXPECT_EQ(selectedAtomItems(view.get()), selected) << "the selection from before the press";
+    QTest::mouseMove(viewport, corners.front());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, corners.front());
+    EXPECT_EQ(selectedAtomItems(view.get()), selected);
+    EXPECT_EQ(view->historySize(), history);
+    EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-escape-lasso.png")).isEmpty());
+
+    // The next drag moves the selection as usual, in one undo step.
+    drag(*view, from, from + QPoint(0, 40));
+    EXPECT_GT(QLineF(atoms[0]->centre(), before[0]).length(), 20);
+    EXPECT_EQ(view->historySize(), history + 1);
 }
 
 TEST_F(SelectSession, DroppingATerminalAtomOnAnotherMergesThem)

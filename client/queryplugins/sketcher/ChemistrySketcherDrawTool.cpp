@@ -7,7 +7,6 @@
 #include "query/QueryBond.h"
 #include "sketcher/SketcherSelection.h"
 
-#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 
@@ -115,45 +114,8 @@ void cycleBondType(GraphicsBond* bond, bool wedgeMode)
     bond->update();
 }
 
-GraphicsAtom* enabledAtomAt(const ChemicalDiagramWidget* view, const QPointF& viewPoint,
-                            const GraphicsAtom* skipped, const GraphicsAtom* alsoSkipped)
-{
-    if (!view)
-        return nullptr;
-    for (GraphicsAtom* atom : view->atomsAt(viewPoint.toPoint()))
-        if (atom != skipped && atom != alsoSkipped && atom->isEnabled())
-            return atom;
-    return nullptr;
-}
-
-GraphicsAtom* addDrawingStartAtom(SketcherToolBase* tool, GraphicsAtom* under,
-                                  const QPoint& viewportPoint)
-{
-    ChemicalDiagramWidget* diagram = tool->view();
-    GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
-    if (!scene)
-        return nullptr;
-    QPointF position = scene->mapFromScene(diagram->mapToScene(viewportPoint));
-    int element = 6;
-    int charge = 0;
-    const bool onAtom = under && under->isEnabled() && under->atom();
-    if (onAtom) {
-        position = under->centre();
-        element = under->atom()->elementType();
-        charge = under->atom()->formalCharge();
-    }
-    GraphicsAtom* start = tool->addAtomAt(element, position);
-    if (!start)
-        return nullptr;
-    start->setCharge(charge);
-    start->setTextInteractionFlags(Qt::NoTextInteraction);
-    start->setItemFlag(HoverEditsLabel, false);
-    start->setLabelOption(onAtom ? 0 : 1);
-    return start;
-}
-
 ChemistrySketcherDrawTool::ChemistrySketcherDrawTool(ChemicalDiagramWidget* view)
-    : SketcherToolBase(view)
+    : DrawingDragTool(view)
 {
 }
 
@@ -179,16 +141,22 @@ QCursor ChemistrySketcherDrawTool::cursor()
     return bondCursor();
 }
 
-void ChemistrySketcherDrawTool::reset()
+void ChemistrySketcherDrawTool::resetDrag()
 {
-    m_startAtom = nullptr;
+    DrawingDragTool::resetDrag();
     m_temporaryBond = nullptr;
-    m_endAtom = nullptr;
 }
 
-GraphicsAtom* ChemistrySketcherDrawTool::otherAtomAt(const QPointF& viewPoint) const
+void ChemistrySketcherDrawTool::ensureTemporaryItem()
 {
-    return enabledAtomAt(view(), viewPoint, m_startAtom, m_endAtom);
+    if (!m_temporaryBond)
+        m_temporaryBond = addDrawnBond(m_startAtom, m_endAtom);
+}
+
+void ChemistrySketcherDrawTool::removeTemporaryItem()
+{
+    view()->graphicsMolecule()->removeBond(m_temporaryBond);
+    m_temporaryBond = nullptr;
 }
 
 QPointF ChemistrySketcherDrawTool::snappedBondEnd(const QPointF& start,
@@ -227,8 +195,8 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
         return;
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = diagram->graphicsMolecule();
-    reset();
-    diagram->takeSnapshot(0);
+    resetDrag();
+    m_edit.emplace(diagram);
     const QPoint point = event->position().toPoint();
     GraphicsAtom* atom = diagram->atomAt(point);
     GraphicsBond* bond = diagram->bondAt(point);
@@ -239,12 +207,12 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
     if (!scene)
         return;
     if (!bond || atom) {
-        m_startAtom = addDrawingStartAtom(this, atom, point);
+        m_startAtom = addStartAtom(atom, point);
         if (!m_startAtom)
             return;
         m_dragging = true;
     } else if (bond->options() & BondEditable) {
-        diagram->takeSnapshot(1);
+        m_edit->commit();
         cycleBondType(bond, m_wedgeMode);
         diagram->structureEdited();
     }
@@ -262,16 +230,7 @@ void ChemistrySketcherDrawTool::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPointF pointer = scene->mapFromScene(diagram->mapToScene(point));
     const QPointF end = under ? under->centre() : snappedBondEnd(m_startAtom->centre(), pointer);
-    if (m_endAtom)
-        m_endAtom->setCentre(end);
-    else
-        m_endAtom = addAtomAt(6, end);
-    if (!m_endAtom)
-        return;
-    m_endAtom->setHighlighted(true, 0);
-    if (!m_temporaryBond)
-        m_temporaryBond = addDrawnBond(m_startAtom, m_endAtom);
-    m_endAtom->setLabelOption(otherAtomAt(point) ? 0 : 1);
+    moveEndAtom(end, point);
 }
 
 void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
@@ -283,69 +242,25 @@ void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
     GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
     if (!scene || !m_startAtom)
         return;
-    const auto viewPointOf = [diagram](const GraphicsAtom* atom) {
-        return QPointF(diagram->mapFromScene(atom->mapToScene(atom->boundingRect().center())));
-    };
-    GraphicsAtom* underStart = otherAtomAt(viewPointOf(m_startAtom));
+    GraphicsAtom* underStart = existingAtomUnder(m_startAtom);
     if (!m_endAtom) {
-        if (underStart) {
-            scene->removeAtom(m_startAtom);
-        } else {
-            m_startAtom->setItemFlag(KeysEditLabel | HoverEditsLabel, true);
-            m_startAtom->setHighlighted(true);
-            m_startAtom->setEditing(true);
-        }
-        reset();
+        settleClickedStartAtom(underStart);
+        resetDrag();
         diagram->structureEdited();
         return;
     }
-    GraphicsAtom* underEnd = otherAtomAt(viewPointOf(m_endAtom));
-    diagram->takeSnapshot(1);
-    scene->removeBond(m_temporaryBond);
-    m_temporaryBond = nullptr;
-    GraphicsAtom* first = m_startAtom;
-    if (underStart) {
-        scene->removeAtom(m_startAtom);
-        first = underStart;
-    }
-    GraphicsAtom* second = m_endAtom;
-    if (underEnd) {
-        scene->removeAtom(m_endAtom);
-        second = underEnd;
-    }
+    GraphicsAtom* underEnd = existingAtomUnder(m_endAtom);
+    if (m_edit)
+        m_edit->commit();
+    removeTemporaryItem();
+    GraphicsAtom* first = keptAtom(m_startAtom, underStart);
+    GraphicsAtom* second = keptAtom(m_endAtom, underEnd);
     if (first != second && !first->bondTo(second))
         addDrawnBond(first, second);
-    for (GraphicsAtom* atom : {first, second})
-        if (atom) {
-            atom->setHighlighted(false);
-            atom->setLabelOption(2);
-        }
-    if (first)
-        first->setItemFlag(HoverEditsLabel, true);
+    settleEnds(first, second);
     diagram->structureEdited();
-    reset();
+    resetDrag();
     diagram->viewport()->update();
-}
-
-void ChemistrySketcherDrawTool::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        cancelDrag();
-}
-
-void ChemistrySketcherDrawTool::cancelDrag()
-{
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    ChemicalDiagramWidget* diagram = view();
-    if (GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr) {
-        scene->removeBond(m_temporaryBond);
-        scene->removeAtom(m_endAtom);
-        scene->removeAtom(m_startAtom);
-        diagram->viewport()->update();
-    }
-    reset();
 }
 
 void ChemistrySketcherDrawTool::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,9 +4,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
-#include "sketcher/ChemistrySketcherDrawTool.h"
 
-#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QSet>
@@ -28,7 +26,7 @@ void makeEditableLinker(GraphicsLinker* linker)
 
 ChemistrySketcherLinkerTool::ChemistrySketcherLinkerTool(ChemicalDiagramWidget* view,
                                                          bool allowNewAtoms)
-    : SketcherToolBase(view), m_allowNewAtoms(allowNewAtoms)
+    : DrawingDragTool(view), m_allowNewAtoms(allowNewAtoms)
 {
 }
 
@@ -59,27 +57,23 @@ QCursor ChemistrySketcherLinkerTool::cursor()
     return bondCursor();
 }
 
-void ChemistrySketcherLinkerTool::reset()
+void ChemistrySketcherLinkerTool::resetDrag()
 {
-    m_startAtom = nullptr;
-    m_endAtom = nullptr;
+    DrawingDragTool::resetDrag();
     m_temporaryLinker = nullptr;
     m_pressedBond = nullptr;
 }
 
-QPointF ChemistrySketcherLinkerTool::viewPointOf(const GraphicsAtom* atom) const
+void ChemistrySketcherLinkerTool::ensureTemporaryItem()
 {
-    return view()->viewportTransform().map(atom->mapToScene(atom->boundingRect().center()));
+    if (!m_temporaryLinker)
+        m_temporaryLinker = view()->graphicsMolecule()->addLinker(m_startAtom, m_endAtom);
 }
 
-GraphicsAtom* ChemistrySketcherLinkerTool::otherAtomAt(const QPointF& viewPoint) const
+void ChemistrySketcherLinkerTool::removeTemporaryItem()
 {
-    return enabledAtomAt(view(), viewPoint, m_startAtom, m_endAtom);
-}
-
-GraphicsAtom* ChemistrySketcherLinkerTool::existingAtomUnder(const GraphicsAtom* toolAtom) const
-{
-    return toolAtom ? otherAtomAt(viewPointOf(toolAtom)) : nullptr;
+    view()->graphicsMolecule()->removeLinker(m_temporaryLinker);
+    m_temporaryLinker = nullptr;
 }
 
 QPointF ChemistrySketcherLinkerTool::snappedLinkerEnd(const QPointF& pressPosition,
@@ -117,8 +111,8 @@ void ChemistrySketcherLinkerTool::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !view())
         return;
     ChemicalDiagramWidget* diagram = view();
-    reset();
-    diagram->takeSnapshot(0);
+    resetDrag();
+    m_edit.emplace(diagram);
     const QPoint point = event->position().toPoint();
     if (diagram->linkerAt(point))
         return;
@@ -132,27 +126,12 @@ void ChemistrySketcherLinkerTool::mousePressEvent(QMouseEvent* event)
     if (bond && !atom && !bondTouchesTerminalAnyAtom(bond)) {
         m_pressedBond = bond;
     } else if (m_allowNewAtoms) {
-        m_startAtom = addDrawingStartAtom(this, atom, point);
+        m_startAtom = addStartAtom(atom, point);
         if (!m_startAtom)
             return;
     }
     m_pressPosition = event->position();
     m_dragging = true;
-}
-
-void ChemistrySketcherLinkerTool::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || !m_dragging)
-        return;
-    m_dragging = false;
-    ChemicalDiagramWidget* diagram = view();
-    if (GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr) {
-        scene->removeLinker(m_temporaryLinker);
-        scene->removeAtom(m_endAtom);
-        scene->removeAtom(m_startAtom);
-        diagram->viewport()->update();
-    }
-    reset();
 }
 
 void ChemistrySketcherLinkerTool::mouseMoveEvent(QMouseEvent* event)
@@ -168,16 +147,7 @@ void ChemistrySketcherLinkerTool::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPointF viewEnd = snappedLinkerEnd(m_pressPosition, event->position());
     const QPointF end = scene->mapFromScene(diagram->viewportTransform().inverted().map(viewEnd));
-    if (m_endAtom)
-        m_endAtom->setCentre(end);
-    else
-        m_endAtom = addAtomAt(6, end);
-    if (!m_endAtom)
-        return;
-    m_endAtom->setHighlighted(true, 0);
-    if (!m_temporaryLinker)
-        m_temporaryLinker = scene->addLinker(m_startAtom, m_endAtom);
-    m_endAtom->setLabelOption(otherAtomAt(event->position()) ? 0 : 1);
+    moveEndAtom(end, event->position());
 }
 
 void ChemistrySketcherLinkerTool::mouseReleaseEvent(QMouseEvent*)
@@ -187,57 +157,34 @@ void ChemistrySketcherLinkerTool::mouseReleaseEvent(QMouseEvent*)
     m_dragging = false;
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
-    if (!scene) {
-        reset();
-        return;
-    }
-    if (!m_startAtom && !m_pressedBond) {
-        reset();
+    if (!scene || (!m_startAtom && !m_pressedBond)) {
+        resetDrag();
         return;
     }
     GraphicsAtom* firstEnd =
         m_pressedBond ? m_pressedBond->beginAtom() : existingAtomUnder(m_startAtom);
     if (!m_endAtom) {
-        if (m_startAtom) {
-            if (firstEnd) {
-                scene->removeAtom(m_startAtom);
-            } else {
-                m_startAtom->setItemFlag(KeysEditLabel | HoverEditsLabel, true);
-                m_startAtom->setHighlighted(true);
-                m_startAtom->setEditing(true);
-            }
-        }
+        settleClickedStartAtom(firstEnd);
         if (!m_pressedBond) {
             diagram->structureEdited();
-            reset();
+            resetDrag();
             return;
         }
     }
-    diagram->takeSnapshot(1);
+    if (m_edit)
+        m_edit->commit();
     GraphicsAtom* secondEnd =
         (m_pressedBond || !m_endAtom) ? m_pressedBond->endAtom() : existingAtomUnder(m_endAtom);
-    if (m_temporaryLinker)
-        scene->removeLinker(m_temporaryLinker);
-    m_temporaryLinker = nullptr;
-    GraphicsAtom* first = m_startAtom;
-    if (firstEnd) {
-        if (m_startAtom)
-            scene->removeAtom(m_startAtom);
-        first = firstEnd;
-    }
-    GraphicsAtom* second = m_endAtom;
-    if (secondEnd) {
-        if (m_endAtom)
-            scene->removeAtom(m_endAtom);
-        second = secondEnd;
-    }
+    removeTemporaryItem();
+    GraphicsAtom* first = keptAtom(m_startAtom, firstEnd);
+    GraphicsAtom* second = keptAtom(m_endAtom, secondEnd);
     if (first && second && first != second) {
         addFinishedLinker(first, second);
         if (m_pressedBond)
             scene->removeBond(m_pressedBond);
         diagram->structureEdited();
     }
-    reset();
+    resetDrag();
     diagram->viewport()->update();
 }
 
@@ -248,9 +195,5 @@ void ChemistrySketcherLinkerTool::addFinishedLinker(GraphicsAtom* first, Graphic
         return;
     makeEditableLinker(linker);
     linker->setLabel(nextLabel(linker));
-    for (GraphicsAtom* atom : {first, second}) {
-        atom->setHighlighted(false);
-        atom->setLabelOption(2);
-    }
-    first->setItemFlag(HoverEditsLabel, true);
+    settleEnds(first, second);
 }

@@ -120,7 +120,14 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
     if (!diagram)
         return;
     m_movedAtoms.clear();
+    m_move.reset();
     deleteLasso();
+    m_cancelled = false;
+    m_selectionAtPress = diagram->scene()->selectedItems();
+    m_positionsAtPress.clear();
+    if (const GraphicsMolecule* scene = diagram->graphicsMolecule())
+        for (QGraphicsItem* child : scene->childItems())
+            m_positionsAtPress.insert(child, child->pos());
     const QPoint point = event->position().toPoint();
     GraphicsAtom* atom = diagram->atomAt(point);
     if (atom && atom->isEnabled()) {
@@ -132,7 +139,7 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
     if ((atom && atom->isEnabled()) || (bond && bond->isEnabled()) ||
         (linker && linker->isEnabled())) {
         // The view moves the items before the tool sees the first move: keep the state now.
-        diagram->takeSnapshot(0);
+        m_move.emplace(diagram);
         m_state = PressedOnItem;
     } else if (event->button() == Qt::LeftButton)
         m_state = DrawingLasso;
@@ -147,7 +154,6 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
         return;
     switch (m_state) {
     case PressedOnItem:
-        diagram->takeSnapshot(1);
         m_movedAtoms = atomsToMove();
         m_state = Moving;
         break;
@@ -213,7 +219,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
 {
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = sceneMolecule(diagram);
-    if (!scene)
+    if (!scene || m_cancelled)
         return;
     const QPoint point = event->position().toPoint();
     if (GraphicsAtom* atom = diagram->atomAt(point); atom && (atom->itemFlags() & KeysEditLabel)) {
@@ -225,6 +231,8 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
+    if (!moved.isEmpty() && m_move)
+        m_move->commit();
     for (GraphicsAtom* atom : moved) {
         if (!scene->atoms().contains(atom))
             continue;
@@ -240,6 +248,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         scene->updateGlow();
     m_state = Idle;
     m_movedAtoms.clear();
+    m_move.reset();
 }
 
 void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
@@ -256,6 +265,42 @@ void ChemistrySketcherSelectTool::wheelEvent(QWheelEvent* event)
 {
     updateWheelZoom();
     rotateSelection(view(), event->angleDelta().y() > 0 ? 6.0 : -6.0);
+}
+
+void ChemistrySketcherSelectTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancelGesture();
+}
+
+void ChemistrySketcherSelectTool::cancelGesture()
+{
+    if (m_state == Idle)
+        return;
+    ChemicalDiagramWidget* diagram = view();
+    if (GraphicsMolecule* scene = sceneMolecule(diagram)) {
+        // The view's own drag moves the grabbed items on every further move.
+        if (QGraphicsItem* grabber = diagram->scene()->mouseGrabberItem())
+            grabber->ungrabMouse();
+        const QList<QGraphicsItem*> children = scene->childItems();
+        for (auto it = m_positionsAtPress.cbegin(); it != m_positionsAtPress.cend(); ++it)
+            if (children.contains(it.key()) && it.key()->pos() != it.value())
+                it.key()->setPos(it.value());
+        // Drop targets lose their mark, moved atoms the hover ring left where they were.
+        for (GraphicsAtom* atom : scene->atoms())
+            atom->setHighlighted(false, m_movedAtoms.contains(atom) ? 0 : 1);
+        diagram->scene()->clearSelection();
+        const QList<QGraphicsItem*> present = diagram->scene()->items();
+        for (QGraphicsItem* item : m_selectionAtPress)
+            if (present.contains(item))
+                item->setSelected(true);
+        diagram->viewport()->update();
+    }
+    deleteLasso();
+    m_move.reset();
+    m_state = Idle;
+    m_movedAtoms.clear();
+    m_cancelled = true;
 }
 
 void ChemistrySketcherSelectTool::keyReleaseEvent(QKeyEvent*)

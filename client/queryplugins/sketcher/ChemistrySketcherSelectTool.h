@@ -4,11 +4,17 @@
 // drag on an item moves the selection and merges a dropped atom into the atom it lands on, the
 // wheel turns the selected atoms and a double click on a bond changes it.
 
+#include "canvas/DiagramEdit.h"
 #include "sketcher/SketcherToolBase.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointF>
+
+#include <optional>
 
 class GraphicsAtom;
+class QGraphicsItem;
 class QGraphicsPathItem;
 
 class ChemistrySketcherSelectTool : public SketcherToolBase
@@ -32,7 +38,11 @@ public:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    /// Escape cancels a move or a lasso in progress.
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    /// Puts the moved items back and the selection as it was at the press; no undo step.
+    void cancelGesture();
 
     /// Wheel zoom off while atoms are selected, else as it was at installation.
     void updateWheelZoom();
@@ -49,6 +59,12 @@ private:
     GestureState m_state = Idle;
     QGraphicsPathItem* m_lasso = nullptr;
     QList<GraphicsAtom*> m_movedAtoms;
+    /// The undo step of a move: stored at the press, pushed when atoms were moved.
+    std::optional<DiagramEdit> m_move;
+    // What a cancelled gesture puts back.
+    QHash<QGraphicsItem*, QPointF> m_positionsAtPress;
+    QList<QGraphicsItem*> m_selectionAtPress;
+    bool m_cancelled = false;
 };
 
 /// Selected atoms with their hydrogens, by degrees about their centroid; a turn of the whole

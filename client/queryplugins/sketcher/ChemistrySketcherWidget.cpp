@@ -24,8 +24,6 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-#include <boost/make_shared.hpp>
-
 namespace {
 
 // Model-atom flag of GraphicsAtom: highlight while hovered.
@@ -207,13 +205,6 @@ void ChemistrySketcherWidget::applyToolVisibility()
     m_form->flipButton->setVisible(true);
 }
 
-template <typename Tool> boost::shared_ptr<Tool> ChemistrySketcherWidget::installTool()
-{
-    auto tool = boost::make_shared<Tool>(m_form->diagramWidget);
-    m_form->diagramWidget->setTool(tool);
-    return tool;
-}
-
 void ChemistrySketcherWidget::onCleanClicked()
 {
     m_form->diagramWidget->takeSnapshot(2);
@@ -229,37 +220,37 @@ void ChemistrySketcherWidget::onResetClicked()
 
 void ChemistrySketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>();
+    installTool<ChemistrySketcherSelectTool>(m_form->diagramWidget);
 }
 
 void ChemistrySketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>();
+    installTool<ChemistrySketcherDrawTool>(m_form->diagramWidget);
 }
 
 void ChemistrySketcherWidget::onRGroupClicked()
 {
-    installTool<ChemistrySketcherRGroupTool>();
+    installTool<ChemistrySketcherRGroupTool>(m_form->diagramWidget);
 }
 
 void ChemistrySketcherWidget::onAnyAtomClicked()
 {
-    installTool<ChemistrySketcherAnyAtomTool>();
+    installTool<ChemistrySketcherAnyAtomTool>(m_form->diagramWidget);
 }
 
 void ChemistrySketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>();
+    installTool<ChemistrySketcherEraseTool>(m_form->diagramWidget);
 }
 
 void ChemistrySketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>()->setWedgeMode(true);
+    installTool<ChemistrySketcherDrawTool>(m_form->diagramWidget)->setWedgeMode(true);
 }
 
 void ChemistrySketcherWidget::installTemplateTool(int kind)
 {
-    installTool<ChemistrySketcherTemplateTool>()->setTemplate(kind);
+    installTool<ChemistrySketcherTemplateTool>(m_form->diagramWidget)->setTemplate(kind);
 }
 
 void ChemistrySketcherWidget::onCycloheptaneTemplateClicked()
@@ -308,9 +299,8 @@ void ChemistrySketcherWidget::onAtomContextMenuRequested(GraphicsAtom* atom)
     if (!atom || !atom->atom())
         return;
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
-    QList<GraphicsAtom*> candidates = selectedAtomItems(diagram);
-    candidates.append(atom);
-    const QList<GraphicsAtom*> kept = enhancedStereoCandidates(candidates);
+    const QList<GraphicsAtom*> kept = enhancedStereoCandidates(
+        selectedAtomItemsWith(diagram, atom, ContextItemListing::ContextItemAlways));
     if (kept.isEmpty())
         return;
 

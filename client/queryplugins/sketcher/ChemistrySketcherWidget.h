@@ -90,7 +90,6 @@ private slots:
 private:
     void applyToolVisibility();
     /// A new tool of the type on the diagram, installed there and returned.
-    template <typename Tool> boost::shared_ptr<Tool> installTool();
     void installTemplateTool(int kind);
 
     Form* m_form = nullptr;

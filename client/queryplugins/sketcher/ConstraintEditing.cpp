@@ -8,6 +8,7 @@
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
+#include "sketcher/ConstraintTexts.h"
 
 #include <QFont>
 #include <QGraphicsScene>
@@ -139,17 +140,41 @@ QGraphicsTextItem* createConstraintHelpText(QGraphicsView* view)
     return item;
 }
 
-void showConstraintHelpText(QGraphicsTextItem*& item, QGraphicsView* view, const QString& text,
-                            bool shown)
+QGraphicsTextItem* ConstraintHelpText::item()
 {
-    if (!item)
-        item = createConstraintHelpText(view);
-    if (!item)
+    if (!m_item)
+        m_item = createConstraintHelpText(m_view);
+    return m_item;
+}
+
+void ConstraintHelpText::show(const QString& text, bool shown)
+{
+    QGraphicsTextItem* shownItem = item();
+    if (!shownItem)
         return;
-    item->setVisible(shown);
+    shownItem->setVisible(shown);
     if (shown)
-        item->setPlainText(text);
-    placeConstraintHelpText(item, view);
+        shownItem->setPlainText(text);
+    placeConstraintHelpText(shownItem, m_view);
+}
+
+void ConstraintHelpText::showFor(const GraphicsAtom* atom, bool highlighted)
+{
+    if (!atom || !atom->queryAtom())
+        return;
+    show(highlighted ? atomConstraintHelpText(*atom->queryAtom()) : QString(), highlighted);
+}
+
+void ConstraintHelpText::showFor(const GraphicsBond* bond, bool highlighted)
+{
+    if (!bond || !bond->queryBond())
+        return;
+    show(highlighted ? bondConstraintHelpText(*bond->queryBond()) : QString(), highlighted);
+}
+
+void ConstraintHelpText::place()
+{
+    placeConstraintHelpText(m_item, m_view);
 }
 
 void placeConstraintHelpText(QGraphicsTextItem* item, QGraphicsView* view)

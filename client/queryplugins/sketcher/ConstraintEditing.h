@@ -63,9 +63,30 @@ void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalD
 QGraphicsTextItem* createConstraintHelpText(QGraphicsView* view);
 /// Full view width, bottom left of the view above the horizontal scroll bar.
 void placeConstraintHelpText(QGraphicsTextItem* item, QGraphicsView* view);
-/// Shows the text in the view's help item (made on first use into `item`) or hides the item.
-void showConstraintHelpText(QGraphicsTextItem*& item, QGraphicsView* view, const QString& text,
-                            bool shown);
+
+/// A sketcher's help text along the bottom of its view: the constraints of the hovered atom or
+/// bond while it is highlighted, hidden otherwise. The item is made on first use.
+class ConstraintHelpText
+{
+public:
+    void setView(QGraphicsView* view) { m_view = view; }
+    /// The item, made on first use; null when it cannot be made.
+    QGraphicsTextItem* item();
+    /// The item when it was made, else null.
+    QGraphicsTextItem* existingItem() const { return m_item; }
+    /// Shows the text while shown, hides the item otherwise, and places it.
+    void show(const QString& text, bool shown);
+    /// The constraints of the atom's query atom; nothing for an atom without one.
+    void showFor(const GraphicsAtom* atom, bool highlighted);
+    /// The constraints of the bond's query bond; nothing for a bond without one.
+    void showFor(const GraphicsBond* bond, bool highlighted);
+    /// Places the item again, when it was made.
+    void place();
+
+private:
+    QGraphicsView* m_view = nullptr;
+    QGraphicsTextItem* m_item = nullptr;
+};
 
 /// The modal information box of an empty selection, with one OK button.
 void informNothingSelected(QWidget* parent, const QString& title, const QString& text);

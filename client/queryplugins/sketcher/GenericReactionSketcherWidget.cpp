@@ -41,8 +41,6 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-#include <boost/make_shared.hpp>
-
 #include <filesystem>
 #include <sstream>
 
@@ -157,6 +155,7 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
 {
     m_form->setupUi(this);
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
+    m_helpText.setView(diagram);
 
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
                                     static_cast<QAbstractButton*>(m_form->drawButton),
@@ -270,31 +269,27 @@ std::string GenericReactionSketcherWidget::currentSmirks() const
 
 void GenericReactionSketcherWidget::onSelectClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherSelectTool>(diagramWidget()));
+    installTool<ChemistrySketcherSelectTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::onDrawClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget()));
+    installTool<ChemistrySketcherDrawTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::onWedgeClicked()
 {
-    auto tool = boost::make_shared<ChemistrySketcherDrawTool>(diagramWidget());
-    tool->setWedgeMode(true);
-    diagramWidget()->setTool(tool);
+    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
 }
 
 void GenericReactionSketcherWidget::onEraseClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherEraseTool>(diagramWidget()));
+    installTool<ChemistrySketcherEraseTool>(diagramWidget());
 }
 
 void GenericReactionSketcherWidget::installTemplateTool(int kind)
 {
-    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(diagramWidget());
-    tool->setTemplate(kind);
-    diagramWidget()->setTool(tool);
+    installTool<ChemistrySketcherTemplateTool>(diagramWidget())->setTemplate(kind);
 }
 
 void GenericReactionSketcherWidget::onCyclopentaneTemplateClicked()
@@ -319,12 +314,12 @@ void GenericReactionSketcherWidget::onBenzeneTemplateClicked()
 
 void GenericReactionSketcherWidget::onReactionArrowButtonClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherReactionArrowTool>(&m_controller));
+    installTool<ChemistrySketcherReactionArrowTool>(diagramWidget(), &m_controller);
 }
 
 void GenericReactionSketcherWidget::onMapperButtonClicked()
 {
-    diagramWidget()->setTool(boost::make_shared<ChemistrySketcherAtomMapTool>(&m_controller));
+    installTool<ChemistrySketcherAtomMapTool>(diagramWidget(), &m_controller);
 }
 
 // Mapping and reset.
@@ -355,18 +350,14 @@ void GenericReactionSketcherWidget::updateMapperMenuEnabledState()
 
 QList<GraphicsAtom*> GenericReactionSketcherWidget::editedAtoms() const
 {
-    QList<GraphicsAtom*> atoms = selectedAtomItems(diagramWidget());
-    if (m_contextAtom && !atoms.contains(m_contextAtom))
-        atoms.append(m_contextAtom);
-    return atoms;
+    return selectedAtomItemsWith(diagramWidget(), m_contextAtom,
+                                 ContextItemListing::ContextItemOnce);
 }
 
 QList<GraphicsBond*> GenericReactionSketcherWidget::editedBonds() const
 {
-    QList<GraphicsBond*> bonds = selectedBondItems(diagramWidget());
-    if (m_contextBond && !bonds.contains(m_contextBond))
-        bonds.append(m_contextBond);
-    return bonds;
+    return selectedBondItemsWith(diagramWidget(), m_contextBond,
+                                 ContextItemListing::ContextItemOnce);
 }
 
 void GenericReactionSketcherWidget::onEditAtomConstraints()
@@ -461,30 +452,14 @@ void GenericReactionSketcherWidget::showBondContextMenu(GraphicsBond* bond)
 
 // Hover help text.
 
-QGraphicsTextItem* GenericReactionSketcherWidget::helpText()
-{
-    if (!m_helpText)
-        m_helpText = createConstraintHelpText(diagramWidget());
-    return m_helpText;
-}
-
-void GenericReactionSketcherWidget::showHelpText(const QString& text, bool highlighted)
-{
-    showConstraintHelpText(m_helpText, diagramWidget(), text, highlighted);
-}
-
 void GenericReactionSketcherWidget::showAtomConstraints(GraphicsAtom* atom, bool highlighted)
 {
-    if (!atom || !atom->queryAtom())
-        return;
-    showHelpText(highlighted ? atomConstraintHelpText(*atom->queryAtom()) : QString(), highlighted);
+    m_helpText.showFor(atom, highlighted);
 }
 
 void GenericReactionSketcherWidget::showBondConstraints(GraphicsBond* bond, bool highlighted)
 {
-    if (!bond || !bond->queryBond())
-        return;
-    showHelpText(highlighted ? bondConstraintHelpText(*bond->queryBond()) : QString(), highlighted);
+    m_helpText.showFor(bond, highlighted);
 }
 
 void GenericReactionSketcherWidget::onStructureChanged()
@@ -495,7 +470,7 @@ void GenericReactionSketcherWidget::onStructureChanged()
         showAtomConstraints(atom, true);
     } else if (GraphicsBond* bond = diagram->bondAt(point)) {
         showBondConstraints(bond, true);
-    } else if (QGraphicsTextItem* text = helpText()) {
+    } else if (QGraphicsTextItem* text = m_helpText.item()) {
         text->hide();
     }
 }

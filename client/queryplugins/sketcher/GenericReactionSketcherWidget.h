@@ -9,6 +9,7 @@
 #include "query/AtomConstraints.h"
 #include "query/BondConstraints.h"
 #include "sketcher/ChemicalDiagramGenericReactionController.h"
+#include "sketcher/ConstraintEditing.h"
 
 #include <QButtonGroup>
 #include <QString>
@@ -21,7 +22,6 @@ class ChemistrySketcherTemplateButton;
 class GenericReaction;
 class GraphicsAtom;
 class GraphicsBond;
-class QGraphicsTextItem;
 class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -123,15 +123,11 @@ private:
     /// Replaces the drawing by a reaction that was read and lays it out anew.
     void showReadReaction(const std::shared_ptr<GenericReaction>& reaction);
     void installTemplateTool(int kind);
-    /// The help-text item, created on first use; null when it cannot be made.
-    QGraphicsTextItem* helpText();
-    /// Shows the text along the diagram's bottom while highlighted, hides it otherwise.
-    void showHelpText(const QString& text, bool highlighted);
 
     ChemicalDiagramGenericReactionController m_controller;
     QButtonGroup m_toolGroup;
     GraphicsAtom* m_contextAtom = nullptr;
     GraphicsBond* m_contextBond = nullptr;
-    QGraphicsTextItem* m_helpText = nullptr;
+    ConstraintHelpText m_helpText;
     Form* m_form = nullptr;
 };

@@ -23,30 +23,20 @@ constexpr int noCyclicBonds = LinkerConstraint::noRingBonds;
 
 QList<GraphicsAtom*> QuerySketcherWidget::atomsToEdit() const
 {
-    QList<GraphicsAtom*> atoms = selectedAtomItems(diagramWidget());
-    // An edit run from the menu may have rebuilt the items; a context item that is gone is
-    // not touched.
-    if (m_contextAtom && isAtomItemOfView(diagramWidget(), m_contextAtom))
-        atoms.append(m_contextAtom);
-    return atoms;
+    return selectedAtomItemsWith(diagramWidget(), m_contextAtom,
+                                 ContextItemListing::ContextItemAlways);
 }
 
 QList<GraphicsBond*> QuerySketcherWidget::bondsToEdit() const
 {
-    QList<GraphicsBond*> bonds = selectedBondItems(diagramWidget());
-    // The layout after a bond edit may have deleted the context bond (a bond to a hydrogen).
-    if (m_contextBond && isBondItemOfView(diagramWidget(), m_contextBond))
-        bonds.append(m_contextBond);
-    return bonds;
+    return selectedBondItemsWith(diagramWidget(), m_contextBond,
+                                 ContextItemListing::ContextItemAlways);
 }
 
 QList<GraphicsLinker*> QuerySketcherWidget::linkersToEdit()
 {
-    QList<GraphicsLinker*> linkers = selectedLinkerItems(diagramWidget());
-    const ChemicalDiagramWidget* diagram = diagramWidget();
-    if (m_contextLinker && diagram && diagram->graphicsMolecule() &&
-        diagram->graphicsMolecule()->linkers().contains(m_contextLinker))
-        linkers.append(m_contextLinker);
+    const QList<GraphicsLinker*> linkers = selectedLinkerItemsWith(
+        diagramWidget(), m_contextLinker, ContextItemListing::ContextItemAlways);
     m_contextLinker = nullptr;
     return linkers;
 }

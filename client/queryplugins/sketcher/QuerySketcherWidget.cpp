@@ -39,8 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 
 namespace {
@@ -128,6 +126,7 @@ QuerySketcherWidget::QuerySketcherWidget(ChemicalDiagramWidget* diagramWidget, Q
 {
     m_form->setupUi(this);
     ChemicalDiagramWidget* diagram = m_diagramWidget;
+    m_helpText.setView(diagram);
 
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
                                     static_cast<QAbstractButton*>(m_form->drawButton),
@@ -248,16 +247,9 @@ QWidget* QuerySketcherWidget::dialogParent()
     return m_parentlessMessageBoxes ? nullptr : this;
 }
 
-template <typename Tool> boost::shared_ptr<Tool> QuerySketcherWidget::installTool()
-{
-    auto tool = boost::make_shared<Tool>(diagramWidget());
-    diagramWidget()->setTool(tool);
-    return tool;
-}
-
 void QuerySketcherWidget::installTemplateTool(int kind)
 {
-    installTool<ChemistrySketcherTemplateTool>()->setTemplate(kind);
+    installTool<ChemistrySketcherTemplateTool>(diagramWidget())->setTemplate(kind);
 }
 
 void QuerySketcherWidget::onResetClicked()
@@ -270,28 +262,27 @@ void QuerySketcherWidget::onResetClicked()
 
 void QuerySketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>();
+    installTool<ChemistrySketcherSelectTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>();
+    installTool<ChemistrySketcherDrawTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>();
+    installTool<ChemistrySketcherEraseTool>(diagramWidget());
 }
 
 void QuerySketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>()->setWedgeMode(true);
+    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
 }
 
 void QuerySketcherWidget::onLinkerClicked()
 {
-    ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->setTool(boost::make_shared<ChemistrySketcherLinkerTool>(diagram, true));
+    installTool<ChemistrySketcherLinkerTool>(diagramWidget(), true);
 }
 
 void QuerySketcherWidget::onCycloheptaneTemplateClicked()
@@ -426,37 +417,21 @@ void QuerySketcherWidget::showQuerySketcherContextMenu()
     menu.exec(QCursor::pos());
 }
 
-QGraphicsTextItem* QuerySketcherWidget::ensureHelpTextItem()
-{
-    if (!m_helpTextItem)
-        m_helpTextItem = createConstraintHelpText(diagramWidget());
-    return m_helpTextItem;
-}
-
-void QuerySketcherWidget::showHelpText(const QString& text, bool highlighted)
-{
-    showConstraintHelpText(m_helpTextItem, diagramWidget(), text, highlighted);
-}
-
 void QuerySketcherWidget::showAtomConstraints(GraphicsAtom* atom, bool highlighted)
 {
-    if (!atom || !atom->queryAtom())
-        return;
-    showHelpText(highlighted ? atomConstraintHelpText(*atom->queryAtom()) : QString(), highlighted);
+    m_helpText.showFor(atom, highlighted);
 }
 
 void QuerySketcherWidget::showBondConstraints(GraphicsBond* bond, bool highlighted)
 {
-    if (!bond || !bond->queryBond())
-        return;
-    showHelpText(highlighted ? bondConstraintHelpText(*bond->queryBond()) : QString(), highlighted);
+    m_helpText.showFor(bond, highlighted);
 }
 
 void QuerySketcherWidget::showLinkerConstraints(GraphicsLinker* linker, bool highlighted)
 {
     if (!linker)
         return;
-    showHelpText(highlighted ? bondConstraintSummary(*linker) : QString(), highlighted);
+    m_helpText.show(highlighted ? bondConstraintSummary(*linker) : QString(), highlighted);
 }
 
 void QuerySketcherWidget::onStructureChanged()
@@ -468,7 +443,7 @@ void QuerySketcherWidget::onStructureChanged()
     } else if (GraphicsAtom* atom = diagram->atomAt(cursor)) {
         showAtomConstraints(atom, true);
     } else if (diagram->items(cursor).isEmpty()) {
-        if (QGraphicsTextItem* item = ensureHelpTextItem())
+        if (QGraphicsTextItem* item = m_helpText.item())
             item->setPlainText(QString());
     }
     if (GraphicsMolecule* scene = diagram->graphicsMolecule()) {
@@ -479,6 +454,5 @@ void QuerySketcherWidget::onStructureChanged()
 
 void QuerySketcherWidget::onScaleChanged(double)
 {
-    if (m_helpTextItem)
-        placeConstraintHelpText(m_helpTextItem, diagramWidget());
+    m_helpText.place();
 }

@@ -10,6 +10,7 @@
 #include "query/SubstructureSearchQuery.h"
 
 #include "chemistry/Molecule.h"
+#include "sketcher/ConstraintEditing.h"
 
 #include <QButtonGroup>
 #include <QWidget>
@@ -89,7 +90,7 @@ public:
     void setQuery(const corvane::MoleculePtr& molecule, QueryBuildOptions options);
 
     /// The help text item; null until first needed.
-    QGraphicsTextItem* helpTextItem() const { return m_helpTextItem; }
+    QGraphicsTextItem* helpTextItem() const { return m_helpText.existingItem(); }
     QAction* bondPathAction() const { return m_bondPathAction; }
     GraphicsAtom* contextAtom() const { return m_contextAtom; }
     GraphicsBond* contextBond() const { return m_contextBond; }
@@ -154,13 +155,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    template <typename Tool> boost::shared_ptr<Tool> installTool();
     void installTemplateTool(int kind);
     /// Paste of the text, falling back on the diagram's own paste.
     void pasteText(const std::string& text);
-    /// Shows the help text (created on first need) or hides it, then places it.
-    void showHelpText(const QString& text, bool highlighted);
-    QGraphicsTextItem* ensureHelpTextItem();
 
     // Constraint-slot item lists: the selected items, then the context item when set.
     QList<GraphicsAtom*> atomsToEdit() const;
@@ -176,7 +173,7 @@ private:
     GraphicsBond* m_contextBond = nullptr;
     GraphicsLinker* m_contextLinker = nullptr;
     QButtonGroup m_toolGroup;
-    QGraphicsTextItem* m_helpTextItem = nullptr;
+    ConstraintHelpText m_helpText;
     bool m_restricted = false;
     bool m_parentlessMessageBoxes = false;
     QAction* m_bondPathAction = nullptr;

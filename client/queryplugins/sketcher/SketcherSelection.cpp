@@ -27,6 +27,16 @@ const GraphicsMolecule* sceneOf(const ChemicalDiagramWidget* view)
     return view ? view->graphicsMolecule() : nullptr;
 }
 
+template <class Item>
+QList<Item*> withContextItem(QList<Item*> items, const QList<Item*>& present, Item* context,
+                             ContextItemListing listing)
+{
+    if (context && present.contains(context) &&
+        (listing == ContextItemListing::ContextItemAlways || !items.contains(context)))
+        items.append(context);
+    return items;
+}
+
 int wedgeOf(const GraphicsBond* bond)
 {
     return bond && bond->bond() ? bond->bond()->wedge() : 0;
@@ -50,6 +60,32 @@ QList<GraphicsLinker*> selectedLinkerItems(const ChemicalDiagramWidget* view)
 {
     const GraphicsMolecule* scene = sceneOf(view);
     return scene ? selectedOf(scene->linkers()) : QList<GraphicsLinker*>();
+}
+
+QList<GraphicsAtom*> selectedAtomItemsWith(const ChemicalDiagramWidget* view,
+                                           GraphicsAtom* contextAtom, ContextItemListing listing)
+{
+    const GraphicsMolecule* scene = sceneOf(view);
+    return scene ? withContextItem(selectedOf(scene->atoms()), scene->atoms(), contextAtom, listing)
+                 : QList<GraphicsAtom*>();
+}
+
+QList<GraphicsBond*> selectedBondItemsWith(const ChemicalDiagramWidget* view,
+                                           GraphicsBond* contextBond, ContextItemListing listing)
+{
+    const GraphicsMolecule* scene = sceneOf(view);
+    return scene ? withContextItem(selectedOf(scene->bonds()), scene->bonds(), contextBond, listing)
+                 : QList<GraphicsBond*>();
+}
+
+QList<GraphicsLinker*> selectedLinkerItemsWith(const ChemicalDiagramWidget* view,
+                                               GraphicsLinker* contextLinker,
+                                               ContextItemListing listing)
+{
+    const GraphicsMolecule* scene = sceneOf(view);
+    return scene ? withContextItem(selectedOf(scene->linkers()), scene->linkers(), contextLinker,
+                                   listing)
+                 : QList<GraphicsLinker*>();
 }
 
 ChemicalDiagramSettings querySketcherSettings()

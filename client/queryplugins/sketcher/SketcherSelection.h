@@ -21,6 +21,23 @@ QList<GraphicsAtom*> selectedAtomItems(const ChemicalDiagramWidget* view);
 QList<GraphicsBond*> selectedBondItems(const ChemicalDiagramWidget* view);
 QList<GraphicsLinker*> selectedLinkerItems(const ChemicalDiagramWidget* view);
 
+/// What a constraint slot acts on: the selected items, then the context item (the one under an
+/// open menu) when it is still an item of the view. A slot run from the menu may have rebuilt the
+/// items, so a context item that is gone is left out. `ContextItemOnce` leaves out a context item
+/// that is selected already; `ContextItemAlways` lists it a second time.
+enum class ContextItemListing
+{
+    ContextItemOnce,
+    ContextItemAlways,
+};
+QList<GraphicsAtom*> selectedAtomItemsWith(const ChemicalDiagramWidget* view,
+                                           GraphicsAtom* contextAtom, ContextItemListing listing);
+QList<GraphicsBond*> selectedBondItemsWith(const ChemicalDiagramWidget* view,
+                                           GraphicsBond* contextBond, ContextItemListing listing);
+QList<GraphicsLinker*> selectedLinkerItemsWith(const ChemicalDiagramWidget* view,
+                                               GraphicsLinker* contextLinker,
+                                               ContextItemListing listing);
+
 /// Default settings without stereo display, bond length 38, thinner lines, a 15 px label font.
 ChemicalDiagramSettings querySketcherSettings();
 

@@ -14,7 +14,11 @@
 #include <QSet>
 #include <QString>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+
+#include <type_traits>
+#include <utility>
 
 class GraphicsAtom;
 class GraphicsBond;
@@ -36,6 +40,20 @@ public:
     /// The value of the view's MarkToolAtoms bit, given to every item a tool creates.
     std::uint8_t currentToolFlag() const;
 };
+
+/// Installs a new tool on the view and returns it for further setup. The tool is made on the view
+/// and the further arguments, or, when it is made on a controller, on the arguments alone.
+template <class Tool, class... Args>
+boost::shared_ptr<Tool> installTool(ChemicalDiagramWidget* view, Args&&... args)
+{
+    boost::shared_ptr<Tool> tool;
+    if constexpr (std::is_constructible_v<Tool, ChemicalDiagramWidget*, Args...>)
+        tool = boost::make_shared<Tool>(view, std::forward<Args>(args)...);
+    else
+        tool = boost::make_shared<Tool>(std::forward<Args>(args)...);
+    view->setTool(tool);
+    return tool;
+}
 
 /// ":/resources/cursor_bond32x32.svg" at 32 x 32, hot spot (0, 0).
 QCursor bondCursor();

@@ -1,0 +1,150 @@
+// One gesture, one undo step: how far each gesture grows the history and what one Ctrl+Z shows
+// afterwards, in the query sketcher. The clicks that push nothing (a lone atom, an R group, an
+// any-atom) leave an empty history, so Ctrl+Z then keeps their result.
+#include "QuerySketcherTestSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/AtomConstraints.h"
+#include "query/Conditions.h"
+#include "sketcher/ChemistrySketcherAnyAtomTool.h"
+#include "sketcher/ChemistrySketcherDrawTool.h"
+#include "sketcher/ChemistrySketcherEraseTool.h"
+#include "sketcher/ChemistrySketcherRGroupTool.h"
+#include "sketcher/ChemistrySketcherTemplateTool.h"
+#include "sketcher/ConstraintEditing.h"
+#include "sketcher/SketcherClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace sketchertest;
+using querysketchertest::QuerySketcherDriver;
+
+namespace {
+
+/// The drawing's SMARTS and the labels and rounded centres of its heavy atoms.
+std::string drawingState(const QuerySketcherDriver& driver)
+{
+    std::string state = driver.exportedSmarts(true);
+    for (const GraphicsAtom* atom : driver.heavyAtoms())
+        state += " " + atom->labelText().toStdString() + "@" +
+                 std::to_string(qRound(atom->centre().x())) + "," +
+                 std::to_string(qRound(atom->centre().y()));
+    return state;
+}
+
+/// Empty space of the view, away from the drawing and the help text at the bottom.
+const QPoint emptySpot(40, 40);
+
+struct GestureCase
+{
+    const char* name;
+    std::function<void(QuerySketcherDriver&)> gesture;
+    int historyGrowth;
+};
+
+} // namespace
+
+TEST(UndoSteps, EachGestureIsOneStepOrNone)
+{
+    const GestureCase cases[] = {
+        {"draw drag",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherDrawTool>(d.view);
+             drag(*d.view, emptySpot, emptySpot + QPoint(60, 0));
+         },
+         1},
+        {"lone atom click",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherDrawTool>(d.view);
+             click(*d.view, emptySpot);
+         },
+         0},
+        {"erase",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherEraseTool>(d.view);
+             click(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(2)));
+         },
+         1},
+        {"template",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherTemplateTool>(d.view)->setTemplate(
+                 ChemistrySketcherTemplateTool::Benzene);
+             hover(*d.view, emptySpot + QPoint(30, 30));
+             QTest::mouseMove(d.view->viewport(), emptySpot + QPoint(30, 30));
+             click(*d.view, emptySpot + QPoint(30, 30));
+         },
+         1},
+        {"constraint edit",
+         [](QuerySketcherDriver& d) {
+             applyAtomConstraintToAtoms(
+                 {d.heavyAtoms().at(0)}, d.view,
+                 boost::make_shared<FormalChargeConstraint>(Conditions::makeEqualTo(1)));
+         },
+         1},
+        {"clean",
+         [](QuerySketcherDriver& d) {
+             QTest::mouseClick(d.sketcher->findChild<QPushButton*>(QStringLiteral("clean_button_")),
+                               Qt::LeftButton);
+         },
+         1},
+        {"paste",
+         [](QuerySketcherDriver& d) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("c1ccccc1N"));
+             d.chooseBackgroundMenuEntry(QStringLiteral("Paste SMARTS"));
+         },
+         1},
+        {"R-group click",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherRGroupTool>(d.view);
+             click(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(0)));
+         },
+         0},
+        {"any-atom click",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherAnyAtomTool>(d.view);
+             click(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(0)));
+         },
+         0},
+    };
+    for (const GestureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuerySketcherDriver driver;
+        driver.open();
+        driver.sketcher->setQuery(moleculeFromSmiles("CCO"), pastedQueryOptions());
+        // Pulled out of shape, so that the clean-up shows.
+        GraphicsAtom* oxygen = driver.heavyAtoms().at(2);
+        oxygen->setCentre(oxygen->centre() + QPointF(12, 20));
+        QApplication::processEvents();
+        ASSERT_TRUE(driver.view->items(emptySpot).isEmpty());
+        ASSERT_EQ(driver.view->historySize(), 0);
+        const std::string before = drawingState(driver);
+
+        c.gesture(driver);
+        QApplication::processEvents();
+        const std::string after = drawingState(driver);
+        EXPECT_NE(after, before) << "the gesture changes the drawing";
+        EXPECT_EQ(driver.view->historySize(), c.historyGrowth);
+
+        driver.view->setFocus();
+        QTest::keyClick(driver.view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(drawingState(driver), c.historyGrowth == 1 ? before : after);
+        driver.saveScreenshot(
+            QStringLiteral("undo-step-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        driver.close();
+    }
+}
