@@ -66,7 +66,6 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
     const std::size_t count = corvane::vertexCount(molecule);
     m_vertices.resize(count);
     m_atoms.resize(count);
-    m_outEdgesBegin.reserve(count + 1);
     m_outEdges.reserve(2 * corvane::edgeCount(molecule));
     for (std::size_t vertex = 0; vertex < count; ++vertex) {
         VertexValues& key = m_vertices[vertex];
@@ -89,7 +88,7 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
         values.ringCount = static_cast<std::uint32_t>(m_ringSizes.size() - values.ringSizesBegin);
 
         const auto begin = m_outEdges.size();
-        m_outEdgesBegin.push_back(static_cast<std::uint32_t>(begin));
+        key.outEdgesBegin = static_cast<std::uint32_t>(begin);
         for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
             OutEdge entry;
             entry.neighbour = static_cast<std::uint32_t>(boost::target(edge, graph));
@@ -107,7 +106,6 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
             m_outEdges.push_back(entry);
         }
     }
-    m_outEdgesBegin.push_back(static_cast<std::uint32_t>(m_outEdges.size()));
 
     for (const VertexValues& key : m_vertices) {
         auto found = std::lower_bound(

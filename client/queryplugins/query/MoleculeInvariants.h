@@ -99,8 +99,8 @@ public:
 
     std::span<const OutEdge> outEdges(std::size_t vertex) const
     {
-        return {m_outEdges.data() + m_outEdgesBegin[vertex],
-                m_outEdges.data() + m_outEdgesBegin[vertex + 1]};
+        const VertexValues& key = m_vertices[vertex];
+        return {m_outEdges.data() + key.outEdgesBegin, key.degree};
     }
     /// The first out-edge of u that leads to v; null when there is none.
     const OutEdge* findOutEdge(std::size_t u, std::size_t v) const
@@ -119,6 +119,8 @@ private:
         corvane::ElementType elementType{};
         std::uint32_t degree = 0;
         std::uint32_t heavyDegree = 0;
+        /// The vertex's out-edges are m_outEdges[outEdgesBegin, outEdgesBegin + degree).
+        std::uint32_t outEdgesBegin = 0;
         bool hasAtom = false;
         bool aromaticBond = false;
     };
@@ -135,8 +137,6 @@ private:
     std::vector<VertexValues> m_vertices;
     std::vector<AtomValues> m_atoms;
     std::vector<std::uint16_t> m_ringSizes;
-    /// Out-edges of vertex v are m_outEdges[m_outEdgesBegin[v], m_outEdgesBegin[v + 1]).
-    std::vector<std::uint32_t> m_outEdgesBegin;
     std::vector<OutEdge> m_outEdges;
     /// (element type, atom count), by element type.
     std::vector<std::pair<corvane::ElementType, std::uint32_t>> m_elementCounts;

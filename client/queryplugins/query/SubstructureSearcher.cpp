@@ -178,7 +178,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
 {
     m_atomMapping.clear();
     m_bondMapping.clear();
-    m_currentSection.reset();
+    m_currentSection = nullptr;
     m_sectionPosition = 0;
     m_matches.clear();
     m_stopped = 0;
@@ -221,7 +221,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
             if (!invariants || anchored || enoughAtomsOfEachElement(context)) {
                 m_searchRunning = true;
                 m_sectionIndex = 0;
-                m_currentSection = m_sections.front();
+                m_currentSection = m_sections.front().get();
                 startSection(context);
                 m_searchRunning = false;
             }
@@ -503,12 +503,12 @@ void SubstructureSearcher::extend(const SearchContext& context)
     if (m_sectionPosition == edges.size()) {
         if (static_cast<std::size_t>(m_sectionIndex) + 1 < m_sections.size()) {
             const std::uint64_t position = m_sectionPosition;
-            ContiguousSectionPtr section = m_currentSection;
+            const ContiguousSection* section = m_currentSection;
             ++m_sectionIndex;
-            m_currentSection = m_sections[static_cast<std::size_t>(m_sectionIndex)];
+            m_currentSection = m_sections[static_cast<std::size_t>(m_sectionIndex)].get();
             startSection(context);
             --m_sectionIndex;
-            m_currentSection = std::move(section);
+            m_currentSection = section;
             m_sectionPosition = position;
         }
         return;

@@ -133,7 +133,8 @@ private:
     std::uint32_t m_queryBondCount = 0;
     std::vector<ContiguousSectionPtr> m_sections;
     std::int32_t m_sectionIndex = 0;
-    ContiguousSectionPtr m_currentSection;
+    /// One of m_sections (which keeps it alive), or null between searches.
+    const ContiguousSection* m_currentSection = nullptr;
     std::uint64_t m_sectionPosition = 0;
     std::vector<SubstructureMatchPtr> m_matches;
     std::uint32_t m_maxMatches = defaultMaxMatches;
