@@ -313,11 +313,13 @@ void SubstructureSearcher::prepare(const SearchContext& context)
     }
     // Group the (vertex, constraint) pairs by vertex, constraints in list order.
     m_placedConstraintOffsets.assign(queryCount + 1, 0);
+    m_placedConstraintIndices.resize(m_placedConstraintIds.size());
+    if (m_placedConstraintIds.empty())
+        return; // most queries: every vertex has an empty range
     for (const auto& entry : m_placedConstraintIds)
         ++m_placedConstraintOffsets[entry.first + 1];
     for (std::size_t vertex = 0; vertex < queryCount; ++vertex)
         m_placedConstraintOffsets[vertex + 1] += m_placedConstraintOffsets[vertex];
-    m_placedConstraintIndices.resize(m_placedConstraintIds.size());
     std::vector<std::size_t>& fill = m_placedConstraintFill;
     fill.assign(m_placedConstraintOffsets.begin(), m_placedConstraintOffsets.end() - 1);
     for (const auto& [vertex, index] : m_placedConstraintIds)
