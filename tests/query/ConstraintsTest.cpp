@@ -450,6 +450,96 @@ TEST(BondConstraintTest, MatchesAsItsTableSays)
     EXPECT_FALSE(BondStereoCIPConstraint(corvane::StereoZ, 0x200).matches(ring, t.molecule));
 }
 
+TEST(BondConstraintTest, InvariantsGiveTheAnswersOfTheBondObjects)
+{
+    // A star of one bond per kind around vertex 0, an edge without a bond object, and a second
+    // edge to vertex 1 that findEdge never gives.
+    Molecule molecule;
+    const auto centre = molecule.addAtom(boost::make_shared<Atom>(Carbon));
+    auto bondTo = [&](const corvane::BondPtr& bond) {
+        const auto leaf = molecule.addAtom(boost::make_shared<Atom>(Nitrogen));
+        molecule.addBond(centre, leaf, bond);
+        return leaf;
+    };
+    auto made = [](Bond::Type type, boost::logic::tribool inRing, int wedge,
+                   corvane::EZStereoChemistry stereo) {
+        auto bond = boost::make_shared<Bond>(type);
+        bond->setInRing(inRing);
+        bond->setWedge(wedge);
+        bond->setDoubleBondStereo(stereo);
+        return bond;
+    };
+    const auto first = bondTo(made(Bond::Single, false, 0, corvane::NoEZStereo));
+    bondTo(made(Bond::Double, true, 0, corvane::StereoE));
+    bondTo(made(Bond::Triple, boost::logic::indeterminate, 3, corvane::NoEZStereo));
+    bondTo(made(Bond::Quadruple, false, 4, corvane::StereoZ));
+    bondTo(made(Bond::Aromatic, true, 0, corvane::NoEZStereo));
+    bondTo(made(Bond::AromaticSingle, true, 2, corvane::StereoEither));
+    bondTo(made(Bond::AromaticDouble, true, 0, corvane::StereoZ));
+    bondTo(made(Bond::NoType, false, 5, corvane::NoEZStereo));
+    const auto bondless = molecule.addAtom(boost::make_shared<Atom>(Nitrogen));
+    boost::add_edge(centre, bondless, corvane::BondPtr(), molecule.graph());
+    molecule.addBond(centre, first, made(Bond::Double, true, 3, corvane::StereoE));
+
+    auto types = [](std::vector<Bond::Type> listed, int mode) {
+        auto constraint = boost::make_shared<BondTypeConstraint>();
+        for (const auto type : listed)
+            constraint->addBondType(type);
+        constraint->setMatchMode(mode);
+        return constraint;
+    };
+    const std::vector<BondConstraintPtr> constraints = {
+        types({}, 0),
+        types({}, 1),
+        types({Bond::Single}, 0),
+        types({Bond::Single}, 1),
+        types({Bond::Double, Bond::Triple}, 0),
+        types({Bond::Aromatic}, 0),
+        types({Bond::Aromatic}, 1),
+        types({Bond::AromaticSingle}, 0),
+        types({Bond::AromaticDouble, Bond::Single}, 1),
+        types({Bond::NoType}, 0),
+        boost::make_shared<BondCyclicityConstraint>(0),
+        boost::make_shared<BondCyclicityConstraint>(1),
+        boost::make_shared<AnyBondConstraint>(0),
+        boost::make_shared<AnyBondConstraint>(1),
+        boost::make_shared<BondWedgeTypeConstraint>(0),
+        boost::make_shared<BondWedgeTypeConstraint>(3),
+        boost::make_shared<BondStereoCIPConstraint>(corvane::StereoE, 0x200),
+        boost::make_shared<BondStereoCIPConstraint>(corvane::StereoZ, 0x2200),
+        boost::make_shared<BondStereoCIPConstraint>(corvane::StereoEither, 0x2200),
+    };
+
+    const MoleculeInvariants invariants(molecule);
+    const auto& graph = molecule.graph();
+    for (std::size_t vertex = 0; vertex < corvane::vertexCount(molecule); ++vertex) {
+        SCOPED_TRACE("vertex " + std::to_string(vertex));
+        const auto outEdges = invariants.outEdges(vertex);
+        ASSERT_EQ(outEdges.size(), corvane::vertexDegree(molecule, vertex));
+        std::size_t slot = 0;
+        for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
+            SCOPED_TRACE("out-edge " + std::to_string(slot));
+            const auto& entry = outEdges[slot++];
+            const std::size_t neighbour = boost::target(edge, graph);
+            ASSERT_EQ(entry.neighbour, neighbour);
+            // Every entry stands for the edge that findEdge gives, as the search tests it.
+            const auto [found, exists] = corvane::findEdge(molecule, vertex, neighbour);
+            ASSERT_TRUE(exists);
+            EXPECT_EQ(entry.edgeProperty, found.get_property());
+            EXPECT_EQ(invariants.findOutEdge(vertex, neighbour)->edgeProperty,
+                      found.get_property());
+            for (std::size_t c = 0; c < constraints.size(); ++c)
+                EXPECT_EQ(constraints[c]->matchesUsing(found, molecule, entry.bond),
+                          constraints[c]->matches(found, molecule))
+                    << "constraint " << c;
+        }
+    }
+    EXPECT_EQ(invariants.findOutEdge(first, bondless), nullptr);
+    EXPECT_EQ(invariants.atomCountOf(Nitrogen), 9u);
+    EXPECT_EQ(invariants.atomCountOf(Carbon), 1u);
+    EXPECT_EQ(invariants.atomCountOf(corvane::Hydrogen), 0u);
+}
+
 namespace {
 struct ElementOnlyVisitor : corvane::Visitor, ElementTypeConstraintVisitor
 {

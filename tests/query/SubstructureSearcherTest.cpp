@@ -456,6 +456,91 @@ TEST(SubstructureSearcherTest, SearchesSeeEveryChangeOfTheMolecule)
     }
 }
 
+// The same for the bond values that query bonds test: a query of two atoms joined by a bond
+// with one constraint, searched in a three-atom chain.
+TEST(SubstructureSearcherTest, SearchesSeeEveryChangeOfABond)
+{
+    struct Case
+    {
+        std::string name;
+        BondConstraintPtr constraint;
+        std::function<void(Molecule&)> change;
+        std::size_t before;
+        std::size_t after;
+    };
+    const auto first = [](Molecule& m) {
+        return m.bonds()[0];
+    };
+    const std::vector<Case> cases = {
+        {"type", boost::make_shared<BondTypeConstraint>(Bond::Double),
+         [&](Molecule& m) { first(m)->setType(Bond::Double); }, 0, 2},
+        {"in ring", boost::make_shared<BondCyclicityConstraint>(0),
+         [&](Molecule& m) { first(m)->setInRing(true); }, 0, 2},
+        {"wedge", boost::make_shared<BondWedgeTypeConstraint>(Bond::SolidNarrowAtTarget),
+         [&](Molecule& m) { first(m)->setWedge(Bond::SolidNarrowAtTarget); }, 0, 2},
+        {"E/Z", boost::make_shared<BondStereoCIPConstraint>(corvane::StereoE, 0x200),
+         [&](Molecule& m) { first(m)->setDoubleBondStereo(corvane::StereoE); }, 0, 2},
+        {"bond replaced in the graph", boost::make_shared<BondTypeConstraint>(Bond::Double),
+         [](Molecule& m) {
+             const auto [edge, found] = corvane::findEdge(m, 0, 1);
+             ASSERT_TRUE(found);
+             m.graph()[edge] = boost::make_shared<Bond>(Bond::Double);
+         },
+         0, 2},
+    };
+    SubstructureSearcher searcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MoleculePtr molecule = chain(3);
+        for (const auto& bond : molecule->bonds())
+            bond->setInRing(false);
+        QueryBuilder q;
+        q.atom(anyElement);
+        q.atom(anyElement);
+        auto queryBond = boost::make_shared<QueryBond>();
+        queryBond->addConstraintWithOperator(chemistry::HighPrecedenceAnd, c.constraint);
+        q.query->addBond(0, 1, queryBond);
+        EXPECT_EQ(searcher.search(*molecule, q.query).size(), c.before);
+        EXPECT_EQ(searcher.search(*molecule, q.query).size(), c.before);
+        c.change(*molecule);
+        EXPECT_EQ(searcher.search(*molecule, q.query).size(), c.after);
+        EXPECT_EQ(searcher.search(*molecule, MoleculeInvariants(*molecule), q.query).size(),
+                  c.after);
+    }
+}
+
+// A second edge between two atoms stands for the first in every test, as findEdge gives it:
+// the search in invariants reports what the search in the atom and bond objects reports.
+TEST(SubstructureSearcherTest, ParallelEdgesMatchAsTheirFirstEdge)
+{
+    const MoleculePtr molecule = chain(3);
+    molecule->addBondOfType(1, 0, Bond::Double);
+    molecule->addBondOfType(1, 2, Bond::Triple);
+    // Invariants of another vertex count are not used: the search reads the objects.
+    const MoleculeInvariants unused{Molecule()};
+    for (const int type : {int(Bond::Single), int(Bond::Double), int(Bond::Triple)}) {
+        SCOPED_TRACE(type);
+        QueryBuilder q;
+        q.atom();
+        q.atom();
+        q.atom();
+        q.bond(0, 1, type);
+        q.bond(1, 2);
+        SubstructureSearcher objects;
+        SubstructureSearcher kept;
+        const auto expected = objects.search(*molecule, unused, q.query);
+        const auto found = kept.search(*molecule, q.query);
+        ASSERT_EQ(found.size(), expected.size());
+        // Each end of the chain reaches its neighbour along two edges, and that one its other
+        // neighbour along two.
+        EXPECT_EQ(found.size(), type == Bond::Single ? 8u : 0u);
+        for (std::size_t m = 0; m < found.size(); ++m) {
+            EXPECT_EQ(found[m]->atomPairs(), expected[m]->atomPairs()) << "match " << m;
+            EXPECT_EQ(found[m]->bondPairs(), expected[m]->bondPairs()) << "match " << m;
+        }
+    }
+}
+
 TEST(SubstructureSearcherTest, KeptInvariantsServeSearchesUntilAChange)
 {
     const auto molecule = chain(3);

@@ -182,10 +182,14 @@ TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSa
     auto samePairs = [](const auto& a, const auto& b) {
         return a == b;
     };
+    // Invariants of another vertex count are not used: that search reads the atom and bond
+    // objects, and is the reference of the searches in kept and in given invariants.
+    const MoleculeInvariants unused{corvane::Molecule()};
     for (const bool ignoreHydrogens : {true, false}) {
+        SubstructureSearcher objects;
         SubstructureSearcher plain;
         SubstructureSearcher fast;
-        for (SubstructureSearcher* searcher : {&plain, &fast}) {
+        for (SubstructureSearcher* searcher : {&objects, &plain, &fast}) {
             searcher->setFlag(ignoreHydrogens);
             searcher->setMaxMatches(8);
         }
@@ -194,14 +198,17 @@ TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSa
             const auto query = parseSmartsQuery(pattern);
             ASSERT_TRUE(query);
             for (std::size_t index = 0; index < ours.size(); ++index) {
-                const auto expected = plain.search(*ours[index], query);
-                const auto found = fast.search(*ours[index], invariants[index], query);
-                ASSERT_EQ(found.size(), expected.size()) << names[index];
-                for (std::size_t m = 0; m < found.size(); ++m) {
-                    ASSERT_TRUE(samePairs(found[m]->atomPairs(), expected[m]->atomPairs()))
-                        << names[index] << ", match " << m;
-                    ASSERT_TRUE(samePairs(found[m]->bondPairs(), expected[m]->bondPairs()))
-                        << names[index] << ", match " << m;
+                const auto expected = objects.search(*ours[index], unused, query);
+                const auto kept = plain.search(*ours[index], query);
+                const auto given = fast.search(*ours[index], invariants[index], query);
+                for (const auto* found : {&kept, &given}) {
+                    ASSERT_EQ(found->size(), expected.size()) << names[index];
+                    for (std::size_t m = 0; m < found->size(); ++m) {
+                        ASSERT_TRUE(samePairs((*found)[m]->atomPairs(), expected[m]->atomPairs()))
+                            << names[index] << ", match " << m;
+                        ASSERT_TRUE(samePairs((*found)[m]->bondPairs(), expected[m]->bondPairs()))
+                            << names[index] << ", match " << m;
+                    }
                 }
             }
         }

@@ -97,7 +97,13 @@ public:
     }
 
     EZStereoChemistry doubleBondStereo() const { return m_doubleBondStereo; }
-    void setDoubleBondStereo(EZStereoChemistry stereo) { m_doubleBondStereo = stereo; }
+    void setDoubleBondStereo(EZStereoChemistry stereo)
+    {
+        if (stereo != m_doubleBondStereo) {
+            m_doubleBondStereo = stereo;
+            noteModelChange();
+        }
+    }
 
     bool isAromaticType() const;
 

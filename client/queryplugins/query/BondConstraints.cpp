@@ -8,6 +8,7 @@
 #include "chemistry/ByteStream.h"
 #include "chemistry/MoleculeGraph.h"
 #include "query/ConstraintVisitors.h"
+#include "query/MoleculeInvariants.h"
 #include "query/Visitor.h"
 
 #include <algorithm>
@@ -24,9 +25,22 @@ const corvane::BondPtr& bondOn(const Molecule& molecule, const Molecule::Edge& e
     return corvane::graphEdge(molecule, edge);
 }
 
+/// Value 0 asks for a ring bond, any other value for a chain bond; an undetermined state holds.
+bool cyclicityHolds(int value, boost::logic::tribool inRing)
+{
+    const boost::logic::tribool outcome = value != 0 ? !inRing : inRing;
+    return bool(outcome) || boost::logic::indeterminate(outcome);
+}
+
 } // namespace
 
 BondConstraint::~BondConstraint() = default;
+
+bool BondConstraint::matchesUsing(const Molecule::Edge& edge, const Molecule& molecule,
+                                  const BondInvariants&) const
+{
+    return matches(edge, molecule);
+}
 
 #define VARNEX_ACCEPT(Class)                                                                       \
     void Class::accept(corvane::Visitor& visitor) const                                            \
@@ -60,6 +74,21 @@ bool BondTypeConstraint::matches(const Molecule::Edge& edge, const Molecule& mol
         return false;
     const bool listed = std::any_of(m_bondTypes.begin(), m_bondTypes.end(), [&](auto type) {
         return corvane::bondTypesEquivalent(type, bond->type());
+    });
+    return m_matchMode == 1 ? !listed : listed;
+}
+
+bool BondTypeConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
+                                      const BondInvariants& bond) const
+{
+    if (m_bondTypes.empty())
+        return true;
+    if (!bond.hasBond)
+        return false;
+    // Aromatic types are equivalent to each other (bondTypesEquivalent), others to themselves.
+    const bool aromatic = corvane::isAromaticBondType(bond.type);
+    const bool listed = std::any_of(m_bondTypes.begin(), m_bondTypes.end(), [&](auto type) {
+        return type == bond.type || (aromatic && corvane::isAromaticBondType(type));
     });
     return m_matchMode == 1 ? !listed : listed;
 }
@@ -102,6 +131,15 @@ bool BondStereoCIPConstraint::matches(const Molecule::Edge& edge, const Molecule
     const auto& bond = bondOn(molecule, edge);
     return bond &&
            std::find(m_labels.begin(), m_labels.end(), bond->doubleBondStereo()) != m_labels.end();
+}
+
+bool BondStereoCIPConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
+                                           const BondInvariants& bond) const
+{
+    if (m_labels.empty())
+        return true;
+    return bond.hasBond &&
+           std::find(m_labels.begin(), m_labels.end(), bond.doubleBondStereo) != m_labels.end();
 }
 
 void BondStereoCIPConstraint::read(ByteStreamReader& reader)
@@ -151,14 +189,24 @@ bool BondCyclicityConstraint::matches(const Molecule::Edge& edge, const Molecule
     const auto& bond = bondOn(molecule, edge);
     if (!bond)
         return false;
-    const boost::logic::tribool inRing = bond->inRing();
-    const boost::logic::tribool outcome = m_value != 0 ? !inRing : inRing;
-    return bool(outcome) || boost::logic::indeterminate(outcome);
+    return cyclicityHolds(m_value, bond->inRing());
+}
+
+bool BondCyclicityConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
+                                           const BondInvariants& bond) const
+{
+    return bond.hasBond && cyclicityHolds(m_value, bond.inRing);
 }
 
 VARNEX_VALUE_RECORD(BondCyclicityConstraint)
 
 bool AnyBondConstraint::matches(const Molecule::Edge&, const Molecule&) const
+{
+    return m_value != 1;
+}
+
+bool AnyBondConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
+                                     const BondInvariants&) const
 {
     return m_value != 1;
 }
@@ -169,6 +217,12 @@ bool BondWedgeTypeConstraint::matches(const Molecule::Edge& edge, const Molecule
 {
     const auto& bond = bondOn(molecule, edge);
     return bond && bond->wedge() == m_value;
+}
+
+bool BondWedgeTypeConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
+                                           const BondInvariants& bond) const
+{
+    return bond.hasBond && bond.wedge == m_value;
 }
 
 VARNEX_VALUE_RECORD(BondWedgeTypeConstraint)

@@ -31,6 +31,8 @@ void serialize(Archive& archive, std::vector<Bond::Type>& types, const unsigned 
 }
 } // namespace corvane
 
+struct BondInvariants;
+
 class BondConstraint
 {
 public:
@@ -39,6 +41,10 @@ public:
     virtual void accept(corvane::Visitor& visitor) const = 0;
     virtual bool matches(const corvane::Molecule::Edge& edge,
                          const corvane::Molecule& molecule) const = 0;
+    /// The same test reading the bond's values from the molecule's invariants (made from this
+    /// molecule as it is now); by default the plain test.
+    virtual bool matchesUsing(const corvane::Molecule::Edge& edge,
+                              const corvane::Molecule& molecule, const BondInvariants& bond) const;
     virtual void read(corvane::ByteStreamReader& reader) = 0;
     virtual void write(corvane::ByteStreamWriter& writer) const = 0;
     virtual int typeCode() const = 0;
@@ -59,6 +65,8 @@ using BondConstraintPtr = boost::shared_ptr<BondConstraint>;
     void accept(corvane::Visitor& visitor) const override;                                         \
     bool matches(const corvane::Molecule::Edge& edge, const corvane::Molecule& molecule)           \
         const override;                                                                            \
+    bool matchesUsing(const corvane::Molecule::Edge& edge, const corvane::Molecule& molecule,      \
+                      const BondInvariants& bond) const override;                                  \
     void read(corvane::ByteStreamReader& reader) override;                                         \
     void write(corvane::ByteStreamWriter& writer) const override;                                  \
     int typeCode() const override                                                                  \

@@ -5,11 +5,13 @@
 
 #include "query/LogicCombination.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -80,11 +82,12 @@ bool matchesConstraintList(const std::vector<boost::shared_ptr<T>>& items, Logic
     case LogicCombination::OrOnly:
         return std::any_of(items.begin(), items.end(), test);
     default: {
-        std::vector<bool> results;
+        // On the stack for short lists: this runs for every atom a mixed AND/OR atom is tried on.
+        boost::container::small_vector<bool, 16> results;
         results.reserve(items.size());
         for (const auto& item : items)
             results.push_back(test(item));
-        return logic.evaluate(results);
+        return logic.evaluate(std::span<const bool>(results.data(), results.size()));
     }
     }
 }

@@ -43,29 +43,86 @@ void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
     }
 }
 
+namespace {
+
+BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
+{
+    BondInvariants values;
+    if (bond) {
+        values.type = bond->type();
+        values.wedge = bond->wedge();
+        values.doubleBondStereo = bond->doubleBondStereo();
+        values.inRing = bond->inRing();
+        values.hasBond = true;
+    }
+    return values;
+}
+
+} // namespace
+
 MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
 {
+    const auto& graph = corvane::graphOf(molecule);
     const std::size_t count = corvane::vertexCount(molecule);
+    m_vertices.resize(count);
     m_atoms.resize(count);
+    m_outEdges.reserve(2 * corvane::edgeCount(molecule));
     for (std::size_t vertex = 0; vertex < count; ++vertex) {
+        VertexValues& key = m_vertices[vertex];
         AtomValues& values = m_atoms[vertex];
         const auto& atom = corvane::graphVertex(molecule, vertex);
-        values.hasAtom = atom != nullptr;
+        key.hasAtom = atom != nullptr;
         if (atom) {
-            values.elementType = atom->elementType();
+            key.elementType = atom->elementType();
             values.formalCharge = atom->formalCharge();
         }
-        values.degree = static_cast<std::uint32_t>(corvane::vertexDegree(molecule, vertex));
+        key.degree = static_cast<std::uint32_t>(corvane::vertexDegree(molecule, vertex));
         values.hydrogenCount =
             corvane::hydrogenNeighbourCount(vertex, molecule, corvane::protiumOnlyMode);
-        values.aromaticBond = corvane::hasAromaticBond(vertex, molecule);
+        key.aromaticBond = corvane::hasAromaticBond(vertex, molecule);
         values.allTallies = tallyBonds(vertex, molecule, false);
         values.ringTallies = tallyBonds(vertex, molecule, true);
-        values.heavyDegree = static_cast<std::uint32_t>(values.allTallies.heavy);
+        key.heavyDegree = static_cast<std::uint32_t>(values.allTallies.heavy);
         values.ringSizesBegin = static_cast<std::uint32_t>(m_ringSizes.size());
         appendRingSizes(vertex, molecule, m_ringSizes);
         values.ringCount = static_cast<std::uint32_t>(m_ringSizes.size() - values.ringSizesBegin);
+
+        const auto begin = m_outEdges.size();
+        key.outEdgesBegin = static_cast<std::uint32_t>(begin);
+        for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
+            OutEdge entry;
+            entry.neighbour = static_cast<std::uint32_t>(boost::target(edge, graph));
+            // A second edge to the same neighbour stands for the first, as findEdge does.
+            const auto first = std::find_if(
+                m_outEdges.begin() + static_cast<std::ptrdiff_t>(begin), m_outEdges.end(),
+                [&](const OutEdge& earlier) { return earlier.neighbour == entry.neighbour; });
+            if (first != m_outEdges.end()) {
+                entry.bond = first->bond;
+                entry.edgeProperty = first->edgeProperty;
+            } else {
+                entry.bond = bondInvariantsOf(graph[edge]);
+                entry.edgeProperty = edge.get_property();
+            }
+            m_outEdges.push_back(entry);
+        }
     }
+
+    for (const VertexValues& key : m_vertices) {
+        auto found = std::lower_bound(
+            m_elementCounts.begin(), m_elementCounts.end(), key.elementType,
+            [](const auto& entry, corvane::ElementType type) { return entry.first < type; });
+        if (found == m_elementCounts.end() || found->first != key.elementType)
+            found = m_elementCounts.insert(found, {key.elementType, 0});
+        ++found->second;
+    }
+}
+
+std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) const
+{
+    const auto found = std::lower_bound(
+        m_elementCounts.begin(), m_elementCounts.end(), elementType,
+        [](const auto& entry, corvane::ElementType type) { return entry.first < type; });
+    return found != m_elementCounts.end() && found->first == elementType ? found->second : 0;
 }
 
 const MoleculeInvariants& MoleculeInvariants::of(const corvane::Molecule& molecule)

@@ -1,14 +1,20 @@
 #pragma once
 
-// Per-atom values that atom constraints test, read once from a molecule so that many searches
-// in it look at flat arrays instead of the atom and bond objects.
+// Per-atom and per-bond values that constraints test, and the molecule's adjacency, read once
+// from a molecule so that many searches in it look at flat arrays instead of the graph and the
+// atom and bond objects.
 
+#include "chemistry/Bond.h"
 #include "chemistry/Elements.h"
 #include "chemistry/ModelRevision.h"
+#include "chemistry/StereoTypes.h"
+
+#include <boost/logic/tribool.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -22,6 +28,16 @@ struct BondTallies
     int heavy = 0;
     int wedgedHydrogens = 0;
     int plainHydrogens = 0;
+};
+
+/// What bond constraints test of one bond; hasBond is false for an edge without a bond object.
+struct BondInvariants
+{
+    corvane::Bond::Type type = corvane::Bond::NoType;
+    int wedge = 0;
+    corvane::EZStereoChemistry doubleBondStereo{};
+    boost::logic::tribool inRing = boost::logic::indeterminate;
+    bool hasBond = false;
 };
 
 /// The tallies over the atom's bonds; with ringBondsOnly, over bonds not known to be chain bonds.
@@ -42,22 +58,35 @@ public:
     /// The reference stays valid until the molecule changes or is searched again after a change.
     static const MoleculeInvariants& of(const corvane::Molecule& molecule);
 
-    std::size_t vertexCount() const { return m_atoms.size(); }
+    /// One entry of a vertex's out-edge list, in the graph's out-edge order. Its bond values and
+    /// edge are those of the first entry of the list that leads to the same neighbour, the edge
+    /// that findEdge gives for the two vertices.
+    struct OutEdge
+    {
+        std::uint32_t neighbour = 0;
+        BondInvariants bond;
+        /// The edge's payload reference, as in the graph's edge descriptors.
+        const void* edgeProperty = nullptr;
+    };
+
+    std::size_t vertexCount() const { return m_vertices.size(); }
 
     /// False for a vertex without an atom object.
-    bool hasAtom(std::size_t vertex) const { return m_atoms[vertex].hasAtom; }
+    bool hasAtom(std::size_t vertex) const { return m_vertices[vertex].hasAtom; }
     /// 0 for an empty atom.
     corvane::ElementType elementType(std::size_t vertex) const
     {
-        return m_atoms[vertex].elementType;
+        return m_vertices[vertex].elementType;
     }
     int formalCharge(std::size_t vertex) const { return m_atoms[vertex].formalCharge; }
-    std::uint32_t degree(std::size_t vertex) const { return m_atoms[vertex].degree; }
+    std::uint32_t degree(std::size_t vertex) const { return m_vertices[vertex].degree; }
     /// Neighbours that are not hydrogen (element type 1).
-    std::uint32_t heavyDegree(std::size_t vertex) const { return m_atoms[vertex].heavyDegree; }
+    std::uint32_t heavyDegree(std::size_t vertex) const { return m_vertices[vertex].heavyDegree; }
+    /// Atoms of the element type (0 counts empty atoms).
+    std::uint32_t atomCountOf(corvane::ElementType elementType) const;
     /// Hydrogen (element type 1) neighbours.
     int hydrogenCount(std::size_t vertex) const { return m_atoms[vertex].hydrogenCount; }
-    bool hasAromaticBond(std::size_t vertex) const { return m_atoms[vertex].aromaticBond; }
+    bool hasAromaticBond(std::size_t vertex) const { return m_vertices[vertex].aromaticBond; }
     const BondTallies& bondTallies(std::size_t vertex, bool ringBondsOnly) const
     {
         return ringBondsOnly ? m_atoms[vertex].ringTallies : m_atoms[vertex].allTallies;
@@ -68,22 +97,47 @@ public:
         return {m_ringSizes.data() + atom.ringSizesBegin, atom.ringCount};
     }
 
+    std::span<const OutEdge> outEdges(std::size_t vertex) const
+    {
+        const VertexValues& key = m_vertices[vertex];
+        return {m_outEdges.data() + key.outEdgesBegin, key.degree};
+    }
+    /// The first out-edge of u that leads to v; null when there is none.
+    const OutEdge* findOutEdge(std::size_t u, std::size_t v) const
+    {
+        for (const OutEdge& edge : outEdges(u)) {
+            if (edge.neighbour == v)
+                return &edge;
+        }
+        return nullptr;
+    }
+
 private:
-    struct AtomValues
+    /// What every search step reads, packed apart from the rest.
+    struct VertexValues
     {
         corvane::ElementType elementType{};
-        int formalCharge = 0;
-        int hydrogenCount = 0;
         std::uint32_t degree = 0;
         std::uint32_t heavyDegree = 0;
+        /// The vertex's out-edges are m_outEdges[outEdgesBegin, outEdgesBegin + degree).
+        std::uint32_t outEdgesBegin = 0;
+        bool hasAtom = false;
+        bool aromaticBond = false;
+    };
+    struct AtomValues
+    {
+        int formalCharge = 0;
+        int hydrogenCount = 0;
         std::uint32_t ringSizesBegin = 0;
         std::uint32_t ringCount = 0;
         BondTallies allTallies;
         BondTallies ringTallies;
-        bool hasAtom = false;
-        bool aromaticBond = false;
     };
 
+    std::vector<VertexValues> m_vertices;
     std::vector<AtomValues> m_atoms;
     std::vector<std::uint16_t> m_ringSizes;
+    std::vector<OutEdge> m_outEdges;
+    /// (element type, atom count), by element type.
+    std::vector<std::pair<corvane::ElementType, std::uint32_t>> m_elementCounts;
 };

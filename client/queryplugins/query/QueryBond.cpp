@@ -67,6 +67,15 @@ bool QueryBond::matches(const corvane::Molecule::Edge& edge,
         [&](const BondConstraintPtr& constraint) { return constraint->matches(edge, molecule); });
 }
 
+bool QueryBond::matches(const corvane::Molecule::Edge& edge, const corvane::Molecule& molecule,
+                        const BondInvariants& bond) const
+{
+    return chemistry::matchesConstraintList(
+        m_constraints, m_logic, [&](const BondConstraintPtr& constraint) {
+            return constraint->matchesUsing(edge, molecule, bond);
+        });
+}
+
 void QueryBond::setBondType(corvane::Bond::Type type)
 {
     removeBondConstraintsOfSameClass(BondTypeConstraint(), *this);

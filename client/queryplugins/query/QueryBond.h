@@ -61,6 +61,9 @@ public:
     chemistry::LogicCombination logicCombination() const { return m_logic; }
 
     bool matches(const corvane::Molecule::Edge& edge, const corvane::Molecule& molecule) const;
+    /// The same, with the constraints reading the bond's values from the molecule's invariants.
+    bool matches(const corvane::Molecule::Edge& edge, const corvane::Molecule& molecule,
+                 const BondInvariants& bond) const;
 
     /// Replaces the bond type constraints by one of the type.
     void setBondType(corvane::Bond::Type type);

@@ -112,6 +112,11 @@ SubstructureSearchQuery::operatorBefore(const SubstructureConstraintPtr& constra
 
 std::vector<ContiguousSectionPtr> SubstructureSearchQuery::contiguousSections() const
 {
+    return cachedSections();
+}
+
+const std::vector<ContiguousSectionPtr>& SubstructureSearchQuery::cachedSections() const
+{
     if (m_sectionCache.empty())
         m_sectionCache = findContiguousSections(*this);
     return m_sectionCache;

@@ -106,6 +106,8 @@ public:
 
     /// The cached contiguous sections, computed by findContiguousSections when the cache is empty.
     std::vector<ContiguousSectionPtr> contiguousSections() const;
+    /// The same sections without a copy; the reference is valid until the query changes.
+    const std::vector<ContiguousSectionPtr>& cachedSections() const;
 
     /// Byte-stream record. Reading appends to what the query holds (read into a new query);
     /// throws std::runtime_error for a record that names a vertex it did not read.

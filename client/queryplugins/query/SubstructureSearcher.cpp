@@ -123,6 +123,14 @@ inline corvane::ElementType SubstructureSearcher::elementAt(const SearchContext&
     return atom ? atom->elementType() : noElement;
 }
 
+inline std::uint32_t SubstructureSearcher::degreeOf(const SearchContext& context,
+                                                    std::size_t vertex) const
+{
+    if (context.invariants)
+        return context.invariants->degree(vertex);
+    return static_cast<std::uint32_t>(corvane::vertexDegree(context.molecule, vertex));
+}
+
 void SubstructureSearcher::setMaxMatches(int limit)
 {
     m_maxMatches = static_cast<std::uint32_t>(limit);
@@ -170,7 +178,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
 {
     m_atomMapping.clear();
     m_bondMapping.clear();
-    m_currentSection.reset();
+    m_currentSection = nullptr;
     m_sectionPosition = 0;
     m_matches.clear();
     m_stopped = 0;
@@ -197,7 +205,10 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
     m_queryBondCount = static_cast<std::uint32_t>(corvane::edgeCount(queryGraph));
     const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
     if (m_queryAtomCount > 0 && static_cast<std::size_t>(m_queryAtomCount) <= moleculeVertexCount) {
-        m_sections = query->contiguousSections();
+        // Searches of one query keep its sections (no reference counting per search).
+        const auto& sections = query->cachedSections();
+        if (m_sections != sections)
+            m_sections = sections;
         if (!m_sections.empty()) {
             const SearchContext context{molecule, *query, moleculeVertexCount,
                                         static_cast<std::size_t>(m_queryAtomCount), invariants};
@@ -210,7 +221,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
             if (!invariants || anchored || enoughAtomsOfEachElement(context)) {
                 m_searchRunning = true;
                 m_sectionIndex = 0;
-                m_currentSection = m_sections.front();
+                m_currentSection = m_sections.front().get();
                 startSection(context);
                 m_searchRunning = false;
             }
@@ -302,11 +313,13 @@ void SubstructureSearcher::prepare(const SearchContext& context)
     }
     // Group the (vertex, constraint) pairs by vertex, constraints in list order.
     m_placedConstraintOffsets.assign(queryCount + 1, 0);
+    m_placedConstraintIndices.resize(m_placedConstraintIds.size());
+    if (m_placedConstraintIds.empty())
+        return; // most queries: every vertex has an empty range
     for (const auto& entry : m_placedConstraintIds)
         ++m_placedConstraintOffsets[entry.first + 1];
     for (std::size_t vertex = 0; vertex < queryCount; ++vertex)
         m_placedConstraintOffsets[vertex + 1] += m_placedConstraintOffsets[vertex];
-    m_placedConstraintIndices.resize(m_placedConstraintIds.size());
     std::vector<std::size_t>& fill = m_placedConstraintFill;
     fill.assign(m_placedConstraintOffsets.begin(), m_placedConstraintOffsets.end() - 1);
     for (const auto& [vertex, index] : m_placedConstraintIds)
@@ -343,23 +356,17 @@ bool SubstructureSearcher::enoughAtomsOfEachElement(const SearchContext& context
         auto need = std::find_if(m_elementNeeds.begin(), m_elementNeeds.end(),
                                  [element](const ElementNeed& n) { return n.element == element; });
         if (need == m_elementNeeds.end())
-            m_elementNeeds.push_back({element, 1, 0});
+            m_elementNeeds.push_back({element, 1});
         else
             ++need->needed;
     }
-    if (m_elementNeeds.empty())
-        return true;
-    std::size_t unmet = m_elementNeeds.size();
-    for (std::size_t vertex = 0; vertex < context.moleculeVertexCount && unmet != 0; ++vertex) {
-        const corvane::ElementType element = elementAt(context, vertex);
-        if (m_ignoreHydrogens && element == corvane::Hydrogen)
-            continue;
-        for (ElementNeed& need : m_elementNeeds) {
-            if (need.element == element && ++need.found == need.needed)
-                --unmet;
-        }
+    // Called for searches in invariants only, which count the atoms of each element.
+    for (const ElementNeed& need : m_elementNeeds) {
+        const bool ignored = m_ignoreHydrogens && need.element == corvane::Hydrogen;
+        if (ignored || context.invariants->atomCountOf(need.element) < need.needed)
+            return false;
     }
-    return unmet == 0;
+    return true;
 }
 
 bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
@@ -371,7 +378,7 @@ bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t verte
 std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, std::size_t vertex)
 {
     if (!m_ignoreHydrogens)
-        return static_cast<std::uint32_t>(corvane::vertexDegree(context.molecule, vertex));
+        return degreeOf(context, vertex);
     if (context.invariants)
         return context.invariants->heavyDegree(vertex);
     if (m_usableDegreeStamp[vertex] != m_searchStamp) {
@@ -402,8 +409,8 @@ bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_
     }
     // The full degree bounds the usable one, so the hydrogen count is looked at only when needed.
     const std::uint32_t required = m_requiredDegree[queryVertex];
-    if (required != 0 && (corvane::vertexDegree(context.molecule, vertex) < required ||
-                          usableDegree(context, vertex) < required))
+    if (required != 0 &&
+        (degreeOf(context, vertex) < required || usableDegree(context, vertex) < required))
         return false;
     std::uint32_t* memo = nullptr;
     if (m_memoEnabled) {
@@ -498,12 +505,12 @@ void SubstructureSearcher::extend(const SearchContext& context)
     if (m_sectionPosition == edges.size()) {
         if (static_cast<std::size_t>(m_sectionIndex) + 1 < m_sections.size()) {
             const std::uint64_t position = m_sectionPosition;
-            ContiguousSectionPtr section = m_currentSection;
+            const ContiguousSection* section = m_currentSection;
             ++m_sectionIndex;
-            m_currentSection = m_sections[static_cast<std::size_t>(m_sectionIndex)];
+            m_currentSection = m_sections[static_cast<std::size_t>(m_sectionIndex)].get();
             startSection(context);
             --m_sectionIndex;
-            m_currentSection = std::move(section);
+            m_currentSection = section;
             m_sectionPosition = position;
         }
         return;
@@ -537,7 +544,20 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
 
     const bool sourcePlaced = sourceImage != unplaced;
     const bool targetPlaced = targetImage != unplaced;
+    const MoleculeInvariants* invariants = context.invariants;
     if (sourcePlaced && targetPlaced) {
+        if (invariants) {
+            const auto* found = invariants->findOutEdge(sourceImage, targetImage);
+            if (!found)
+                return;
+            const MoleculeEdge moleculeEdge(sourceImage, targetImage, found->edgeProperty);
+            if (queryBond && queryBond->matches(moleculeEdge, context.molecule, found->bond)) {
+                m_bondMapping.emplace_back(edge, moleculeEdge);
+                extend(context);
+                m_bondMapping.pop_back();
+            }
+            return;
+        }
         const auto [moleculeEdge, found] =
             corvane::findEdge(context.molecule, sourceImage, targetImage);
         if (found && bondAccepted(moleculeEdge)) {
@@ -552,23 +572,39 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
 
     const std::size_t anchorImage = sourcePlaced ? sourceImage : targetImage;
     const std::size_t candidate = sourcePlaced ? target : source;
-    const auto& moleculeGraph = corvane::graphOf(context.molecule);
-    for (const auto& outEdge : corvane::outEdgeRange(context.molecule, anchorImage)) {
-        const std::size_t vertex = boost::target(outEdge, moleculeGraph);
+    auto candidateAllowed = [&](std::size_t vertex) {
         if (m_ignoreHydrogens && elementAt(context, vertex) == corvane::Hydrogen)
-            continue;
-        if (m_isImage[vertex])
-            continue;
-        if (!seedAllows(candidate, vertex))
-            continue;
-        if (!atomAccepted(context, candidate, vertex))
-            continue;
-        const auto [moleculeEdge, found] = corvane::findEdge(context.molecule, anchorImage, vertex);
-        if (!found || !bondAccepted(moleculeEdge))
-            continue;
-        placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
-        if (m_stopped)
-            break;
+            return false;
+        return !m_isImage[vertex] && seedAllows(candidate, vertex) &&
+               atomAccepted(context, candidate, vertex);
+    };
+    if (invariants) {
+        // The out-edges in the graph's order, each with the edge findEdge gives for its ends.
+        for (const auto& outEdge : invariants->outEdges(anchorImage)) {
+            const std::size_t vertex = outEdge.neighbour;
+            if (!candidateAllowed(vertex))
+                continue;
+            const MoleculeEdge moleculeEdge(anchorImage, vertex, outEdge.edgeProperty);
+            if (!queryBond || !queryBond->matches(moleculeEdge, context.molecule, outEdge.bond))
+                continue;
+            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
+            if (m_stopped)
+                break;
+        }
+    } else {
+        const auto& moleculeGraph = corvane::graphOf(context.molecule);
+        for (const auto& outEdge : corvane::outEdgeRange(context.molecule, anchorImage)) {
+            const std::size_t vertex = boost::target(outEdge, moleculeGraph);
+            if (!candidateAllowed(vertex))
+                continue;
+            const auto [moleculeEdge, found] =
+                corvane::findEdge(context.molecule, anchorImage, vertex);
+            if (!found || !bondAccepted(moleculeEdge))
+                continue;
+            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
+            if (m_stopped)
+                break;
+        }
     }
 
     const auto& candidateAtom = queryGraph[candidate];

@@ -79,14 +79,14 @@ public:
 
     /// Runs one search and returns the matches found, in the order found. Seed pairs (query
     /// vertex, molecule vertex or nullVertex) restrict the images of query vertices; only the
-    /// first pair of a query vertex counts. The atom tests read the invariants kept with the
-    /// molecule (MoleculeInvariants::of), made on the first search after a change; a molecule
-    /// is searched from one thread at a time.
+    /// first pair of a query vertex counts. The atom and bond tests and the walk along the
+    /// molecule's bonds read the invariants kept with the molecule (MoleculeInvariants::of),
+    /// made on the first search after a change; a molecule is searched from one thread at a time.
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query);
-    /// The same search with the atom tests reading the molecule's invariants, which must have
+    /// The same search reading the given invariants of the molecule, which must have
     /// been made from the molecule as it is now; invariants of another vertex count are not used.
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const MoleculeInvariants& invariants,
@@ -118,6 +118,7 @@ private:
     bool seedAllows(std::size_t queryVertex, std::size_t vertex) const;
     bool atomAccepted(const SearchContext& context, std::size_t queryVertex, std::size_t vertex);
     std::uint32_t usableDegree(const SearchContext& context, std::size_t vertex);
+    std::uint32_t degreeOf(const SearchContext& context, std::size_t vertex) const;
     /// The atom's element type, 0 for an empty atom.
     corvane::ElementType elementAt(const SearchContext& context, std::size_t vertex) const;
     void prepareElementFilters(const SearchContext& context);
@@ -132,7 +133,8 @@ private:
     std::uint32_t m_queryBondCount = 0;
     std::vector<ContiguousSectionPtr> m_sections;
     std::int32_t m_sectionIndex = 0;
-    ContiguousSectionPtr m_currentSection;
+    /// One of m_sections (which keeps it alive), or null between searches.
+    const ContiguousSection* m_currentSection = nullptr;
     std::uint64_t m_sectionPosition = 0;
     std::vector<SubstructureMatchPtr> m_matches;
     std::uint32_t m_maxMatches = defaultMaxMatches;
@@ -159,12 +161,11 @@ private:
     /// needs); empty when there is none.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_elementFilters;
     std::vector<corvane::ElementType> m_filterElements;
-    /// Scratch of the element-count check: (element, query atoms needing it, atoms found).
+    /// Scratch of the element-count check: (element, query atoms needing it).
     struct ElementNeed
     {
         corvane::ElementType element;
         std::uint32_t needed;
-        std::uint32_t found;
     };
     std::vector<ElementNeed> m_elementNeeds;
     /// Memo of query-atom tests (query vertex major, molecule vertex minor): 2 * stamp + result

@@ -1,0 +1,206 @@
+#pragma once
+
+// SMARTS filters against NCI molecules, ours beside RDKit's: the molecules both toolkits read,
+// the corpus patterns both readers take, and the first-match loops over every filter and molecule
+// with hydrogens ignored. Rates are filter x molecule pairs per second. Needs VARNEX_SMARTS_CORPUS.
+
+#include "chemistry/RingPerception.h"
+#include "molfiles/ToolkitConversion.h"
+#include "query/MoleculeInvariants.h"
+#include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
+#include "smarts/SmartsReader.h"
+#include "toolkit/ToolkitMolecule.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
+#include <benchmark/benchmark.h>
+
+#include "smarts/SmartsCorpus.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace benchcorpus {
+
+enum class RecordFormat
+{
+    Smiles,
+    Molfile,
+};
+
+/// The records that both toolkits read, in file order; ours with Daylight aromaticity and
+/// perceived rings, and with the invariants that searches in them read, made once as RDKit
+/// perceives its molecules once.
+struct MoleculeSet
+{
+    std::vector<corvane::MoleculePtr> ours;
+    std::vector<MoleculeInvariants> invariants;
+    std::vector<std::unique_ptr<RDKit::RWMol>> theirs;
+};
+
+/// The corpus patterns that both SMARTS readers take, so that both sides do the same work.
+struct FilterSet
+{
+    std::vector<boost::shared_ptr<SubstructureSearchQuery>> ours;
+    std::vector<std::unique_ptr<RDKit::RWMol>> theirs;
+};
+
+inline std::string fileText(const char* file)
+{
+    std::ifstream input(file);
+    if (!input)
+        throw std::runtime_error(std::string("cannot open ") + file);
+    std::stringstream buffer;
+    buffer << input.rdbuf();
+    return buffer.str();
+}
+
+/// The SMILES of each line (the text before the first blank), or each "$$$$" record.
+inline std::vector<std::string> recordsOf(const char* file, RecordFormat format)
+{
+    const std::string text = fileText(file);
+    std::vector<std::string> records;
+    if (format == RecordFormat::Smiles) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            records.push_back(line.substr(0, line.find_first_of(" \t")));
+        return records;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("$$$$\n", start)) != std::string::npos; start = end + 5)
+        records.push_back(text.substr(start, end + 5 - start));
+    return records;
+}
+
+/// The first `limit` records of the file that both toolkits read.
+inline MoleculeSet readMolecules(const char* file, RecordFormat format, std::size_t limit)
+{
+    MoleculeSet set;
+    for (const std::string& record : recordsOf(file, format)) {
+        if (set.ours.size() == limit)
+            break;
+        const bool smiles = format == RecordFormat::Smiles;
+        toolkit::ToolkitMolecule toolkitMolecule;
+        if (!(smiles ? toolkitMolecule.readSmiles(record) : toolkitMolecule.readMolfile(record)) ||
+            !toolkitMolecule.assignAromaticFlags(toolkit::AromaticityModel::Daylight))
+            continue;
+        toolkitMolecule.perceiveRings();
+        corvane::MoleculePtr molecule = smiles ? convertWithoutCoordinates(toolkitMolecule)
+                                               : convertWith2DCoordinates(toolkitMolecule);
+        std::unique_ptr<RDKit::RWMol> reference;
+        try {
+            reference.reset(smiles ? RDKit::SmilesToMol(record) : RDKit::MolBlockToMol(record));
+        } catch (const std::exception&) {
+        }
+        if (!molecule || !reference)
+            continue;
+        corvane::perceiveRings(*molecule, true);
+        set.ours.push_back(molecule);
+        set.invariants.emplace_back(*molecule);
+        set.theirs.push_back(std::move(reference));
+    }
+    return set;
+}
+
+inline FilterSet readFilters()
+{
+    FilterSet set;
+    for (const std::string& pattern : smartsCorpus()) {
+        auto ours = parseSmartsQuery(pattern);
+        std::unique_ptr<RDKit::RWMol> theirs;
+        try {
+            theirs.reset(RDKit::SmartsToMol(pattern));
+        } catch (const std::exception&) {
+        }
+        if (ours && theirs) {
+            set.ours.push_back(ours);
+            set.theirs.push_back(std::move(theirs));
+        }
+    }
+    return set;
+}
+
+inline void reportPairs(benchmark::State& state, std::size_t hits, std::size_t pairs)
+{
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = static_cast<double>(hits / state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs));
+}
+
+/// Our search of every filter in every molecule: the plain call, or with `givenInvariants` the
+/// call with the invariants made at loading.
+inline void runOurFilters(benchmark::State& state, const FilterSet& filters,
+                          const MoleculeSet& molecules, bool givenInvariants)
+{
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(1);
+    std::size_t hits = 0;
+    for (auto _ : state)
+        for (const auto& filter : filters.ours)
+            for (std::size_t i = 0; i < molecules.ours.size(); ++i) {
+                const auto found =
+                    givenInvariants
+                        ? searcher.search(*molecules.ours[i], molecules.invariants[i], filter)
+                        : searcher.search(*molecules.ours[i], filter);
+                hits += found.empty() ? 0 : 1;
+            }
+    reportPairs(state, hits, filters.ours.size() * molecules.ours.size());
+}
+
+/// RDKit's SubstructMatch of every filter in every molecule, chirality used as ours does.
+inline void runRdkitFilters(benchmark::State& state, const FilterSet& filters,
+                            const MoleculeSet& molecules)
+{
+    RDKit::SubstructMatchParameters parameters;
+    parameters.useChirality = true;
+    parameters.maxMatches = 1;
+    std::size_t hits = 0;
+    for (auto _ : state)
+        for (const auto& filter : filters.theirs)
+            for (const auto& molecule : molecules.theirs)
+                hits += RDKit::SubstructMatch(*molecule, *filter, parameters).empty() ? 0 : 1;
+    reportPairs(state, hits, filters.theirs.size() * molecules.theirs.size());
+}
+
+/// Registers <prefix>PlainSearch, <prefix>CallerInvariants and <prefix>Rdkit over the corpus
+/// filters and the molecules that `load` reads, both read once on the first run.
+inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*load)())
+{
+    struct Loaded
+    {
+        std::once_flag once;
+        MoleculeSet molecules;
+        FilterSet filters;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    auto data = [loaded, load]() -> const Loaded& {
+        std::call_once(loaded->once, [&] {
+            loaded->molecules = load();
+            loaded->filters = readFilters();
+        });
+        return *loaded;
+    };
+    benchmark::RegisterBenchmark((prefix + "PlainSearch").c_str(), [data](benchmark::State& state) {
+        runOurFilters(state, data().filters, data().molecules, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "CallerInvariants").c_str(),
+                                 [data](benchmark::State& state) {
+                                     runOurFilters(state, data().filters, data().molecules, true);
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "Rdkit").c_str(), [data](benchmark::State& state) {
+        runRdkitFilters(state, data().filters, data().molecules);
+    })->Unit(benchmark::kMillisecond);
+}
+
+} // namespace benchcorpus
