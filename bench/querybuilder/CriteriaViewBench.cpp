@@ -3,9 +3,12 @@
 // criteria view of 50 rows (then painting it, where structure rows draw their pictures).
 
 #include "../OffscreenBenchmarkMain.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "querybuilder/QueryDisplayItems.h"
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
+#include "sketcher/ChemistrySketcherWidget.h"
 
 #include "molfiles/ToolkitConversion.h"
 
@@ -15,7 +18,10 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +119,64 @@ BENCHMARK(rdkitLargeStructureRead)
     ->Name("1999 atoms/RDKit SmilesToMol + compute2DCoords")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// The 1,999-atom SMILES pasted into an open structure criterion's sketcher, the editor closed
+/// by a press on empty space, and the view painted with the criterion's row and picture.
+void largeStructurePaste(benchmark::State& state)
+{
+    QueryDisplay::QueryDisplayWidget widget;
+    widget.resize(700, 300);
+    widget.show();
+    const QString smiles = QString::fromStdString(largeSmiles());
+    QueryDisplay::QueryDisplayView* view = widget.view();
+    const auto rowPoint = [view]() -> QPoint {
+        for (QGraphicsItem* item : view->scene()->items())
+            if (qgraphicsitem_cast<QueryDisplay::QueryGraphicsItem*>(item))
+                return view->mapFromScene(item->sceneBoundingRect().center());
+        return {};
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        CorvaneQuery::QueryItem item(CorvaneQuery::STRUCTURE);
+        item.setField(QStringLiteral("Structure"));
+        item.setQueryOperator(CorvaneQuery::EQ);
+        item.setValues({QStringLiteral("C")});
+        widget.setCriteria({item});
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowPoint());
+        settle();
+        ChemicalDiagramWidget* diagram = nullptr;
+        for (QGraphicsItem* sceneItem : view->scene()->items())
+            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(sceneItem))
+                if (auto* sketcher = proxy->widget()->findChild<ChemistrySketcherWidget*>())
+                    diagram = sketcher->diagramWidget();
+        if (!diagram) {
+            state.SkipWithError("no structure editor");
+            break;
+        }
+        QGuiApplication::clipboard()->setText(smiles);
+        diagram->setFocus();
+        state.ResumeTiming();
+        QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(80, view->viewport()->height() - 20));
+        settle();
+        benchmark::DoNotOptimize(view->grab());
+    }
+    state.SetLabel("key press to the row painted with its picture");
+}
+BENCHMARK(largeStructurePaste)
+    ->Name("1999 atoms/paste into the sketcher to the row shown")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void largeStructureRow(benchmark::State& state)
 {
