@@ -771,7 +771,7 @@ bool ToolkitMolecule::depict()
         else if (rdBond->getBondDir() == RDKit::Bond::BEGINDASH)
             bond->setWedge(WedgeMark::Hashed, narrow);
     }
-    return hasCorrectAtomStereoDepiction() && hasCorrectBondStereoDepiction();
+    return stereoReadsBack(true, true);
 }
 
 } // namespace toolkit
