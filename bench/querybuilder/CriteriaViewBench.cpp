@@ -86,14 +86,52 @@ void rdkitPictures(benchmark::State& state)
 }
 BENCHMARK(rdkitPictures)->Name("nci200/RDKit MolDraw2DSVG")->Unit(benchmark::kMillisecond);
 
-/// 1,999 atoms: a benzamide repeated 222 times and a methyl.
-std::string largeSmiles()
+/// A benzamide repeated and a methyl: 9 atoms a unit.
+std::string benzamideChain(int units)
 {
     std::string text;
-    for (int i = 0; i < 222; ++i)
+    for (int i = 0; i < units; ++i)
         text += "c1ccc(cc1)C(=O)N";
     return text + "C";
 }
+
+/// 1,999 atoms: a benzamide repeated 222 times and a methyl.
+std::string largeSmiles()
+{
+    return benzamideChain(222);
+}
+
+/// Either side of the size above which the quick layout takes over from RDKit's: 793 and 802
+/// atoms.
+void chainRead(benchmark::State& state)
+{
+    const std::string text = benzamideChain(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(moleculeFromSmiles(text));
+    state.SetLabel(std::to_string(9 * state.range(0) + 1) + " atoms");
+}
+BENCHMARK(chainRead)
+    ->Name("benzamide chain/moleculeFromSmiles")
+    ->Arg(88)
+    ->Arg(89)
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitChainRead(benchmark::State& state)
+{
+    const std::string text = benzamideChain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(text));
+        RDDepict::compute2DCoords(*molecule);
+        benchmark::DoNotOptimize(molecule->getNumConformers());
+    }
+    state.SetLabel(std::to_string(9 * state.range(0) + 1) + " atoms");
+}
+BENCHMARK(rdkitChainRead)
+    ->Name("benzamide chain/RDKit SmilesToMol + compute2DCoords")
+    ->Arg(88)
+    ->Arg(89)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void largeStructureRead(benchmark::State& state)
 {

@@ -289,8 +289,8 @@ inline constexpr unsigned int Aromatic = 0x40;
 inline constexpr std::size_t maximumDepictionAtoms = 2000;
 
 /// Larger molecules get a quick layout of regular rings and zig-zag chains without collision
-/// removal, where RDKit's depictor would take seconds.
-inline constexpr std::size_t largestRDKitLayoutAtoms = 400;
+/// removal: RDKit's depictor takes a quarter of a second at this size and grows with the cube.
+inline constexpr std::size_t largestRDKitLayoutAtoms = 800;
 
 /// The number of 2D layouts depict() has made in this process.
 std::uint64_t depictionCount();

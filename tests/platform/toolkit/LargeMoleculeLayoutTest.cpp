@@ -53,9 +53,9 @@ TEST(LargeMoleculeLayout, ChainsZigZagRingsAreRegularAndStereoReadsBack)
     const std::vector<Case> cases = {
         {"1,999-atom benzamide chain", repeated("c1ccc(cc1)C(=O)N", 222, "C")},
         {"chains with cis and trans double bonds and stereo centres",
-         repeated("C[C@@H](F)C/C=C/CC[C@H](Cl)C/C=C\\C", 40, "C")},
+         repeated("C[C@@H](F)C/C=C/CC[C@H](Cl)C/C=C\\C", 72, "C")},
         {"fused rings on quaternary carbons, with salt fragments",
-         repeated("c1ccc2cc(ccc2c1)C(C)(C)", 40, "C.[Na+].[Cl-]")},
+         repeated("c1ccc2cc(ccc2c1)C(C)(C)", 80, "C.[Na+].[Cl-]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
