@@ -1,6 +1,8 @@
 // Structure pictures of the 200 NCI structures at the criteria-row and preview-cell size of
 // 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
-// criteria view of 50 rows (then painting it, where structure rows draw their pictures).
+// criteria view of 50 rows (then painting it, where structure rows draw their pictures). Large
+// benzamide chains read and laid out beside RDKit's layout, and the 1,999-atom one pasted into a
+// structure criterion until its row shows.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
