@@ -1,11 +1,16 @@
 // Structure pictures of the 200 NCI structures at the criteria-row and preview-cell size of
 // 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
-// criteria view of 50 rows (then painting it, where structure rows draw their pictures).
+// criteria view of 50 rows (then painting it, where structure rows draw their pictures). Large
+// benzamide chains read and laid out beside RDKit's layout, and the 1,999-atom one pasted into a
+// structure criterion until its row shows.
 
 #include "../OffscreenBenchmarkMain.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "querybuilder/QueryDisplayItems.h"
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
+#include "sketcher/ChemistrySketcherWidget.h"
 
 #include "molfiles/ToolkitConversion.h"
 
@@ -15,7 +20,10 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -80,14 +88,52 @@ void rdkitPictures(benchmark::State& state)
 }
 BENCHMARK(rdkitPictures)->Name("nci200/RDKit MolDraw2DSVG")->Unit(benchmark::kMillisecond);
 
-/// 1,999 atoms: a benzamide repeated 222 times and a methyl.
-std::string largeSmiles()
+/// A benzamide repeated and a methyl: 9 atoms a unit.
+std::string benzamideChain(int units)
 {
     std::string text;
-    for (int i = 0; i < 222; ++i)
+    for (int i = 0; i < units; ++i)
         text += "c1ccc(cc1)C(=O)N";
     return text + "C";
 }
+
+/// 1,999 atoms: a benzamide repeated 222 times and a methyl.
+std::string largeSmiles()
+{
+    return benzamideChain(222);
+}
+
+/// Either side of the size above which the quick layout takes over from RDKit's: 793 and 802
+/// atoms.
+void chainRead(benchmark::State& state)
+{
+    const std::string text = benzamideChain(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(moleculeFromSmiles(text));
+    state.SetLabel(std::to_string(9 * state.range(0) + 1) + " atoms");
+}
+BENCHMARK(chainRead)
+    ->Name("benzamide chain/moleculeFromSmiles")
+    ->Arg(88)
+    ->Arg(89)
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitChainRead(benchmark::State& state)
+{
+    const std::string text = benzamideChain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(text));
+        RDDepict::compute2DCoords(*molecule);
+        benchmark::DoNotOptimize(molecule->getNumConformers());
+    }
+    state.SetLabel(std::to_string(9 * state.range(0) + 1) + " atoms");
+}
+BENCHMARK(rdkitChainRead)
+    ->Name("benzamide chain/RDKit SmilesToMol + compute2DCoords")
+    ->Arg(88)
+    ->Arg(89)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void largeStructureRead(benchmark::State& state)
 {
@@ -113,6 +159,64 @@ BENCHMARK(rdkitLargeStructureRead)
     ->Name("1999 atoms/RDKit SmilesToMol + compute2DCoords")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// The 1,999-atom SMILES pasted into an open structure criterion's sketcher, the editor closed
+/// by a press on empty space, and the view painted with the criterion's row and picture.
+void largeStructurePaste(benchmark::State& state)
+{
+    QueryDisplay::QueryDisplayWidget widget;
+    widget.resize(700, 300);
+    widget.show();
+    const QString smiles = QString::fromStdString(largeSmiles());
+    QueryDisplay::QueryDisplayView* view = widget.view();
+    const auto rowPoint = [view]() -> QPoint {
+        for (QGraphicsItem* item : view->scene()->items())
+            if (qgraphicsitem_cast<QueryDisplay::QueryGraphicsItem*>(item))
+                return view->mapFromScene(item->sceneBoundingRect().center());
+        return {};
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        CorvaneQuery::QueryItem item(CorvaneQuery::STRUCTURE);
+        item.setField(QStringLiteral("Structure"));
+        item.setQueryOperator(CorvaneQuery::EQ);
+        item.setValues({QStringLiteral("C")});
+        widget.setCriteria({item});
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowPoint());
+        settle();
+        ChemicalDiagramWidget* diagram = nullptr;
+        for (QGraphicsItem* sceneItem : view->scene()->items())
+            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(sceneItem))
+                if (auto* sketcher = proxy->widget()->findChild<ChemistrySketcherWidget*>())
+                    diagram = sketcher->diagramWidget();
+        if (!diagram) {
+            state.SkipWithError("no structure editor");
+            break;
+        }
+        QGuiApplication::clipboard()->setText(smiles);
+        diagram->setFocus();
+        state.ResumeTiming();
+        QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(80, view->viewport()->height() - 20));
+        settle();
+        benchmark::DoNotOptimize(view->grab());
+    }
+    state.SetLabel("key press to the row painted with its picture");
+}
+BENCHMARK(largeStructurePaste)
+    ->Name("1999 atoms/paste into the sketcher to the row shown")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void largeStructureRow(benchmark::State& state)
 {

@@ -181,6 +181,34 @@ TEST(ImageRenderTest, QueryAndStereoPictures)
     stereo.save(QDir(outputFolder()).filePath("l-alanine.png"));
 }
 
+/// 1,999 atoms shrink below the scale at which the depiction paints anything; the picture still
+/// shows the bonds.
+TEST(ImageRenderTest, LargestStructureStillDrawsInSmallPictures)
+{
+    std::string smiles;
+    for (int i = 0; i < 222; ++i)
+        smiles += "c1ccc(cc1)C(=O)N";
+    const corvane::MoleculePtr benzamides = moleculeFromSmiles(smiles + "C");
+    ASSERT_TRUE(benzamides);
+    ASSERT_GE(benzamides->atomCount(), 1999u);
+    MoleculeImageRenderer renderer;
+    renderer.setOrientation(2);
+    for (const QSize size : {QSize(140, 70), QSize(475, 90), QSize(1000, 400)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage image = renderer.renderMolecule(benzamides, size).toImage();
+        ASSERT_EQ(image.size(), size);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+        EXPECT_GT(inked, size.width() / 2) << "the bonds are drawn";
+        image.save(QDir(outputFolder())
+                       .filePath(QStringLiteral("benzamides-1999-%1x%2.png")
+                                     .arg(size.width())
+                                     .arg(size.height())));
+    }
+}
+
 /// Every record of the NCI file at 300 by 300: a drawing, inside the picture, with labels that
 /// keep clear of one another.
 TEST(ImageRenderTest, GalleryOfTheNciRecords)

@@ -132,10 +132,16 @@ TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
     for (int i = 0; i < 222; ++i)
         benzamides += "c1ccc(cc1)C(=O)N";
     benzamides += "C";
-    const QPixmap picture = structurePixmap(QString::fromStdString(benzamides), QSize(1000, 400));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(1000, 400));
-    picture.save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/structure_pixmap_1999_atoms.png"));
+    const StructureDrawing drawing{QString::fromStdString(benzamides)};
+    ASSERT_FALSE(drawing.isNull());
+    for (const QSize size : {cell, QSize(1000, 400)}) {
+        const QPixmap picture = drawing.pixmap(size);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), size);
+        EXPECT_GT(inkedPixels(picture.toImage()), size.width() / 2) << "the bonds are drawn";
+    }
+    drawing.pixmap(QSize(1000, 400))
+        .save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/structure_pixmap_1999_atoms.png"));
 
     const std::uint64_t before = toolkit::depictionCount();
     EXPECT_TRUE(structurePixmap(QString(2001, QLatin1Char('C')), cell).isNull());

@@ -99,18 +99,21 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
         if (turned)
             std::swap(begin, end);
         const RDKit::Bond::BondType type = rdBondType(bond, options.aromaticBonds);
-        const unsigned int count =
-            mol.addBond(static_cast<unsigned int>(begin), static_cast<unsigned int>(end), type);
-        RDKit::Bond* rdBond = mol.getBondWithIdx(count - 1);
+        // Made here and handed over: looking a new bond up by its index takes time linear in
+        // the bond count.
+        auto* rdBond = new RDKit::Bond(type);
+        rdBond->setBeginAtomIdx(static_cast<unsigned int>(begin));
+        rdBond->setEndAtomIdx(static_cast<unsigned int>(end));
         if (type == RDKit::Bond::AROMATIC) {
             rdBond->setIsAromatic(true);
-            rdBond->getBeginAtom()->setIsAromatic(true);
-            rdBond->getEndAtom()->setIsAromatic(true);
+            mol.getAtomWithIdx(static_cast<unsigned int>(begin))->setIsAromatic(true);
+            mol.getAtomWithIdx(static_cast<unsigned int>(end))->setIsAromatic(true);
         }
         if (options.wedges && bond->wedgeMark() == WedgeMark::Solid)
             rdBond->setBondDir(RDKit::Bond::BEGINWEDGE);
         else if (options.wedges && bond->wedgeMark() == WedgeMark::Hashed)
             rdBond->setBondDir(RDKit::Bond::BEGINDASH);
+        mol.addBond(rdBond, true);
         image.bondOfRdIndex.push_back(bond);
     }
 
@@ -282,7 +285,9 @@ void fillFromRDKit(ToolkitMolecule& molecule, const RDKit::ROMol& mol)
     for (const RDKit::Bond* rdBond : mol.bonds()) {
         ToolkitAtom* begin = image.atomOfRdIndex[rdBond->getBeginAtomIdx()];
         ToolkitAtom* end = image.atomOfRdIndex[rdBond->getEndAtomIdx()];
-        const RDKit::Bond* kekuleBond = kekule.getBondWithIdx(rdBond->getIdx());
+        // By its atoms: a look-up by index takes time linear in the bond count.
+        const RDKit::Bond* kekuleBond =
+            kekule.getBondBetweenAtoms(rdBond->getBeginAtomIdx(), rdBond->getEndAtomIdx());
         int order = 0;
         switch (kekulized ? kekuleBond->getBondType() : rdBond->getBondType()) {
         case RDKit::Bond::SINGLE:

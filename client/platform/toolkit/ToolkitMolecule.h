@@ -288,6 +288,10 @@ inline constexpr unsigned int Aromatic = 0x40;
 /// square of the atom count and beyond, so a larger structure would stall its caller.
 inline constexpr std::size_t maximumDepictionAtoms = 2000;
 
+/// Larger molecules get a quick layout of regular rings and zig-zag chains without collision
+/// removal: RDKit's depictor takes a quarter of a second at this size and grows with the cube.
+inline constexpr std::size_t largestRDKitLayoutAtoms = 800;
+
 /// The number of 2D layouts depict() has made in this process.
 std::uint64_t depictionCount();
 
@@ -384,8 +388,8 @@ public:
     bool perceiveStereoFrom3D();
     /// 2D coordinates for every live atom and wedge marks that show the stereo; dimension 2.
     /// False when the layout fails or the molecule has more than maximumDepictionAtoms atoms
-    /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read back as the stereo
-    /// held (the layout is kept).
+    /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read
+    /// back as the stereo held (the layout is kept).
     bool depict();
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;

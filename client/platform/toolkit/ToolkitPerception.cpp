@@ -1,5 +1,6 @@
 // Perception operations of the toolkit molecule, run on RDKit images of it.
 
+#include "toolkit/LargeMoleculeLayout.h"
 #include "toolkit/RDKitImage.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -8,6 +9,7 @@
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FileParsers/MolFileStereochem.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/RingInfo.h>
 #include <GraphMol/new_canon.h>
 
 #include <boost/dynamic_bitset.hpp>
@@ -524,10 +526,47 @@ void perceiveFromDirections(RDKit::RWMol& mol)
     RDKit::MolOps::assignStereochemistry(mol, true, true, true);
 }
 
+/// No wedge marks and no double bond that could show cis or trans (one with a further neighbour
+/// at both ends, outside rings of fewer than eight atoms, where RDKit assigns none): the
+/// drawing shows no stereo at all.
+bool drawingShowsNoStereo(const ToolkitMolecule& molecule)
+{
+    bool candidates = false;
+    for (const ToolkitBond* bond : molecule.bonds()) {
+        if (bond->wedgeMark() != WedgeMark::None)
+            return false;
+        candidates = candidates || (bond->order() == 2 && bond->begin()->connectionCount() > 1 &&
+                                    bond->end()->connectionCount() > 1);
+    }
+    if (!candidates)
+        return true;
+    RDKitImage image = makeImage(molecule, ImageOptions());
+    if (!prepareImage(*image.mol, false))
+        return false;
+    const RDKit::RingInfo* rings = image.mol->getRingInfo();
+    for (const RDKit::Bond* rdBond : image.mol->bonds()) {
+        const ToolkitBond* bond = image.bondOfRdIndex[rdBond->getIdx()];
+        if (bond->order() == 2 && bond->begin()->connectionCount() > 1 &&
+            bond->end()->connectionCount() > 1 &&
+            (rings->numBondRings(rdBond->getIdx()) == 0 ||
+             rings->minBondRingSize(rdBond->getIdx()) >= 8))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ToolkitMolecule::perceiveStereoFromWedges()
 {
+    // The perception ranks every atom, which takes seconds on large structures.
+    if (drawingShowsNoStereo(*this)) {
+        for (ToolkitAtom* atom : atoms())
+            atom->setStereo({}, AtomStereo::None);
+        for (ToolkitBond* bond : bonds())
+            bond->setStereo(nullptr, nullptr, BondStereo::None);
+        return true;
+    }
     ImageOptions options;
     options.coordinates = true;
     options.wedges = true;
@@ -563,6 +602,16 @@ bool ToolkitMolecule::perceiveStereoFrom3D()
 
 bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
 {
+    const auto atomList = atoms();
+    const auto bondList = bonds();
+    const bool atomStereoHeld =
+        atomsToo && std::any_of(atomList.begin(), atomList.end(),
+                                [](const ToolkitAtom* atom) { return atom->hasStereoSpecified(); });
+    const bool bondStereoHeld =
+        bondsToo && std::any_of(bondList.begin(), bondList.end(),
+                                [](const ToolkitBond* bond) { return bond->hasStereoSpecified(); });
+    if (!atomStereoHeld && !bondStereoHeld)
+        return true;
     ImageOptions options;
     options.coordinates = true;
     options.wedges = true;
@@ -688,9 +737,14 @@ bool ToolkitMolecule::depict()
             RDKit::MolOps::setHybridization(mol);
         } catch (...) {
         }
-        seedTopologicalDistances(mol);
-        RDDepict::compute2DCoords(mol);
-        mol.clearProp("DistanceMatrix");
+        if (static_cast<std::size_t>(heavyAtoms) > largestRDKitLayoutAtoms) {
+            if (!detail::layOutLargeMolecule(mol))
+                return false;
+        } else {
+            seedTopologicalDistances(mol);
+            RDDepict::compute2DCoords(mol);
+            mol.clearProp("DistanceMatrix");
+        }
         if (mol.getNumConformers() == 0)
             return false;
     } catch (...) {
@@ -717,7 +771,7 @@ bool ToolkitMolecule::depict()
         else if (rdBond->getBondDir() == RDKit::Bond::BEGINDASH)
             bond->setWedge(WedgeMark::Hashed, narrow);
     }
-    return hasCorrectAtomStereoDepiction() && hasCorrectBondStereoDepiction();
+    return stereoReadsBack(true, true);
 }
 
 } // namespace toolkit

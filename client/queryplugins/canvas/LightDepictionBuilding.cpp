@@ -171,7 +171,8 @@ void LightGraphicsMolecule::setFragment(
     }
 
     if (!loneHydrogen) {
-        const corvane::ValenceErrorChecker checker;
+        // Its valence table is built once; every depiction reads the same one.
+        static const corvane::ValenceErrorChecker checker;
         std::set<int> invalidIds;
         for (std::size_t vertex = 0; vertex < atoms.size(); ++vertex)
             if (!checker.isAtomValid(vertex, *molecule) &&

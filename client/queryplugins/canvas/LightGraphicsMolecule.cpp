@@ -4,6 +4,7 @@
 #include "canvas/BondDrawing.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/TextOutlines.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/TetrahedralCentre.h"
@@ -105,7 +106,7 @@ QPainterPath LightAtom::labelPath() const
     const QString text = labelText();
     if (text.isEmpty() || !owner)
         return path;
-    path.addText(QPointF(0.0, 0.0), owner->settings()->labelFont(), text);
+    path = textOutline(QPointF(0.0, 0.0), owner->settings()->labelFont(), text);
     const QRectF box = path.boundingRect();
     path.translate(-box.topLeft());
     path.translate(-box.width() / 2.0, -box.height() / 2.0);
@@ -131,9 +132,7 @@ QPainterPath LightAtom::atomLabelPath(const QString& text, int kind) const
         y = p.y() + h / 2.0 + 2.0;
     QRectF box(0.0, 0.0, c, h);
     box.moveCenter(QPointF(x, y));
-    QPainterPath path;
-    path.addText(QPointF(box.left(), box.center().y()), font, text);
-    return path;
+    return textOutline(QPointF(box.left(), box.center().y()), font, text);
 }
 
 QPainterPath LightAtom::subLabelPath() const
@@ -455,7 +454,7 @@ QPainterPath LightLinker::labelPath() const
         return path;
     const QLineF l(first->toPointF(), second->toPointF());
     const QPointF centre = l.pointAt(0.5) + (owner->modelScale() / 2.0) * unitNormal(l);
-    path.addText(QPointF(0.0, 0.0), owner->settings()->smallFont(), label);
+    path = textOutline(QPointF(0.0, 0.0), owner->settings()->smallFont(), label);
     const QRectF box = path.boundingRect();
     path.translate(centre - box.center());
     return path;

@@ -14,6 +14,44 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+/// The level of detail at or below which the depiction paints nothing.
+constexpr double depictionHiddenDetail = 0.05;
+
+/// The bonds and linkers as hairlines in their atoms' colours, for a structure so large in its
+/// picture that the depiction would paint nothing.
+void drawBondOutline(QPainter* painter, const LightGraphicsMolecule& depiction)
+{
+    const auto sideColour = [](const LightBond* bond, const LightAtom* atom) -> QColor {
+        if (!bond->enabled)
+            return Qt::lightGray;
+        return atom->forcedLabel ? QColor(Qt::black) : atom->colour();
+    };
+    QPen pen(Qt::black, 0.0);
+    pen.setCosmetic(true);
+    painter->setBrush(Qt::NoBrush);
+    for (const LightBond* bond : depiction.bonds()) {
+        if (!bond->isDisplayed())
+            continue;
+        const QLineF line = bond->line(false);
+        const QPointF middle = line.center();
+        pen.setColor(sideColour(bond, bond->from));
+        painter->setPen(pen);
+        painter->drawLine(line.p1(), middle);
+        pen.setColor(sideColour(bond, bond->to));
+        painter->setPen(pen);
+        painter->drawLine(middle, line.p2());
+    }
+    pen.setColor(Qt::black);
+    painter->setPen(pen);
+    for (const LightLinker* linker : depiction.linkers())
+        for (const QPainterPath& segment : linker->segments())
+            painter->drawPath(segment);
+}
+
+} // namespace
+
 MoleculeImageRenderer::MoleculeImageRenderer()
     : m_settings(boost::make_shared<ChemicalDiagramSettings>())
 {
@@ -81,6 +119,12 @@ QPixmap MoleculeImageRenderer::render(LightGraphicsMolecule* depiction, const QS
             painter.save();
             fitPainterTransform(&painter, depiction->boundingRect(), target);
             depiction->paint(&painter, &m_styleOption, nullptr);
+            if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter.worldTransform()) <=
+                depictionHiddenDetail) {
+                // The fitted clip of a long thin drawing can be thinner than the hairlines.
+                painter.setClipping(false);
+                drawBondOutline(&painter, *depiction);
+            }
             painter.restore();
         }
     }

@@ -35,7 +35,8 @@ public:
     void setSettings(const boost::shared_ptr<ChemicalDiagramSettings>& settings);
     boost::shared_ptr<ChemicalDiagramSettings> settings() const { return m_settings; }
 
-    /// A null molecule or query gives a picture of the background only.
+    /// A null molecule or query gives a picture of the background only. A structure drawn so
+    /// small that the depiction paints nothing shows its bonds as hairlines.
     QPixmap renderMolecule(const boost::shared_ptr<corvane::Molecule>& molecule, const QSize& size);
     QPixmap renderQuery(const boost::shared_ptr<SubstructureSearchQuery>& query, const QSize& size);
 
