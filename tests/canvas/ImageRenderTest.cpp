@@ -1,3 +1,4 @@
+#include "../LargeStructures.h"
 #include "CanvasTestSupport.h"
 
 #include "canvas/ChemicalDiagramSettings.h"
@@ -185,10 +186,7 @@ TEST(ImageRenderTest, QueryAndStereoPictures)
 /// shows the bonds.
 TEST(ImageRenderTest, LargestStructureStillDrawsInSmallPictures)
 {
-    std::string smiles;
-    for (int i = 0; i < 222; ++i)
-        smiles += "c1ccc(cc1)C(=O)N";
-    const corvane::MoleculePtr benzamides = moleculeFromSmiles(smiles + "C");
+    const corvane::MoleculePtr benzamides = moleculeFromSmiles(varnextest::benzamideChain());
     ASSERT_TRUE(benzamides);
     ASSERT_GE(benzamides->atomCount(), 1999u);
     MoleculeImageRenderer renderer;

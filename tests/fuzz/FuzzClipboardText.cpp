@@ -2,6 +2,7 @@
 // atom bound, plain SMILES through the toolkit, else a molfile; a query gets the layout of its
 // layout molecule. Seeds include structures at and beyond the bound.
 
+#include "../LargeStructures.h"
 #include "FuzzCore.h"
 #include "FuzzSeeds.h"
 
@@ -20,13 +21,7 @@ using namespace fuzz;
 
 namespace {
 
-std::string repeated(const std::string& unit, int times, const std::string& tail)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += unit;
-    return text + tail;
-}
+using varnextest::repeated;
 
 void readPastedText(const std::string& text)
 {

@@ -1,3 +1,4 @@
+#include "../LargeStructures.h"
 #include "CriteriaTestSupport.h"
 #include "QueryBuilderTestSupport.h"
 #include "SmartsHierarchyTestSupport.h"
@@ -341,11 +342,7 @@ TEST_F(CriteriaViewTest, SessionBuildsAQueryAndShowsStructures)
 
 TEST_F(CriteriaViewTest, LargePastedStructureIsLaidOutOnceAndRepaintsFromItsPicture)
 {
-    // 1,999 atoms: a benzamide repeated 222 times and a methyl.
-    QString smiles;
-    for (int i = 0; i < 222; ++i)
-        smiles += QStringLiteral("c1ccc(cc1)C(=O)N");
-    smiles += QLatin1Char('C');
+    const QString smiles = QString::fromStdString(varnextest::benzamideChain());
     StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", EQ, {"C"}));
     ASSERT_NE(editor, nullptr);
     ChemicalDiagramWidget* diagram = moleculeDiagram(editor);

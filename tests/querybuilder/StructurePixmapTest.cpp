@@ -1,4 +1,5 @@
 #include "querybuilder/StructurePixmap.h"
+#include "../LargeStructures.h"
 
 #include "canvas/MoleculeImageRenderer.h"
 #include "molfiles/ToolkitConversion.h"
@@ -128,10 +129,7 @@ TEST(StructurePixmapTest, DrawingIsLaidOutOnceAndDrawnAtAnySize)
 
 TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
 {
-    std::string benzamides;
-    for (int i = 0; i < 222; ++i)
-        benzamides += "c1ccc(cc1)C(=O)N";
-    benzamides += "C";
+    const std::string benzamides = varnextest::benzamideChain();
     const StructureDrawing drawing{QString::fromStdString(benzamides)};
     ASSERT_FALSE(drawing.isNull());
     for (const QSize size : {cell, QSize(1000, 400)}) {

@@ -1,6 +1,7 @@
 // The quick layout of molecules above RDKit's layout size: bond lengths, zig-zag chains, regular
 // rings, no atoms on top of each other, and stereo that reads back from the drawing.
 
+#include "../../LargeStructures.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,7 @@ using namespace toolkit;
 
 namespace {
 
-std::string repeated(const std::string& unit, int times, const std::string& tail)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += unit;
-    return text + tail;
-}
+using varnextest::repeated;
 
 double distance(const ToolkitAtom* a, const ToolkitAtom* b)
 {
