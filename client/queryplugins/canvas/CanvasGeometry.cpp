@@ -109,7 +109,7 @@ QPointF freePositionAroundAtom(const GraphicsAtom* atom, double distance)
 {
     QList<GraphicsAtom*> ringPartners;
     for (GraphicsBond* bond : atom->bonds())
-        if (bond->bond() && bond->bond()->inRing() == true)
+        if (bond->bond() && bool(bond->bond()->inRing()))
             ringPartners.append(bond->otherAtom(atom));
     QList<QPointF> points;
     if (!ringPartners.isEmpty())

@@ -75,7 +75,7 @@ int breadthFirstLength(const Molecule& molecule, std::size_t start, std::size_t 
                 continue;
             if (avoidRingBonds) {
                 const auto& bond = graph[edge];
-                if (bond && bond->inRing() == true)
+                if (bond && bool(bond->inRing()))
                     continue;
             }
             if (next == target)

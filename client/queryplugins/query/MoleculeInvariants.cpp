@@ -16,8 +16,9 @@ BondTallies tallyBonds(std::size_t vertex, const corvane::Molecule& molecule, bo
     BondTallies tallies;
     for (const auto& edge : corvane::outEdgeRange(molecule, vertex)) {
         const auto& bond = graph[edge];
-        // An indeterminate ring state counts as a ring bond.
-        if (ringBondsOnly && bond && !bond->inRing())
+        // An indeterminate ring state counts as a ring bond; bool() because tribool's && would
+        // evaluate a missing bond.
+        if (ringBondsOnly && bond && bool(!bond->inRing()))
             continue;
         const auto& neighbour = graph[boost::target(edge, graph)];
         if (!neighbour || neighbour->elementType() != corvane::Hydrogen)
