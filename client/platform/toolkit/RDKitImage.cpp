@@ -59,6 +59,8 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
 
     std::vector<int> foldedHydrogens(storageSize, 0);
     for (ToolkitAtom* atom : atoms) {
+        if (options.includesAtom && !options.includesAtom(atom))
+            continue;
         if (options.foldHydrogens && isFoldable(atom)) {
             ++foldedHydrogens[atom->neighbours().front()->index()];
             continue;
@@ -99,9 +101,10 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
         if (turned)
             std::swap(begin, end);
         const RDKit::Bond::BondType type = rdBondType(bond, options.aromaticBonds);
-        const unsigned int count =
-            mol.addBond(static_cast<unsigned int>(begin), static_cast<unsigned int>(end), type);
-        RDKit::Bond* rdBond = mol.getBondWithIdx(count - 1);
+        mol.addBond(static_cast<unsigned int>(begin), static_cast<unsigned int>(end), type);
+        // Found through its atoms: RDKit looks a bond index up by walking every bond.
+        RDKit::Bond* rdBond = mol.getBondBetweenAtoms(static_cast<unsigned int>(begin),
+                                                      static_cast<unsigned int>(end));
         if (type == RDKit::Bond::AROMATIC) {
             rdBond->setIsAromatic(true);
             rdBond->getBeginAtom()->setIsAromatic(true);
@@ -282,7 +285,9 @@ void fillFromRDKit(ToolkitMolecule& molecule, const RDKit::ROMol& mol)
     for (const RDKit::Bond* rdBond : mol.bonds()) {
         ToolkitAtom* begin = image.atomOfRdIndex[rdBond->getBeginAtomIdx()];
         ToolkitAtom* end = image.atomOfRdIndex[rdBond->getEndAtomIdx()];
-        const RDKit::Bond* kekuleBond = kekule.getBondWithIdx(rdBond->getIdx());
+        // The copy keeps the atom indices, so the bond between the same two atoms is this one.
+        const RDKit::Bond* kekuleBond =
+            kekule.getBondBetweenAtoms(rdBond->getBeginAtomIdx(), rdBond->getEndAtomIdx());
         int order = 0;
         switch (kekulized ? kekuleBond->getBondType() : rdBond->getBondType()) {
         case RDKit::Bond::SINGLE:
