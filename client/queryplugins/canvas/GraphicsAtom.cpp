@@ -325,8 +325,10 @@ void GraphicsAtom::updateColour(bool forceUnselected)
 
 void GraphicsAtom::applyLabelFont()
 {
+    // Setting a font lays the label out again, even the same font.
     if (const GraphicsMolecule* parentMolecule = molecule())
-        setFont(parentMolecule->settings().labelFont());
+        if (const QFont wanted = parentMolecule->settings().labelFont(); font() != wanted)
+            setFont(wanted);
 }
 
 bool GraphicsAtom::isDisplayed() const

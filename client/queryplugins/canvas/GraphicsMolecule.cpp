@@ -625,7 +625,8 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
         item->setToolFlag(record.toolFlag ? 1 : 0);
         QFont font;
         readEncodedValue(record.font, stream, [&font](QDataStream& in) { in >> font; });
-        item->setFont(font);
+        if (item->font() != font)
+            item->setFont(font);
         item->setCentre(record.centre);
         atomItems.append(item);
     }
