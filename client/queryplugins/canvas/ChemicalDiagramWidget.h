@@ -189,6 +189,8 @@ private:
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;
     corvane::MoleculeText m_alignmentReference{std::string(), 1};
+    /// The view's own scene rect as updateSceneRect last set it.
+    QRectF m_updatedSceneRect;
     bool m_showPasteErrors = true;
     bool m_pasteHandled = false;
 };

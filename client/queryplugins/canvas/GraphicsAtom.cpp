@@ -170,7 +170,7 @@ void GraphicsAtom::setCharge(int charge)
 QRectF GraphicsAtom::boundingRect() const
 {
     const QRectF rect = QGraphicsTextItem::boundingRect();
-    if (toPlainText().isEmpty()) {
+    if (document()->isEmpty()) {
         QRectF square(0, 0, 12, 12);
         square.moveCenter(rect.center());
         return square;
@@ -377,7 +377,7 @@ QGraphicsEllipseItem* GraphicsAtom::highlightItem()
 QRectF GraphicsAtom::highlightRect(int colourIndex) const
 {
     QRectF rect = boundingRect();
-    if (toPlainText().isEmpty())
+    if (document()->isEmpty())
         rect.setSize(QSizeF(9, 9));
     return paddedRectAround(centre(), rect, colourIndex == 1 ? 5.0f : 2.0f);
 }
