@@ -536,6 +536,12 @@ void GraphicsMolecule::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget
 
 void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
 {
+    encodeSceneSnapshot(stream, snapshotRecords(stream, selectionOnly));
+}
+
+SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream,
+                                                       int selectionOnly) const
+{
     const bool selection = selectionOnly == 1;
     const QList<GraphicsAtom*> atomItems = selection ? selectedAtoms(false) : atoms();
     QHash<const GraphicsAtom*, qint32> indexes;
@@ -600,7 +606,7 @@ void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) con
     records.settings = encodedValue(
         stream, [this](QDataStream& out) { writeChemicalDiagramSettings(out, m_settings); });
     records.position = pos();
-    encodeSceneSnapshot(stream, records);
+    return records;
 }
 
 bool GraphicsMolecule::readSnapshot(QDataStream& stream)
@@ -681,7 +687,10 @@ QByteArray GraphicsMolecule::snapshot(int selectionOnly) const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    writeSnapshot(stream, selectionOnly);
+    const SceneSnapshotRecords records = snapshotRecords(stream, selectionOnly);
+    // Room for the whole stream at once: growing it record by record copies it again and again.
+    bytes.reserve(encodedSizeEstimate(records));
+    encodeSceneSnapshot(stream, records);
     return bytes;
 }
 

@@ -131,6 +131,10 @@ public:
                        QList<GraphicsBond*>& newBonds);
 
 private:
+    /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
+    /// as the stream would encode them.
+    SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
+
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();
 };
