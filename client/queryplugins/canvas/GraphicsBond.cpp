@@ -1,7 +1,7 @@
 #include "canvas/GraphicsBond.h"
 
 #include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
@@ -107,8 +107,7 @@ bool GraphicsBond::showsQuery() const
 {
     if (!m_queryBond)
         return false;
-    const ChemicalDiagramWidget* view = diagramWidgetForItem(this);
-    return view && (view->options() & QueryMode);
+    return inQueryMode(this);
 }
 
 bool GraphicsBond::isAromatic() const
@@ -397,8 +396,8 @@ void GraphicsBond::setHighlighted(bool on)
         refreshHighlightPath();
         item->setVisible(on);
     }
-    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
-        emit view->bondHighlighted(this, on);
+    if (const GraphicsMolecule* molecule = parentMolecule())
+        emit molecule->notifier()->bondHighlighted(this, on);
 }
 
 void GraphicsBond::updateHighlight()

@@ -1,6 +1,7 @@
 #include "canvas/GraphicsMolecule.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
@@ -90,6 +91,17 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
 
 } // namespace
 
+GraphicsMolecule* sceneMoleculeOf(const QGraphicsItem* item)
+{
+    return item ? dynamic_cast<GraphicsMolecule*>(item->parentItem()) : nullptr;
+}
+
+bool inQueryMode(const QGraphicsItem* item)
+{
+    const GraphicsMolecule* molecule = sceneMoleculeOf(item);
+    return molecule && molecule->queryMode();
+}
+
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
 {
     double median = molecule.medianBondLength(20);
@@ -100,7 +112,10 @@ double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
     return median > 1e-9 ? double(float(bondLength / median)) : 1.0;
 }
 
-GraphicsMolecule::GraphicsMolecule(QGraphicsItem* parent) : QGraphicsItem(parent) {}
+GraphicsMolecule::GraphicsMolecule(QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_notifier(std::make_unique<DiagramNotifier>())
+{
+}
 
 GraphicsMolecule::~GraphicsMolecule() = default;
 
