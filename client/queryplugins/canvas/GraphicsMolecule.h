@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <memory>
 
 class DiagramNotifier;
@@ -43,6 +44,11 @@ inline constexpr char graphicsMoleculeSnapshotMimeType[] =
 GraphicsMolecule* sceneMoleculeOf(const QGraphicsItem* item);
 /// True when the item belongs to a scene molecule in query mode.
 bool inQueryMode(const QGraphicsItem* item);
+
+/// The model position of a point in the molecule item's coordinates, in single precision.
+corvane::XYCoordinate modelPosition(const QPointF& itemPoint, double scale);
+/// The query atom at a constraint's atom id, or empty.
+boost::shared_ptr<QueryAtom> queryAtomAt(const SubstructureSearchQuery& query, std::uint64_t id);
 
 /// The scene bond length that shows the molecule's bonds at bondLength.
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength);
