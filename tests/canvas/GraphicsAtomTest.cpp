@@ -117,6 +117,7 @@ TEST(GraphicsAtomWithoutViewTest, QueryModeAndNotificationsNeedNoView)
         << "outside query mode only the model atom changes";
     EXPECT_EQ(item->atom()->formalCharge(), 2);
 
+    qRegisterMetaType<GraphicsAtom*>();
     QSignalSpy highlights(molecule->notifier(), &DiagramNotifier::atomHighlighted);
     item->setHighlighted(true, 0);
     ASSERT_EQ(highlights.size(), 1);
