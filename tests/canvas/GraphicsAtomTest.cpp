@@ -1,9 +1,11 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/AtomLabelText.h"
+#include "canvas/DiagramNotifier.h"
 #include "query/Conditions.h"
 
 #include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +90,39 @@ TEST_F(GraphicsAtomTest, QueryModeShowsConstraintLabels)
     EXPECT_EQ(findAtomConstraints<FormalChargeConstraint>(*queryAtom).size(), 1u);
     item->setCharge(0);
     EXPECT_TRUE(findAtomConstraints<FormalChargeConstraint>(*queryAtom).empty());
+}
+
+TEST(GraphicsAtomWithoutViewTest, QueryModeAndNotificationsNeedNoView)
+{
+    // A scene that no view shows: the items take the mode from their molecule and announce
+    // through its notifier.
+    QGraphicsScene scene;
+    auto* molecule = new GraphicsMolecule;
+    scene.addItem(molecule);
+    molecule->setQueryMode(true);
+    auto queryAtom = boost::make_shared<QueryAtom>(corvane::ElementType(7));
+    GraphicsAtom* item = canvastest::addQueryAtomAt(molecule, queryAtom, {0, 0});
+    ASSERT_TRUE(scene.views().isEmpty());
+
+    item->setCharge(-1);
+    EXPECT_EQ(item->atom()->formalCharge(), -1);
+    const auto charges = findAtomConstraints<FormalChargeConstraint>(*queryAtom);
+    ASSERT_EQ(charges.size(), 1u);
+    item->setCharge(0);
+    EXPECT_TRUE(findAtomConstraints<FormalChargeConstraint>(*queryAtom).empty());
+
+    molecule->setQueryMode(false);
+    item->setCharge(2);
+    EXPECT_TRUE(findAtomConstraints<FormalChargeConstraint>(*queryAtom).empty())
+        << "outside query mode only the model atom changes";
+    EXPECT_EQ(item->atom()->formalCharge(), 2);
+
+    qRegisterMetaType<GraphicsAtom*>();
+    QSignalSpy highlights(molecule->notifier(), &DiagramNotifier::atomHighlighted);
+    item->setHighlighted(true, 0);
+    ASSERT_EQ(highlights.size(), 1);
+    EXPECT_EQ(highlights.at(0).at(0).value<GraphicsAtom*>(), item);
+    EXPECT_TRUE(highlights.at(0).at(1).toBool());
 }
 
 TEST_F(GraphicsAtomTest, GeometryAndHighlightRing)

@@ -99,6 +99,39 @@ DrawingFigures drawingFigures(const GraphicsMolecule& molecule)
     return figures;
 }
 
+/// The figures of many drawings: the largest angle and the totals.
+struct FigureTally
+{
+    double largestAngle = 0;
+    int straightAtoms = 0;
+    int overlaps = 0;
+    int drawingsWithOverlaps = 0;
+
+    /// Counts one drawing and expects it to have no straight atom and no overlap; true when
+    /// it fails either, so that a screenshot shows it.
+    bool add(const DrawingFigures& figures)
+    {
+        largestAngle = std::max(largestAngle, figures.largestAngle);
+        straightAtoms += figures.straightAtoms;
+        overlaps += figures.overlaps;
+        drawingsWithOverlaps += figures.overlaps > 0 ? 1 : 0;
+        EXPECT_EQ(figures.straightAtoms, 0) << "largest angle " << figures.largestAngle;
+        EXPECT_EQ(figures.overlaps, 0);
+        return figures.straightAtoms > 0 || figures.overlaps > 0;
+    }
+};
+
+/// Every hydrogen item bonded to one atom sits next to that atom.
+void expectHydrogensBesideTheirAtoms(const ChemicalDiagramWidget& view)
+{
+    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms()) {
+        if (atom->atom()->elementType() == corvane::Hydrogen && atom->neighbours().size() == 1) {
+            EXPECT_LT(QLineF(atom->centre(), atom->neighbours().front()->centre()).length(),
+                      view.settings().bondLength() * 1.5);
+        }
+    }
+}
+
 /// RDKit's own layout of the record: the largest angle at an atom with two neighbours that
 /// has neither a triple bond nor two double bonds.
 double rdkitLargestAngle(const std::string& record)
@@ -250,14 +283,7 @@ TEST_F(MoleculeSketcherClean, StereoSurvivesCleanAndHydrogensStayBesideTheirAtom
         const DrawingFigures figures = loadAndClean(moleculeFromSmiles(smiles));
         EXPECT_LE(figures.largestAngle, straightLimit);
         EXPECT_EQ(moleculeToSmiles(sketcher->molecule(), smilesFlags), before);
-        // Every hydrogen item sits next to the atom it is bonded to.
-        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms()) {
-            if (atom->atom()->elementType() == corvane::Hydrogen &&
-                atom->neighbours().size() == 1) {
-                EXPECT_LT(QLineF(atom->centre(), atom->neighbours().front()->centre()).length(),
-                          view->settings().bondLength() * 1.5);
-            }
-        }
+        expectHydrogensBesideTheirAtoms(*view);
     }
     saveScreenshot(QStringLiteral("molecule-sketcher-clean-stereo.png"));
 }
@@ -266,29 +292,20 @@ TEST_F(MoleculeSketcherClean, NciRecordsZigZagWithoutOverlaps)
 {
     const std::vector<std::string> records = nciRecords();
     ASSERT_EQ(records.size(), 200u);
-    double largest = 0;
+    FigureTally tally;
     double rdkitLargest = 0;
-    int straightAtoms = 0;
-    int overlaps = 0;
-    int recordsWithOverlaps = 0;
     for (std::size_t index = 0; index < records.size(); ++index) {
         SCOPED_TRACE(index);
         const corvane::MoleculePtr molecule = moleculeFromMolfile(records[index]);
         ASSERT_TRUE(molecule);
-        const DrawingFigures figures = loadAndClean(molecule);
-        largest = std::max(largest, figures.largestAngle);
         rdkitLargest = std::max(rdkitLargest, rdkitLargestAngle(records[index]));
-        straightAtoms += figures.straightAtoms;
-        overlaps += figures.overlaps;
-        recordsWithOverlaps += figures.overlaps > 0 ? 1 : 0;
-        EXPECT_EQ(figures.straightAtoms, 0) << "largest angle " << figures.largestAngle;
-        EXPECT_EQ(figures.overlaps, 0);
-        if (shownRecord(index) || figures.straightAtoms > 0 || figures.overlaps > 0)
+        if (tally.add(loadAndClean(molecule)) || shownRecord(index))
             saveScreenshot(QStringLiteral("molecule-sketcher-clean-nci-%1.png").arg(index));
     }
-    std::cout << "NCI records after Clean: largest angle " << largest << " (RDKit's own layout "
-              << rdkitLargest << "), " << straightAtoms << " straight atoms, " << overlaps
-              << " overlapping atom pairs in " << recordsWithOverlaps << " records\n";
+    std::cout << "NCI records after Clean: largest angle " << tally.largestAngle
+              << " (RDKit's own layout " << rdkitLargest << "), " << tally.straightAtoms
+              << " straight atoms, " << tally.overlaps << " overlapping atom pairs in "
+              << tally.drawingsWithOverlaps << " records\n";
 }
 
 using QuerySketcherClean = querysketchertest::QuerySketcherSession;
@@ -328,13 +345,7 @@ TEST_F(QuerySketcherClean, StereoQueriesSurviveCleanWithHydrogensBesideTheirAtom
         EXPECT_LE(figures.largestAngle, straightLimit);
         EXPECT_EQ(figures.overlaps, 0);
         EXPECT_EQ(exportedSmarts(), before);
-        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms()) {
-            if (atom->atom()->elementType() == corvane::Hydrogen &&
-                atom->neighbours().size() == 1) {
-                EXPECT_LT(QLineF(atom->centre(), atom->neighbours().front()->centre()).length(),
-                          view->settings().bondLength() * 1.5);
-            }
-        }
+        expectHydrogensBesideTheirAtoms(*view);
     }
     saveScreenshot(QStringLiteral("query-sketcher-clean-stereo.png"));
 }
@@ -343,49 +354,35 @@ TEST_F(QuerySketcherClean, NciRecordsZigZagWithoutOverlaps)
 {
     const std::vector<std::string> records = nciRecords();
     ASSERT_EQ(records.size(), 200u);
-    double largest = 0;
-    int straightAtoms = 0;
-    int overlaps = 0;
+    FigureTally tally;
     for (std::size_t index = 0; index < records.size(); ++index) {
         SCOPED_TRACE(index);
         const corvane::MoleculePtr molecule = moleculeFromMolfile(records[index]);
         ASSERT_TRUE(molecule);
         sketcher->setQuery(molecule, {});
-        const DrawingFigures figures = pressClean(*sketcher, *view);
-        largest = std::max(largest, figures.largestAngle);
-        straightAtoms += figures.straightAtoms;
-        overlaps += figures.overlaps;
-        EXPECT_EQ(figures.straightAtoms, 0) << "largest angle " << figures.largestAngle;
-        EXPECT_EQ(figures.overlaps, 0);
-        if (shownRecord(index) || figures.straightAtoms > 0 || figures.overlaps > 0)
+        if (tally.add(pressClean(*sketcher, *view)) || shownRecord(index))
             saveScreenshot(QStringLiteral("query-sketcher-clean-nci-%1.png").arg(index));
     }
-    std::cout << "NCI records after the query sketcher's Clean: largest angle " << largest << ", "
-              << straightAtoms << " straight atoms, " << overlaps << " overlapping atom pairs\n";
+    std::cout << "NCI records after the query sketcher's Clean: largest angle "
+              << tally.largestAngle << ", " << tally.straightAtoms << " straight atoms, "
+              << tally.overlaps << " overlapping atom pairs\n";
 }
 
 TEST_F(QuerySketcherClean, CorpusPatternsZigZagWithoutOverlaps)
 {
     const std::vector<std::string> patterns = corpusPatterns();
     ASSERT_FALSE(patterns.empty());
-    double largest = 0;
-    int straightAtoms = 0;
-    int overlaps = 0;
+    FigureTally tally;
     for (std::size_t index = 0; index < patterns.size(); ++index) {
         SCOPED_TRACE(patterns[index]);
         if (!sketcher->setQueryFromText(patterns[index]))
             continue;
-        const DrawingFigures figures = pressClean(*sketcher, *view);
-        largest = std::max(largest, figures.largestAngle);
-        straightAtoms += figures.straightAtoms;
-        overlaps += figures.overlaps;
-        EXPECT_EQ(figures.straightAtoms, 0) << "largest angle " << figures.largestAngle;
-        EXPECT_EQ(figures.overlaps, 0);
-        if (figures.straightAtoms > 0 || figures.overlaps > 0)
+        if (tally.add(pressClean(*sketcher, *view)))
             saveScreenshot(QStringLiteral("query-sketcher-clean-corpus-%1.png").arg(index));
     }
-    std::cout << "Corpus patterns after Clean: largest angle " << largest << ", " << straightAtoms
-              << " straight atoms, " << overlaps << " overlapping atom pairs\n";
+    std::cout << "Corpus patterns after Clean: largest angle " << tally.largestAngle << ", "
+              << tally.straightAtoms << " straight atoms, " << tally.overlaps
+              << " overlapping atom pairs\n";
 }
 
 } // namespace

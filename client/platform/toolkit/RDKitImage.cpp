@@ -59,6 +59,8 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
 
     std::vector<int> foldedHydrogens(storageSize, 0);
     for (ToolkitAtom* atom : atoms) {
+        if (options.includesAtom && !options.includesAtom(atom))
+            continue;
         if (options.foldHydrogens && isFoldable(atom)) {
             ++foldedHydrogens[atom->neighbours().front()->index()];
             continue;

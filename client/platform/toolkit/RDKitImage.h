@@ -30,6 +30,8 @@ struct ImageOptions
     bool foldHydrogens = false;
     /// Atoms get their implicit hydrogens from RDKit's default valences.
     bool defaultValences = false;
+    /// Only the atoms it accepts (and the bonds between them); every atom when empty.
+    std::function<bool(const ToolkitAtom*)> includesAtom;
 };
 
 struct RDKitImage

@@ -191,40 +191,86 @@ const ToolkitMolecule::CipCache& ToolkitMolecule::cipCache() const
     return *m_cipCache;
 }
 
+namespace {
+
+/// Connected-component number of every atom by storage index.
+std::vector<unsigned int> componentNumbers(const ToolkitMolecule& molecule, std::size_t storageSize)
+{
+    std::vector<unsigned int> parent(storageSize);
+    for (unsigned int i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    const auto root = [&parent](unsigned int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const ToolkitBond* bond : molecule.bonds())
+        parent[root(bond->begin()->index())] = root(bond->end()->index());
+    for (unsigned int i = 0; i < parent.size(); ++i)
+        parent[i] = root(i);
+    return parent;
+}
+
+} // namespace
+
 ToolkitMolecule::CipCache ToolkitMolecule::perceiveCip(const std::vector<bool>& wantedAtoms) const
 {
     CipCache cache;
     cache.revision = m_revision;
     cache.atoms.assign(m_atoms.size(), AtomCip::None);
     cache.bonds.assign(m_bonds.size(), BondCip::None);
-    ImageOptions options;
-    options.atomStereo = true;
-    options.bondStereo = true;
-    RDKitImage image = makeImage(*this, options);
-    RDKit::RWMol& mol = *image.mol;
+    const auto wanted = [&wantedAtoms](const ToolkitAtom* atom) {
+        return wantedAtoms.empty() ||
+               (atom->index() < wantedAtoms.size() && wantedAtoms[atom->index()]);
+    };
+    // A label depends on its own connected component alone, and RDKit's labeller finds a bond
+    // by walking the bonds before it: each component with wanted stereo is labelled in an image
+    // of its own, and a component without stereo gets no labels.
+    const std::vector<unsigned int> component = componentNumbers(*this, m_atoms.size());
+    std::vector<bool> labelled(m_atoms.size(), false);
+    for (const ToolkitAtom* atom : atoms())
+        if (atom->hasStereoSpecified() && wanted(atom))
+            labelled[component[atom->index()]] = true;
+    for (const ToolkitBond* bond : bonds())
+        if (bond->hasStereoSpecified() && wanted(bond->begin()))
+            labelled[component[bond->begin()->index()]] = true;
+    std::vector<unsigned int> roots;
+    for (unsigned int i = 0; i < labelled.size(); ++i)
+        if (labelled[i])
+            roots.push_back(i);
+
     try {
-        prepareImage(mol, false);
-        if (wantedAtoms.empty()) {
-            RDKit::CIPLabeler::assignCIPLabels(mol);
-        } else {
-            boost::dynamic_bitset<> atoms(mol.getNumAtoms());
-            boost::dynamic_bitset<> bonds(mol.getNumBonds());
-            const auto wanted = [&wantedAtoms](const ToolkitAtom* atom) {
-                return atom->index() < wantedAtoms.size() && wantedAtoms[atom->index()];
+        for (const unsigned int root : roots) {
+            ImageOptions options;
+            options.atomStereo = true;
+            options.bondStereo = true;
+            options.includesAtom = [&component, root](const ToolkitAtom* atom) {
+                return component[atom->index()] == root;
             };
+            RDKitImage image = makeImage(*this, options);
+            RDKit::RWMol& mol = *image.mol;
+            prepareImage(mol, false);
+            if (wantedAtoms.empty()) {
+                RDKit::CIPLabeler::assignCIPLabels(mol);
+            } else {
+                boost::dynamic_bitset<> atoms(mol.getNumAtoms());
+                boost::dynamic_bitset<> bonds(mol.getNumBonds());
+                for (const RDKit::Atom* rdAtom : mol.atoms())
+                    atoms[rdAtom->getIdx()] = wanted(image.atomOf(rdAtom));
+                for (const RDKit::Bond* rdBond : mol.bonds())
+                    bonds[rdBond->getIdx()] =
+                        wanted(image.bondOfRdIndex[rdBond->getIdx()]->begin());
+                RDKit::CIPLabeler::assignCIPLabels(mol, atoms, bonds);
+            }
+            std::string code;
             for (const RDKit::Atom* rdAtom : mol.atoms())
-                atoms[rdAtom->getIdx()] = wanted(image.atomOf(rdAtom));
+                if (rdAtom->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
+                    cache.atoms[image.atomOf(rdAtom)->index()] = atomCipValue(code);
             for (const RDKit::Bond* rdBond : mol.bonds())
-                bonds[rdBond->getIdx()] = wanted(image.bondOfRdIndex[rdBond->getIdx()]->begin());
-            RDKit::CIPLabeler::assignCIPLabels(mol, atoms, bonds);
+                if (rdBond->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
+                    cache.bonds[image.bondOfRdIndex[rdBond->getIdx()]->index()] =
+                        bondCipValue(code);
         }
-        std::string code;
-        for (const RDKit::Atom* rdAtom : mol.atoms())
-            if (rdAtom->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
-                cache.atoms[image.atomOf(rdAtom)->index()] = atomCipValue(code);
-        for (const RDKit::Bond* rdBond : mol.bonds())
-            if (rdBond->getPropIfPresent(RDKit::common_properties::_CIPCode, code))
-                cache.bonds[image.bondOfRdIndex[rdBond->getIdx()]->index()] = bondCipValue(code);
     } catch (...) {
         // Too large or inconsistent for the labeller: no labels.
         cache.failed = true;
@@ -313,28 +359,6 @@ bool ToolkitMolecule::setCipStereo(ToolkitBond* bond, int value)
     bond->setStereo(nullptr, nullptr, BondStereo::None);
     return false;
 }
-
-namespace {
-
-/// Connected-component number of every atom by storage index.
-std::vector<unsigned int> componentNumbers(const ToolkitMolecule& molecule, std::size_t storageSize)
-{
-    std::vector<unsigned int> parent(storageSize);
-    for (unsigned int i = 0; i < parent.size(); ++i)
-        parent[i] = i;
-    const auto root = [&parent](unsigned int i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    for (const ToolkitBond* bond : molecule.bonds())
-        parent[root(bond->begin()->index())] = root(bond->end()->index());
-    for (unsigned int i = 0; i < parent.size(); ++i)
-        parent[i] = root(i);
-    return parent;
-}
-
-} // namespace
 
 std::vector<bool> ToolkitMolecule::setCipStereo(const std::vector<CipTarget>& targets)
 {

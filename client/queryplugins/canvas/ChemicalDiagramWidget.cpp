@@ -2,6 +2,7 @@
 
 #include "canvas/ChemistrySketcherTool.h"
 #include "canvas/DiagramLayout.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
@@ -68,6 +69,7 @@ ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     setRenderHint(QPainter::Antialiasing, true);
     setTransformationAnchor(AnchorViewCenter);
     setInteractive(false);
+    attachMolecule(m_molecule);
     scene->addItem(m_molecule);
     scene->setSceneRect(initialSceneRect);
     m_molecule->setCentre(QPointF(0, 0));
@@ -112,6 +114,32 @@ void ChemicalDiagramWidget::setOption(std::uint32_t bits, bool on)
         m_tool->setSavedOptions(on ? (saved | bits) : (saved & ~bits));
     }
     m_options = on ? (m_options | bits) : (m_options & ~bits);
+    if (m_molecule)
+        m_molecule->setQueryMode((m_options & QueryMode) != 0);
+}
+
+void ChemicalDiagramWidget::attachMolecule(GraphicsMolecule* molecule)
+{
+    if (!molecule)
+        return;
+    molecule->setQueryMode((m_options & QueryMode) != 0);
+    const DiagramNotifier* notifier = molecule->notifier();
+    connect(notifier, &DiagramNotifier::atomHighlighted, this,
+            &ChemicalDiagramWidget::atomHighlighted);
+    connect(notifier, &DiagramNotifier::bondHighlighted, this,
+            &ChemicalDiagramWidget::bondHighlighted);
+    connect(notifier, &DiagramNotifier::linkerHighlighted, this,
+            &ChemicalDiagramWidget::linkerHighlighted);
+    connect(notifier, &DiagramNotifier::labelEditStarted, this, [this] { takeSnapshot(0); });
+    connect(notifier, &DiagramNotifier::labelCommitted, this,
+            &ChemicalDiagramWidget::onLabelCommitted);
+}
+
+void ChemicalDiagramWidget::onLabelCommitted()
+{
+    layoutStructure();
+    setOption(PendingChange, true);
+    takeSnapshot(1);
 }
 
 void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
@@ -121,8 +149,10 @@ void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
         delete m_molecule;
     }
     m_molecule = molecule;
-    if (m_molecule)
+    if (m_molecule) {
+        attachMolecule(m_molecule);
         scene()->addItem(m_molecule);
+    }
 }
 
 void ChemicalDiagramWidget::clear(int mode)

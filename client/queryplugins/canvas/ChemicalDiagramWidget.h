@@ -56,6 +56,11 @@ public:
     explicit ChemicalDiagramWidget(QWidget* parent = nullptr);
     ~ChemicalDiagramWidget() override;
 
+    /// Gives a molecule item shown in this view's scene the view's query mode and forwards what
+    /// its items announce (highlights, label edits) to the view; the scene molecule is attached
+    /// by the view itself.
+    void attachMolecule(GraphicsMolecule* molecule);
+
     /// Installs the tool (an empty pointer is ignored) and makes the view interactive.
     virtual void setTool(const boost::shared_ptr<ChemistrySketcherTool>& tool);
     boost::shared_ptr<ChemistrySketcherTool> tool() const { return m_tool; }
@@ -165,6 +170,8 @@ protected:
 
 private slots:
     void onSceneChanged();
+    /// A typed label was applied: lay out, announce the change and push the step.
+    void onLabelCommitted();
 
 private:
     friend class ChemistrySketcherTool;
@@ -189,6 +196,8 @@ private:
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;
     corvane::MoleculeText m_alignmentReference{std::string(), 1};
+    /// The view's own scene rect as updateSceneRect last set it.
+    QRectF m_updatedSceneRect;
     bool m_showPasteErrors = true;
     bool m_pasteHandled = false;
 };

@@ -292,7 +292,15 @@ void ChemicalDiagramWidget::updateSceneRect()
     if (visible.contains(bounds) && !horizontalScrollBar()->isVisible() &&
         !verticalScrollBar()->isVisible())
         return;
-    setSceneRect(grown);
+    // Setting the view's rect drops its cached background, even for the same rect.
+    const auto same = [](const QRectF& a, const QRectF& b) {
+        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
+               a.height() == b.height();
+    };
+    if (!(same(m_updatedSceneRect, grown) && same(shown, grown))) {
+        setSceneRect(grown);
+        m_updatedSceneRect = grown;
+    }
     if (shown.contains(grown))
         return;
     m_molecule->setCentre(sceneRect().center());

@@ -2,7 +2,7 @@
 
 #include "canvas/AtomLabelText.h"
 #include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
@@ -69,8 +69,7 @@ bool showsQueryLabels(const GraphicsAtom* atom)
 {
     if (!atom || !atom->queryAtom())
         return false;
-    const ChemicalDiagramWidget* view = diagramWidgetForItem(atom);
-    return view && (view->options() & QueryMode);
+    return inQueryMode(atom);
 }
 
 GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent)
@@ -156,8 +155,7 @@ void GraphicsAtom::setCharge(int charge)
 {
     if (m_atom)
         m_atom->setFormalCharge(charge);
-    const ChemicalDiagramWidget* view = diagramWidgetForItem(this);
-    if (!m_queryAtom || !view || !(view->options() & QueryMode))
+    if (!m_queryAtom || !inQueryMode(this))
         return;
     removeConstraintsOfSameClass(FormalChargeConstraint(), *m_queryAtom);
     if (charge != 0)
@@ -170,7 +168,7 @@ void GraphicsAtom::setCharge(int charge)
 QRectF GraphicsAtom::boundingRect() const
 {
     const QRectF rect = QGraphicsTextItem::boundingRect();
-    if (toPlainText().isEmpty()) {
+    if (document()->isEmpty()) {
         QRectF square(0, 0, 12, 12);
         square.moveCenter(rect.center());
         return square;
@@ -325,8 +323,10 @@ void GraphicsAtom::updateColour(bool forceUnselected)
 
 void GraphicsAtom::applyLabelFont()
 {
+    // Setting a font lays the label out again, even the same font.
     if (const GraphicsMolecule* parentMolecule = molecule())
-        setFont(parentMolecule->settings().labelFont());
+        if (const QFont wanted = parentMolecule->settings().labelFont(); font() != wanted)
+            setFont(wanted);
 }
 
 bool GraphicsAtom::isDisplayed() const
@@ -375,7 +375,7 @@ QGraphicsEllipseItem* GraphicsAtom::highlightItem()
 QRectF GraphicsAtom::highlightRect(int colourIndex) const
 {
     QRectF rect = boundingRect();
-    if (toPlainText().isEmpty())
+    if (document()->isEmpty())
         rect.setSize(QSizeF(9, 9));
     return paddedRectAround(centre(), rect, colourIndex == 1 ? 5.0f : 2.0f);
 }
@@ -389,8 +389,8 @@ void GraphicsAtom::setHighlighted(bool highlighted, int colourIndex)
     setShapeItemPenColour(ring, colourIndex == 0   ? QColor(Qt::red)
                                 : colourIndex == 1 ? QColor(Qt::blue)
                                                    : QColor());
-    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
-        emit view->atomHighlighted(this, highlighted);
+    if (const GraphicsMolecule* parentMolecule = molecule())
+        emit parentMolecule->notifier()->atomHighlighted(this, highlighted);
 }
 
 void GraphicsAtom::refreshHighlightRect()
@@ -521,11 +521,8 @@ void GraphicsAtom::finishEditing()
             const QSignalBlocker blocker(this);
             moveCursorToEnd();
         }
-        if (ChemicalDiagramWidget* view = diagramWidgetForItem(this)) {
-            view->layoutStructure();
-            view->setOption(PendingChange, true);
-            view->takeSnapshot(1);
-        }
+        if (const GraphicsMolecule* parentMolecule = molecule())
+            emit parentMolecule->notifier()->labelCommitted();
     }
     m_commitPending = false;
 }
@@ -621,8 +618,8 @@ void GraphicsAtom::keyPressEvent(QKeyEvent* event)
         setPlainText(QString());
         setCentre(oldCentre);
     }
-    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
-        view->takeSnapshot(0);
+    if (const GraphicsMolecule* parentMolecule = molecule())
+        emit parentMolecule->notifier()->labelEditStarted();
     {
         const QSignalBlocker blocker(document());
         QGraphicsTextItem::keyPressEvent(event);

@@ -1,7 +1,7 @@
 #include "canvas/GraphicsBond.h"
 
 #include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
@@ -107,8 +107,7 @@ bool GraphicsBond::showsQuery() const
 {
     if (!m_queryBond)
         return false;
-    const ChemicalDiagramWidget* view = diagramWidgetForItem(this);
-    return view && (view->options() & QueryMode);
+    return inQueryMode(this);
 }
 
 bool GraphicsBond::isAromatic() const
@@ -378,7 +377,8 @@ void GraphicsBond::drawCutMark(QPainter* painter) const
 QGraphicsPathItem* GraphicsBond::highlightItem()
 {
     if (!m_highlightItem) {
-        m_highlightItem = new QGraphicsPathItem(bondHighlightPath(centreLine()), parentItem());
+        m_highlightLine = centreLine();
+        m_highlightItem = new QGraphicsPathItem(bondHighlightPath(m_highlightLine), parentItem());
         QPen pen(Qt::red, 2);
         pen.setCapStyle(Qt::RoundCap);
         m_highlightItem->setPen(pen);
@@ -389,17 +389,32 @@ QGraphicsPathItem* GraphicsBond::highlightItem()
 
 void GraphicsBond::setHighlighted(bool on)
 {
-    QGraphicsPathItem* item = highlightItem();
-    item->setPath(bondHighlightPath(centreLine()));
-    item->setVisible(on);
-    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
-        emit view->bondHighlighted(this, on);
+    // A bond that was never highlighted needs no outline to hide: layout un-highlights every
+    // hidden bond after each edit.
+    if (on || m_highlightItem) {
+        QGraphicsPathItem* item = highlightItem();
+        refreshHighlightPath();
+        item->setVisible(on);
+    }
+    if (const GraphicsMolecule* molecule = parentMolecule())
+        emit molecule->notifier()->bondHighlighted(this, on);
 }
 
 void GraphicsBond::updateHighlight()
 {
     if (m_highlightItem)
-        m_highlightItem->setPath(bondHighlightPath(centreLine()));
+        refreshHighlightPath();
+}
+
+void GraphicsBond::refreshHighlightPath()
+{
+    // Stroking the outline is dear, and layout un-highlights every hidden bond after each edit.
+    const QLineF line = centreLine();
+    if (line.x1() == m_highlightLine.x1() && line.y1() == m_highlightLine.y1() &&
+        line.x2() == m_highlightLine.x2() && line.y2() == m_highlightLine.y2())
+        return;
+    m_highlightLine = line;
+    m_highlightItem->setPath(bondHighlightPath(line));
 }
 
 void GraphicsBond::updateVisibility()

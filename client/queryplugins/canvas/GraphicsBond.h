@@ -12,6 +12,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QLineF>
 #include <QList>
 #include <QSet>
 
@@ -102,6 +103,8 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    /// Re-shapes the existing highlight item when the centre line has moved.
+    void refreshHighlightPath();
     QList<QLineF> doubleBondLines(double spacing) const;
     /// The line shortened where it enters a label of the bond's atoms.
     QLineF outsideLabels(QLineF line) const;
@@ -114,6 +117,8 @@ private:
     GraphicsAtom* m_beginAtom = nullptr;
     GraphicsAtom* m_endAtom = nullptr;
     QGraphicsPathItem* m_highlightItem = nullptr;
+    /// The centre line the highlight outline was made for.
+    QLineF m_highlightLine;
     std::uint32_t m_options = 0;
     double m_lineWidth = 2.0;
     std::uint8_t m_toolFlag = 0;

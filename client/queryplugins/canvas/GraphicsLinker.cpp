@@ -2,7 +2,7 @@
 
 #include "canvas/BondDrawing.h"
 #include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
@@ -80,8 +80,7 @@ bool GraphicsLinker::showsLengthText() const
         return false;
     if (m_options & LinkerAlwaysShowsLength)
         return true;
-    const ChemicalDiagramWidget* view = diagramWidgetForItem(this);
-    return view && (view->options() & QueryMode);
+    return inQueryMode(this);
 }
 
 QRectF GraphicsLinker::boundingRect() const
@@ -185,8 +184,8 @@ void GraphicsLinker::setHighlighted(bool on)
     QGraphicsPathItem* item = highlightItem();
     item->setPath(linkerHighlightPath(this));
     item->setVisible(on);
-    if (ChemicalDiagramWidget* view = diagramWidgetForItem(this))
-        emit view->linkerHighlighted(this, on);
+    if (const GraphicsMolecule* molecule = sceneMoleculeOf(this))
+        emit molecule->notifier()->linkerHighlighted(this, on);
 }
 
 void GraphicsLinker::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

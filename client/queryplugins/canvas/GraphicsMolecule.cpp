@@ -1,28 +1,24 @@
+// Items and selection of the scene molecule: children by kind, adding and removing items,
+// look-ups from model objects, collisions, and building the items from a molecule or a query.
+
 #include "canvas/GraphicsMolecule.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
-#include "chemistry/TetrahedralCentre.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/QueryGraphOperations.h"
-#include "query/StereoConstraints.h"
 #include "query/SubstructureSearchQuery.h"
 
-#include <QClipboard>
-#include <QDataStream>
-#include <QGuiApplication>
-#include <QHash>
-#include <QIODevice>
-#include <QMimeData>
 #include <QSet>
 
 #include <boost/make_shared.hpp>
@@ -30,7 +26,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 namespace {
 
@@ -55,40 +50,18 @@ Item* firstItemHolding(const QList<Item*>& items, Object (Item::*getter)() const
             return item;
     return nullptr;
 }
-
-corvane::XYCoordinate modelPosition(const QPointF& itemPoint, double scale)
-{
-    const QPointF model = sceneToModelCoordinate(itemPoint, scale);
-    return corvane::XYCoordinate(float(model.x()), float(model.y()));
-}
-
-/// Query atom at a constraint's atom id, or empty.
-QueryAtomPtr queryAtomAt(const SubstructureSearchQuery& query, QueryAtomId id)
-{
-    if (id >= corvane::vertexCount(query.graph()))
-        return {};
-    return corvane::graphVertex(query.graph(), std::size_t(id));
-}
-
-/// A stream for one encoded value with the snapshot stream's version.
-template <class Write> QByteArray encodedValue(const QDataStream& like, Write write)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(like.version());
-    write(stream);
-    return bytes;
-}
-
-template <class Read>
-void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read read)
-{
-    QDataStream stream(bytes);
-    stream.setVersion(like.version());
-    read(stream);
-}
-
 } // namespace
+
+GraphicsMolecule* sceneMoleculeOf(const QGraphicsItem* item)
+{
+    return item ? dynamic_cast<GraphicsMolecule*>(item->parentItem()) : nullptr;
+}
+
+bool inQueryMode(const QGraphicsItem* item)
+{
+    const GraphicsMolecule* molecule = sceneMoleculeOf(item);
+    return molecule && molecule->queryMode();
+}
 
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
 {
@@ -100,7 +73,23 @@ double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
     return median > 1e-9 ? double(float(bondLength / median)) : 1.0;
 }
 
-GraphicsMolecule::GraphicsMolecule(QGraphicsItem* parent) : QGraphicsItem(parent) {}
+corvane::XYCoordinate modelPosition(const QPointF& itemPoint, double scale)
+{
+    const QPointF model = sceneToModelCoordinate(itemPoint, scale);
+    return corvane::XYCoordinate(float(model.x()), float(model.y()));
+}
+
+QueryAtomPtr queryAtomAt(const SubstructureSearchQuery& query, QueryAtomId id)
+{
+    if (id >= corvane::vertexCount(query.graph()))
+        return {};
+    return corvane::graphVertex(query.graph(), std::size_t(id));
+}
+
+GraphicsMolecule::GraphicsMolecule(QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_notifier(std::make_unique<DiagramNotifier>())
+{
+}
 
 GraphicsMolecule::~GraphicsMolecule() = default;
 
@@ -412,99 +401,6 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
     }
 }
 
-corvane::MoleculePtr GraphicsMolecule::molecule() const
-{
-    auto drawn = boost::make_shared<corvane::Molecule>();
-    // The first vertex of each atom, as indexOfAtom finds it, without a scan per bond end.
-    std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
-    const QList<GraphicsAtom*> atomItems = atoms();
-    vertexOf.reserve(std::size_t(atomItems.size()));
-    for (GraphicsAtom* item : atomItems) {
-        const corvane::AtomPtr atom = item->atom();
-        if (!atom)
-            continue;
-        if (atom->position().isDefined())
-            atom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
-        vertexOf.emplace(atom.get(), drawn->addAtom(atom));
-    }
-    const auto vertexOfItem = [&vertexOf](const GraphicsAtom* item) {
-        const auto found = item->atom() ? vertexOf.find(item->atom().get()) : vertexOf.end();
-        return found == vertexOf.end() ? std::pair<std::size_t, bool>(0, false)
-                                       : std::pair<std::size_t, bool>(found->second, true);
-    };
-    for (GraphicsBond* item : bonds()) {
-        if (!item->bond() || !item->beginAtom() || !item->endAtom())
-            continue;
-        const auto first = vertexOfItem(item->beginAtom());
-        const auto second = vertexOfItem(item->endAtom());
-        if (first.second && second.second)
-            drawn->addBond(first.first, second.first, item->bond());
-    }
-    return drawn;
-}
-
-SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) const
-{
-    auto query = boost::make_shared<SubstructureSearchQuery>();
-    for (GraphicsAtom* item : atoms()) {
-        if (!item->isVisibleTo(this) && isPlainHydrogenAtomItem(item) &&
-            includeHiddenHydrogens == 0)
-            continue;
-        if (const QueryAtomPtr queryAtom = item->queryAtom()) {
-            queryAtom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
-            query->addAtom(queryAtom);
-        }
-    }
-    const corvane::MoleculePtr drawn = molecule();
-    perceiveStereoCentres(*drawn);
-
-    for (GraphicsBond* item : bonds())
-        if (item->queryBond() && item->beginAtom() && item->endAtom())
-            query->addBondBetween(item->beginAtom()->queryAtom(), item->endAtom()->queryAtom(),
-                                  item->queryBond());
-    for (GraphicsLinker* item : linkers()) {
-        if (!item->firstAtom() || !item->secondAtom())
-            continue;
-        const auto first = query->indexOfAtom(item->firstAtom()->queryAtom());
-        const auto second = query->indexOfAtom(item->secondAtom()->queryAtom());
-        if (!first.second || !second.second)
-            continue;
-        auto constraint = boost::make_shared<LinkerConstraint>(first.first, second.first,
-                                                               item->lengthCondition());
-        constraint->setCyclicity(item->cyclicity());
-        constraint->setLabel(item->label().toStdString());
-        query->addSubstructureConstraint(constraint);
-    }
-
-    const corvane::AtomBondMap map = sceneAtomBondMap(*this);
-    std::set<const corvane::Atom*> handledCentres;
-    for (GraphicsBond* item : bonds()) {
-        const corvane::BondPtr bond = item->bond();
-        if (!bond)
-            continue;
-        const bool matchUnspecified = item->annotations().boolValue(matchUnspecifiedChiralityKey);
-        if (const corvane::AtomPtr centre = drawn->wedgeAtom(bond, 1);
-            centre && handledCentres.insert(centre.get()).second) {
-            const auto vertex = drawn->indexOfAtom(centre);
-            if (vertex.second)
-                addTetrahedralStereoConstraint(*query, *drawn, vertex.first, map, matchUnspecified);
-        }
-        if (bond->doubleBondStereo() != corvane::NoEZStereo && item->queryBond() &&
-            hasBondType(*item->queryBond(), corvane::Bond::Double) &&
-            !item->annotations().boolValue(noDoubleBondStereoConstraintKey)) {
-            const bool matchUnspecifiedCisTrans =
-                !item->annotations().contains(matchUnspecifiedCisTransKey) ||
-                item->annotations().boolValue(matchUnspecifiedCisTransKey);
-            const auto edge = drawn->edgeOfBond(bond);
-            if (edge.second)
-                addDoubleBondStereoConstraint(*query, *drawn, edge.first, map,
-                                              matchUnspecifiedCisTrans,
-                                              bond->doubleBondStereo() == corvane::StereoEither);
-        }
-    }
-    return query;
-}
-
 void GraphicsMolecule::setCentre(const QPointF& scenePoint)
 {
     moveBy(scenePoint.x() - sceneBoundingRect().center().x(),
@@ -533,294 +429,3 @@ QRectF GraphicsMolecule::boundingRect() const
 }
 
 void GraphicsMolecule::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
-
-void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
-{
-    const bool selection = selectionOnly == 1;
-    const QList<GraphicsAtom*> atomItems = selection ? selectedAtoms(false) : atoms();
-    QHash<const GraphicsAtom*, qint32> indexes;
-    SceneSnapshotRecords records;
-    for (GraphicsAtom* item : atomItems) {
-        indexes.insert(item, qint32(records.atoms.size()));
-        SnapshotAtomRecord record;
-        record.hasAtom = bool(item->atom());
-        if (record.hasAtom)
-            record.atomArchive = atomArchiveText(*item->atom());
-        record.hasQueryAtom = bool(item->queryAtom());
-        if (record.hasQueryAtom)
-            record.queryAtomArchive = queryAtomArchiveText(*item->queryAtom());
-        record.centre = item->centre();
-        record.selected = item->isSelected();
-        record.visible = item->isVisibleTo(this);
-        record.enabled = item->isEnabled();
-        record.itemFlags = qint32(item->itemFlags());
-        record.toolFlag = item->toolFlag() != 0;
-        const QFont font = item->font();
-        record.font = encodedValue(stream, [&font](QDataStream& out) { out << font; });
-        records.atoms.append(record);
-    }
-    const auto indexOf = [&indexes](const GraphicsAtom* atom) {
-        return indexes.value(atom, -1);
-    };
-    for (GraphicsBond* item : selection ? selectedBonds(false) : bonds()) {
-        const qint32 first = indexOf(item->beginAtom());
-        const qint32 second = indexOf(item->endAtom());
-        if (first < 0 || second < 0)
-            continue;
-        SnapshotBondRecord record;
-        record.firstAtom = first;
-        record.secondAtom = second;
-        record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
-        record.hasQueryBond = bool(item->queryBond());
-        if (record.hasQueryBond)
-            record.queryBondArchive = queryBondArchiveText(*item->queryBond());
-        const QAnnotations& annotations = item->annotations();
-        record.annotations =
-            encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
-        record.enabled = item->isEnabled();
-        record.toolFlag = item->toolFlag() != 0;
-        record.style = item->drawingStyle();
-        records.bonds.append(record);
-    }
-    // A linker goes only with both of its ends, so that a pasted selection never attaches one
-    // to an atom it did not have.
-    for (GraphicsLinker* item : linkers()) {
-        const qint32 first = indexOf(item->firstAtom());
-        const qint32 second = indexOf(item->secondAtom());
-        if (first < 0 || second < 0)
-            continue;
-        SnapshotLinkerRecord record;
-        record.label = item->label();
-        record.firstAtom = first;
-        record.secondAtom = second;
-        record.conditionArchive = conditionArchiveText(item->lengthCondition());
-        record.cyclicity = item->cyclicity();
-        records.linkers.append(record);
-    }
-    records.settings = encodedValue(
-        stream, [this](QDataStream& out) { writeChemicalDiagramSettings(out, m_settings); });
-    records.position = pos();
-    encodeSceneSnapshot(stream, records);
-}
-
-bool GraphicsMolecule::readSnapshot(QDataStream& stream)
-{
-    SceneSnapshotRecords records;
-    SnapshotModels models;
-    if (!decodeSceneSnapshot(stream, records) || !loadSnapshotModels(records, models))
-        return false;
-
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
-        const SnapshotAtomRecord& record = records.atoms[i];
-        GraphicsAtom* item = addAtom(models.atoms[i], record.centre, 1);
-        item->setQueryAtom(models.queryAtoms[i]);
-        // Atom items are made selectable by the tools; a selected record brings that back.
-        if (record.selected)
-            item->setFlag(ItemIsSelectable, true);
-        item->setSelected(record.selected);
-        item->setVisible(record.visible);
-        item->setEnabled(record.enabled);
-        item->setItemFlags(std::uint32_t(record.itemFlags));
-        item->setToolFlag(record.toolFlag ? 1 : 0);
-        QFont font;
-        readEncodedValue(record.font, stream, [&font](QDataStream& in) { in >> font; });
-        item->setFont(font);
-        item->setCentre(record.centre);
-        atomItems.append(item);
-    }
-    // Bonds and linkers of a damaged snapshot that name a missing atom are dropped.
-    const auto namesTwoAtoms = [&records](qint32 first, qint32 second) {
-        return records.hasAtomRecord(first) && records.hasAtomRecord(second) && first != second;
-    };
-    for (qsizetype i = 0; i < records.bonds.size(); ++i) {
-        const SnapshotBondRecord& record = records.bonds[i];
-        if (!namesTwoAtoms(record.firstAtom, record.secondAtom))
-            continue;
-        GraphicsBond* item =
-            addBond(atomItems[record.firstAtom], atomItems[record.secondAtom], models.bonds[i]);
-        item->setEnabled(record.enabled);
-        item->setToolFlag(record.toolFlag ? 1 : 0);
-        QAnnotations annotations;
-        readEncodedValue(record.annotations, stream,
-                         [&annotations](QDataStream& in) { in >> annotations; });
-        item->annotations() = annotations;
-        item->setDrawingStyle(record.style);
-        if (record.hasQueryBond)
-            item->setQueryBond(models.queryBonds[i]);
-    }
-    for (qsizetype i = 0; i < records.linkers.size(); ++i) {
-        const SnapshotLinkerRecord& record = records.linkers[i];
-        if (!namesTwoAtoms(record.firstAtom, record.secondAtom))
-            continue;
-        GraphicsLinker* item =
-            createLinkerItem(atomItems[record.firstAtom], atomItems[record.secondAtom], this);
-        item->setLengthCondition(models.conditions[i]);
-        item->setLabel(record.label);
-        item->setCyclicity(record.cyclicity);
-        item->setOption(~0u, false);
-    }
-
-    for (GraphicsAtom* atom : atoms())
-        atom->updateLabel();
-    for (GraphicsBond* bond : bonds())
-        bond->setVisible(bond->beginAtom() && bond->endAtom() &&
-                         bond->beginAtom()->isVisibleTo(this) &&
-                         bond->endAtom()->isVisibleTo(this));
-
-    ChemicalDiagramSettings settings;
-    readEncodedValue(records.settings, stream,
-                     [&settings](QDataStream& in) { readChemicalDiagramSettings(in, settings); });
-    setSettings(settings);
-    setPos(records.position);
-    return true;
-}
-
-QByteArray GraphicsMolecule::snapshot(int selectionOnly) const
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    writeSnapshot(stream, selectionOnly);
-    return bytes;
-}
-
-GraphicsMolecule* GraphicsMolecule::fromSnapshot(const QByteArray& bytes)
-{
-    auto* molecule = new GraphicsMolecule;
-    QDataStream stream(bytes);
-    molecule->readSnapshot(stream);
-    return molecule;
-}
-
-bool GraphicsMolecule::pasteSnapshot(const QByteArray& bytes, QList<GraphicsAtom*>& newAtoms,
-                                     QList<GraphicsBond*>& newBonds)
-{
-    const QList<GraphicsAtom*> atomsBefore = atoms();
-    const QList<GraphicsBond*> bondsBefore = bonds();
-    QDataStream stream(bytes);
-    if (!readSnapshot(stream))
-        return false;
-    for (GraphicsAtom* atom : atoms())
-        if (!atomsBefore.contains(atom))
-            newAtoms.append(atom);
-    for (GraphicsBond* bond : bonds())
-        if (!bondsBefore.contains(bond))
-            newBonds.append(bond);
-    return true;
-}
-
-corvane::AtomBondMap sceneAtomBondMap(const GraphicsMolecule& scene)
-{
-    corvane::AtomBondMap map;
-    for (GraphicsAtom* atom : scene.atoms())
-        map.insertAtom(atom->atom(), atom->queryAtom());
-    for (GraphicsBond* bond : scene.bonds())
-        map.insertBond(bond->bond(), bond->queryBond());
-    return map;
-}
-
-void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query,
-                               int wedgeOption)
-{
-    for (GraphicsBond* bond : scene.bonds())
-        if (bond->bond())
-            bond->bond()->setWedge(corvane::Bond::PlainWedge);
-    const corvane::MoleculePtr drawn = scene.molecule();
-    for (const auto& constraint : findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
-        GraphicsAtom* centre = scene.queryAtomItem(queryAtomAt(query, constraint->atomId1()));
-        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
-        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
-        GraphicsAtom* third = scene.queryAtomItem(queryAtomAt(query, constraint->atomId4()));
-        if (!centre || !first || !second || !third)
-            continue;
-        const corvane::TetrahedralCentre record(*drawn, centre->atom(), first->atom(),
-                                                second->atom(), third->atom(),
-                                                constraint->stereoValue());
-        const corvane::BondPtr wedgeBond = record.preferredWedgeBond(*drawn, wedgeOption);
-        if (!wedgeBond)
-            continue;
-        wedgeBond->setWedge(record.wedgeCodeForBond(wedgeBond, *drawn));
-        if (GraphicsBond* item = scene.bondItem(wedgeBond))
-            item->annotations().setValue(matchUnspecifiedChiralityKey,
-                                         constraint->matchUnspecified());
-    }
-}
-
-void applyDoubleBondStereoConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query)
-{
-    scene.molecule();
-    QSet<GraphicsBond*> constrained;
-    for (const auto& constraint : findSubstructureConstraints<DoubleBondStereoConstraint>(query)) {
-        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
-        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
-        GraphicsBond* bond = first && second ? first->bondTo(second) : nullptr;
-        if (!bond)
-            continue;
-        constrained.insert(bond);
-        if (constraint->stereoValue() == corvane::StereoEither && bond->bond())
-            bond->bond()->setDoubleBondStereo(corvane::StereoEither);
-        bond->annotations().setValue(matchUnspecifiedCisTransKey, constraint->matchUnspecified());
-    }
-    for (GraphicsBond* bond : scene.bonds())
-        if (bond->bond() && bond->bond()->doubleBondStereo() != corvane::NoEZStereo &&
-            !constrained.contains(bond))
-            bond->annotations().setValue(noDoubleBondStereoConstraintKey, true);
-}
-
-void updateHydrogenItems(GraphicsMolecule& scene)
-{
-    const corvane::MoleculePtr drawn = scene.molecule();
-    if (!drawn)
-        return;
-    OEMoleculeBridge bridge(drawn.get());
-    const HydrogenEdit edit = bridge.completeHydrogens();
-    for (const corvane::AtomPtr& hydrogen : edit.added)
-        addHydrogenAtomItem(hydrogen, *drawn, scene);
-    for (const corvane::AtomPtr& hydrogen : edit.removed)
-        if (GraphicsAtom* item = scene.atomItem(hydrogen))
-            scene.removeAtom(item);
-}
-
-GraphicsAtom* addHydrogenAtomItem(const corvane::AtomPtr& hydrogen,
-                                  const corvane::Molecule& molecule, GraphicsMolecule& scene)
-{
-    if (!hydrogen || hydrogen->elementType() != corvane::Hydrogen)
-        return nullptr;
-    GraphicsAtom* item = nullptr;
-    for (const auto& edge : molecule.outEdgesOfAtom(hydrogen)) {
-        GraphicsAtom* neighbour = scene.atomItem(molecule.neighbourAcross(edge, hydrogen));
-        if (!neighbour || !(neighbour->itemFlags() & TakesHydrogens))
-            continue;
-        if (!item)
-            item = scene.createAtomItem(hydrogen);
-        GraphicsBond* bond =
-            scene.addBond(item, neighbour, corvane::graphEdge(molecule.graph(), edge));
-        item->setToolFlag(neighbour->toolFlag());
-        if (bond)
-            bond->setToolFlag(neighbour->toolFlag());
-    }
-    return item;
-}
-
-void copySnapshotToClipboard(const QByteArray& bytes)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(graphicsMoleculeSnapshotMimeType), bytes);
-    clipboard->setMimeData(data);
-}
-
-void snapshotFromClipboard(QByteArray& bytes)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    const QString type = QString::fromLatin1(graphicsMoleculeSnapshotMimeType);
-    if (data && data->hasFormat(type))
-        bytes = data->data(type);
-}

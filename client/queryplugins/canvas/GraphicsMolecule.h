@@ -17,6 +17,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <memory>
+
+class DiagramNotifier;
+class GraphicsMolecule;
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
@@ -34,6 +39,16 @@ class Molecule;
 /// The clipboard type of diagram snapshots.
 inline constexpr char graphicsMoleculeSnapshotMimeType[] =
     "application/x-brisvane-graphics-molecule-snapshot";
+
+/// The scene molecule whose child the item is, or null.
+GraphicsMolecule* sceneMoleculeOf(const QGraphicsItem* item);
+/// True when the item belongs to a scene molecule in query mode.
+bool inQueryMode(const QGraphicsItem* item);
+
+/// The model position of a point in the molecule item's coordinates, in single precision.
+corvane::XYCoordinate modelPosition(const QPointF& itemPoint, double scale);
+/// The query atom at a constraint's atom id, or empty.
+boost::shared_ptr<QueryAtom> queryAtomAt(const SubstructureSearchQuery& query, std::uint64_t id);
 
 /// The scene bond length that shows the molecule's bonds at bondLength.
 double bondLengthScale(const corvane::Molecule& molecule, double bondLength);
@@ -106,6 +121,13 @@ public:
     double bondLength() const { return m_sceneBondLength; }
     void setBondLength(double length) { m_sceneBondLength = length; }
 
+    /// Whether the items show their query constraints; the view keeps it equal to its
+    /// QueryMode option.
+    bool queryMode() const { return m_queryMode; }
+    void setQueryMode(bool on) { m_queryMode = on; }
+    /// Where the items announce highlight changes and label edits.
+    DiagramNotifier* notifier() const { return m_notifier.get(); }
+
     /// Moves the item so that the centre of its scene bounding rect is the point.
     void setCentre(const QPointF& scenePoint);
     /// Clears the outlined-label flag on every atom item.
@@ -131,8 +153,14 @@ public:
                        QList<GraphicsBond*>& newBonds);
 
 private:
+    /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
+    /// as the stream would encode them.
+    SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
+
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();
+    bool m_queryMode = false;
+    std::unique_ptr<DiagramNotifier> m_notifier;
 };
 
 /// For every atom item its atom with its query atom, for every bond item its bond with its

@@ -127,6 +127,7 @@ GraphicsMolecule* ChemistrySketcherTemplateTool::replacePreview()
     deletePreview();
     m_preview = new GraphicsMolecule;
     m_preview->setSettings(diagram->settings());
+    diagram->attachMolecule(m_preview);
     diagram->scene()->addItem(m_preview);
     return m_preview;
 }

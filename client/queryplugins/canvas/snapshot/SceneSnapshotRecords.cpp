@@ -437,6 +437,22 @@ void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& record
     }
 }
 
+qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records)
+{
+    // A text is written as UTF-16 behind its length; each record's other values fit in 64 bytes.
+    const auto text = [](const QString& value) {
+        return 4 + 2 * value.size();
+    };
+    qsizetype size = 64 + records.settings.size();
+    for (const SnapshotAtomRecord& atom : records.atoms)
+        size += 64 + text(atom.atomArchive) + text(atom.queryAtomArchive) + atom.font.size();
+    for (const SnapshotBondRecord& bond : records.bonds)
+        size += 64 + text(bond.bondArchive) + text(bond.queryBondArchive) + bond.annotations.size();
+    for (const SnapshotLinkerRecord& linker : records.linkers)
+        size += 64 + text(linker.label) + text(linker.conditionArchive);
+    return size;
+}
+
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error)
 {
     models = SnapshotModels();

@@ -100,6 +100,9 @@ bool decodeSceneSnapshot(const QByteArray& bytes, SceneSnapshotRecords& records,
 bool checkSettingsBlock(QDataStream& stream, QString* error = nullptr);
 /// Writes the records in the snapshot layout; the encoded values are written as they are.
 void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& records);
+/// About the number of bytes encodeSceneSnapshot writes for the records (never fewer than the
+/// texts and values they carry).
+qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records);
 
 /// The model objects of a snapshot's records, index by index; a query atom or bond, or a
 /// condition, is empty where the record carries none.

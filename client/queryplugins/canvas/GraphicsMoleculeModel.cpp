@@ -1,0 +1,213 @@
+// The scene molecule as a model: the molecule and the query built from its items, their stereo
+// shown as constraints and wedges, and the hydrogen items the toolkit asks for.
+
+#include "canvas/GraphicsMolecule.h"
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "chemistry/Molecule.h"
+#include "chemistry/MoleculeGraph.h"
+#include "chemistry/TetrahedralCentre.h"
+#include "molfiles/OEMoleculeBridge.h"
+#include "query/Conditions.h"
+#include "query/LinkerConstraints.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+#include "query/QueryGraphOperations.h"
+#include "query/StereoConstraints.h"
+#include "query/SubstructureSearchQuery.h"
+
+#include <QSet>
+
+#include <boost/make_shared.hpp>
+
+#include <set>
+#include <unordered_map>
+
+corvane::MoleculePtr GraphicsMolecule::molecule() const
+{
+    auto drawn = boost::make_shared<corvane::Molecule>();
+    // The first vertex of each atom, as indexOfAtom finds it, without a scan per bond end.
+    std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    vertexOf.reserve(std::size_t(atomItems.size()));
+    for (GraphicsAtom* item : atomItems) {
+        const corvane::AtomPtr atom = item->atom();
+        if (!atom)
+            continue;
+        if (atom->position().isDefined())
+            atom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
+        vertexOf.emplace(atom.get(), drawn->addAtom(atom));
+    }
+    const auto vertexOfItem = [&vertexOf](const GraphicsAtom* item) {
+        const auto found = item->atom() ? vertexOf.find(item->atom().get()) : vertexOf.end();
+        return found == vertexOf.end() ? std::pair<std::size_t, bool>(0, false)
+                                       : std::pair<std::size_t, bool>(found->second, true);
+    };
+    for (GraphicsBond* item : bonds()) {
+        if (!item->bond() || !item->beginAtom() || !item->endAtom())
+            continue;
+        const auto first = vertexOfItem(item->beginAtom());
+        const auto second = vertexOfItem(item->endAtom());
+        if (first.second && second.second)
+            drawn->addBond(first.first, second.first, item->bond());
+    }
+    return drawn;
+}
+
+SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) const
+{
+    auto query = boost::make_shared<SubstructureSearchQuery>();
+    for (GraphicsAtom* item : atoms()) {
+        if (!item->isVisibleTo(this) && isPlainHydrogenAtomItem(item) &&
+            includeHiddenHydrogens == 0)
+            continue;
+        if (const QueryAtomPtr queryAtom = item->queryAtom()) {
+            queryAtom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
+            query->addAtom(queryAtom);
+        }
+    }
+    const corvane::MoleculePtr drawn = molecule();
+    perceiveStereoCentres(*drawn);
+
+    for (GraphicsBond* item : bonds())
+        if (item->queryBond() && item->beginAtom() && item->endAtom())
+            query->addBondBetween(item->beginAtom()->queryAtom(), item->endAtom()->queryAtom(),
+                                  item->queryBond());
+    for (GraphicsLinker* item : linkers()) {
+        if (!item->firstAtom() || !item->secondAtom())
+            continue;
+        const auto first = query->indexOfAtom(item->firstAtom()->queryAtom());
+        const auto second = query->indexOfAtom(item->secondAtom()->queryAtom());
+        if (!first.second || !second.second)
+            continue;
+        auto constraint = boost::make_shared<LinkerConstraint>(first.first, second.first,
+                                                               item->lengthCondition());
+        constraint->setCyclicity(item->cyclicity());
+        constraint->setLabel(item->label().toStdString());
+        query->addSubstructureConstraint(constraint);
+    }
+
+    const corvane::AtomBondMap map = sceneAtomBondMap(*this);
+    std::set<const corvane::Atom*> handledCentres;
+    for (GraphicsBond* item : bonds()) {
+        const corvane::BondPtr bond = item->bond();
+        if (!bond)
+            continue;
+        const bool matchUnspecified = item->annotations().boolValue(matchUnspecifiedChiralityKey);
+        if (const corvane::AtomPtr centre = drawn->wedgeAtom(bond, 1);
+            centre && handledCentres.insert(centre.get()).second) {
+            const auto vertex = drawn->indexOfAtom(centre);
+            if (vertex.second)
+                addTetrahedralStereoConstraint(*query, *drawn, vertex.first, map, matchUnspecified);
+        }
+        if (bond->doubleBondStereo() != corvane::NoEZStereo && item->queryBond() &&
+            hasBondType(*item->queryBond(), corvane::Bond::Double) &&
+            !item->annotations().boolValue(noDoubleBondStereoConstraintKey)) {
+            const bool matchUnspecifiedCisTrans =
+                !item->annotations().contains(matchUnspecifiedCisTransKey) ||
+                item->annotations().boolValue(matchUnspecifiedCisTransKey);
+            const auto edge = drawn->edgeOfBond(bond);
+            if (edge.second)
+                addDoubleBondStereoConstraint(*query, *drawn, edge.first, map,
+                                              matchUnspecifiedCisTrans,
+                                              bond->doubleBondStereo() == corvane::StereoEither);
+        }
+    }
+    return query;
+}
+
+corvane::AtomBondMap sceneAtomBondMap(const GraphicsMolecule& scene)
+{
+    corvane::AtomBondMap map;
+    for (GraphicsAtom* atom : scene.atoms())
+        map.insertAtom(atom->atom(), atom->queryAtom());
+    for (GraphicsBond* bond : scene.bonds())
+        map.insertBond(bond->bond(), bond->queryBond());
+    return map;
+}
+
+void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query,
+                               int wedgeOption)
+{
+    for (GraphicsBond* bond : scene.bonds())
+        if (bond->bond())
+            bond->bond()->setWedge(corvane::Bond::PlainWedge);
+    const corvane::MoleculePtr drawn = scene.molecule();
+    for (const auto& constraint : findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
+        GraphicsAtom* centre = scene.queryAtomItem(queryAtomAt(query, constraint->atomId1()));
+        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
+        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
+        GraphicsAtom* third = scene.queryAtomItem(queryAtomAt(query, constraint->atomId4()));
+        if (!centre || !first || !second || !third)
+            continue;
+        const corvane::TetrahedralCentre record(*drawn, centre->atom(), first->atom(),
+                                                second->atom(), third->atom(),
+                                                constraint->stereoValue());
+        const corvane::BondPtr wedgeBond = record.preferredWedgeBond(*drawn, wedgeOption);
+        if (!wedgeBond)
+            continue;
+        wedgeBond->setWedge(record.wedgeCodeForBond(wedgeBond, *drawn));
+        if (GraphicsBond* item = scene.bondItem(wedgeBond))
+            item->annotations().setValue(matchUnspecifiedChiralityKey,
+                                         constraint->matchUnspecified());
+    }
+}
+
+void applyDoubleBondStereoConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query)
+{
+    scene.molecule();
+    QSet<GraphicsBond*> constrained;
+    for (const auto& constraint : findSubstructureConstraints<DoubleBondStereoConstraint>(query)) {
+        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
+        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
+        GraphicsBond* bond = first && second ? first->bondTo(second) : nullptr;
+        if (!bond)
+            continue;
+        constrained.insert(bond);
+        if (constraint->stereoValue() == corvane::StereoEither && bond->bond())
+            bond->bond()->setDoubleBondStereo(corvane::StereoEither);
+        bond->annotations().setValue(matchUnspecifiedCisTransKey, constraint->matchUnspecified());
+    }
+    for (GraphicsBond* bond : scene.bonds())
+        if (bond->bond() && bond->bond()->doubleBondStereo() != corvane::NoEZStereo &&
+            !constrained.contains(bond))
+            bond->annotations().setValue(noDoubleBondStereoConstraintKey, true);
+}
+
+void updateHydrogenItems(GraphicsMolecule& scene)
+{
+    const corvane::MoleculePtr drawn = scene.molecule();
+    if (!drawn)
+        return;
+    OEMoleculeBridge bridge(drawn.get());
+    const HydrogenEdit edit = bridge.completeHydrogens();
+    for (const corvane::AtomPtr& hydrogen : edit.added)
+        addHydrogenAtomItem(hydrogen, *drawn, scene);
+    for (const corvane::AtomPtr& hydrogen : edit.removed)
+        if (GraphicsAtom* item = scene.atomItem(hydrogen))
+            scene.removeAtom(item);
+}
+
+GraphicsAtom* addHydrogenAtomItem(const corvane::AtomPtr& hydrogen,
+                                  const corvane::Molecule& molecule, GraphicsMolecule& scene)
+{
+    if (!hydrogen || hydrogen->elementType() != corvane::Hydrogen)
+        return nullptr;
+    GraphicsAtom* item = nullptr;
+    for (const auto& edge : molecule.outEdgesOfAtom(hydrogen)) {
+        GraphicsAtom* neighbour = scene.atomItem(molecule.neighbourAcross(edge, hydrogen));
+        if (!neighbour || !(neighbour->itemFlags() & TakesHydrogens))
+            continue;
+        if (!item)
+            item = scene.createAtomItem(hydrogen);
+        GraphicsBond* bond =
+            scene.addBond(item, neighbour, corvane::graphEdge(molecule.graph(), edge));
+        item->setToolFlag(neighbour->toolFlag());
+        if (bond)
+            bond->setToolFlag(neighbour->toolFlag());
+    }
+    return item;
+}
