@@ -21,6 +21,9 @@ using Point = std::complex<double>;
 constexpr double bondLength = 1.5;
 constexpr double pi = 3.14159265358979323846;
 constexpr double degree = pi / 180.0;
+/// RDKit lays a fused system of this size out in well under a second; one of 800 atoms takes
+/// over ten.
+constexpr std::size_t largestDepictedRingSystemAtoms = 200;
 
 Point direction(double angle)
 {
@@ -131,11 +134,29 @@ private:
             m_system[atom] = system;
             m_systemAtoms[static_cast<std::size_t>(system)].push_back(atom);
         }
+        // A fused system too large for RDKit's depictor to lay out quickly is laid out as
+        // chains: its ring bonds closing wherever the walk leaves their ends.
+        std::vector<int> renumbered(m_systemAtoms.size(), -1);
+        std::vector<std::vector<unsigned int>> kept;
+        for (std::size_t system = 0; system < m_systemAtoms.size(); ++system) {
+            if (m_systemAtoms[system].size() > largestDepictedRingSystemAtoms) {
+                for (unsigned int atom : m_systemAtoms[system])
+                    m_system[atom] = -1;
+                continue;
+            }
+            renumbered[system] = static_cast<int>(kept.size());
+            kept.push_back(std::move(m_systemAtoms[system]));
+        }
+        for (int& system : m_system)
+            if (system >= 0)
+                system = renumbered[static_cast<std::size_t>(system)];
+        m_systemAtoms = std::move(kept);
+        m_systemRings.assign(m_systemAtoms.size(), 0);
         m_firstRing.resize(m_systemAtoms.size());
         for (const std::vector<int>& ring : rings->atomRings()) {
-            const auto system = static_cast<std::size_t>(m_system[std::size_t(ring.front())]);
-            if (++m_systemRings[system] == 1)
-                m_firstRing[system] = ring;
+            const int system = m_system[std::size_t(ring.front())];
+            if (system >= 0 && ++m_systemRings[static_cast<std::size_t>(system)] == 1)
+                m_firstRing[static_cast<std::size_t>(system)] = ring;
         }
     }
 
