@@ -141,6 +141,13 @@ TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
     drawing.pixmap(QSize(1000, 400))
         .save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/structure_pixmap_1999_atoms.png"));
 
+    // The same chain as the query sketcher writes it, its amide hydrogens as atoms of their own.
+    const std::string sketched = varnextest::repeated(
+        "-[#7](-[H])-[#6](=[#8])-[#6]:1:[#6]:[#6]:[#6](:[#6]:[#6]:1)", 222, "");
+    const StructureDrawing query{QString::fromStdString("[#6]" + sketched)};
+    ASSERT_FALSE(query.isNull()) << "1,999 heavy atoms and 222 hydrogens";
+    EXPECT_GT(inkedPixels(query.pixmap(cell).toImage()), cell.width() / 2);
+
     const std::uint64_t before = toolkit::depictionCount();
     EXPECT_TRUE(structurePixmap(QString(2001, QLatin1Char('C')), cell).isNull());
     EXPECT_TRUE(

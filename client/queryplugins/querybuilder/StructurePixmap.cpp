@@ -2,9 +2,12 @@
 
 #include "canvas/MoleculeImageRenderer.h"
 #include "chemistry/Molecule.h"
+#include "chemistry/MoleculeGraph.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/MolfileRecord.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/AtomConstraints.h"
+#include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "smarts/SmartsReader.h"
@@ -42,6 +45,24 @@ bool drawnAsMolecule(const std::string& text, const SubstructureSearchQuery* que
     return !hasSmartsOnlyFeatures(text) && isValidSmarts(text) && isSketchableQuery(*query);
 }
 
+/// Query atoms that are not plain hydrogens: the sketchers write the hydrogens they show as atoms
+/// of their own, which the bound on a paste did not count.
+std::size_t heavyQueryAtoms(const SubstructureSearchQuery& query)
+{
+    std::size_t count = 0;
+    for (const std::size_t vertex : corvane::vertexRange(query.graph())) {
+        const auto& atom = corvane::graphVertex(query.graph(), vertex);
+        const auto elements = atom ? findAtomConstraints<ElementTypeConstraint>(*atom)
+                                   : std::vector<boost::shared_ptr<ElementTypeConstraint>>();
+        const bool hydrogen = elements.size() == 1 && elements.front()->matchMode() == 0 &&
+                              elements.front()->elementTypes() ==
+                                  std::vector<corvane::ElementType>{corvane::Hydrogen};
+        if (!hydrogen)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 StructureDrawing::StructureDrawing(const QString& text)
@@ -55,7 +76,8 @@ StructureDrawing::StructureDrawing(const QString& text)
                 m_molecule = moleculeFromMolfileText(utf8);
             return;
         }
-        if (boost::num_vertices(query->graph()) > maximumStructureAtoms())
+        if (boost::num_vertices(query->graph()) > 3 * maximumStructureAtoms() ||
+            heavyQueryAtoms(*query) > maximumStructureAtoms())
             return;
         QueryMoleculeConverter converter(query);
         converter.generateCoordinates();
