@@ -5,7 +5,10 @@
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/DiagramClipboard.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
+#include "molfiles/ToolkitConversion.h"
 
 #include <QClipboard>
 #include <QDataStream>
@@ -280,3 +283,65 @@ TEST_F(DiagramHistoryTest, ASnapshotWithAFontQtCannotWriteIsRefusedAndUndoAndCop
 }
 
 } // namespace
+
+namespace {
+
+struct ShownLabel
+{
+    QString text;
+    QFont font;
+    QPointF centre;
+};
+
+QList<ShownLabel> shownLabels(const GraphicsMolecule& molecule)
+{
+    QList<ShownLabel> labels;
+    for (const GraphicsAtom* atom : molecule.atoms())
+        labels.append({atom->toPlainText(), atom->font(), atom->centre()});
+    return labels;
+}
+
+} // namespace
+
+// Labels of restored items are laid out once, after their bonds: each must still end with the
+// text and centre it had, and with its own font unless its text is one chosen only once bonded
+// (a bare carbon's), which takes the settings' font.
+TEST(DiagramHistoryLabelTest, UndoBringsBackEachLabelsTextFontAndCentre)
+{
+    const struct
+    {
+        const char* smiles;
+        int oddFontAtom;
+        bool keepsFont;
+    } cases[] = {
+        {"CC(=O)[O-]", 0, false}, // a carbon: bare label alone, none once bonded
+        {"CC(=O)[O-]", 2, true},  // an oxygen: the same label either way
+        {"C*.[NH4+]", 1, true},   // the star keeps its text
+        {"C*.[NH4+]", 2, true},   {"C1CCC2CCCC2C1", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        ChemicalDiagramWidget view;
+        view.setMolecule(moleculeFromSmiles(c.smiles));
+        view.clean();
+        GraphicsMolecule* molecule = view.graphicsMolecule();
+        ASSERT_GT(molecule->atoms().size(), c.oddFontAtom);
+        molecule->atoms().at(c.oddFontAtom)->setFont(QFont(QStringLiteral("Sans"), 17));
+        QList<ShownLabel> before = shownLabels(*molecule);
+        if (!c.keepsFont)
+            before[c.oddFontAtom].font = molecule->settings().labelFont();
+        view.takeSnapshot(2);
+        canvastest::addAtomAt(molecule, 8, QPointF(200, 200));
+        view.structureEdited();
+        view.undo();
+        const QList<ShownLabel> after = shownLabels(*view.graphicsMolecule());
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i].text, before[i].text);
+            EXPECT_EQ(after[i].font, before[i].font);
+            EXPECT_NEAR(after[i].centre.x(), before[i].centre.x(), 1e-9);
+            EXPECT_NEAR(after[i].centre.y(), before[i].centre.y(), 1e-9);
+        }
+    }
+}

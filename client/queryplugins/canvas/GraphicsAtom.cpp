@@ -82,6 +82,48 @@ GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent)
     initItem();
 }
 
+GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent, DeferLabel)
+    : QGraphicsTextItem(parent), m_atom(atom)
+{
+    if (m_atom) {
+        m_queryAtom = boost::make_shared<QueryAtom>(m_atom->elementType());
+        // The text the label would take now, before any bond or flag: the final text is chosen
+        // against it, as it would be against the laid-out label.
+        m_deferredText = displayText();
+        m_labelDeferred = true;
+    }
+    updatePosition();
+    initItem();
+}
+
+void GraphicsAtom::finishDeferredLabel()
+{
+    if (!m_labelDeferred)
+        return;
+    const QString firstText = m_deferredText;
+    const QString text = displayText();
+    m_labelDeferred = false;
+    m_deferredText.clear();
+    const QPointF oldCentre = m_deferredCentre;
+    // A changed text takes the settings' label font and the outline of the item's flags; an
+    // unchanged one keeps the font set since and the constructor's plain format.
+    if (text != firstText)
+        applyLabelFont();
+    if (!text.isEmpty()) {
+        const QSignalBlocker blocker(document());
+        setPlainText(text);
+    }
+    if (text != firstText)
+        reapplyOutline();
+    setCentre(oldCentre);
+    updateColour(false);
+}
+
+QString GraphicsAtom::shownText() const
+{
+    return m_labelDeferred ? m_deferredText : toPlainText();
+}
+
 GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
     : QGraphicsTextItem(parent), m_queryAtom(queryAtom)
 {
@@ -190,6 +232,8 @@ QPointF GraphicsAtom::centre() const
 
 void GraphicsAtom::setCentre(const QPointF& point)
 {
+    if (m_labelDeferred)
+        m_deferredCentre = point;
     setPos(pos() + point - centre());
     refreshHighlightRect();
 }
@@ -257,7 +301,7 @@ QString GraphicsAtom::displayText() const
     }
     if ((m_itemFlags & ShowsAtomName) && !m_atom->name().empty())
         return QString::fromStdString(m_atom->name());
-    if (toPlainText() == QLatin1String("*"))
+    if (shownText() == QLatin1String("*"))
         return QStringLiteral("*");
     if (m_atom->elementType() != 6 || m_atom->formalCharge() != 0)
         return chargedSymbol(*m_atom);
@@ -293,6 +337,10 @@ void GraphicsAtom::updateLabel()
 {
     if (!m_atom)
         return;
+    if (m_labelDeferred) {
+        finishDeferredLabel();
+        return;
+    }
     refreshText();
     updateColour(false);
 }

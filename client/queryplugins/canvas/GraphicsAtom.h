@@ -51,7 +51,16 @@ public:
 
     GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent);
     GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent);
+    /// An atom item whose label is not laid out until finishDeferredLabel, for items read in
+    /// bulk before their bonds exist.
+    struct DeferLabel
+    {
+    };
+    GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent, DeferLabel);
     ~GraphicsAtom() override;
+    /// Lays out the label of an item made with DeferLabel, once, ending as the label of an item
+    /// made without it would after the same calls and a final updateLabel.
+    void finishDeferredLabel();
 
     corvane::AtomPtr atom() const { return m_atom; }
     QueryAtomPtr queryAtom() const { return m_queryAtom; }
@@ -129,6 +138,8 @@ private:
     void initItem();
     /// Puts the display text up when it differs from the shown text, keeping the centre.
     void refreshText();
+    /// The label text, or while a label is deferred the text it would show.
+    QString shownText() const;
     void reapplyOutline();
     void refreshHighlightRect();
     void moveCursorToEnd();
@@ -144,6 +155,11 @@ private:
     bool m_replaceTextOnFirstKey = false;
     QTimer m_editTimer;
     bool m_commitPending = false;
+    bool m_labelDeferred = false;
+    /// While the label is deferred: the text the constructor would have put up.
+    QString m_deferredText;
+    /// While the label is deferred: the centre last asked for, kept when the label is laid out.
+    QPointF m_deferredCentre;
 };
 
 /// True when the item has a query atom and its view is in query mode.

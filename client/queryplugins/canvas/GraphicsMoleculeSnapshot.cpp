@@ -124,7 +124,12 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
     QList<GraphicsAtom*> atomItems;
     for (qsizetype i = 0; i < records.atoms.size(); ++i) {
         const SnapshotAtomRecord& record = records.atoms[i];
-        GraphicsAtom* item = addAtom(models.atoms[i], record.centre, 1);
+        // As addAtom places a new atom, but with the label laid out once, after the bonds.
+        const corvane::AtomPtr& atom = models.atoms[i];
+        atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
+        atom->setPosition3D(corvane::XYZCoordinate());
+        auto* item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
+        item->setCentre(record.centre);
         item->setQueryAtom(models.queryAtoms[i]);
         // Atom items are made selectable by the tools; a selected record brings that back.
         if (record.selected)
