@@ -19,4 +19,17 @@ template <class T> std::string saveText(const T& object)
     return out.str();
 }
 
+/// The archive form of a molecule snapshot: the kind, then the molecule.
+template <class Molecule> std::string moleculeSnapshot(const Molecule& molecule)
+{
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        const int kind = 2;
+        archive << kind;
+        archive << molecule;
+    }
+    return out.str();
+}
+
 } // namespace varnextest

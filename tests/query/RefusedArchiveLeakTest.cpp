@@ -28,18 +28,7 @@ constexpr auto N = static_cast<corvane::ElementType>(7);
 
 using varnextest::saveText;
 
-/// The archive form of a molecule snapshot: the kind, then the molecule.
-[[maybe_unused]] std::string moleculeSnapshot(const corvane::Molecule& molecule)
-{
-    std::ostringstream out;
-    {
-        boost::archive::text_oarchive archive(out);
-        const int kind = 2;
-        archive << kind;
-        archive << molecule;
-    }
-    return out.str();
-}
+using varnextest::moleculeSnapshot;
 
 } // namespace
 

@@ -75,18 +75,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-/// The archive form of a molecule snapshot: the kind, then the molecule.
-std::string moleculeSnapshot(const corvane::Molecule& molecule)
-{
-    std::ostringstream out;
-    {
-        boost::archive::text_oarchive archive(out);
-        const int kind = 2;
-        archive << kind;
-        archive << molecule;
-    }
-    return out.str();
-}
+using varnextest::moleculeSnapshot;
 
 std::string logicRecord(int operatorCount)
 {

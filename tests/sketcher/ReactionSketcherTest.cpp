@@ -130,6 +130,17 @@ std::multiset<int> rdkitElements(const RDKit::ROMOL_SPTR& molecule)
     return elements;
 }
 
+/// The elements of the reactants' atoms with charge +1.
+std::multiset<int> positiveReactantElements(const RDKit::ChemicalReaction& reaction)
+{
+    std::multiset<int> elements;
+    for (const auto& reactant : reaction.getReactants())
+        for (const RDKit::Atom* atom : reactant->atoms())
+            if (atom->getFormalCharge() == 1)
+                elements.insert(atom->getAtomicNum());
+    return elements;
+}
+
 struct ReactionSketcherSession : ::testing::Test
 {
     void SetUp() override
@@ -473,11 +484,7 @@ TEST_F(ReactionSketcherSession, AtomMenuEditsTheAtomUnderItAndReportsTheChange)
     EXPECT_NE(after.find("+"), std::string::npos) << after;
     std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(after));
     ASSERT_TRUE(read) << after;
-    std::multiset<int> charged;
-    for (const auto& reactant : read->getReactants())
-        for (const RDKit::Atom* atom : reactant->atoms())
-            if (atom->getFormalCharge() == 1)
-                charged.insert(atom->getAtomicNum());
+    const std::multiset<int> charged = positiveReactantElements(*read);
     EXPECT_EQ(charged, (std::multiset<int>{7, 8})) << after;
     for (const RDKit::Atom* atom : read->getProducts()[0]->atoms())
         EXPECT_EQ(atom->getFormalCharge(), 0) << after;
@@ -525,11 +532,7 @@ TEST_F(ReactionSketcherSession, AtomMenuEditLeavesOutTheAtomUnderItWhenItIsGone)
     const std::string after = clipboardText().toStdString();
     std::unique_ptr<RDKit::ChemicalReaction> read(RDKit::RxnSmartsToChemicalReaction(after));
     ASSERT_TRUE(read) << after;
-    std::multiset<int> charged;
-    for (const auto& reactant : read->getReactants())
-        for (const RDKit::Atom* atom : reactant->atoms())
-            if (atom->getFormalCharge() == 1)
-                charged.insert(atom->getAtomicNum());
+    const std::multiset<int> charged = positiveReactantElements(*read);
     EXPECT_EQ(charged, (std::multiset<int>{8})) << "only the selected oxygen: " << after;
 }
 
