@@ -31,4 +31,15 @@ inline std::vector<std::string> recordTexts(const std::string& text)
     return records;
 }
 
+/// The file's lines that are not empty, such as a pattern corpus of one SMARTS a line.
+inline std::vector<std::string> nonEmptyLines(const char* path)
+{
+    std::vector<std::string> lines;
+    std::ifstream input(path);
+    for (std::string line; std::getline(input, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
 } // namespace varnextest

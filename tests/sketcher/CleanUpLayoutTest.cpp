@@ -177,12 +177,7 @@ std::vector<std::string> nciRecords()
 
 std::vector<std::string> corpusPatterns()
 {
-    std::vector<std::string> patterns;
-    std::ifstream corpus(VARNEX_SMARTS_CORPUS);
-    for (std::string line; std::getline(corpus, line);)
-        if (!line.empty())
-            patterns.push_back(line);
-    return patterns;
+    return varnextest::nonEmptyLines(VARNEX_SMARTS_CORPUS);
 }
 
 QString outputPath(const QString& fileName)

@@ -117,12 +117,7 @@ std::set<std::size_t> rdkitHits(const std::string& smarts)
 
 std::vector<std::string> corpusPatterns()
 {
-    std::vector<std::string> patterns;
-    std::ifstream corpus(VARNEX_SMARTS_CORPUS);
-    for (std::string line; std::getline(corpus, line);)
-        if (!line.empty())
-            patterns.push_back(line);
-    return patterns;
+    return varnextest::nonEmptyLines(VARNEX_SMARTS_CORPUS);
 }
 
 struct QuerySketcherRoundTrip : QuerySketcherSession

@@ -83,12 +83,7 @@ const std::pair<const char*, const char*> unreadableForRdkit[] = {
 
 std::vector<std::string> corpusPatterns()
 {
-    std::vector<std::string> patterns;
-    std::ifstream corpus(VARNEX_SMARTS_CORPUS);
-    for (std::string line; std::getline(corpus, line);)
-        if (!line.empty())
-            patterns.push_back(line);
-    return patterns;
+    return varnextest::nonEmptyLines(VARNEX_SMARTS_CORPUS);
 }
 
 } // namespace
