@@ -9,6 +9,8 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
+#include "query/SubstructureSearchQuery.h"
 
 #include <QClipboard>
 #include <QDataStream>
@@ -18,8 +20,13 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+
+#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -343,5 +350,155 @@ TEST(DiagramHistoryLabelTest, UndoBringsBackEachLabelsTextFontAndCentre)
             EXPECT_NEAR(after[i].centre.x(), before[i].centre.x(), 1e-9);
             EXPECT_NEAR(after[i].centre.y(), before[i].centre.y(), 1e-9);
         }
+    }
+}
+
+namespace {
+
+/// What a person sees of a diagram, item by item, and its snapshot.
+struct DrawnState
+{
+    QByteArray snapshot;
+    QImage image;
+    QStringList atoms;
+    QStringList bonds;
+};
+
+DrawnState drawnState(ChemicalDiagramWidget& view)
+{
+    DrawnState state;
+    GraphicsMolecule* molecule = view.graphicsMolecule();
+    state.snapshot = molecule->snapshot(0);
+    state.image = view.toImage(400);
+    const QList<GraphicsAtom*> atoms = molecule->atoms();
+    for (const GraphicsAtom* atom : atoms) {
+        QStringList neighbours;
+        for (const GraphicsAtom* neighbour : atom->neighbours())
+            neighbours.append(QString::number(atoms.indexOf(neighbour)));
+        state.atoms.append(
+            QStringLiteral("%1 %2 %3 (%4, %5) visible %6 selected %7 flags %8 [%9] %10")
+                .arg(atom->toPlainText(), atom->font().toString(), atom->defaultTextColor().name())
+                .arg(atom->centre().x(), 0, 'f', 6)
+                .arg(atom->centre().y(), 0, 'f', 6)
+                .arg(atom->isVisible())
+                .arg(atom->isSelected())
+                .arg(int(atom->flags()))
+                .arg(neighbours.join(QLatin1Char(' ')), atom->document()->toHtml()));
+    }
+    const QList<GraphicsBond*> bonds = molecule->bonds();
+    for (const GraphicsBond* bond : bonds)
+        state.bonds.append(QStringLiteral("%1-%2 type %3 visible %4 style %5 flags %6")
+                               .arg(atoms.indexOf(bond->beginAtom()))
+                               .arg(atoms.indexOf(bond->endAtom()))
+                               .arg(int(bond->bond()->type()))
+                               .arg(bond->isVisible())
+                               .arg(bond->drawingStyle())
+                               .arg(int(bond->flags())));
+    return state;
+}
+
+void expectSameDrawing(const DrawnState& restored, const DrawnState& fresh)
+{
+    EXPECT_EQ(restored.atoms, fresh.atoms);
+    EXPECT_EQ(restored.bonds, fresh.bonds);
+    EXPECT_EQ(restored.snapshot, fresh.snapshot);
+    EXPECT_TRUE(restored.image == fresh.image) << "the two views draw differently";
+}
+
+/// The drawing a view that has never shown anything makes of the snapshot.
+DrawnState freshlyRestored(const QByteArray& snapshot, bool queryMode)
+{
+    ChemicalDiagramWidget view;
+    view.setOption(QueryMode, queryMode);
+    view.restoreSnapshot(snapshot);
+    return drawnState(view);
+}
+
+} // namespace
+
+// Undo and redo keep the items an edit left alone and make the rest over: the drawing must be
+// the one a view that reads the stored diagram anew draws, whatever the edit was.
+TEST(DiagramHistoryRestoreTest, UndoAndRedoDrawWhatAFreshViewDrawsOfTheStoredDiagram)
+{
+    using Edit = std::function<void(ChemicalDiagramWidget&, GraphicsMolecule*)>;
+    const struct
+    {
+        const char* name;
+        bool queryMode;
+        Edit edit;
+    } cases[] = {
+        {"add an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             canvastest::addAtomAt(m, 8, QPointF(200, 200));
+         }},
+        {"delete an atom in the middle", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             m->removeAtom(m->atoms().at(1));
+         }},
+        {"charge an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             m->atoms().at(2)->setCharge(1);
+             m->atoms().at(2)->updateLabel();
+         }},
+        {"raise a bond order", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             GraphicsBond* bond = m->bonds().at(0);
+             bond->bond()->setType(corvane::Bond::Double);
+             bond->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Double));
+             bond->beginAtom()->updateLabel();
+             bond->endAtom()->updateLabel();
+         }},
+        {"move an atom and select another", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             GraphicsAtom* atom = m->atoms().at(0);
+             atom->setCentre(atom->centre() + QPointF(13, -7));
+             m->atoms().at(3)->setFlag(QGraphicsItem::ItemIsSelectable, true);
+             m->atoms().at(3)->setSelected(true);
+         }},
+        {"bond two atoms", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             canvastest::addBondBetween(m->atoms().at(0), m->atoms().at(5), corvane::Bond::Single);
+             canvastest::refreshItems(m);
+         }},
+        {"clean", false,
+         [](ChemicalDiagramWidget& view, GraphicsMolecule*) {
+             view.clean();
+         }},
+        {"link two query atoms", true,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             m->addLinker(m->atoms().front(), m->atoms().back());
+         }},
+        {"add a query atom", true,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
+             canvastest::addQueryAtomAt(m, boost::make_shared<QueryAtom>(corvane::ElementType(7)),
+                                        QPointF(-150, 90));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, c.queryMode);
+        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+        if (c.queryMode) {
+            using namespace QueryBuildOption;
+            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+        } else {
+            view.setMolecule(start);
+        }
+        view.clean();
+        const QList<GraphicsAtom*> itemsBefore = view.graphicsMolecule()->atoms();
+        const QByteArray before = view.graphicsMolecule()->snapshot(0);
+        view.takeSnapshot(2);
+        c.edit(view, view.graphicsMolecule());
+        view.structureEdited();
+        const QByteArray after = view.graphicsMolecule()->snapshot(0);
+        ASSERT_NE(before, after);
+
+        view.undo();
+        expectSameDrawing(drawnState(view), freshlyRestored(before, c.queryMode));
+        EXPECT_EQ(view.graphicsMolecule()->atoms().front(), itemsBefore.front())
+            << "the items are kept";
+        view.redo();
+        expectSameDrawing(drawnState(view), freshlyRestored(after, c.queryMode));
     }
 }

@@ -98,8 +98,9 @@ public:
     void takeSnapshot(int mode);
     void undo();
     void redo();
-    /// Replaces the scene molecule by one read from the snapshot.
-    void restoreSnapshot(const QByteArray& snapshot);
+    /// Replaces the scene molecule by one read from the snapshot; `shown`, when known, is the
+    /// snapshot the scene stands for now.
+    void restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown = {});
     int historySize() const { return int(m_history.size()); }
     int historyIndex() const { return m_historyIndex; }
 

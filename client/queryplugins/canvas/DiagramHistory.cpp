@@ -127,14 +127,18 @@ void ChemicalDiagramWidget::undo()
 {
     if (m_history.isEmpty() || !m_molecule)
         return;
+    // Only the live state just stored is known to be what the scene shows: a restored entry may
+    // have been touched since (the query sketcher marks aromatic bonds after each change).
+    QByteArray shown;
     if (m_liveStateUnsaved) {
         m_history.append(m_molecule->snapshot(0));
         m_liveStateUnsaved = false;
+        shown = m_history.last();
     } else {
         --m_historyIndex;
     }
     m_historyIndex = std::max(m_historyIndex, 0);
-    restoreSnapshot(m_history.at(m_historyIndex));
+    restoreSnapshot(m_history.at(m_historyIndex), shown);
 }
 
 void ChemicalDiagramWidget::redo()
@@ -145,12 +149,17 @@ void ChemicalDiagramWidget::redo()
     restoreSnapshot(m_history.at(m_historyIndex));
 }
 
-void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
+void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown)
 {
-    replaceMolecule(nullptr);
-    GraphicsMolecule* restored = GraphicsMolecule::fromSnapshot(snapshot);
+    // An undo step changes a few items: the others stay, which spares making and laying out a
+    // label and a text document for each.
+    if (m_molecule && m_molecule->restoreKeepingItems(snapshot, shown)) {
+        m_molecule->setQueryMode((m_options & QueryMode) != 0);
+    } else {
+        replaceMolecule(nullptr);
+        replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
+    }
     setOption(PendingChange, true);
-    replaceMolecule(restored);
     for (GraphicsAtom* atom : m_molecule->atoms())
         atom->updateLabel();
     activateTool();

@@ -9,6 +9,7 @@
 #include "query/Conditions.h"
 
 #include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -85,15 +86,20 @@ GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent)
 GraphicsAtom::GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent, DeferLabel)
     : QGraphicsTextItem(parent), m_atom(atom)
 {
-    if (m_atom) {
-        m_queryAtom = boost::make_shared<QueryAtom>(m_atom->elementType());
-        // The text the label would take now, before any bond or flag: the final text is chosen
-        // against it, as it would be against the laid-out label.
-        m_deferredText = displayText();
-        m_labelDeferred = true;
-    }
+    deferLabel();
     updatePosition();
     initItem();
+}
+
+void GraphicsAtom::deferLabel()
+{
+    if (!m_atom)
+        return;
+    m_queryAtom = boost::make_shared<QueryAtom>(m_atom->elementType());
+    // The text the label would take now, before any bond or flag: the final text is chosen
+    // against it, as it would be against the laid-out label.
+    m_deferredText = displayText();
+    m_labelDeferred = true;
 }
 
 void GraphicsAtom::finishDeferredLabel()
@@ -141,7 +147,7 @@ GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
 
 GraphicsAtom::~GraphicsAtom() = default;
 
-void GraphicsAtom::initItem()
+void GraphicsAtom::initItem(bool connectSignals)
 {
     setFlag(ItemIsFocusable, true);
     setFlag(ItemSendsGeometryChanges, true);
@@ -155,8 +161,10 @@ void GraphicsAtom::initItem()
     document()->setDocumentMargin(4);
     setTextInteractionFlags(Qt::TextEditorInteraction);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChanged, this, &GraphicsAtom::startEditTimer);
-    connect(&m_editTimer, &QTimer::timeout, this, &GraphicsAtom::onEditFinishedTimeout);
+    if (connectSignals) {
+        connect(document(), &QTextDocument::contentsChanged, this, &GraphicsAtom::startEditTimer);
+        connect(&m_editTimer, &QTimer::timeout, this, &GraphicsAtom::onEditFinishedTimeout);
+    }
     applyLabelFont();
 }
 
@@ -185,6 +193,42 @@ void GraphicsAtom::applyTextOutline(const QPen& pen)
         clearTextItemOutline(this);
     else
         setTextItemOutline(this, pen);
+}
+
+void GraphicsAtom::renew(const corvane::AtomPtr& atom)
+{
+    static const QColor newItemColour = QGraphicsTextItem().defaultTextColor();
+    if (hasFocus())
+        clearFocus();
+    if (scene() && scene()->mouseGrabberItem() == this)
+        ungrabMouse();
+    if (m_highlightRing)
+        m_highlightRing->hide();
+    m_editTimer.stop();
+    setSelected(false);
+    setFlag(ItemIsMovable, false);
+    setFlag(ItemIsSelectable, false);
+    setVisible(true);
+    m_atom = atom;
+    m_queryAtom.reset();
+    m_itemFlags = 0;
+    m_labelOption = 2;
+    m_editing = false;
+    m_toolFlag = 0;
+    m_replaceTextOnFirstKey = false;
+    m_commitPending = false;
+    {
+        const QSignalBlocker blocker(document());
+        document()->clear();
+        setTextCursor(QTextCursor(document()));
+    }
+    setDefaultTextColor(newItemColour);
+    // Centres are placed relative to the position, so rounding follows a new item's only from
+    // its origin.
+    setPos(QPointF());
+    deferLabel();
+    updatePosition();
+    initItem(false);
 }
 
 void GraphicsAtom::setLabelOption(int option)

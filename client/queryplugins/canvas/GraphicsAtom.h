@@ -114,6 +114,10 @@ public:
     void setHighlighted(bool highlighted, int colourIndex = 0);
 
     bool isEditing() const { return m_editing; }
+    bool commitPending() const { return m_commitPending; }
+    /// Makes the item over as a new item of the atom with its label deferred, keeping only its
+    /// Qt objects (the text document above all). The item must have no bonds.
+    void renew(const corvane::AtomPtr& atom);
     void setEditing(bool on);
     /// Commits text applied on focus loss.
     void stopEditing();
@@ -135,7 +139,8 @@ private slots:
     void onEditFinishedTimeout();
 
 private:
-    void initItem();
+    void initItem(bool connectSignals = true);
+    void deferLabel();
     /// Puts the display text up when it differs from the shown text, keeping the centre.
     void refreshText();
     /// The label text, or while a label is deferred the text it would show.

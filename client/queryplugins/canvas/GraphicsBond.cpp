@@ -7,10 +7,13 @@
 #include "canvas/ItemHelpers.h"
 
 #include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
+
 #include <QPolygonF>
+#include <boost/make_shared.hpp>
 
 #include <limits>
 #include <vector>
@@ -420,6 +423,45 @@ void GraphicsBond::refreshHighlightPath()
 void GraphicsBond::updateVisibility()
 {
     setVisible(m_beginAtom && m_endAtom && m_beginAtom->isVisible() && m_endAtom->isVisible());
+}
+
+void GraphicsBond::detachAtoms()
+{
+    prepareGeometryChange();
+    m_beginAtom = nullptr;
+    m_endAtom = nullptr;
+}
+
+void GraphicsBond::renew(const corvane::BondPtr& bond, GraphicsAtom* begin, GraphicsAtom* end)
+{
+    prepareGeometryChange();
+    if (scene() && scene()->mouseGrabberItem() == this)
+        ungrabMouse();
+    m_beginAtom = begin;
+    m_endAtom = end;
+    setSelected(false);
+    if (m_highlightItem)
+        m_highlightItem->hide();
+    m_highlightLine = QLineF();
+    m_lineWidth = 2.0;
+    if (const GraphicsMolecule* molecule = parentMolecule())
+        m_lineWidth = molecule->settings().lineWidth();
+    setFlag(ItemIsMovable, true);
+    setFlag(ItemIsSelectable, true);
+    m_options = BondEditable | BondErasable;
+    m_toolFlag = 0;
+    m_drawingStyle = standardDrawingStyle;
+    m_penStyle = Qt::SolidLine;
+    m_annotations = QAnnotations();
+    for (GraphicsAtom* atom : {m_beginAtom, m_endAtom})
+        if (atom)
+            atom->addBond(this);
+    setVisible(!(m_beginAtom && !m_beginAtom->isVisible()) &&
+               !(m_endAtom && !m_endAtom->isVisible()));
+    m_bond = bond;
+    m_queryBond = boost::make_shared<QueryBond>(
+        bond && bond->isAromaticType() ? corvane::Bond::Aromatic
+                                       : (bond ? bond->type() : corvane::Bond::Single));
 }
 
 void GraphicsBond::atomMoved()

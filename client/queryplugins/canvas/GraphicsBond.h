@@ -89,6 +89,11 @@ public:
     void updateVisibility();
     /// Called by an atom item that moved: the geometry follows.
     void atomMoved();
+    /// Makes the item over as a new item of the bond between the two atoms, as addBond makes
+    /// one, keeping only its Qt object.
+    void renew(const corvane::BondPtr& bond, GraphicsAtom* begin, GraphicsAtom* end);
+    /// Lets go of both atoms (and leaves their bond lists alone), as before renew.
+    void detachAtoms();
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -151,11 +151,28 @@ public:
     /// lists, in child order. Returns false, and adds nothing, when the bytes cannot be read.
     bool pasteSnapshot(const QByteArray& bytes, QList<GraphicsAtom*>& newAtoms,
                        QList<GraphicsBond*>& newBonds);
+    /// Brings the items to the state of a whole-diagram snapshot as a scene read from it anew
+    /// would have them, keeping the atom and bond items it has now (an undo step changes few).
+    /// `shown`, when given, is the snapshot the items stand for: the model objects of its
+    /// archive texts that the new snapshot repeats are kept rather than read again. False, with
+    /// nothing changed, when there is no item to keep or the bytes do not read.
+    bool restoreKeepingItems(const QByteArray& bytes, const QByteArray& shown = {});
 
 private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
+    KnownSnapshotModels shownModels(const QByteArray& shown) const;
+    GraphicsAtom* newSnapshotAtom(const SnapshotAtomRecord& record,
+                                  const boost::shared_ptr<corvane::Atom>& atom,
+                                  const boost::shared_ptr<QueryAtom>& queryAtom);
+    void applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
+                         const QDataStream& stream);
+    void applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,
+                         const QDataStream& stream);
+    void finishSnapshotItems(const SceneSnapshotRecords& records,
+                             const QList<GraphicsAtom*>& atomItems, const SnapshotModels& models,
+                             const QDataStream& stream);
 
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();

@@ -114,61 +114,56 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     return records;
 }
 
-bool GraphicsMolecule::readSnapshot(QDataStream& stream)
+GraphicsAtom* GraphicsMolecule::newSnapshotAtom(const SnapshotAtomRecord& record,
+                                                const corvane::AtomPtr& atom,
+                                                const QueryAtomPtr& queryAtom)
 {
-    SceneSnapshotRecords records;
-    SnapshotModels models;
-    if (!decodeSceneSnapshot(stream, records) || !loadSnapshotModels(records, models))
-        return false;
+    // As addAtom places a new atom, but with the label laid out once, after the bonds.
+    atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
+    atom->setPosition3D(corvane::XYZCoordinate());
+    auto* item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
+    item->setCentre(record.centre);
+    item->setQueryAtom(queryAtom);
+    return item;
+}
 
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
-        const SnapshotAtomRecord& record = records.atoms[i];
-        // As addAtom places a new atom, but with the label laid out once, after the bonds.
-        const corvane::AtomPtr& atom = models.atoms[i];
-        atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
-        atom->setPosition3D(corvane::XYZCoordinate());
-        auto* item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
-        item->setCentre(record.centre);
-        item->setQueryAtom(models.queryAtoms[i]);
-        // Atom items are made selectable by the tools; a selected record brings that back.
-        if (record.selected)
-            item->setFlag(ItemIsSelectable, true);
-        item->setSelected(record.selected);
-        item->setVisible(record.visible);
-        item->setEnabled(record.enabled);
-        item->setItemFlags(std::uint32_t(record.itemFlags));
-        item->setToolFlag(record.toolFlag ? 1 : 0);
-        QFont font;
-        readEncodedValue(record.font, stream, [&font](QDataStream& in) { in >> font; });
-        if (item->font() != font)
-            item->setFont(font);
-        item->setCentre(record.centre);
-        atomItems.append(item);
-    }
-    // Bonds and linkers of a damaged snapshot that name a missing atom are dropped.
-    const auto namesTwoAtoms = [&records](qint32 first, qint32 second) {
-        return records.hasAtomRecord(first) && records.hasAtomRecord(second) && first != second;
-    };
-    for (qsizetype i = 0; i < records.bonds.size(); ++i) {
-        const SnapshotBondRecord& record = records.bonds[i];
-        if (!namesTwoAtoms(record.firstAtom, record.secondAtom))
-            continue;
-        GraphicsBond* item =
-            addBond(atomItems[record.firstAtom], atomItems[record.secondAtom], models.bonds[i]);
-        item->setEnabled(record.enabled);
-        item->setToolFlag(record.toolFlag ? 1 : 0);
-        QAnnotations annotations;
-        readEncodedValue(record.annotations, stream,
-                         [&annotations](QDataStream& in) { in >> annotations; });
-        item->annotations() = annotations;
-        item->setDrawingStyle(record.style);
-        if (record.hasQueryBond)
-            item->setQueryBond(models.queryBonds[i]);
-    }
+void GraphicsMolecule::applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
+                                       const QDataStream& stream)
+{
+    // Atom items are made selectable by the tools; a selected record brings that back.
+    if (record.selected)
+        item->setFlag(ItemIsSelectable, true);
+    item->setSelected(record.selected);
+    item->setVisible(record.visible);
+    item->setEnabled(record.enabled);
+    item->setItemFlags(std::uint32_t(record.itemFlags));
+    item->setToolFlag(record.toolFlag ? 1 : 0);
+    QFont font;
+    readEncodedValue(record.font, stream, [&font](QDataStream& in) { in >> font; });
+    if (item->font() != font)
+        item->setFont(font);
+    item->setCentre(record.centre);
+}
+
+void GraphicsMolecule::applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,
+                                       const QDataStream& stream)
+{
+    item->setEnabled(record.enabled);
+    item->setToolFlag(record.toolFlag ? 1 : 0);
+    QAnnotations annotations;
+    readEncodedValue(record.annotations, stream,
+                     [&annotations](QDataStream& in) { in >> annotations; });
+    item->annotations() = annotations;
+    item->setDrawingStyle(record.style);
+}
+
+void GraphicsMolecule::finishSnapshotItems(const SceneSnapshotRecords& records,
+                                           const QList<GraphicsAtom*>& atomItems,
+                                           const SnapshotModels& models, const QDataStream& stream)
+{
     for (qsizetype i = 0; i < records.linkers.size(); ++i) {
         const SnapshotLinkerRecord& record = records.linkers[i];
-        if (!namesTwoAtoms(record.firstAtom, record.secondAtom))
+        if (!records.namesTwoAtoms(record.firstAtom, record.secondAtom))
             continue;
         GraphicsLinker* item =
             createLinkerItem(atomItems[record.firstAtom], atomItems[record.secondAtom], this);
@@ -190,6 +185,142 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
                      [&settings](QDataStream& in) { readChemicalDiagramSettings(in, settings); });
     setSettings(settings);
     setPos(records.position);
+}
+
+bool GraphicsMolecule::readSnapshot(QDataStream& stream)
+{
+    SceneSnapshotRecords records;
+    SnapshotModels models;
+    if (!decodeSceneSnapshot(stream, records) || !loadSnapshotModels(records, models))
+        return false;
+
+    QList<GraphicsAtom*> atomItems;
+    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
+        GraphicsAtom* item =
+            newSnapshotAtom(records.atoms[i], models.atoms[i], models.queryAtoms[i]);
+        applyAtomRecord(item, records.atoms[i], stream);
+        atomItems.append(item);
+    }
+    // Bonds and linkers of a damaged snapshot that name a missing atom are dropped.
+    for (qsizetype i = 0; i < records.bonds.size(); ++i) {
+        const SnapshotBondRecord& record = records.bonds[i];
+        if (!records.namesTwoAtoms(record.firstAtom, record.secondAtom))
+            continue;
+        GraphicsBond* item =
+            addBond(atomItems[record.firstAtom], atomItems[record.secondAtom], models.bonds[i]);
+        applyBondRecord(item, record, stream);
+        if (record.hasQueryBond)
+            item->setQueryBond(models.queryBonds[i]);
+    }
+    finishSnapshotItems(records, atomItems, models, stream);
+    return true;
+}
+
+KnownSnapshotModels GraphicsMolecule::shownModels(const QByteArray& shown) const
+{
+    // The records of the snapshot the items stand for name the items' model objects, index by
+    // index; a snapshot of other counts stands for other items and names none.
+    KnownSnapshotModels known;
+    SceneSnapshotRecords records;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    if (shown.isEmpty() || !decodeSceneSnapshot(shown, records) ||
+        records.atoms.size() != atomItems.size())
+        return known;
+    for (qsizetype i = 0; i < atomItems.size(); ++i) {
+        const SnapshotAtomRecord& record = records.atoms[i];
+        if (record.hasAtom && atomItems[i]->atom())
+            known.atoms[record.atomArchive].push_back(atomItems[i]->atom());
+        if (record.hasQueryAtom && atomItems[i]->queryAtom())
+            known.queryAtoms[record.queryAtomArchive].push_back(atomItems[i]->queryAtom());
+    }
+    const QList<GraphicsBond*> bondItems = bonds();
+    if (records.bonds.size() != bondItems.size())
+        return known;
+    for (qsizetype i = 0; i < bondItems.size(); ++i) {
+        const SnapshotBondRecord& record = records.bonds[i];
+        if (bondItems[i]->bond())
+            known.bonds[record.bondArchive].push_back(bondItems[i]->bond());
+        if (record.hasQueryBond && bondItems[i]->queryBond())
+            known.queryBonds[record.queryBondArchive].push_back(bondItems[i]->queryBond());
+    }
+    return known;
+}
+
+bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, const QByteArray& shown)
+{
+    const QList<GraphicsAtom*> currentAtoms = atoms();
+    if (currentAtoms.isEmpty())
+        return false;
+    SceneSnapshotRecords target;
+    SnapshotModels models;
+    KnownSnapshotModels known = shownModels(shown);
+    if (!decodeSceneSnapshot(bytes, target) || !loadSnapshotModels(target, models, nullptr, &known))
+        return false;
+    const QList<GraphicsBond*> currentBonds = bonds();
+    QDataStream stream(bytes);
+
+    // The items are taken over in their order, record by record, so the children keep the order
+    // of the records; only the surplus at the end goes, and only the shortfall is made new.
+    for (GraphicsLinker* linker : linkers())
+        removeLinker(linker);
+    for (GraphicsAtom* item : currentAtoms)
+        for (GraphicsBond* bond : QList<GraphicsBond*>(item->bonds()))
+            item->removeBond(bond);
+    qsizetype bondRecords = 0;
+    for (const SnapshotBondRecord& record : target.bonds)
+        if (target.namesTwoAtoms(record.firstAtom, record.secondAtom))
+            ++bondRecords;
+    for (qsizetype i = 0; i < currentBonds.size(); ++i)
+        if (i < bondRecords)
+            currentBonds[i]->detachAtoms();
+        else
+            removeBond(currentBonds[i]);
+    for (qsizetype i = target.atoms.size(); i < currentAtoms.size(); ++i)
+        removeAtom(currentAtoms[i]);
+    // The molecule's own state as a molecule just made has it; the view sets the query mode after.
+    m_settings = ChemicalDiagramSettings();
+    m_sceneBondLength = m_settings.bondLength();
+    m_queryMode = false;
+
+    QList<GraphicsAtom*> atomItems;
+    for (qsizetype i = 0; i < target.atoms.size(); ++i) {
+        const SnapshotAtomRecord& record = target.atoms[i];
+        const corvane::AtomPtr& atom = models.atoms[std::size_t(i)];
+        GraphicsAtom* item = nullptr;
+        if (i < currentAtoms.size()) {
+            atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
+            atom->setPosition3D(corvane::XYZCoordinate());
+            item = currentAtoms[i];
+            item->renew(atom);
+            item->setCentre(record.centre);
+            item->setQueryAtom(models.queryAtoms[std::size_t(i)]);
+        } else {
+            item = newSnapshotAtom(record, atom, models.queryAtoms[std::size_t(i)]);
+        }
+        applyAtomRecord(item, record, stream);
+        atomItems.append(item);
+    }
+    qsizetype bondCount = 0;
+    for (qsizetype i = 0; i < target.bonds.size(); ++i) {
+        const SnapshotBondRecord& record = target.bonds[i];
+        if (!target.namesTwoAtoms(record.firstAtom, record.secondAtom))
+            continue;
+        GraphicsAtom* first = atomItems[record.firstAtom];
+        GraphicsAtom* second = atomItems[record.secondAtom];
+        const corvane::BondPtr& bond = models.bonds[std::size_t(i)];
+        GraphicsBond* item = nullptr;
+        if (bondCount < currentBonds.size()) {
+            item = currentBonds[bondCount];
+            item->renew(bond, first, second);
+        } else {
+            item = addBond(first, second, bond);
+        }
+        ++bondCount;
+        applyBondRecord(item, record, stream);
+        if (record.hasQueryBond)
+            item->setQueryBond(models.queryBonds[std::size_t(i)]);
+    }
+    finishSnapshotItems(target, atomItems, models, stream);
     return true;
 }
 

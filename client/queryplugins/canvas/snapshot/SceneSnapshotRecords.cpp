@@ -338,8 +338,17 @@ template <class T> bool loadFromArchive(const std::string& text, T& object, std:
 
 template <class T>
 bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const char* what,
-                      QString* error)
+                      QString* error,
+                      QHash<QString, std::vector<boost::shared_ptr<T>>>* known = nullptr)
 {
+    if (known && !text.isEmpty()) {
+        const auto found = known->find(text);
+        if (found != known->end() && !found->empty()) {
+            object = found->back();
+            found->pop_back();
+            return true;
+        }
+    }
     object = boost::make_shared<T>();
     if (text.isEmpty())
         return true;
@@ -453,27 +462,32 @@ qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records)
     return size;
 }
 
-bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error)
+bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error,
+                        KnownSnapshotModels* known)
 {
     models = SnapshotModels();
     for (const SnapshotAtomRecord& record : records.atoms) {
         corvane::AtomPtr atom;
-        if (!loadRecordObject(record.hasAtom ? record.atomArchive : QString(), atom, "atom", error))
+        if (!loadRecordObject(record.hasAtom ? record.atomArchive : QString(), atom, "atom", error,
+                              known ? &known->atoms : nullptr))
             return false;
         boost::shared_ptr<QueryAtom> queryAtom;
         if (record.hasQueryAtom &&
-            !loadRecordObject(record.queryAtomArchive, queryAtom, "query atom", error))
+            !loadRecordObject(record.queryAtomArchive, queryAtom, "query atom", error,
+                              known ? &known->queryAtoms : nullptr))
             return false;
         models.atoms.push_back(atom);
         models.queryAtoms.push_back(queryAtom);
     }
     for (const SnapshotBondRecord& record : records.bonds) {
         corvane::BondPtr bond;
-        if (!loadRecordObject(record.bondArchive, bond, "bond", error))
+        if (!loadRecordObject(record.bondArchive, bond, "bond", error,
+                              known ? &known->bonds : nullptr))
             return false;
         boost::shared_ptr<QueryBond> queryBond;
         if (record.hasQueryBond &&
-            !loadRecordObject(record.queryBondArchive, queryBond, "query bond", error))
+            !loadRecordObject(record.queryBondArchive, queryBond, "query bond", error,
+                              known ? &known->queryBonds : nullptr))
             return false;
         models.bonds.push_back(bond);
         models.queryBonds.push_back(queryBond);

@@ -13,6 +13,7 @@
 #include "chemistry/Bond.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -83,6 +84,11 @@ struct SceneSnapshotRecords
 
     /// True when the index names one of the atom records.
     bool hasAtomRecord(qint32 index) const { return index >= 0 && index < atoms.size(); }
+    /// True when both indices name atom records, and not the same one.
+    bool namesTwoAtoms(qint32 first, qint32 second) const
+    {
+        return hasAtomRecord(first) && hasAtomRecord(second) && first != second;
+    }
 };
 
 /// Reads a whole snapshot. False, with the reason in *error when given, when the stream runs
@@ -115,11 +121,21 @@ struct SnapshotModels
     std::vector<boost::shared_ptr<Conditions::Condition<int>>> conditions;
 };
 
+/// Model objects that stand for archive texts read or written before, by text.
+struct KnownSnapshotModels
+{
+    QHash<QString, std::vector<corvane::AtomPtr>> atoms;
+    QHash<QString, std::vector<boost::shared_ptr<QueryAtom>>> queryAtoms;
+    QHash<QString, std::vector<corvane::BondPtr>> bonds;
+    QHash<QString, std::vector<boost::shared_ptr<QueryBond>>> queryBonds;
+};
+
 /// New model objects from every archive text of the records, through the checked archive
 /// reader. False, with the reason in *error when given, at the first text that is refused or
-/// does not load; a record without a text gets a new default object.
+/// does not load; a record without a text gets a new default object. A text that `known` holds
+/// an object for takes that object instead, and each known object is taken at most once.
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models,
-                        QString* error = nullptr);
+                        QString* error = nullptr, KnownSnapshotModels* known = nullptr);
 
 /// Text archives (header included) of the model objects, as snapshots carry them.
 QString atomArchiveText(const corvane::Atom& atom);
