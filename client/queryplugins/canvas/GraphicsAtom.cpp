@@ -22,6 +22,20 @@
 namespace {
 
 constexpr std::uint32_t editBits = HoverEditsLabel | KeysEditLabel;
+constexpr qreal labelDocumentMargin = 4;
+
+/// Whether the label document holds nothing a new item's would not: no text, no format of its
+/// own and no undo step. Clearing such a document would only lay it out again.
+bool isLikeNewDocument(const QTextDocument& document)
+{
+    static const QList<QTextFormat> newFormats = [] {
+        QGraphicsTextItem item;
+        item.document()->setDocumentMargin(labelDocumentMargin);
+        return item.document()->allFormats();
+    }();
+    return document.isEmpty() && !document.isUndoAvailable() && !document.isRedoAvailable() &&
+           document.allFormats() == newFormats;
+}
 
 bool isModifierKey(int key)
 {
@@ -158,7 +172,7 @@ void GraphicsAtom::initItem(bool connectSignals)
     setAcceptHoverEvents(true);
     setEnabled(true);
     setZValue(2);
-    document()->setDocumentMargin(4);
+    document()->setDocumentMargin(labelDocumentMargin);
     setTextInteractionFlags(Qt::TextEditorInteraction);
     setTabChangesFocus(true);
     if (connectSignals) {
@@ -219,10 +233,12 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     m_commitPending = false;
     {
         const QSignalBlocker blocker(document());
-        document()->clear();
+        if (!isLikeNewDocument(*document()))
+            document()->clear();
         setTextCursor(QTextCursor(document()));
     }
-    setDefaultTextColor(newItemColour);
+    if (defaultTextColor() != newItemColour)
+        setDefaultTextColor(newItemColour);
     // Centres are placed relative to the position, so rounding follows a new item's only from
     // its origin.
     setPos(QPointF());
