@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QLineF>
 #include <QMenu>
@@ -337,4 +338,34 @@ TEST(ToolKeySession, ReactionDragRightAfterALabelEditDrawsWhereThePointerGoes)
     EXPECT_EQ(end->atom()->atomicNumber(), 8);
     EXPECT_FALSE(
         saveScreenshot(sketcher, QStringLiteral("reaction-drag-after-label.png")).isEmpty());
+}
+
+// Ctrl+Z with the pointer resting on an atom: the atom under the pointer takes the next letter
+// typed, as it did before the undo.
+TEST(LabelTypingSession, LetterTypedRightAfterAnUndoGoesToTheAtomUnderThePointer)
+{
+    MoleculeSketcherHost host;
+    ChemicalDiagramWidget& view = *host.view;
+    GraphicsAtom* end = drawOneBond(*host.sketcher, view, "draw_button_");
+    ASSERT_NE(end, nullptr);
+    retype(view, end, QStringLiteral("O"));
+    ASSERT_EQ(host.smiles(), canonical("CO"));
+
+    const QPoint left(150, 150);
+    hover(view, QPoint(5, 5));
+    hover(view, left);
+    QCursor::setPos(view.viewport()->mapToGlobal(left));
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(host.smiles(), canonical("CC"));
+    typeAsKeyboard(view, QStringLiteral("N"));
+    hover(view, QPoint(5, 5));
+    waitForCommit();
+
+    EXPECT_EQ(host.smiles(), canonical("CN"));
+    const GraphicsAtom* underPointer = view.atomAt(left);
+    ASSERT_NE(underPointer, nullptr);
+    EXPECT_EQ(underPointer->atom()->atomicNumber(), 7);
+    EXPECT_FALSE(
+        saveScreenshot(*host.sketcher, QStringLiteral("label-typed-after-undo.png")).isEmpty());
 }

@@ -163,6 +163,13 @@ void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QB
     for (GraphicsAtom* atom : m_molecule->atoms())
         atom->updateLabel();
     activateTool();
+    // A kept item under the pointer was entered before the restore, and the scene sends it no
+    // new hover enter; an item that moved away gets its hover leave on the next pointer move.
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (GraphicsAtom* atom = atomAt(pointer))
+        atom->replayHover();
+    else if (GraphicsBond* bond = bondAt(pointer))
+        bond->replayHover();
     viewport()->update();
 }
 

@@ -679,6 +679,12 @@ void GraphicsAtom::focusOutEvent(QFocusEvent* event)
 void GraphicsAtom::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     QGraphicsTextItem::hoverEnterEvent(event);
+    m_hovered = true;
+    enterHover();
+}
+
+void GraphicsAtom::enterHover()
+{
     if (!isVisible())
         return;
     if (m_itemFlags & HoverHighlights)
@@ -687,9 +693,16 @@ void GraphicsAtom::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
         setEditing(true);
 }
 
+void GraphicsAtom::replayHover()
+{
+    if (m_hovered)
+        enterHover();
+}
+
 void GraphicsAtom::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     QGraphicsTextItem::hoverLeaveEvent(event);
+    m_hovered = false;
     if (m_itemFlags & HoverHighlights)
         setHighlighted(false, 0);
     if (hasBits(m_itemFlags, editBits) && m_editing && !isSelected()) {

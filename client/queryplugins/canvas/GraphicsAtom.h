@@ -118,6 +118,9 @@ public:
     /// Makes the item over as a new item of the atom with its label deferred, keeping only its
     /// Qt objects (the text document above all). The item must have no bonds.
     void renew(const corvane::AtomPtr& atom);
+    /// Under the pointer since before a renew, the item takes the hover again: the scene sends
+    /// no new hover enter to an item it has not seen leave.
+    void replayHover();
     void setEditing(bool on);
     /// Commits text applied on focus loss.
     void stopEditing();
@@ -141,6 +144,7 @@ private slots:
 private:
     void initItem(bool connectSignals = true);
     void deferLabel();
+    void enterHover();
     /// Puts the display text up when it differs from the shown text, keeping the centre.
     void refreshText();
     /// The label text, or while a label is deferred the text it would show.
@@ -156,6 +160,7 @@ private:
     std::uint32_t m_itemFlags = 0;
     int m_labelOption = 2;
     bool m_editing = false;
+    bool m_hovered = false;
     std::uint8_t m_toolFlag = 0;
     bool m_replaceTextOnFirstKey = false;
     QTimer m_editTimer;

@@ -471,13 +471,20 @@ void GraphicsBond::atomMoved()
 
 void GraphicsBond::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (isVisible() && (m_options & BondHoverHighlights))
-        setHighlighted(true);
+    m_hovered = true;
+    replayHover();
     QGraphicsItem::hoverEnterEvent(event);
+}
+
+void GraphicsBond::replayHover()
+{
+    if (m_hovered && isVisible() && (m_options & BondHoverHighlights))
+        setHighlighted(true);
 }
 
 void GraphicsBond::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
+    m_hovered = false;
     if (isVisible() && (m_options & BondHoverHighlights))
         setHighlighted(false);
     QGraphicsItem::hoverLeaveEvent(event);

@@ -94,6 +94,8 @@ public:
     void renew(const corvane::BondPtr& bond, GraphicsAtom* begin, GraphicsAtom* end);
     /// Lets go of both atoms (and leaves their bond lists alone), as before renew.
     void detachAtoms();
+    /// Under the pointer since before a renew, the item takes the hover highlight again.
+    void replayHover();
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -118,6 +120,7 @@ private:
     void drawCutMark(QPainter* painter) const;
 
     corvane::BondPtr m_bond;
+    bool m_hovered = false;
     QueryBondPtr m_queryBond;
     GraphicsAtom* m_beginAtom = nullptr;
     GraphicsAtom* m_endAtom = nullptr;
