@@ -100,7 +100,7 @@ CheckedTextSource::~CheckedTextSource() = default;
 } // namespace detail
 
 CheckedTextArchive::CheckedTextArchive(std::string_view text)
-    : CheckedTextSource(text), boost::archive::text_iarchive(m_stream)
+    : CheckedTextSource(text), boost::archive::text_iarchive(m_stream, boost::archive::no_codecvt)
 {
 }
 

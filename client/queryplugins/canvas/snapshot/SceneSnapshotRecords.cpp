@@ -309,9 +309,13 @@ private:
 
 template <class T> QString archiveTextOf(const T& value)
 {
-    std::ostringstream text;
+    // A scene writes a few texts per item: one stream serves them all, and as it holds chars
+    // only, the archive needs no code conversion facet of its own.
+    thread_local std::ostringstream text;
+    text.str(std::string());
+    text.clear();
     {
-        boost::archive::text_oarchive archive(text);
+        boost::archive::text_oarchive archive(text, boost::archive::no_codecvt);
         archive << value;
     }
     return QString::fromStdString(text.str());
