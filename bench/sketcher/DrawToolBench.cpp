@@ -1,5 +1,6 @@
 // One draw-tool edit as a person makes it (a bond dragged out of a carbon, then the view's
-// clean-up and stereo upkeep) on drawings of NCI structures; undone outside the timing.
+// clean-up and stereo upkeep) on drawings of NCI structures, whole and step by step with the
+// frame each step shows; undone outside the timing.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
@@ -13,6 +14,7 @@
 #include "SketcherToolTestSupport.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -31,41 +33,108 @@ GraphicsAtom* centredCarbon(ChemicalDiagramWidget& view)
     return nullptr;
 }
 
+/// A shown view of the drawing with the draw tool, and the viewport points of a bond dragged
+/// out of its first carbon.
+struct DrawToolScene
+{
+    explicit DrawToolScene(int heavyAtoms)
+    {
+        view->resize(1200, 900);
+        QApplication::processEvents();
+        view->setMolecule(moleculeFromSmiles(benchdata::drawingSmiles(heavyAtoms)));
+        view->clean();
+        view->fitToView();
+        QApplication::processEvents();
+        view->setTool(boost::make_shared<ChemistrySketcherDrawTool>(view.get()));
+        QApplication::processEvents();
+        if (const GraphicsAtom* anchor = centredCarbon(*view)) {
+            from = sketchertest::viewPointOf(*view, anchor);
+            to = from + QPoint(40, -25);
+            ready = true;
+        }
+        atomsBefore = int(view->graphicsMolecule()->atoms().size());
+    }
+    bool drewBond() const { return int(view->graphicsMolecule()->atoms().size()) != atomsBefore; }
+
+    std::unique_ptr<ChemicalDiagramWidget> view = sketchertest::shownView();
+    QPoint from;
+    QPoint to;
+    int atomsBefore = 0;
+    bool ready = false;
+};
+
+/// The whole gesture, press to release, then the frame that shows it.
 void BM_DrawToolBond(benchmark::State& state)
 {
-    const int heavyAtoms = int(state.range(0));
-    std::unique_ptr<ChemicalDiagramWidget> view = sketchertest::shownView();
-    view->resize(1200, 900);
-    QApplication::processEvents();
-    view->setMolecule(moleculeFromSmiles(benchdata::drawingSmiles(heavyAtoms)));
-    view->clean();
-    view->fitToView();
-    QApplication::processEvents();
-    view->setTool(boost::make_shared<ChemistrySketcherDrawTool>(view.get()));
-    QApplication::processEvents();
-    const GraphicsAtom* anchor = centredCarbon(*view);
-    if (!anchor) {
+    DrawToolScene scene(int(state.range(0)));
+    if (!scene.ready) {
         state.SkipWithError("no carbon");
         return;
     }
-    const QPoint from = sketchertest::viewPointOf(*view, anchor);
-    const QPoint to = from + QPoint(40, -25);
-    const int atomsBefore = int(view->graphicsMolecule()->atoms().size());
+    ChemicalDiagramWidget& view = *scene.view;
     for (auto _ : state) {
-        sketchertest::drag(*view, from, to);
+        sketchertest::drag(view, scene.from, scene.to);
         QApplication::processEvents();
         state.PauseTiming();
-        if (int(view->graphicsMolecule()->atoms().size()) == atomsBefore) {
+        if (!scene.drewBond()) {
             state.SkipWithError("the drag drew nothing");
             break;
         }
-        view->undo();
+        view.undo();
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["atoms"] = double(atomsBefore);
+    state.counters["atoms"] = double(scene.atomsBefore);
 }
 BENCHMARK(BM_DrawToolBond)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+
+/// The same gesture step by step, each step with the frame that shows it, as a person waits on
+/// them: the press (range 1 = 0), one move of the bond end (1), and the release with the
+/// clean-up (2); the other steps run outside the timing.
+void BM_DrawToolBondFrame(benchmark::State& state)
+{
+    DrawToolScene scene(int(state.range(0)));
+    if (!scene.ready) {
+        state.SkipWithError("no carbon");
+        return;
+    }
+    ChemicalDiagramWidget& view = *scene.view;
+    QWidget* viewport = view.viewport();
+    const int timedStep = int(state.range(1));
+    constexpr int moves = 6;
+    // Steps 0 (press), 1 .. moves (moves), moves + 1 (release); step 1 stands for a move.
+    const int timed = timedStep == 0 ? 0 : timedStep == 1 ? moves / 2 : moves + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sketchertest::hover(view, scene.from);
+        QApplication::processEvents();
+        for (int step = 0; step <= moves + 1; ++step) {
+            if (step == timed)
+                state.ResumeTiming();
+            if (step == 0)
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, scene.from);
+            else if (step <= moves)
+                QTest::mouseMove(viewport, scene.from + (scene.to - scene.from) * step / moves);
+            else
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, scene.to);
+            QApplication::processEvents();
+            if (step == timed)
+                state.PauseTiming();
+        }
+        if (!scene.drewBond()) {
+            state.SkipWithError("the drag drew nothing");
+            break;
+        }
+        view.undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["atoms"] = double(scene.atomsBefore);
+}
+BENCHMARK(BM_DrawToolBondFrame)
+    ->ArgsProduct({{200, 1000}, {0, 1, 2}})
+    ->ArgNames({"atoms", "step"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
