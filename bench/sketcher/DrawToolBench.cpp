@@ -54,7 +54,24 @@ struct DrawToolScene
         }
         atomsBefore = int(view->graphicsMolecule()->atoms().size());
     }
-    bool drewBond() const { return int(view->graphicsMolecule()->atoms().size()) != atomsBefore; }
+    /// False, with the benchmark skipped, when the drawing has no carbon to drag from.
+    bool usable(benchmark::State& state) const
+    {
+        if (!ready)
+            state.SkipWithError("no carbon");
+        return ready;
+    }
+    /// Undoes the drawn bond; false, with the benchmark skipped, when the gesture drew nothing.
+    bool undoBond(benchmark::State& state)
+    {
+        if (int(view->graphicsMolecule()->atoms().size()) == atomsBefore) {
+            state.SkipWithError("the drag drew nothing");
+            return false;
+        }
+        view->undo();
+        QApplication::processEvents();
+        return true;
+    }
 
     std::unique_ptr<ChemicalDiagramWidget> view = sketchertest::shownView();
     QPoint from;
@@ -67,21 +84,15 @@ struct DrawToolScene
 void BM_DrawToolBond(benchmark::State& state)
 {
     DrawToolScene scene(int(state.range(0)));
-    if (!scene.ready) {
-        state.SkipWithError("no carbon");
+    if (!scene.usable(state))
         return;
-    }
     ChemicalDiagramWidget& view = *scene.view;
     for (auto _ : state) {
         sketchertest::drag(view, scene.from, scene.to);
         QApplication::processEvents();
         state.PauseTiming();
-        if (!scene.drewBond()) {
-            state.SkipWithError("the drag drew nothing");
+        if (!scene.undoBond(state))
             break;
-        }
-        view.undo();
-        QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["atoms"] = double(scene.atomsBefore);
@@ -94,10 +105,8 @@ BENCHMARK(BM_DrawToolBond)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillis
 void BM_DrawToolBondFrame(benchmark::State& state)
 {
     DrawToolScene scene(int(state.range(0)));
-    if (!scene.ready) {
-        state.SkipWithError("no carbon");
+    if (!scene.usable(state))
         return;
-    }
     ChemicalDiagramWidget& view = *scene.view;
     QWidget* viewport = view.viewport();
     const int timedStep = int(state.range(1));
@@ -121,12 +130,8 @@ void BM_DrawToolBondFrame(benchmark::State& state)
             if (step == timed)
                 state.PauseTiming();
         }
-        if (!scene.drewBond()) {
-            state.SkipWithError("the drag drew nothing");
+        if (!scene.undoBond(state))
             break;
-        }
-        view.undo();
-        QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["atoms"] = double(scene.atomsBefore);

@@ -163,9 +163,10 @@ private:
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
     KnownSnapshotModels shownModels(const QByteArray& shown) const;
-    GraphicsAtom* newSnapshotAtom(const SnapshotAtomRecord& record,
-                                  const boost::shared_ptr<corvane::Atom>& atom,
-                                  const boost::shared_ptr<QueryAtom>& queryAtom);
+    /// The item of a snapshot's atom record: the reused item made over, or a new one.
+    GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SnapshotAtomRecord& record,
+                                   const boost::shared_ptr<corvane::Atom>& atom,
+                                   const boost::shared_ptr<QueryAtom>& queryAtom);
     void applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
                          const QDataStream& stream);
     void applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,

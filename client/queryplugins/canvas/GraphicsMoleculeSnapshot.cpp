@@ -114,14 +114,19 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     return records;
 }
 
-GraphicsAtom* GraphicsMolecule::newSnapshotAtom(const SnapshotAtomRecord& record,
-                                                const corvane::AtomPtr& atom,
-                                                const QueryAtomPtr& queryAtom)
+GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
+                                                 const SnapshotAtomRecord& record,
+                                                 const corvane::AtomPtr& atom,
+                                                 const QueryAtomPtr& queryAtom)
 {
     // As addAtom places a new atom, but with the label laid out once, after the bonds.
     atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
     atom->setPosition3D(corvane::XYZCoordinate());
-    auto* item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
+    GraphicsAtom* item = reused;
+    if (item)
+        item->renew(atom);
+    else
+        item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
     item->setCentre(record.centre);
     item->setQueryAtom(queryAtom);
     return item;
@@ -197,7 +202,7 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
     QList<GraphicsAtom*> atomItems;
     for (qsizetype i = 0; i < records.atoms.size(); ++i) {
         GraphicsAtom* item =
-            newSnapshotAtom(records.atoms[i], models.atoms[i], models.queryAtoms[i]);
+            snapshotAtomItem(nullptr, records.atoms[i], models.atoms[i], models.queryAtoms[i]);
         applyAtomRecord(item, records.atoms[i], stream);
         atomItems.append(item);
     }
@@ -285,18 +290,9 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, const QByteA
     QList<GraphicsAtom*> atomItems;
     for (qsizetype i = 0; i < target.atoms.size(); ++i) {
         const SnapshotAtomRecord& record = target.atoms[i];
-        const corvane::AtomPtr& atom = models.atoms[std::size_t(i)];
-        GraphicsAtom* item = nullptr;
-        if (i < currentAtoms.size()) {
-            atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
-            atom->setPosition3D(corvane::XYZCoordinate());
-            item = currentAtoms[i];
-            item->renew(atom);
-            item->setCentre(record.centre);
-            item->setQueryAtom(models.queryAtoms[std::size_t(i)]);
-        } else {
-            item = newSnapshotAtom(record, atom, models.queryAtoms[std::size_t(i)]);
-        }
+        GraphicsAtom* item =
+            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
+                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
         applyAtomRecord(item, record, stream);
         atomItems.append(item);
     }
