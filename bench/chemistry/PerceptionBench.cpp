@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include <utility>
+
 namespace {
 
 using corvane::Molecule;
@@ -76,7 +78,7 @@ void BM_PerceiveRings(benchmark::State& state)
     Molecule molecule = fusedPolycycle();
     for (auto _ : state) {
         corvane::perceiveRings(molecule, true);
-        benchmark::DoNotOptimize(molecule.ringMembership().rings().size());
+        benchmark::DoNotOptimize(std::as_const(molecule).ringMembership().rings().size());
     }
 }
 BENCHMARK(BM_PerceiveRings)->Unit(benchmark::kMicrosecond);

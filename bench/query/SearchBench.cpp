@@ -180,8 +180,8 @@ QueryPtr queryFromSmiles(const std::string& text, bool anyBonds = false)
     for (const std::size_t vertex : corvane::vertexRange(*molecule))
         query->addAtomOfElement(corvane::graphVertex(*molecule, vertex)->elementType());
     for (const auto& edge : corvane::edgeRange(*molecule)) {
-        const auto source = boost::source(edge, molecule->graph());
-        const auto target = boost::target(edge, molecule->graph());
+        const auto source = boost::source(edge, corvane::graphOf(*molecule));
+        const auto target = boost::target(edge, corvane::graphOf(*molecule));
         if (anyBonds)
             query->addBond(source, target, boost::make_shared<QueryBond>());
         else

@@ -15,8 +15,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -544,16 +546,183 @@ TEST(SubstructureSearcherTest, ParallelEdgesMatchAsTheirFirstEdge)
 TEST(SubstructureSearcherTest, KeptInvariantsServeSearchesUntilAChange)
 {
     const auto molecule = chain(3);
-    const MoleculeInvariants& first = MoleculeInvariants::of(*molecule);
-    EXPECT_EQ(&MoleculeInvariants::of(*molecule), &first);
+    const auto first = MoleculeInvariants::of(*molecule);
+    EXPECT_EQ(MoleculeInvariants::of(*molecule), first);
     SubstructureSearcher searcher;
     searcher.search(*molecule, oneAtomQuery(elementConstraint(6)));
-    EXPECT_EQ(&MoleculeInvariants::of(*molecule), &first);
-    // A copy shares the atoms, and so what was read from them.
+    EXPECT_EQ(MoleculeInvariants::of(*molecule), first);
+    // A copy shares the atoms but not the graph, whose edges the invariants name.
     const Molecule copy = *molecule;
-    EXPECT_EQ(&MoleculeInvariants::of(copy), &first);
+    EXPECT_NE(MoleculeInvariants::of(copy), first);
     molecule->atoms()[0]->setFormalCharge(-1);
-    EXPECT_EQ(MoleculeInvariants::of(*molecule).formalCharge(0), -1);
+    EXPECT_EQ(MoleculeInvariants::of(*molecule)->formalCharge(0), -1);
+}
+
+namespace {
+
+/// Atom and bond vertex pairs of each match, checked to be the molecule's own objects.
+std::vector<std::pair<Pairs, Pairs>> ownMatches(const std::vector<SubstructureMatchPtr>& matches,
+                                                const Molecule& molecule)
+{
+    std::vector<std::pair<Pairs, Pairs>> all;
+    for (const auto& match : matches) {
+        Pairs atoms;
+        for (const auto& pair : match->atomPairs()) {
+            const auto [vertex, found] = molecule.indexOfAtom(pair.second);
+            EXPECT_TRUE(found) << "an atom that is not the molecule's";
+            atoms.emplace_back(atoms.size(), vertex);
+        }
+        Pairs bonds;
+        for (const auto& pair : match->bondPairs()) {
+            const auto [edge, found] = molecule.edgeOfBond(pair.second);
+            EXPECT_TRUE(found) << "a bond that is not the molecule's";
+            bonds.emplace_back(boost::source(edge, molecule.graph()),
+                               boost::target(edge, molecule.graph()));
+        }
+        all.emplace_back(std::move(atoms), std::move(bonds));
+    }
+    return all;
+}
+
+/// CC=CC.
+MoleculePtr butene()
+{
+    Drawing d;
+    const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), e = d.atom(6);
+    d.bond(a, b);
+    d.bond(b, c, Bond::Double);
+    d.bond(c, e);
+    return d.molecule;
+}
+
+} // namespace
+
+// A copied or assigned molecule starts without the original's kept invariants, which name the
+// original's edges: searched after the original is destroyed or changed, its matches hold its
+// own atoms and bonds, as a search in invariants made fresh from it does.
+TEST(SubstructureSearcherTest, CopiesAndAssignedMoleculesMatchTheirOwnBonds)
+{
+    const std::vector<std::pair<std::string, std::function<MoleculePtr(const Molecule&)>>> copies =
+        {
+            {"copy constructor",
+             [](const Molecule& m) {
+                 return MoleculePtr(new Molecule(m));
+             }},
+            {"make_shared",
+             [](const Molecule& m) {
+                 return boost::make_shared<Molecule>(m);
+             }},
+            {"assignment",
+             [](const Molecule& m) {
+                 // The target keeps invariants of its own before it is assigned to.
+                 auto target = chain(5);
+                 SubstructureSearcher().search(*target, ethaneQuery().query);
+                 *target = m;
+                 return target;
+             }},
+        };
+    const std::vector<std::pair<std::string, std::function<void(MoleculePtr&)>>> changes = {
+        {"original destroyed",
+         [](MoleculePtr& m) {
+             m.reset();
+         }},
+        {"original's double bond replaced",
+         [](MoleculePtr& m) {
+             const auto [edge, found] = corvane::findEdge(*m, 1, 2);
+             ASSERT_TRUE(found);
+             m->graph()[edge] = boost::make_shared<Bond>(Bond::Double);
+         }},
+        {"original's first atom removed",
+         [](MoleculePtr& m) {
+             m->removeAtomAt(0);
+         }},
+    };
+    QueryBuilder q;
+    q.atom();
+    q.atom();
+    q.bond(0, 1, Bond::Double);
+    for (const auto& [copyName, copyOf] : copies) {
+        for (const auto& [changeName, change] : changes) {
+            SCOPED_TRACE(copyName + ", " + changeName);
+            MoleculePtr original = butene();
+            SubstructureSearcher searcher;
+            ASSERT_EQ(searcher.search(*original, q.query).size(), 2u);
+            const MoleculePtr copy = copyOf(*original);
+            change(original);
+            const auto kept = ownMatches(searcher.search(*copy, q.query), *copy);
+            const auto fresh =
+                ownMatches(searcher.search(*copy, MoleculeInvariants(*copy), q.query), *copy);
+            EXPECT_EQ(kept.size(), 2u);
+            EXPECT_EQ(kept, fresh);
+            EXPECT_EQ(ownMatches(searcher.search(*copy, q.query), *copy), fresh);
+        }
+    }
+}
+
+// Invariants handed out live while held: another molecule's change, which makes the next search
+// make new ones, leaves them whole.
+TEST(SubstructureSearcherTest, HeldInvariantsOutliveAnotherMoleculesChange)
+{
+    const auto molecule = chain(3);
+    const auto query = ethaneQuery().query;
+    const auto held = MoleculeInvariants::of(*molecule);
+    const auto other = chain(2);
+    other->atoms()[0]->setFormalCharge(1);
+    SubstructureSearcher searcher;
+    const auto fresh =
+        ownMatches(searcher.search(*molecule, MoleculeInvariants(*molecule), query), *molecule);
+    EXPECT_EQ(fresh.size(), 4u);
+    EXPECT_EQ(ownMatches(searcher.search(*molecule, query), *molecule), fresh);
+    EXPECT_NE(MoleculeInvariants::of(*molecule), held);
+    EXPECT_EQ(ownMatches(searcher.search(*molecule, *held, query), *molecule), fresh);
+    EXPECT_EQ(held->degree(1), 2u);
+}
+
+// Two threads search one molecule, each with its own searcher and queries, while this thread
+// edits another molecule, so that the kept invariants go stale and are made again and again:
+// every search gives the matches of a search on its own.
+TEST(SubstructureSearcherTest, TwoThreadsSearchOneMolecule)
+{
+    const MoleculePtr molecule = ring(6);
+    const auto queries = [] {
+        QueryBuilder hexagon;
+        hexagon.ring({hexagon.atom(), hexagon.atom(), hexagon.atom(), hexagon.atom(),
+                      hexagon.atom(), hexagon.atom()},
+                     Bond::Single);
+        return std::vector<SubstructureSearcher::QueryPtr>{
+            ethaneQuery().query, hexagon.query,
+            oneAtomQuery(boost::make_shared<RecursiveAtomConstraint>(ethaneQuery().query)),
+            oneAtomQuery(elementConstraint(6))};
+    };
+    std::vector<std::vector<std::pair<Pairs, Pairs>>> expected;
+    for (const auto& query : queries()) {
+        expected.push_back(ownMatches(
+            SubstructureSearcher().search(*molecule, MoleculeInvariants(*molecule), query),
+            *molecule));
+    }
+    std::atomic<int> running{2};
+    const auto search = [&](int& wrong) {
+        SubstructureSearcher searcher;
+        const auto own = queries();
+        for (int round = 0; round < 200; ++round) {
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                if (ownMatches(searcher.search(*molecule, own[i]), *molecule) != expected[i])
+                    ++wrong;
+            }
+        }
+        --running;
+    };
+    int wrongFirst = 0;
+    int wrongSecond = 0;
+    std::thread first(search, std::ref(wrongFirst));
+    std::thread second(search, std::ref(wrongSecond));
+    const auto other = chain(2);
+    for (int charge = 0; running > 0; charge = 1 - charge)
+        other->atoms()[0]->setFormalCharge(charge);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrongFirst, 0);
+    EXPECT_EQ(wrongSecond, 0);
 }
 
 namespace {

@@ -1,10 +1,14 @@
 #pragma once
 
-// A process-wide count of changes to atoms, bonds and molecules. Values derived from a molecule
-// and stamped with the count stay valid while the count has not moved.
+// A process-wide count of changes to atoms and bonds, and the values that a molecule keeps for
+// its readers. Atoms and bonds are shared between molecules and know none of them, so a change of
+// one moves the count and values stamped with an older count are not used; a molecule drops its
+// kept values itself when its own graph or rings change.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace corvane {
 
@@ -17,7 +21,7 @@ inline std::uint64_t modelRevision()
     return detail::modelRevisionCount.load(std::memory_order_acquire);
 }
 
-/// Called by every change to an atom, a bond, a molecule's graph or its rings.
+/// Called by every change to an atom or a bond.
 inline void noteModelChange()
 {
     detail::modelRevisionCount.fetch_add(1, std::memory_order_acq_rel);
@@ -41,6 +45,34 @@ class MoleculeDerivedValues
 {
 public:
     virtual ~MoleculeDerivedValues();
+};
+
+/// The derived values a molecule keeps: made by one reader and shared with every later reader of
+/// the same state, from any thread, each reader holding them while it reads. A copy starts
+/// without them and an assignment drops them.
+class KeptDerivedValues
+{
+public:
+    KeptDerivedValues() = default;
+    KeptDerivedValues(const KeptDerivedValues&) {}
+    KeptDerivedValues& operator=(const KeptDerivedValues&);
+
+    /// The kept values while no atom or bond has changed since they were made; null otherwise.
+    std::shared_ptr<const MoleculeDerivedValues> get() const;
+    /// Keeps values made when the count was `revision` (read before making them); nothing once
+    /// the keeping has ended.
+    void keep(std::shared_ptr<const MoleculeDerivedValues> values, std::uint64_t revision) const;
+    /// Called by each change of the owner.
+    void drop();
+    /// Called when the owner hands out a reference through which it may change unseen: drops
+    /// the values and keeps none from then on.
+    void end();
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<const MoleculeDerivedValues> m_values;
+    mutable std::uint64_t m_revision = 0;
+    bool m_ended = false;
 };
 
 } // namespace corvane

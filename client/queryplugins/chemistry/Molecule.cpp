@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace corvane {
 
@@ -70,11 +71,45 @@ MoleculeDerivedValues::~MoleculeDerivedValues() = default;
 
 std::atomic<std::uint64_t> detail::modelRevisionCount{1};
 
-void Molecule::keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values) const
+KeptDerivedValues& KeptDerivedValues::operator=(const KeptDerivedValues&)
 {
-    m_derivedValues = values.get();
-    m_derivedValuesOwner = std::move(values);
-    m_derivedRevision = modelRevision();
+    drop();
+    return *this;
+}
+
+std::shared_ptr<const MoleculeDerivedValues> KeptDerivedValues::get() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_values && m_revision == modelRevision())
+        return m_values;
+    return nullptr;
+}
+
+void KeptDerivedValues::keep(std::shared_ptr<const MoleculeDerivedValues> values,
+                             std::uint64_t revision) const
+{
+    // The values replaced are released after the lock.
+    std::shared_ptr<const MoleculeDerivedValues> replaced;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ended)
+        return;
+    replaced = std::exchange(m_values, std::move(values));
+    m_revision = revision;
+}
+
+void KeptDerivedValues::drop()
+{
+    std::shared_ptr<const MoleculeDerivedValues> dropped;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    dropped = std::move(m_values);
+}
+
+void KeptDerivedValues::end()
+{
+    std::shared_ptr<const MoleculeDerivedValues> dropped;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    dropped = std::move(m_values);
+    m_ended = true;
 }
 
 Molecule::VertexIndex Molecule::addAtom(const AtomPtr& atom)
@@ -82,7 +117,7 @@ Molecule::VertexIndex Molecule::addAtom(const AtomPtr& atom)
     if (!atom)
         throw std::invalid_argument("Molecule::addAtom: null atom");
     atom->setId(nextAtomId());
-    noteModelChange();
+    m_kept.drop();
     return boost::add_vertex(atom, m_graph);
 }
 
@@ -97,7 +132,7 @@ std::pair<Molecule::Edge, bool> Molecule::addBond(VertexIndex u, VertexIndex v, 
     if (!bond || u >= count || v >= count)
         return {Edge(), false};
     bond->setId(nextBondId());
-    noteModelChange();
+    m_kept.drop();
     return boost::add_edge(u, v, bond, m_graph);
 }
 
@@ -115,7 +150,7 @@ std::pair<Molecule::Edge, bool> Molecule::addBondBetween(const AtomPtr& a, const
     const auto [v, foundV] = indexOfAtom(b);
     if (!foundU || !foundV)
         return {Edge(), false};
-    noteModelChange();
+    m_kept.drop();
     return boost::add_edge(u, v, bond, m_graph);
 }
 
@@ -231,7 +266,7 @@ void Molecule::removeAtomAt(VertexIndex index)
     if (index >= atomCount())
         return;
     m_atomIdsDense = false;
-    noteModelChange();
+    m_kept.drop();
     while (boost::out_degree(index, m_graph) > 0)
         boost::remove_edge(*boost::out_edges(index, m_graph).first, m_graph);
     boost::remove_vertex(index, m_graph);
@@ -240,7 +275,7 @@ void Molecule::removeAtomAt(VertexIndex index)
 
 void Molecule::setRingMembership(const RingMembership& membership)
 {
-    noteModelChange();
+    m_kept.drop();
     if (&membership != &m_ringMembership)
         m_ringMembership = membership;
 }
@@ -329,7 +364,7 @@ void Molecule::write(const Molecule& molecule, ByteStreamWriter& writer)
 
 void Molecule::read(Molecule& molecule, ByteStreamReader& reader)
 {
-    noteModelChange();
+    molecule.m_kept.drop();
     const int version = reader.readByte();
     if (version > 4 && reader.readBool())
         molecule.m_uuid = boost::uuids::uuid{};

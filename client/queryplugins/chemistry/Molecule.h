@@ -98,10 +98,11 @@ public:
     virtual ~Molecule();
 
     const Graph& graph() const { return m_graph; }
-    /// Counts as a change of the molecule (see derivedValues).
+    /// The graph may change through the reference at any later time: the molecule keeps no
+    /// derived values from now on (see derivedValues). Readers use the const form.
     Graph& graph()
     {
-        noteModelChange();
+        m_kept.end();
         return m_graph;
     }
 
@@ -165,10 +166,10 @@ public:
     /// Removes the first hydrogen neighbour of the vertex and returns it; null when it has none.
     AtomPtr removeHydrogenAt(VertexIndex vertex);
 
-    /// Counts as a change of the molecule (see derivedValues).
+    /// As graph(): the molecule keeps no derived values from now on. Readers use the const form.
     RingMembership& ringMembership()
     {
-        noteModelChange();
+        m_kept.end();
         return m_ringMembership;
     }
     const RingMembership& ringMembership() const { return m_ringMembership; }
@@ -244,16 +245,18 @@ public:
     /// Makes the most nearly axis-parallel heavy bond axis-parallel; true when it rotated.
     bool orientByBondAngles();
 
-    /// The values last given to keepDerivedValues, while no atom, bond or molecule has changed
-    /// since (any change anywhere drops them); null otherwise. Changes made later through a
-    /// reference that graph() or ringMembership() gave out before are not seen. Like the rest of
-    /// the molecule, not for use from two threads at once.
-    const MoleculeDerivedValues* derivedValues() const
+    /// The values last given to keepDerivedValues, shared with the caller, while neither the
+    /// molecule nor any atom or bond has changed since; null otherwise. A copy or an assigned
+    /// molecule starts without them, and a molecule that has handed out its non-const graph or
+    /// rings keeps none. Safe from several threads that only read the molecule.
+    std::shared_ptr<const MoleculeDerivedValues> derivedValues() const { return m_kept.get(); }
+    /// Keeps values made from the molecule when modelRevision() was `revision` (read before
+    /// making them).
+    void keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values,
+                           std::uint64_t revision) const
     {
-        return m_derivedRevision == modelRevision() ? m_derivedValues : nullptr;
+        m_kept.keep(std::move(values), revision);
     }
-    /// Keeps values made from the molecule as it is now, stamped with the current revision.
-    void keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values) const;
 
     /// Molecule record (version 5). Throws std::out_of_range or std::length_error when a value
     /// does not fit its field; the output then ends in a partial record.
@@ -268,9 +271,6 @@ private:
     template <class Archive> void load(Archive& archive, unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
-    // Beside the graph, which every search reads first.
-    mutable const MoleculeDerivedValues* m_derivedValues = nullptr;
-    mutable std::uint64_t m_derivedRevision = 0;
     Graph m_graph;
     boost::uuids::uuid m_uuid;
     RingMembership m_ringMembership;
@@ -279,7 +279,8 @@ private:
     MoleculeProperties m_properties;
     std::vector<TetrahedralCentre> m_stereoCentres;
     std::uint32_t m_originKind = defaultOriginKind;
-    mutable std::shared_ptr<const MoleculeDerivedValues> m_derivedValuesOwner;
+    // Not copied: a copy's values would point into the original's graph.
+    KeptDerivedValues m_kept;
 };
 
 using MoleculePtr = boost::shared_ptr<Molecule>;

@@ -97,7 +97,7 @@ template <class Archive> void Molecule::save(Archive& archive, unsigned int /*ve
 template <class Archive> void Molecule::load(Archive& archive, unsigned int version)
 {
     refuseNewerClassVersion<Molecule>(version, "corvane::Molecule");
-    noteModelChange();
+    m_kept.drop();
     // Filled aside and swapped in, so a failed load leaves the molecule as it was.
     Graph graph;
     if (version >= 3)

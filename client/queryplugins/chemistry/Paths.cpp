@@ -24,7 +24,7 @@ std::vector<AttachmentBond> MolecularFragment::computeAttachmentBonds() const
     std::vector<AttachmentBond> result;
     if (!m_parent || (m_atoms.empty() && m_bonds.empty()))
         return result;
-    const Molecule::Graph& graph = m_parent->graph();
+    const Molecule::Graph& graph = graphOf(*m_parent);
 
     if (m_atoms.empty() && m_bonds.size() == 1) {
         const BondPtr& bond = m_bonds.front();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace corvane {
 
@@ -262,7 +263,7 @@ void forEachRingBond(const Molecule& molecule, const RingFinder::Ring& ring, Vis
 
 void perceiveRings(Molecule& molecule, bool force)
 {
-    if (!force && molecule.ringMembership().isPerceived())
+    if (!force && std::as_const(molecule).ringMembership().isPerceived())
         return;
 
     RingMembership membership;

@@ -275,7 +275,7 @@ void MolfileReader::readPropertyBlock(std::istream& input, Molecule& molecule)
     const auto atomAt = [&molecule](int number) -> Atom* {
         if (number < 1 || static_cast<std::size_t>(number) > molecule.atomCount())
             return nullptr;
-        return molecule.graph()[static_cast<std::size_t>(number - 1)].get();
+        return corvane::graphVertex(molecule, static_cast<std::size_t>(number - 1)).get();
     };
     while (nextLine(input, m_line)) {
         if (m_line.size() > 5 && m_line.find("M  END") != std::string::npos)
@@ -524,12 +524,12 @@ bool applyAtomParities(const MolfileReader::AtomParities& parities, Molecule& mo
             continue;
         std::vector<std::size_t> neighbours;
         for (std::size_t neighbour : corvane::adjacentVertexRange(molecule, vertex))
-            if (!corvane::isHydrogenAtom(molecule.graph()[neighbour]))
+            if (!corvane::isHydrogenAtom(corvane::graphVertex(molecule, neighbour)))
                 neighbours.push_back(neighbour);
         std::sort(neighbours.begin(), neighbours.end());
         if (neighbours.size() < 3)
             continue;
-        const auto& graph = molecule.graph();
+        const auto& graph = corvane::graphOf(molecule);
         if (molecule.addTetrahedralCentre(atom, graph[neighbours[0]], graph[neighbours[1]],
                                           graph[neighbours[2]], parity == 1 ? 2 : 1))
             added = true;

@@ -361,7 +361,7 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
     if (corvane::isHydrogenAtom(atom)) {
         if (m_molecule->degreeOf(atom) != 1) {
             for (const auto& edge : m_molecule->outEdgesOfAtom(atom)) {
-                AtomPtr neighbour = m_molecule->graph()[boost::target(edge, m_molecule->graph())];
+                AtomPtr neighbour = m_molecule->neighbourAcross(edge, atom);
                 if (corvane::isNotHydrogenAtom(neighbour) && neighbour && edit.removed.size() < 99)
                     edit.removed.push_back(neighbour);
             }

@@ -515,7 +515,8 @@ boost::shared_ptr<GraphMatch<Molecule>> findCommonSubstructure(const GraphMatchO
 
     const std::uint32_t flags = options.predicateFlags;
     GeneralPurposeAtomPredicate atomPredicate;
-    atomPredicate.setRingMemberships(first->ringMembership(), second->ringMembership());
+    atomPredicate.setRingMemberships(std::as_const(*first).ringMembership(),
+                                     std::as_const(*second).ringMembership());
     atomPredicate.setCompareDegree(flags & GraphMatchOptions::CompareDegree);
     atomPredicate.setExcludeHydrogens(flags & GraphMatchOptions::ExcludeHydrogens);
     atomPredicate.setExcludeHalogens(flags & GraphMatchOptions::ExcludeHalogens);

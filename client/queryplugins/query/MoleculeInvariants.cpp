@@ -126,16 +126,16 @@ std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) 
     return found != m_elementCounts.end() && found->first == elementType ? found->second : 0;
 }
 
-const MoleculeInvariants& MoleculeInvariants::of(const corvane::Molecule& molecule)
+std::shared_ptr<const MoleculeInvariants> MoleculeInvariants::of(const corvane::Molecule& molecule)
 {
-    const corvane::MoleculeDerivedValues* kept = molecule.derivedValues();
+    auto kept = molecule.derivedValues();
     if (kept && typeid(*kept) == typeid(MoleculeInvariants)) {
-        const auto& invariants = static_cast<const MoleculeInvariants&>(*kept);
-        if (invariants.vertexCount() == corvane::vertexCount(molecule))
+        auto invariants = std::static_pointer_cast<const MoleculeInvariants>(std::move(kept));
+        if (invariants->vertexCount() == corvane::vertexCount(molecule))
             return invariants;
     }
+    const std::uint64_t revision = corvane::modelRevision();
     auto made = std::make_shared<const MoleculeInvariants>(molecule);
-    const MoleculeInvariants& invariants = *made;
-    molecule.keepDerivedValues(std::move(made));
-    return invariants;
+    molecule.keepDerivedValues(made, revision);
+    return made;
 }

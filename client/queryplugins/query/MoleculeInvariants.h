@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -48,15 +49,16 @@ void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
                      std::vector<std::uint16_t>& sizes);
 
 /// The values describe the molecule as it was when they were made: make them again after
-/// changing the molecule (its atoms, bonds or ring perception), or use invariantsOf.
+/// changing the molecule (its atoms, bonds or ring perception), or use of().
 class MoleculeInvariants final : public corvane::MoleculeDerivedValues
 {
 public:
     explicit MoleculeInvariants(const corvane::Molecule& molecule);
 
-    /// The invariants kept with the molecule, made now when it keeps none for its present state.
-    /// The reference stays valid until the molecule changes or is searched again after a change.
-    static const MoleculeInvariants& of(const corvane::Molecule& molecule);
+    /// The invariants kept with the molecule, made now (and kept) when it keeps none for its
+    /// present state. They live while the caller holds them, whatever changes meanwhile (and then
+    /// describe the molecule as it was).
+    static std::shared_ptr<const MoleculeInvariants> of(const corvane::Molecule& molecule);
 
     /// One entry of a vertex's out-edge list, in the graph's out-edge order. Its bond values and
     /// edge are those of the first entry of the list that leads to the same neighbour, the edge

@@ -151,8 +151,10 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
                                                                const QueryPtr& query,
                                                                const AtomMapping& seed)
 {
-    // Invariants kept with the molecule serve every later search until it changes.
-    return run(molecule, &MoleculeInvariants::of(molecule), query, seed);
+    // Invariants kept with the molecule serve every later search until it changes; this search
+    // holds its share of them until it returns.
+    const auto invariants = MoleculeInvariants::of(molecule);
+    return run(molecule, invariants.get(), query, seed);
 }
 
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,

@@ -81,7 +81,8 @@ public:
     /// vertex, molecule vertex or nullVertex) restrict the images of query vertices; only the
     /// first pair of a query vertex counts. The atom and bond tests and the walk along the
     /// molecule's bonds read the invariants kept with the molecule (MoleculeInvariants::of),
-    /// made on the first search after a change; a molecule is searched from one thread at a time.
+    /// made on the first search after a change. Several threads may search one molecule at once,
+    /// each with its own searcher and query, while none changes it.
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
