@@ -311,7 +311,7 @@ void GraphicsMolecule::setMolecule(const corvane::MoleculePtr& molecule, bool in
     if (!molecule)
         return;
     m_sceneBondLength = bondLengthScale(*molecule, m_settings.bondLength());
-    const auto& graph = molecule->graph();
+    const auto& graph = corvane::graphOf(*molecule);
     std::map<const corvane::Atom*, GraphicsAtom*> items;
     for (const corvane::AtomPtr& atom : molecule->atoms()) {
         if (!atom || (atom->elementType() == corvane::Hydrogen && !includeHydrogens))

@@ -157,7 +157,7 @@ void LightGraphicsMolecule::setFragment(
             record->displayed = true;
     }
 
-    const auto& graph = molecule->graph();
+    const auto& graph = corvane::graphOf(*molecule);
     for (const auto& edge : corvane::edgeRange(graph)) {
         const auto source = records.find(graph[boost::source(edge, graph)].get());
         const auto target = records.find(graph[boost::target(edge, graph)].get());

@@ -64,9 +64,9 @@ QueryMoleculeConverter::linkersOfKind(int kind) const
         const auto ends = endVertices(*linker, vertexCount);
         if (!ends)
             continue;
-        const bool inRing =
-            scratch->ringMembership().shareRing(corvane::graphVertex(*scratch, ends->first),
-                                                corvane::graphVertex(*scratch, ends->second));
+        const bool inRing = std::as_const(*scratch).ringMembership().shareRing(
+            corvane::graphVertex(*scratch, ends->first),
+            corvane::graphVertex(*scratch, ends->second));
         if ((inRing ? ringLinker : chainLinker) == kind)
             found.push_back(linker);
     }

@@ -166,7 +166,7 @@ void syncHydrogens(GraphicsAtom* atom, boost::shared_ptr<corvane::Molecule> mole
                     continue;
                 GraphicsAtom* item = scene->createAtomItem(hydrogen);
                 GraphicsBond* bond =
-                    scene->addBond(item, atom, corvane::graphEdge(molecule->graph(), edge));
+                    scene->addBond(item, atom, corvane::graphEdge(*molecule, edge));
                 item->updateVisibility();
                 item->setToolFlag(atom->toolFlag());
                 if (bond)
