@@ -137,13 +137,14 @@ TEST_F(RdkitAgreement, OurSmilesOfEveryRecordReadInRdkitAsRdkitsOwnReading)
     }
 }
 
-TEST(RdkitAgreement3D, RecordsPlacedIn3DAreWrittenWithTheirOwnStereo)
+namespace {
+
+/// The records of an SD text placed in 3D, written with each option word and read back by RDKit:
+/// a failure for every record whose canonical SMILES differs from RDKit's reading of the record.
+void expectEveryRecordWrittenWithItsOwnStereo(const std::string& text, std::size_t recordCount)
 {
-    // RDKit-embedded conformers of the NCI records, written by RDKit (make_nci_3d.py).
-    const std::string path = std::string(VARNEX_TEST_DATA) + "/nci_first_200_3d.sdf";
-    const std::string text = varnextest::fileText(path.c_str());
     const std::vector<std::string> texts = varnextest::recordTexts(text);
-    ASSERT_EQ(texts.size(), 200u);
+    ASSERT_EQ(texts.size(), recordCount);
     MolfileReader reader;
     std::istringstream input(text);
     for (int options : {0x31, 0x31 | MolfileWriter::WriteV3000, 0x31 | MolfileWriter::Write3D,
@@ -178,5 +179,38 @@ TEST(RdkitAgreement3D, RecordsPlacedIn3DAreWrittenWithTheirOwnStereo)
             }
         }
         EXPECT_EQ(inverted.size(), 0u);
+    }
+}
+
+} // namespace
+
+TEST(RdkitAgreement3D, RecordsPlacedIn3DAreWrittenWithTheirOwnStereo)
+{
+    // RDKit-embedded conformers of the NCI records, written by RDKit (make_nci_3d.py).
+    const std::string path = std::string(VARNEX_TEST_DATA) + "/nci_first_200_3d.sdf";
+    expectEveryRecordWrittenWithItsOwnStereo(varnextest::fileText(path.c_str()), 200);
+}
+
+TEST(RdkitAgreement3D, ProtonatedTertiaryAminesKeepTheirCentre)
+{
+    // Both senses of three small protonated amines with an RDKit-embedded conformer.
+    const std::string path = std::string(VARNEX_TEST_DATA) + "/protonated_amines_3d.sdf";
+    expectEveryRecordWrittenWithItsOwnStereo(varnextest::fileText(path.c_str()), 6);
+}
+
+TEST(RdkitAgreement3D, PublicRecordsPlacedIn3DAreWrittenWithTheirOwnStereo)
+{
+    // Debian rdkit-data's SD files of docked and modelled ligands.
+    const std::pair<const char*, std::size_t> files[] = {
+        {"/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf", 163},
+        {"/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf", 365},
+        {"/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", 47},
+    };
+    for (const auto& [path, count] : files) {
+        SCOPED_TRACE(path);
+        const std::string text = varnextest::fileText(path);
+        if (text.empty())
+            GTEST_SKIP() << path << " is not installed (Debian package rdkit-data)";
+        expectEveryRecordWrittenWithItsOwnStereo(text, count);
     }
 }

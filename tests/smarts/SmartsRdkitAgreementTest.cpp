@@ -10,6 +10,7 @@
 #include "query/SubstructureSearchQuery.h"
 #include "query/SubstructureSearcher.h"
 #include "smarts/SmartsReader.h"
+#include "smarts/SmartsWriter.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/FileParsers/FileParsers.h>
@@ -207,6 +208,37 @@ TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSa
                 }
             }
         }
+    }
+}
+
+// Our writing of a text means to RDKit what the text means: the same records match both.
+TEST_F(SmartsRdkitAgreement, WrittenTextsMatchTheRecordsTheirTextsMatch)
+{
+    const char* const texts[] = {"[#6A]",
+                                 "[#6a]",
+                                 "O=C=N-[#6a]",
+                                 "[#7A]=[#6A]",
+                                 "[#6a]1:[#6a]:[#6a]:[#6a]:[#6a]:[#6a]:1",
+                                 "[C@@H](F)(Cl)[H]",
+                                 "N[C@@H](C)C(=O)O",
+                                 "[C@@H]1(O)CCCCC1N"};
+    RDKit::SubstructMatchParameters parameters;
+    parameters.useChirality = true;
+    parameters.maxMatches = 1;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto query = parseSmartsQuery(text);
+        ASSERT_TRUE(query);
+        SmartsWriter writer;
+        const std::string written = writer.querySmarts(*query);
+        ASSERT_FALSE(written.empty());
+        const std::unique_ptr<RDKit::RWMol> original(RDKit::SmartsToMol(text));
+        const std::unique_ptr<RDKit::RWMol> ours(RDKit::SmartsToMol(written));
+        ASSERT_TRUE(original && ours) << written;
+        for (std::size_t index = 0; index < theirs.size(); ++index)
+            EXPECT_EQ(RDKit::SubstructMatch(*theirs[index], *ours, parameters).empty(),
+                      RDKit::SubstructMatch(*theirs[index], *original, parameters).empty())
+                << written << " in " << names[index];
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <map>
+#include <set>
 #include <utility>
 
 using corvane::Atom;
@@ -178,10 +179,22 @@ corvane::MoleculePtr drawingOf3DMolecule(const Molecule& molecule, int options)
         return {};
     const bool write3D = (options & MolfileWriter::Write3D) != 0;
     if (!write3D && !(options & MolfileWriter::KeepHydrogens)) {
-        // Hydrogens the record leaves out would be laid out in the drawing without a place.
-        for (std::size_t vertex = copy->atomCount(); vertex-- > 0;)
-            if (isPlainHydrogen(*copy, vertex))
+        // Hydrogens the record leaves out would be laid out in the drawing without a place. The
+        // layout draws the hydrogen of a stereo centre other than carbon ("C[N@@H+](C)CC") and
+        // wedges the centre with it in its place, so such a hydrogen stays.
+        std::set<AtomPtr> drawnWithHydrogen;
+        if (perceiveStereoFrom3D(*copy))
+            for (const corvane::TetrahedralCentre& centre : copy->stereoCentres())
+                if (centre.hasParity() && centre.centre() && centre.centre()->atomicNumber() != 6)
+                    drawnWithHydrogen.insert(centre.centre());
+        const auto& graph = copy->graph();
+        for (std::size_t vertex = copy->atomCount(); vertex-- > 0;) {
+            if (!isPlainHydrogen(*copy, vertex))
+                continue;
+            const auto neighbours = corvane::adjacentVertexRange(*copy, vertex);
+            if (drawnWithHydrogen.count(graph[*neighbours.begin()]) == 0)
                 copy->removeAtomAt(vertex);
+        }
     }
     perceiveStereoFrom3D(*copy);
     if (write3D)

@@ -140,9 +140,13 @@ std::set<std::size_t> implicitHydrogenAtoms(SmartsWriter&, const SubstructureSea
         if (otherConditions ||
             std::any_of(counts.begin(), counts.end(), [](int v) { return v != 1; }))
             continue;
-        for (const std::size_t hydrogen : hydrogenNeighbourVertices(query, centre)) {
-            if (corvane::vertexDegree(query, hydrogen) == 1 && folded.count(hydrogen) == 0) {
-                folded.insert(hydrogen);
+        // The last terminal hydrogen in the centre's bond order: the reader bonds the hydrogen
+        // of "[C@@H]" last, so a centre that also has a written "[H]" folds the same hydrogen on
+        // every write and keeps its mark.
+        const std::vector<std::size_t> hydrogens = hydrogenNeighbourVertices(query, centre);
+        for (auto hydrogen = hydrogens.rbegin(); hydrogen != hydrogens.rend(); ++hydrogen) {
+            if (corvane::vertexDegree(query, *hydrogen) == 1 && folded.count(*hydrogen) == 0) {
+                folded.insert(*hydrogen);
                 break;
             }
         }
