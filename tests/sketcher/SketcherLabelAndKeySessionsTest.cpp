@@ -33,6 +33,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace sketchertest;
 
@@ -368,4 +369,86 @@ TEST(LabelTypingSession, LetterTypedRightAfterAnUndoGoesToTheAtomUnderThePointer
     EXPECT_EQ(underPointer->atom()->atomicNumber(), 7);
     EXPECT_FALSE(
         saveScreenshot(*host.sketcher, QStringLiteral("label-typed-after-undo.png")).isEmpty());
+}
+
+// Each typing on an atom starts a new label, also after a commit while the pointer stays on the
+// atom and on an atom just drawn, in both sketchers; capitals come with a Shift press of their own.
+TEST(LabelTypingSession, EachTypingAfterACommitStartsANewLabel)
+{
+    enum class Start
+    {
+        HoveredBondEnd,
+        JustDrawnBondEnd,
+        ClickedLoneAtom,
+    };
+    struct Case
+    {
+        const char* name;
+        bool query;
+        Start start;
+        std::vector<const char*> typings;
+        int element;
+    } cases[] = {
+        {"molecule N then Cl", false, Start::HoveredBondEnd, {"N", "Cl"}, 17},
+        {"query N then Cl", true, Start::HoveredBondEnd, {"N", "Cl"}, 17},
+        {"molecule O then S then Br", false, Start::HoveredBondEnd, {"O", "S", "Br"}, 35},
+        {"molecule Br on the drawn end", false, Start::JustDrawnBondEnd, {"Br"}, 35},
+        {"query Br on the drawn end", true, Start::JustDrawnBondEnd, {"Br"}, 35},
+        {"molecule Br on a clicked atom", false, Start::ClickedLoneAtom, {"Br"}, 35},
+        {"query Br on a clicked atom", true, Start::ClickedLoneAtom, {"Br"}, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoleculeSketcherHost molecule;
+        querysketchertest::QuerySketcherDriver query;
+        if (c.query)
+            query.open();
+        QWidget& sketcher = c.query ? static_cast<QWidget&>(*query.sketcher)
+                                    : static_cast<QWidget&>(*molecule.sketcher);
+        ChemicalDiagramWidget& view = c.query ? *query.view : *molecule.view;
+        GraphicsAtom* atom = nullptr;
+        if (c.start == Start::ClickedLoneAtom) {
+            QTest::mouseClick(childOf<QAbstractButton>(sketcher, "draw_button_"), Qt::LeftButton);
+            hover(view, QPoint(150, 150));
+            click(view, QPoint(150, 150));
+            atom = view.atomAt(QPoint(150, 150));
+        } else if (c.start == Start::JustDrawnBondEnd) {
+            // The drag ends with the pointer resting on the atom it draws.
+            QTest::mouseClick(childOf<QAbstractButton>(sketcher, "draw_button_"), Qt::LeftButton);
+            const QPoint from(150, 150);
+            hover(view, from);
+            QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(view.viewport(), from + QPoint(10 * step, 0));
+            for (int i = 0; i < heavyAtomCount(view); ++i)
+                if (!atom ||
+                    viewPointOf(view, heavyAtomAt(view, i)).x() > viewPointOf(view, atom).x())
+                    atom = heavyAtomAt(view, i);
+            ASSERT_NE(atom, nullptr);
+            const QPoint onEnd = viewPointOf(view, atom);
+            QTest::mouseMove(view.viewport(), onEnd);
+            QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, onEnd);
+            QApplication::processEvents();
+            ASSERT_TRUE(view.graphicsMolecule()->atoms().contains(atom));
+        } else {
+            atom = drawOneBond(sketcher, view, "draw_button_");
+        }
+        ASSERT_NE(atom, nullptr);
+        if (c.start == Start::HoveredBondEnd) {
+            hover(view, QPoint(5, 5));
+            hover(view, viewPointOf(view, atom));
+        }
+        for (const char* typed : c.typings) {
+            typeAsKeyboard(view, QString::fromLatin1(typed));
+            waitForCommit();
+            EXPECT_EQ(atom->labelText(), QString::fromLatin1(typed));
+        }
+        EXPECT_EQ(atom->atom()->atomicNumber(), c.element);
+        EXPECT_FALSE(
+            saveScreenshot(sketcher, QStringLiteral("typed-after-commit-%1.png")
+                                         .arg(QString::fromLatin1(c.name).replace(' ', '-')))
+                .isEmpty());
+        if (c.query)
+            query.close();
+    }
 }

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr QRectF initialSceneRect(-100, -100, 200, 200);
@@ -90,6 +92,7 @@ void ChemicalDiagramWidget::setTool(const boost::shared_ptr<ChemistrySketcherToo
     if (!tool)
         return;
     setInteractive(true);
+    endToolGesture();
     boost::shared_ptr<ChemistrySketcherTool> previous = m_tool;
     m_tool = tool;
     previous.reset();
@@ -105,6 +108,37 @@ void ChemicalDiagramWidget::activateTool()
 {
     if (m_tool)
         m_tool->activate();
+}
+
+void ChemicalDiagramWidget::endToolGesture()
+{
+    if (m_tool && m_toolEventDepth == 0)
+        m_tool->cancelGesture();
+}
+
+template <class Handler> void ChemicalDiagramWidget::forwardToTool(Handler handler)
+{
+    // Held here: the handler may install another tool.
+    const boost::shared_ptr<ChemistrySketcherTool> tool = m_tool;
+    if (!tool)
+        return;
+    ++m_toolEventDepth;
+    handler(*tool);
+    --m_toolEventDepth;
+}
+
+void ChemicalDiagramWidget::commitTypedLabels()
+{
+    if (!m_molecule)
+        return;
+    QList<GraphicsAtom*> waiting;
+    for (GraphicsAtom* atom : m_molecule->atoms())
+        if (atom->labelCommitWaiting())
+            waiting.append(atom);
+    // A commit lays the structure out, which may remove hydrogen items.
+    for (GraphicsAtom* atom : waiting)
+        if (m_molecule->atoms().contains(atom))
+            atom->commitTypedLabel();
 }
 
 void ChemicalDiagramWidget::setOption(std::uint32_t bits, bool on)
@@ -130,7 +164,10 @@ void ChemicalDiagramWidget::attachMolecule(GraphicsMolecule* molecule)
             &ChemicalDiagramWidget::bondHighlighted);
     connect(notifier, &DiagramNotifier::linkerHighlighted, this,
             &ChemicalDiagramWidget::linkerHighlighted);
-    connect(notifier, &DiagramNotifier::labelEditStarted, this, [this] { takeSnapshot(0); });
+    connect(notifier, &DiagramNotifier::labelEditStarted, this, [this] {
+        if (m_molecule)
+            m_labelSnapshot = m_molecule->snapshot(0);
+    });
     connect(notifier, &DiagramNotifier::labelCommitted, this,
             &ChemicalDiagramWidget::onLabelCommitted);
 }
@@ -139,11 +176,14 @@ void ChemicalDiagramWidget::onLabelCommitted()
 {
     layoutStructure();
     setOption(PendingChange, true);
-    takeSnapshot(1);
+    // Its own step, apart from a gesture whose state before is stored at the same time.
+    if (!m_labelSnapshot.isEmpty())
+        pushSnapshot(std::exchange(m_labelSnapshot, QByteArray()));
 }
 
 void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
 {
+    endToolGesture();
     if (m_molecule) {
         scene()->removeItem(m_molecule);
         delete m_molecule;
@@ -190,6 +230,7 @@ void ChemicalDiagramWidget::showMolecule(const corvane::MoleculePtr& molecule)
 void ChemicalDiagramWidget::setMolecule(const corvane::MoleculePtr& molecule)
 {
     showMolecule(molecule);
+    showWholeMolecule();
 }
 
 void ChemicalDiagramWidget::setQuery(const boost::shared_ptr<SubstructureSearchQuery>& query,
@@ -206,6 +247,26 @@ void ChemicalDiagramWidget::setQuery(const boost::shared_ptr<SubstructureSearchQ
     }
     frameMolecule();
     activateTool();
+    showWholeMolecule();
+}
+
+void ChemicalDiagramWidget::showWholeMolecule()
+{
+    if (!m_molecule)
+        return;
+    updateSceneRect();
+    if (m_molecule->atoms().isEmpty())
+        return;
+    const QRectF bounds = m_molecule->sceneBoundingRect().adjusted(-10, -10, 10, 10);
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    if (visible.contains(bounds))
+        return;
+    if (bounds.width() > visible.width() || bounds.height() > visible.height()) {
+        fitInView(bounds, Qt::KeepAspectRatio);
+        emit scaleChanged(transform().m11());
+    } else {
+        centerOn(bounds.center());
+    }
 }
 
 void ChemicalDiagramWidget::fitToView()
@@ -312,8 +373,7 @@ void ChemicalDiagramWidget::mousePressEvent(QMouseEvent* event)
 {
     if (m_options & IgnoreMousePresses)
         return;
-    if (m_tool)
-        m_tool->mousePressEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.mousePressEvent(event); });
     QList<QGraphicsItem*> kept;
     if (!(m_options & ReplaceSelectionOnPress))
         kept = scene()->selectedItems();
@@ -328,40 +388,34 @@ void ChemicalDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (m_options & IgnoreMousePresses)
         return;
-    if (m_tool)
-        m_tool->mouseDoubleClickEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseDoubleClickEvent(event); });
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void ChemicalDiagramWidget::mouseMoveEvent(QMouseEvent* event)
 {
     QGraphicsView::mouseMoveEvent(event);
-    if (m_tool)
-        m_tool->mouseMoveEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseMoveEvent(event); });
 }
 
 void ChemicalDiagramWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     QGraphicsView::mouseReleaseEvent(event);
-    if (m_tool)
-        m_tool->mouseReleaseEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseReleaseEvent(event); });
 }
 
 void ChemicalDiagramWidget::wheelEvent(QWheelEvent* event)
 {
-    if (m_tool)
-        m_tool->wheelEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.wheelEvent(event); });
     if ((m_options & WheelZoom) && !event->angleDelta().isNull())
         zoom(1.0 + event->angleDelta().y() / 800.0);
-    if (m_tool)
-        m_tool->postWheelEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.postWheelEvent(event); });
     event->accept();
 }
 
 void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (m_tool)
-        m_tool->keyPressEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.keyPressEvent(event); });
     // Escape belongs to the canvas (the tool cancels its gesture); it never closes the window
     // that holds the sketcher.
     if (event->key() == Qt::Key_Escape) {
@@ -409,8 +463,7 @@ void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
 
 void ChemicalDiagramWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (m_tool)
-        m_tool->keyReleaseEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.keyReleaseEvent(event); });
     QGraphicsView::keyReleaseEvent(event);
 }
 
@@ -423,8 +476,7 @@ void ChemicalDiagramWidget::enterEvent(QEnterEvent* event)
 void ChemicalDiagramWidget::leaveEvent(QEvent* event)
 {
     QGraphicsView::leaveEvent(event);
-    if (m_tool)
-        m_tool->leaveEvent(event);
+    forwardToTool([event](ChemistrySketcherTool& tool) { tool.leaveEvent(event); });
 }
 
 void ChemicalDiagramWidget::resizeEvent(QResizeEvent* event)
@@ -436,6 +488,8 @@ void ChemicalDiagramWidget::resizeEvent(QResizeEvent* event)
 
 void ChemicalDiagramWidget::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The menus' actions edit the drawing.
+    endToolGesture();
     const QList<QGraphicsItem*> found = items(event->pos());
     if (GraphicsAtom* atom = firstItemOfType<GraphicsAtom>(found);
         atom && (m_options & AtomContextMenu)) {
@@ -469,6 +523,7 @@ void ChemicalDiagramWidget::contextMenuEvent(QContextMenuEvent* event)
 
 void ChemicalDiagramWidget::showContextMenu(const QPoint& globalPosition)
 {
+    endToolGesture();
     QMenu menu(this);
     QAction* copyImage = menu.addAction(tr("Copy Image"));
     QAction* saveImage = menu.addAction(tr("Save Image"));

@@ -117,7 +117,15 @@ public:
     void showPasteFailed();
     void setShowPasteErrors(bool show) { m_showPasteErrors = show; }
     bool pasteHandled() const { return m_pasteHandled; }
-    void setPasteHandled(bool handled) { m_pasteHandled = handled; }
+    /// Clearing the flag also forgets whether the paste recorded its undo step.
+    void setPasteHandled(bool handled)
+    {
+        m_pasteHandled = handled;
+        if (!handled)
+            m_pasteRecordedStep = false;
+    }
+    /// Whether the last paste pushed the state before it onto the history.
+    bool pasteRecordedStep() const { return m_pasteRecordedStep; }
 
     // Clean-up, layout and transforms.
     /// Lays the structure out anew with the toolkit, fitted onto the previous clean-up.
@@ -178,7 +186,17 @@ private:
     friend class ChemistrySketcherTool;
 
     void zoom(double factor);
+    /// Ends the installed tool's gesture before an edit from outside the tool; the tool's own
+    /// edits, made inside its event handlers, leave it running.
+    void endToolGesture();
+    /// Hands an event to the installed tool.
+    template <class Handler> void forwardToTool(Handler handler);
+    /// Applies the typed labels still waiting for their commit, each as its own undo step.
+    void commitTypedLabels();
+    /// Scrolls to a drawing outside the visible area, zooming out when it is larger.
+    void showWholeMolecule();
     void pushPendingSnapshot();
+    void pushSnapshot(const QByteArray& snapshot);
     /// Deletes the scene molecule and installs the given one, empty or filled.
     void replaceMolecule(GraphicsMolecule* molecule);
     /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
@@ -194,6 +212,11 @@ private:
     int m_historyIndex = -1;
     bool m_liveStateUnsaved = true;
     QByteArray m_pendingSnapshot;
+    /// The state before the typed label waiting for its commit.
+    QByteArray m_labelSnapshot;
+    /// Depth of the calls into the tool's event handlers.
+    int m_toolEventDepth = 0;
+    bool m_pasteRecordedStep = false;
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;
     corvane::MoleculeText m_alignmentReference{std::string(), 1};

@@ -32,3 +32,4 @@ void ChemistrySketcherTool::postWheelEvent(QWheelEvent*) {}
 void ChemistrySketcherTool::leaveEvent(QEvent*) {}
 void ChemistrySketcherTool::keyPressEvent(QKeyEvent*) {}
 void ChemistrySketcherTool::keyReleaseEvent(QKeyEvent*) {}
+void ChemistrySketcherTool::cancelGesture() {}

@@ -41,6 +41,10 @@ public:
     virtual void leaveEvent(QEvent* event);
     virtual void keyPressEvent(QKeyEvent* event);
     virtual void keyReleaseEvent(QKeyEvent* event);
+    /// Ends the gesture in progress as Escape does: the items it made go, the ones it moved go
+    /// back, and its later events change nothing. The view calls it before anything else
+    /// replaces or removes the scene's items. Nothing in the base.
+    virtual void cancelGesture();
 
     std::uint32_t savedOptions() const { return m_savedOptions; }
     void setSavedOptions(std::uint32_t options) { m_savedOptions = options; }

@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,12 @@ void ChemicalDiagramWidget::takeSnapshot(int mode)
 {
     if (!m_molecule)
         return;
+    if (mode == 0 || mode == 2) {
+        // A new step begins: a gesture in progress ends, and a typed label waiting for its
+        // commit becomes its own step before this one.
+        endToolGesture();
+        commitTypedLabels();
+    }
     switch (mode) {
     case 0:
         m_pendingSnapshot = m_molecule->snapshot(0);
@@ -116,8 +123,12 @@ void ChemicalDiagramWidget::takeSnapshot(int mode)
 
 void ChemicalDiagramWidget::pushPendingSnapshot()
 {
-    m_history.append(m_pendingSnapshot);
-    m_pendingSnapshot.clear();
+    pushSnapshot(std::exchange(m_pendingSnapshot, QByteArray()));
+}
+
+void ChemicalDiagramWidget::pushSnapshot(const QByteArray& snapshot)
+{
+    m_history.append(snapshot);
     m_liveStateUnsaved = true;
     m_historyIndex = int(m_history.size()) - 1;
     emit snapshotTaken();
@@ -125,6 +136,8 @@ void ChemicalDiagramWidget::pushPendingSnapshot()
 
 void ChemicalDiagramWidget::undo()
 {
+    endToolGesture();
+    commitTypedLabels();
     if (m_history.isEmpty() || !m_molecule)
         return;
     // Only the live state just stored is known to be what the scene shows: a restored entry may
@@ -143,6 +156,8 @@ void ChemicalDiagramWidget::undo()
 
 void ChemicalDiagramWidget::redo()
 {
+    endToolGesture();
+    commitTypedLabels();
     if (m_liveStateUnsaved || m_history.isEmpty())
         return;
     m_historyIndex = std::min(int(m_history.size()) - 1, m_historyIndex + 1);
@@ -151,6 +166,9 @@ void ChemicalDiagramWidget::redo()
 
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown)
 {
+    endToolGesture();
+    m_pendingSnapshot.clear();
+    m_labelSnapshot.clear();
     // An undo step changes a few items: the others stay, which spares making and laying out a
     // label and a text document for each.
     if (m_molecule && m_molecule->restoreKeepingItems(snapshot, shown)) {
@@ -181,6 +199,7 @@ void ChemicalDiagramWidget::copySelection()
 
 void ChemicalDiagramWidget::cutSelection()
 {
+    endToolGesture();
     copySelection();
     if (!m_molecule)
         return;
@@ -209,7 +228,9 @@ void ChemicalDiagramWidget::cutSelection()
 
 void ChemicalDiagramWidget::paste()
 {
+    endToolGesture();
     m_pasteHandled = false;
+    m_pasteRecordedStep = false;
     if (const corvane::MoleculePtr molecule = clipboardSmilesMolecule()) {
         setStructure(molecule);
     } else {
@@ -227,11 +248,13 @@ void ChemicalDiagramWidget::setStructure(corvane::MoleculePtr molecule)
     if (!molecule) {
         showPasteFailed();
     } else {
-        if (m_molecule)
+        if (m_molecule) {
             takeSnapshot(2);
+            m_pasteRecordedStep = true;
+        }
         showMolecule(molecule);
         layoutStructure();
-        updateSceneRect();
+        showWholeMolecule();
         setOption(PendingChange, true);
     }
     m_pasteHandled = true;
@@ -239,6 +262,7 @@ void ChemicalDiagramWidget::setStructure(corvane::MoleculePtr molecule)
 
 void ChemicalDiagramWidget::pasteSnapshot()
 {
+    endToolGesture();
     if (!clipboardHasMoleculeSnapshot()) {
         showPasteFailed();
         return;
@@ -255,8 +279,8 @@ void ChemicalDiagramWidget::pasteSnapshot()
         showPasteFailed();
         return;
     }
-    m_pendingSnapshot = before;
-    pushPendingSnapshot();
+    pushSnapshot(before);
+    m_pasteRecordedStep = true;
     scene()->clearSelection();
     activateTool();
     const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());

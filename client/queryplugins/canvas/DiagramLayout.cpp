@@ -195,6 +195,7 @@ void placeDiagramLabels(GraphicsMolecule*) {}
 
 void ChemicalDiagramWidget::clean()
 {
+    endToolGesture();
     if (!m_molecule)
         return;
     const corvane::MoleculePtr built = molecule();

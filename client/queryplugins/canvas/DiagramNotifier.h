@@ -18,7 +18,7 @@ signals:
     void atomHighlighted(GraphicsAtom* atom, bool highlighted);
     void bondHighlighted(GraphicsBond* bond, bool highlighted);
     void linkerHighlighted(GraphicsLinker* linker, bool highlighted);
-    /// A key is about to change an atom's label text.
+    /// The first key of a typing is about to change an atom's label text.
     void labelEditStarted();
     /// Typed label text was applied to the model.
     void labelCommitted();

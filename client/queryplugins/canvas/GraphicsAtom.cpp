@@ -599,6 +599,14 @@ void GraphicsAtom::stopEditing()
     finishEditing();
 }
 
+void GraphicsAtom::commitTypedLabel()
+{
+    if (!labelCommitWaiting())
+        return;
+    m_editTimer.stop();
+    finishEditing();
+}
+
 void GraphicsAtom::startEditTimer()
 {
     m_editTimer.start(editCommitDelayMs);
@@ -633,6 +641,9 @@ void GraphicsAtom::finishEditing()
             emit parentMolecule->notifier()->labelCommitted();
     }
     m_commitPending = false;
+    // The next typing on the still hovered atom starts a new label.
+    if (m_editing)
+        m_replaceTextOnFirstKey = true;
 }
 
 bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
@@ -739,7 +750,9 @@ void GraphicsAtom::keyPressEvent(QKeyEvent* event)
         setPlainText(QString());
         setCentre(oldCentre);
     }
-    if (const GraphicsMolecule* parentMolecule = molecule())
+    // The first key of a typing stores the state before the label.
+    if (const GraphicsMolecule* parentMolecule = molecule();
+        parentMolecule && !labelCommitWaiting())
         emit parentMolecule->notifier()->labelEditStarted();
     {
         const QSignalBlocker blocker(document());

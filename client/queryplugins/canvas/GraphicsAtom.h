@@ -124,6 +124,10 @@ public:
     void setEditing(bool on);
     /// Commits text applied on focus loss.
     void stopEditing();
+    /// Typed text, or a label applied on focus out, waits for its commit.
+    bool labelCommitWaiting() const { return m_editTimer.isActive() || m_commitPending; }
+    /// Commits the waiting label now.
+    void commitTypedLabel();
     void finishEditing();
     /// Applies the shown text to the model; true when element or charge changed.
     bool applyTypedLabel(bool applyToQuery);

@@ -33,6 +33,7 @@ public:
 
     /// Ends a drag: highlights off, atoms forgotten, line removed.
     void cancelMapping();
+    void cancelGesture() override { cancelMapping(); }
 
     bool isDragging() const { return m_dragging; }
     GraphicsAtom* startAtom() const { return m_startAtom; }

@@ -233,7 +233,7 @@ void ChemistrySketcherDrawTool::mouseMoveEvent(QMouseEvent* event)
     moveEndAtom(end, point);
 }
 
-void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
+void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
@@ -261,6 +261,7 @@ void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent*)
     diagram->structureEdited();
     resetDrag();
     diagram->viewport()->update();
+    replayPointer(event);
 }
 
 void ChemistrySketcherDrawTool::mouseDoubleClickEvent(QMouseEvent* event)

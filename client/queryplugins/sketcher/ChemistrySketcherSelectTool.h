@@ -42,7 +42,7 @@ public:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     /// Puts the moved items back and the selection as it was at the press; no undo step.
-    void cancelGesture();
+    void cancelGesture() override;
 
     /// Wheel zoom off while atoms are selected, else as it was at installation.
     void updateWheelZoom();

@@ -25,6 +25,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,7 @@ ChemistrySketcherTemplateTool::ChemistrySketcherTemplateTool(ChemicalDiagramWidg
 
 ChemistrySketcherTemplateTool::~ChemistrySketcherTemplateTool()
 {
+    hidePreview();
     deletePreview();
 }
 
@@ -211,6 +213,25 @@ void ChemistrySketcherTemplateTool::mouseMoveEvent(QMouseEvent* event)
 
 void ChemistrySketcherTemplateTool::leaveEvent(QEvent*)
 {
+    hidePreview();
+}
+
+void ChemistrySketcherTemplateTool::cancelGesture()
+{
+    hidePreview();
+    m_clickCancelled = m_pressed;
+}
+
+void ChemistrySketcherTemplateTool::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_clickCancelled = false;
+    }
+}
+
+void ChemistrySketcherTemplateTool::hidePreview()
+{
     ChemicalDiagramWidget* diagram = view();
     if (hasPreview())
         m_preview->hide();
@@ -240,8 +261,11 @@ void ChemistrySketcherTemplateTool::wheelEvent(QWheelEvent* event)
 void ChemistrySketcherTemplateTool::mouseReleaseEvent(QMouseEvent* event)
 {
     ChemicalDiagramWidget* diagram = view();
-    if (event->button() != Qt::LeftButton || !hasPreview() || !diagram ||
-        !diagram->graphicsMolecule())
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool cancelled = std::exchange(m_clickCancelled, false);
+    m_pressed = false;
+    if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule())
         return;
     diagram->takeSnapshot(2);
     placeTemplate();

@@ -51,11 +51,16 @@ public:
     void activate() override;
     QCursor cursor() override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    /// Hides the ring and its marks; a click whose press came before places nothing.
+    void cancelGesture() override;
 
 private:
+    /// Hides the preview and takes the marks of the atoms and bonds it covered away.
+    void hidePreview();
     /// A new hidden preview in the view's scene with the view's settings; the old one is deleted.
     GraphicsMolecule* replacePreview();
     /// False (and forgets the preview) when the preview is no longer in the view's scene.
@@ -65,6 +70,9 @@ private:
 
     GraphicsMolecule* m_preview = nullptr;
     double m_rotationStep = initialRotationStep;
+    bool m_pressed = false;
+    /// The release of the click in progress places nothing.
+    bool m_clickCancelled = false;
 };
 
 /// The ring query with a variable-length linker between ring sizes smallest and largest, laid

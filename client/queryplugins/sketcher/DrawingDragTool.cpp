@@ -4,24 +4,31 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 
+#include <QGraphicsScene>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 void DrawingDragTool::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
-        cancelDrag();
+        cancelGesture();
 }
 
-void DrawingDragTool::cancelDrag()
+void DrawingDragTool::cancelGesture()
 {
     if (!m_dragging)
         return;
     m_dragging = false;
+    m_edit.reset();
     ChemicalDiagramWidget* diagram = view();
     if (GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr) {
         removeTemporaryItem();
         scene->removeAtom(m_endAtom);
         scene->removeAtom(m_startAtom);
+        // The item under the press grabbed the mouse; the rest of the drag goes nowhere.
+        if (QGraphicsItem* grabber = diagram->scene()->mouseGrabberItem())
+            grabber->ungrabMouse();
         diagram->viewport()->update();
     }
     resetDrag();
@@ -112,6 +119,16 @@ GraphicsAtom* DrawingDragTool::keptAtom(GraphicsAtom* toolAtom, GraphicsAtom* ex
     if (toolAtom)
         view()->graphicsMolecule()->removeAtom(toolAtom);
     return existing;
+}
+
+void DrawingDragTool::replayPointer(const QMouseEvent* release)
+{
+    ChemicalDiagramWidget* diagram = view();
+    if (!diagram || !release)
+        return;
+    QMouseEvent move(QEvent::MouseMove, release->position(), release->globalPosition(),
+                     Qt::NoButton, Qt::NoButton, release->modifiers());
+    QCoreApplication::sendEvent(diagram->viewport(), &move);
 }
 
 void DrawingDragTool::settleEnds(GraphicsAtom* first, GraphicsAtom* second)

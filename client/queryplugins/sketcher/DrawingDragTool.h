@@ -23,8 +23,8 @@ public:
     /// Escape cancels the drag in progress.
     void keyPressEvent(QKeyEvent* event) override;
     /// Removes the atoms and the temporary item of the drag in progress; the drawing stays as
-    /// before the press.
-    void cancelDrag();
+    /// before the press and no step is recorded.
+    void cancelGesture() override;
     /// The first enabled atom at the viewport point other than the drag's own atoms.
     GraphicsAtom* otherAtomAt(const QPointF& viewPoint) const;
 
@@ -52,6 +52,9 @@ protected:
     void settleClickedStartAtom(GraphicsAtom* existing);
     /// The existing atom, which takes the place of the tool atom (deleted); else the tool atom.
     GraphicsAtom* keptAtom(GraphicsAtom* toolAtom, GraphicsAtom* existing);
+    /// After a release: the scene learns what lies under the pointer, so that an atom drawn there
+    /// is hovered and takes typed letters at once.
+    void replayPointer(const QMouseEvent* release);
     /// The two ends of a finished drag: no mark, automatic carbon labels, and the first one's
     /// label editable on hover again.
     static void settleEnds(GraphicsAtom* first, GraphicsAtom* second);

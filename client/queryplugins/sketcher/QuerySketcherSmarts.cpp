@@ -102,6 +102,11 @@ void QuerySketcherWidget::copySmarts()
 
 bool QuerySketcherWidget::setQueryFromText(const std::string& text)
 {
+    return showQueryText(text, true);
+}
+
+bool QuerySketcherWidget::showQueryText(const std::string& text, bool recordStep)
+{
     if (text.empty())
         return false;
     const StructureText read = readStructureText(text);
@@ -113,7 +118,8 @@ bool QuerySketcherWidget::setQueryFromText(const std::string& text)
         return false;
     }
     ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->takeSnapshot(2);
+    if (recordStep)
+        diagram->takeSnapshot(2);
     if (read.molecule) {
         setQuery(read.molecule, pastedQueryOptions());
     } else {
@@ -142,9 +148,9 @@ void QuerySketcherWidget::setQuery(const corvane::MoleculePtr& molecule, QueryBu
         bond->updateVisibility();
 }
 
-void QuerySketcherWidget::pasteText(const std::string& text)
+void QuerySketcherWidget::pasteText(const std::string& text, bool recordStep)
 {
-    if (!setQueryFromText(text) && !m_diagramWidget->pasteHandled())
+    if (!showQueryText(text, recordStep) && !m_diagramWidget->pasteHandled())
         m_diagramWidget->setStructure({});
     m_diagramWidget->setPasteHandled(false);
 }
@@ -161,7 +167,10 @@ void QuerySketcherWidget::keyPressEvent(QKeyEvent* event)
         const std::string text = clipboardText();
         if (!text.empty()) {
             event->accept();
-            pasteText(text);
+            // The diagram has pasted the same keys first; this paste replaces its result
+            // within the step it recorded.
+            pasteText(text,
+                      !(m_diagramWidget->pasteHandled() && m_diagramWidget->pasteRecordedStep()));
         }
     }
     if (!event->isAccepted())

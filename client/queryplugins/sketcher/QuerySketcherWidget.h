@@ -156,8 +156,10 @@ protected:
 
 private:
     void installTemplateTool(int kind);
-    /// Paste of the text, falling back on the diagram's own paste.
-    void pasteText(const std::string& text);
+    /// Paste of the text, falling back on the diagram's own paste. Without recordStep the
+    /// state before the paste is on the history already.
+    void pasteText(const std::string& text, bool recordStep = true);
+    bool showQueryText(const std::string& text, bool recordStep);
 
     // Constraint-slot item lists: the selected items, then the context item when set.
     QList<GraphicsAtom*> atomsToEdit() const;

@@ -30,9 +30,15 @@ void runQueryAtomContextMenu(Sketcher* sketcher, GraphicsAtom*& contextAtom, Gra
         menu.exec(QCursor::pos());
     }
     // A slot run from the menu may have rebuilt the scene.
-    if (isAtomItemOfView(sketcher->diagramWidget(), atom)) {
+    ChemicalDiagramWidget* diagram = sketcher->diagramWidget();
+    if (isAtomItemOfView(diagram, atom)) {
+        // Done with the menu: the label is no longer being typed, and the atom under the
+        // pointer shows its hover ring again.
+        atom->setEditing(false);
+        atom->clearFocus();
         atom->setItemFlag(HoverHighlights, true);
-        atom->setHighlighted(false);
+        atom->setHighlighted(
+            diagram->atomAt(diagram->viewport()->mapFromGlobal(QCursor::pos())) == atom, 0);
         atom->updateLabel();
     }
     contextAtom = nullptr;

@@ -1,6 +1,7 @@
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
 #include "chemistry/ArchivePointerOwnership.h"
+#include "chemistry/Atom.h"
 #include "chemistry/CheckedTextArchive.h"
 #include "query/Conditions.h"
 #include "query/QueryAtom.h"
@@ -340,6 +341,14 @@ template <class T> bool loadFromArchive(const std::string& text, T& object, std:
     return false;
 }
 
+/// A kept model object takes the values its archive leaves out as a loaded one has them.
+template <class T> void resetUnarchivedValues(T&) {}
+
+void resetUnarchivedValues(corvane::Atom& atom)
+{
+    atom.setPartialCharge(corvane::Atom().partialCharge());
+}
+
 template <class T>
 bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const char* what,
                       QString* error,
@@ -350,6 +359,7 @@ bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const c
         if (found != known->end() && !found->empty()) {
             object = found->back();
             found->pop_back();
+            resetUnarchivedValues(*object);
             return true;
         }
     }
