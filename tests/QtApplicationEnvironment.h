@@ -1,7 +1,9 @@
 #pragma once
 
 // One QApplication for a whole GoogleTest program, made before the first test and destroyed
-// after the last.
+// after the last, with settings of the program's own.
+
+#include "TestSettingsScope.h"
 
 #include <QApplication>
 
@@ -19,6 +21,7 @@ public:
     {
         static int argc = 1;
         static char* argv[] = {const_cast<char*>(m_name), nullptr};
+        useProgramSettingsScope();
         m_application = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { m_application.reset(); }

@@ -1,6 +1,7 @@
 // The host's own Python module "varnexhost": what a host script needs to drive windows without a
 // person at the screen (timers, the open modal window, its buttons, the clipboard).
 #include "host/ScriptingInterface.h"
+#include "queryplugins/utilsqt/HostSettings.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -21,10 +22,17 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 namespace py = pybind11;
 
 namespace {
+
+// The values a script set for this process only, as the library reads them.
+QVariantMap processSettings()
+{
+    return qApp ? qApp->property(processSettingsProperty).toMap() : QVariantMap();
+}
 
 // A reference to a Python object that may outlive the interpreter.
 class HeldObject
@@ -196,22 +204,43 @@ PYBIND11_EMBEDDED_MODULE(varnexhost, module)
     module.def(
         "setting",
         [](const std::string& key) -> py::object {
-            const QVariant value = QSettings().value(QString::fromStdString(key));
+            const QString name = QString::fromStdString(key);
+            const QVariantMap processValues = processSettings();
+            const QVariant value =
+                processValues.contains(name) ? processValues.value(name) : QSettings().value(name);
             if (!value.isValid())
                 return py::none();
             return py::str(value.toString().toStdString());
         },
-        py::arg("key"), "The host's setting of that key as text, or None when it is not set.");
+        py::arg("key"),
+        "The host's setting of that key as text (a value set for this process first), or None "
+        "when it is not set.");
     module.def(
         "set_setting",
-        [](const std::string& key, const py::object& value) {
+        [](const std::string& key, const py::object& value, bool persistent) {
+            const QString name = QString::fromStdString(key);
+            const QString text = value.is_none()
+                                     ? QString()
+                                     : QString::fromStdString(py::str(value).cast<std::string>());
+            if (!persistent) {
+                if (!qApp)
+                    throw std::runtime_error("no application holds settings for this process");
+                QVariantMap processValues = processSettings();
+                if (value.is_none())
+                    processValues.remove(name);
+                else
+                    processValues.insert(name, text);
+                qApp->setProperty(processSettingsProperty, processValues);
+                return;
+            }
             QSettings settings;
             if (value.is_none())
-                settings.remove(QString::fromStdString(key));
+                settings.remove(name);
             else
-                settings.setValue(QString::fromStdString(key),
-                                  QString::fromStdString(py::str(value).cast<std::string>()));
+                settings.setValue(name, text);
         },
-        py::arg("key"), py::arg("value"),
-        "Stores the host's setting of that key (None removes it).");
+        py::arg("key"), py::arg("value"), py::arg("persistent") = true,
+        "Stores the host's setting of that key (None removes it). With persistent=False the value "
+        "holds for this process only: it comes before the stored setting and is never written, "
+        "so a script that ends in any way leaves the user's settings as they were.");
 }

@@ -2,6 +2,8 @@
 returns the rows that plain SQL and RDKit give for the same question."""
 
 import os
+import signal
+import subprocess
 import sqlite3
 import sys
 import time
@@ -103,3 +105,36 @@ def test_five_thousand_compound_preview_timing(databases, capsys):
         print("\n5,000-compound preview (TPSA < 60 and a benzene ring): %d rows found, query "
               "%.3f s, preview shown %.3f s after pressing Preview"
               % (found, engine.last.seconds, timing[0][1]))
+
+
+def test_a_killed_demo_leaves_the_users_settings_as_they_were(tmp_path):
+    """The demo's settings hold for its own process: killed while its window is open, it leaves
+    the settings a later session reads as they were."""
+    host = os.path.join(os.path.dirname(PROGRAM), "varnex-host")
+    keys = (query_tool_demo.SHOW_HETERO_HYDROGENS, "varnex/smarts_json_path")
+    environment = dict(os.environ, XDG_CONFIG_HOME=str(tmp_path / "config"),
+                       QT_QPA_PLATFORM="offscreen", PYTHONUNBUFFERED="1")
+
+    def stored_settings():
+        shown = subprocess.run(
+            [host, "-c", "import varnexhost\nfor key in %r: print(varnexhost.setting(key))" % (keys,)],
+            env=environment, capture_output=True, text=True, timeout=60)
+        return shown.stdout.split()
+
+    subprocess.run([host, "-c", "import varnexhost; varnexhost.set_setting(%r, 'false')" % keys[0]],
+                   env=environment, check=True, timeout=60)
+    assert stored_settings() == ["false", "None"]
+    demo = subprocess.Popen(
+        [host, os.path.join(ROOT, "tools", "demo", "query_tool_demo.py"), "--auto",
+         "--database", str(tmp_path / "demo.sqlite"), "--demo-program", PROGRAM],
+        env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        for line in demo.stdout:
+            if line.startswith("Preview:"):
+                break  # the window is open and has shown its rows
+        demo.send_signal(signal.SIGKILL)
+    finally:
+        demo.wait(timeout=60)
+        demo.stdout.close()
+    assert demo.returncode == -signal.SIGKILL
+    assert stored_settings() == ["false", "None"]

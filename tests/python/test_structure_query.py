@@ -75,10 +75,9 @@ def test_delete_only_prints_and_run_returns_the_answer(capsys):
 
 @pytest.fixture
 def demo_hierarchy():
-    previous = varnexhost.setting(smarts_hierarchy.SETTING)
-    varnexhost.set_setting(smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER)
+    varnexhost.set_setting(smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER, persistent=False)
     yield smarts_hierarchy.read_entries()
-    varnexhost.set_setting(smarts_hierarchy.SETTING, previous)
+    varnexhost.set_setting(smarts_hierarchy.SETTING, None, persistent=False)
 
 
 def test_a_predefined_criterion_previews_the_rows_rdkit_finds(tmp_path, demo_hierarchy):

@@ -17,6 +17,7 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -466,4 +467,54 @@ TEST(SmartsHierarchyPicture, AromaticPatternsAreDrawnWithAromaticRings)
     EXPECT_GE(multipleLineBonds("Pyridine"), 3);
     widgettest::saveScreenshot(&widget, "smarts_hierarchy_pyridine.png");
     EXPECT_EQ(multipleLineBonds("Piperidine"), 0);
+}
+
+// The demo library's patterns written only as SMARTS are drawn as they read: aromatic rings
+// with their Kekulé double bonds, charged atoms with their charges.
+TEST(SmartsHierarchyPicture, SmartsOnlyPatternsAreDrawnAsTheyRead)
+{
+    HierarchyFolder folder;
+    folder.pointAt(QStringLiteral(VARNEX_DEMO_HIERARCHY_DIR));
+    SmartsHierarchySelectionWidget widget;
+    widget.show();
+    auto* tree = child<QTreeView>(&widget, "treeView");
+    auto* diagram = child<ChemicalDiagramWidget>(&widget, "diagramWidget_");
+    tree->expandAll();
+    const QAbstractItemModel* model = tree->model();
+    const struct
+    {
+        const char* name;
+        int doubleBonds;
+        QStringList chargedLabels;
+    } rows[] = {
+        {"Pyrrole", 2, {}},
+        {"Indole", 4, {}},
+        {"Benzimidazole", 4, {}},
+        {"Tetrazole", 2, {}},
+        {"Nitro group", 1, {QStringLiteral("N+"), QStringLiteral("O-")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, QString::fromLatin1(row.name), 1,
+                         Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        tree->scrollTo(found.front());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(found.front()).center());
+        ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+        int doubleBonds = 0;
+        for (const GraphicsBond* bond : diagram->graphicsMolecule()->bonds())
+            doubleBonds += bond->isVisible() && bond->bondLines().size() == 2;
+        EXPECT_EQ(doubleBonds, row.doubleBonds);
+        QStringList charged;
+        for (const GraphicsAtom* atom : diagram->graphicsMolecule()->atoms())
+            if (atom->isVisible() && atom->labelText().contains(QRegularExpression("[+-]")))
+                charged << atom->labelText();
+        charged.sort();
+        EXPECT_EQ(charged, row.chargedLabels);
+        widgettest::saveScreenshot(
+            &widget, QStringLiteral("smarts_hierarchy_%1.png")
+                         .arg(QString::fromLatin1(row.name).toLower().replace(' ', '_')));
+    }
 }

@@ -379,12 +379,13 @@ TEST_F(QuerySketcherSession, CopiedImageIsAThousandPixelsWide)
 TEST_F(QuerySketcherSession, PastedHydrogensThatArePartOfTheQueryStayInIt)
 {
     // The display rule hides hydrogens with one neighbour; a deuterium, or a hydrogen bonded
-    // only to hydrogen, is part of the query and stays drawn and exported.
+    // only to hydrogen, is part of the query and stays drawn and exported. The hydrogen the
+    // sketcher adds to a lone deuterium is not: "[2H]" is one atom.
     const struct
     {
         const char* text;
         const char* exported;
-    } cases[] = {{"[2H]C", "[2H]-[#6]"}, {"[2H]", "[2H]-[H]"}, {"[H][H]", "[H]-[H]"}};
+    } cases[] = {{"[2H]C", "[2H]-[#6]"}, {"[2H]", "[2H]"}, {"[H][H]", "[H]-[H]"}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text);
         ASSERT_TRUE(sketcher->setQueryFromText(row.text));

@@ -2,6 +2,7 @@
 #include "SketcherToolTestSupport.h"
 
 #include "../FileDialogAnswer.h"
+#include "../TestSettingsScope.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
@@ -13,12 +14,16 @@
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/ChemistrySketcherAtomMapTool.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
+#include "sketcher/HostDisplaySettings.h"
 #include "utilsqt/ToolButtonWithMenu.h"
 
 #include <GraphMol/ChemReactions/Reaction.h>
 #include <GraphMol/ChemReactions/ReactionParser.h>
+#include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/ROMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QApplication>
@@ -31,6 +36,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +50,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace sketchertest;
 
@@ -588,4 +595,115 @@ TEST_F(ReactionSketcherSession, PastedMappedAtomsKeepAromaticityAndDoubleBondSte
     RDKit::MatchVectType match;
     EXPECT_TRUE(RDKit::SubstructMatch(*benzene, *read->getReactants()[0], match)) << smirks;
     EXPECT_TRUE(RDKit::SubstructMatch(*chlorobenzene, *read->getProducts()[0], match)) << smirks;
+}
+
+namespace {
+
+/// The RXN block RDKit writes for the reaction SMARTS, its templates laid out in 2D.
+std::string rdkitRxnBlock(const std::string& smarts)
+{
+    const std::unique_ptr<RDKit::ChemicalReaction> reaction(
+        RDKit::RxnSmartsToChemicalReaction(smarts));
+    if (!reaction)
+        return {};
+    for (const auto* side : {&reaction->getReactants(), &reaction->getProducts()})
+        for (const RDKit::ROMOL_SPTR& templ : *side)
+            RDDepict::compute2DCoords(*templ);
+    return RDKit::ChemicalReactionToRxnBlock(*reaction);
+}
+
+/// What RDKit's RunReactants makes of acetic acid, with each amine where the reaction takes a
+/// second reactant: per amine, the sorted SMILES of every outcome's products.
+std::vector<std::multiset<std::string>> rdkitProducts(const std::string& smirks)
+{
+    std::unique_ptr<RDKit::ChemicalReaction> reaction(RDKit::RxnSmartsToChemicalReaction(smirks));
+    if (!reaction)
+        return {};
+    reaction->initReactantMatchers();
+    const auto read = [](const char* smiles) {
+        return RDKit::ROMOL_SPTR(RDKit::SmilesToMol(smiles));
+    };
+    std::vector<std::multiset<std::string>> made;
+    for (const char* amine : {"N", "CN", "CNC", "Nc1ccccc1"}) {
+        RDKit::MOL_SPTR_VECT reactants;
+        reactants.push_back(read("CC(=O)O"));
+        if (reaction->getNumReactantTemplates() == 2)
+            reactants.push_back(read(amine));
+        std::multiset<std::string> outcomes;
+        for (const RDKit::MOL_SPTR_VECT& outcome : reaction->runReactants(reactants)) {
+            std::string products;
+            for (const RDKit::ROMOL_SPTR& product : outcome) {
+                RDKit::RWMol sanitised(*product);
+                RDKit::MolOps::sanitizeMol(sanitised);
+                products += (products.empty() ? "" : ".") + RDKit::MolToSmiles(sanitised);
+            }
+            outcomes.insert(products);
+        }
+        made.push_back(outcomes);
+    }
+    return made;
+}
+
+} // namespace
+
+// A reaction RDKit wrote, pasted as RXN and copied as SMIRKS, runs in RDKit as the original does,
+// before and after automatic mapping, with the host showing heteroatom hydrogens or not; no
+// hydrogen the sketcher added for the picture is written or mapped.
+TEST(ReactionSketcherShownHydrogens, PastedRxnCopiedAsSmirksRunsAsTheOriginal)
+{
+    const struct
+    {
+        const char* smarts;
+        const char* screenshot;
+    } rows[] = {{"[C:1](=[O:2])O.[N:3]>>[C:1](=[O:2])[N:3]", "reaction-shown-hydrogens-amine"},
+                {"[*:1]C(=O)O>>[*:1]C(=O)N", "reaction-shown-hydrogens-amide"}};
+    for (const auto& row : rows) {
+        const std::string original = row.smarts;
+        SCOPED_TRACE(original);
+        const std::vector<std::multiset<std::string>> expected = rdkitProducts(original);
+        ASSERT_FALSE(expected.empty());
+        for (const auto& outcomes : expected)
+            ASSERT_FALSE(outcomes.empty()) << "RDKit runs the original";
+        const std::string block = rdkitRxnBlock(original);
+        ASSERT_FALSE(block.empty());
+        std::string copied[2];
+        std::string mapped[2];
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(shown ? "heteroatom hydrogens shown" : "heteroatom hydrogens hidden");
+            const varnextest::ScopedTestSettings settings;
+            QSettings().setValue(showHeteroHydrogensKey, shown);
+            struct : ReactionSketcherSession
+            {
+                void TestBody() override {}
+            } session;
+            session.SetUp();
+            ASSERT_EQ((session.view->settings().flags() & ShowHeteroHydrogens) != 0, shown);
+            QGuiApplication::clipboard()->setText(QString::fromStdString(block));
+            session.chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
+            ASSERT_FALSE(session.reaction()->products().empty());
+
+            session.chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+            copied[shown] = session.clipboardText().toStdString();
+            EXPECT_EQ(copied[shown].find("[H"), std::string::npos) << copied[shown];
+            EXPECT_EQ(rdkitProducts(copied[shown]), expected) << copied[shown];
+
+            session.chooseMapping(QStringLiteral("Automatic"));
+            for (const GraphicsAtom* atom : session.view->graphicsMolecule()->atoms()) {
+                if (atom->atom()->atomicNumber() == 1) {
+                    EXPECT_EQ(mapNumber(atom), 0) << "a hydrogen the sketcher added is mapped";
+                }
+            }
+            session.chooseFromBackgroundMenu(QStringLiteral("Copy SMIRKS"));
+            mapped[shown] = session.clipboardText().toStdString();
+            EXPECT_EQ(mapped[shown].find("[H"), std::string::npos) << mapped[shown];
+            EXPECT_EQ(rdkitProducts(mapped[shown]), expected) << mapped[shown];
+            if (shown) {
+                EXPECT_FALSE(
+                    saveScreenshot(*session.view, QString::fromLatin1(row.screenshot) + ".png")
+                        .isEmpty());
+            }
+        }
+        EXPECT_EQ(copied[true], copied[false]);
+        EXPECT_EQ(mapped[true], mapped[false]);
+    }
 }

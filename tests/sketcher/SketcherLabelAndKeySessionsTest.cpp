@@ -41,27 +41,6 @@ namespace {
 
 constexpr unsigned smilesFlags = 0x01 | 0x20 | 0x40;
 
-/// Types the text as a keyboard does: a capital letter comes after a Shift press of its own.
-void typeAsKeyboard(ChemicalDiagramWidget& view, const QString& text)
-{
-    for (const QChar c : text) {
-        const char ascii = c.toLatin1();
-        if (c.isUpper()) {
-            QTest::keyPress(&view, Qt::Key_Shift);
-            QTest::keyClick(&view, ascii, Qt::ShiftModifier);
-            QTest::keyRelease(&view, Qt::Key_Shift, Qt::ShiftModifier);
-        } else {
-            QTest::keyClick(&view, ascii);
-        }
-    }
-}
-
-/// Waits until the typed label is committed.
-void waitForCommit()
-{
-    QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
-}
-
 template <typename T> T* childOf(QWidget& parent, const char* name)
 {
     T* found = parent.findChild<T*>(QString::fromLatin1(name));
@@ -84,16 +63,6 @@ GraphicsAtom* drawOneBond(QWidget& sketcher, ChemicalDiagramWidget& view, const 
             right = atom;
     }
     return right;
-}
-
-/// Hovers the atom from empty space, types the label, leaves and waits for the commit.
-void retype(ChemicalDiagramWidget& view, GraphicsAtom* atom, const QString& label)
-{
-    hover(view, QPoint(5, 5));
-    hover(view, viewPointOf(view, atom));
-    typeAsKeyboard(view, label);
-    hover(view, QPoint(5, 5));
-    waitForCommit();
 }
 
 struct MoleculeSketcherHost

@@ -48,6 +48,34 @@ void hover(ChemicalDiagramWidget& view, QPoint at)
     QApplication::sendEvent(view.viewport(), &move);
 }
 
+void typeAsKeyboard(ChemicalDiagramWidget& view, const QString& text)
+{
+    for (const QChar c : text) {
+        const char ascii = c.toLatin1();
+        if (c.isUpper()) {
+            QTest::keyPress(&view, Qt::Key_Shift);
+            QTest::keyClick(&view, ascii, Qt::ShiftModifier);
+            QTest::keyRelease(&view, Qt::Key_Shift, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(&view, ascii);
+        }
+    }
+}
+
+void waitForCommit()
+{
+    QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
+}
+
+void retype(ChemicalDiagramWidget& view, GraphicsAtom* atom, const QString& label)
+{
+    hover(view, QPoint(5, 5));
+    hover(view, viewPointOf(view, atom));
+    typeAsKeyboard(view, label);
+    hover(view, QPoint(5, 5));
+    waitForCommit();
+}
+
 void drag(ChemicalDiagramWidget& view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
 {
     QWidget* viewport = view.viewport();

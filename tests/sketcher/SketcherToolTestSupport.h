@@ -32,6 +32,12 @@ int heavyAtomCount(const ChemicalDiagramWidget& view);
 GraphicsAtom* heavyAtomAt(const ChemicalDiagramWidget& view, int index);
 /// Bonds between two non-hydrogen atoms, in child order.
 QList<GraphicsBond*> heavyBonds(const ChemicalDiagramWidget& view);
+/// Types the text as a keyboard does: a capital letter comes after a Shift press of its own.
+void typeAsKeyboard(ChemicalDiagramWidget& view, const QString& text);
+/// Waits until a typed label is committed.
+void waitForCommit();
+/// Hovers the atom from empty space, types the label, leaves and waits for the commit.
+void retype(ChemicalDiagramWidget& view, GraphicsAtom* atom, const QString& label);
 /// Saves the widget (a view, a dialog) into the test output folder; empty on failure.
 QString saveScreenshot(QWidget& view, const QString& fileName);
 

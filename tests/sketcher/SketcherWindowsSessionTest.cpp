@@ -1,6 +1,7 @@
 // What the sketchers put on the screen besides the drawing: constraint dialogs opened beside a
 // sketcher at the right edge of the screen, the box of a failed reaction paste, and the coupling
 // scaffold's attachment labels.
+#include "../TestSettingsScope.h"
 #include "ConstraintEditingTestSupport.h"
 #include "QuerySketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -14,6 +15,7 @@
 #include "sketcher/GenericReactionSketcherWidget.h"
 #include "sketcher/HostDisplaySettings.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "utilsqt/HostSettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,10 +190,8 @@ TEST(SketcherWindowsSession, CouplingAttachmentLabelsStayBlue)
 
 TEST(SketcherWindowsSession, HostSettingShowsHeteroatomHydrogens)
 {
-    QTemporaryDir settingsFolder;
-    ASSERT_TRUE(settingsFolder.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
-    QSettings().remove(showHeteroHydrogensKey);
+    const varnextest::ScopedTestSettings settingsScope;
+    ASSERT_TRUE(settingsScope.isValid());
     const auto shown = [](const ChemicalDiagramWidget& view) {
         return (view.settings().flags() & ShowHeteroHydrogens) != 0;
     };
@@ -217,5 +217,12 @@ TEST(SketcherWindowsSession, HostSettingShowsHeteroatomHydrogens)
     QApplication::processEvents();
     EXPECT_FALSE(
         saveScreenshot(molecule, QStringLiteral("host-shows-hetero-hydrogens.png")).isEmpty());
-    QSettings().remove(showHeteroHydrogensKey);
+
+    // A value the host set for its process only comes first and is never stored.
+    qApp->setProperty(processSettingsProperty,
+                      QVariantMap{{showHeteroHydrogensKey, QStringLiteral("false")}});
+    EXPECT_FALSE(shown(*QuerySketcherWidget().diagramWidget()));
+    qApp->setProperty(processSettingsProperty, QVariant());
+    EXPECT_EQ(QSettings().value(showHeteroHydrogensKey).toString(), QStringLiteral("true"));
+    EXPECT_TRUE(shown(*QuerySketcherWidget().diagramWidget()));
 }

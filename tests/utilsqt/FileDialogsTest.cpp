@@ -1,6 +1,7 @@
 #include "utilsqt/FileDialogs.h"
 
 #include "../FileDialogAnswer.h"
+#include "../TestSettingsScope.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,8 +39,10 @@ protected:
         static int argc = 1;
         static char name[] = "utilsqt_tests";
         static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
+        if (!QApplication::instance()) {
+            varnextest::useProgramSettingsScope();
             application = new QApplication(argc, argv);
+        }
         QCoreApplication::setApplicationName(applicationName);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../TestSettingsScope.h"
+
 #include <QApplication>
 
 namespace utilsqttest {
@@ -12,6 +14,7 @@ inline QApplication* ensureApplication()
     static char* argv[] = {name, nullptr};
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return existing;
+    varnextest::useProgramSettingsScope();
     static QApplication* application = new QApplication(argc, argv);
     return application;
 }

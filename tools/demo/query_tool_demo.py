@@ -274,18 +274,12 @@ def main(arguments):
     if demo_database.create_database(database, options.demo_program, options.large):
         print("Created %s" % database)
     # While the demo runs, the structure editor's library shows the demo's functional groups and
-    # the sketchers draw the hydrogens of heteroatoms (OH, NH2), as a chemist reads them.
-    demo_settings = {smarts_hierarchy.SETTING: smarts_hierarchy.FOLDER,
-                     SHOW_HETERO_HYDROGENS: "true"}
-    previous = {key: varnexhost.setting(key) for key in demo_settings}
-    for key, value in demo_settings.items():
-        varnexhost.set_setting(key, value)
-    try:
-        return (auto_demo if unattended else interactive_demo)(options, database, query_folder)
-    finally:
-        for key, value in previous.items():
-            varnexhost.set_setting(key, value)
-
+    # the sketchers draw the hydrogens of heteroatoms (OH, NH2), as a chemist reads them. Both
+    # hold for this process only: however the demo ends, the user's settings stay as they were.
+    for key, value in ((smarts_hierarchy.SETTING, smarts_hierarchy.FOLDER),
+                       (SHOW_HETERO_HYDROGENS, "true")):
+        varnexhost.set_setting(key, value, persistent=False)
+    return (auto_demo if unattended else interactive_demo)(options, database, query_folder)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1:]))

@@ -72,14 +72,19 @@ QString chargeText(int charge)
 QString atomLabelText(const QueryAtomPtr& atom)
 {
     QString text = elementListText(atom);
-    const auto charges = findAtomConstraints<FormalChargeConstraint>(*atom);
-    if (charges.size() == 1) {
-        const auto* equal =
-            dynamic_cast<const Conditions::EqualTo<int>*>(charges.front()->condition().get());
-        if (equal)
-            text += chargeText(equal->value());
-    }
+    if (const std::optional<int> charge = equalToCharge(*atom))
+        text += chargeText(*charge);
     return text;
+}
+
+std::optional<int> equalToCharge(const QueryAtom& atom)
+{
+    const auto charges = findAtomConstraints<FormalChargeConstraint>(atom);
+    if (charges.size() != 1)
+        return std::nullopt;
+    const auto* equal =
+        dynamic_cast<const Conditions::EqualTo<int>*>(charges.front()->condition().get());
+    return equal ? std::optional<int>(equal->value()) : std::nullopt;
 }
 
 QString elementListText(const QueryAtomPtr& atom)

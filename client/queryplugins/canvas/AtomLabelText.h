@@ -13,6 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <optional>
 #include <string>
 
 class ElementColourMap;
@@ -33,6 +34,8 @@ enum AtomLabelPosition : int
 
 /// Element part and charge part ("N,O", "!N", "Q", "X", "VA", "A+", "C+0").
 QString atomLabelText(const QueryAtomPtr& atom);
+/// The value of the query atom's charge constraint when it has one, an equal-to test.
+std::optional<int> equalToCharge(const QueryAtom& atom);
 QString elementListText(const QueryAtomPtr& atom);
 bool isHeteroatomQueryAtom(const QueryAtomPtr& atom);
 bool isHalogenQueryAtom(const QueryAtomPtr& atom);

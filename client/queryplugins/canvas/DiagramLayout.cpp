@@ -8,6 +8,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/Bond.h"
 #include "chemistry/ValenceCheck.h"
 #include "molfiles/OEMoleculeBridge.h"
@@ -30,7 +31,9 @@ void copyQueryBondTypes(GraphicsMolecule& molecule)
     for (GraphicsBond* item : molecule.bonds()) {
         if (!item->queryBond() || !item->bond())
             continue;
-        const corvane::Bond::Type type = representativeBondType(*item->queryBond());
+        const corvane::Bond::Type type = drawnQueryBondType(
+            *item->queryBond(), item->beginAtom() ? item->beginAtom()->queryAtom().get() : nullptr,
+            item->endAtom() ? item->endAtom()->queryAtom().get() : nullptr);
         if (!(corvane::isAromaticBondType(type) &&
               corvane::isAromaticBondType(item->bond()->type())))
             item->bond()->setType(type);
@@ -241,10 +244,13 @@ void ChemicalDiagramWidget::layoutStructure()
 
         HydrogenEdit hydrogens;
         {
+            const std::vector<corvane::BondPtr> drawnAromatic =
+                (m_options & QueryMode) ? aromaticBondsOf(*built) : std::vector<corvane::BondPtr>();
             OEMoleculeBridge bridge(built.get());
             hydrogens = bridge.completeHydrogens();
             bridge.perceiveAromaticBonds();
             bridge.perceiveAromaticity();
+            drawKekuleFormOf(*built, drawnAromatic);
         }
         // The toolkit lays out the whole molecule to place hydrogens; skip it when every
         // hydrogen already has a position.

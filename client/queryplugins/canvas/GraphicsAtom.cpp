@@ -150,6 +150,9 @@ GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
     if (m_queryAtom) {
         m_atom = boost::make_shared<corvane::Atom>(representativeElement(*m_queryAtom));
         m_atom->setPosition(m_queryAtom->position());
+        // The drawn atom carries the charge the query asks for, as a nitro group's N+ and O-.
+        if (const std::optional<int> charge = equalToCharge(*m_queryAtom))
+            m_atom->setFormalCharge(*charge);
     }
     initItem();
     if (m_atom) {
@@ -439,6 +442,11 @@ void GraphicsAtom::applyLabelFont()
 
 bool GraphicsAtom::isDisplayed() const
 {
+    return isDisplayedWith(molecule() ? molecule()->settings().flags() : 0);
+}
+
+bool GraphicsAtom::isDisplayedWith(std::uint32_t flags) const
+{
     if (!m_atom || m_atom->elementType() != corvane::Hydrogen || !molecule() || m_bonds.size() != 1)
         return true;
     if (m_atom->position().isUndefined())
@@ -446,12 +454,24 @@ bool GraphicsAtom::isDisplayed() const
     const GraphicsAtom* neighbour = m_bonds.front()->otherAtom(this);
     if (!neighbour || !neighbour->atom())
         return true;
-    const std::uint32_t flags = molecule()->settings().flags();
     const bool carbon = neighbour->atom()->elementType() == 6;
     const corvane::BondPtr bond = m_bonds.front()->bond();
     return (carbon && (flags & ShowCarbonHydrogens)) ||
            (!carbon && (flags & ShowHeteroHydrogens)) || (bond && bond->wedge() != 0) ||
            ((flags & ShowChiralHydrogens) && neighbour->atom()->isChiral());
+}
+
+bool GraphicsAtom::isDisplayOnlyHydrogen() const
+{
+    if (!m_atom || m_atom->elementType() != corvane::Hydrogen)
+        return false;
+    const GraphicsMolecule* parentMolecule = molecule();
+    if (!isVisibleTo(parentItem()))
+        return true;
+    if (!parentMolecule || !(m_itemFlags & FollowsVisibilityRule))
+        return false;
+    return !isDisplayedWith(parentMolecule->settings().flags() &
+                            ~std::uint32_t(ShowCarbonHydrogens | ShowHeteroHydrogens));
 }
 
 void GraphicsAtom::updateVisibility()

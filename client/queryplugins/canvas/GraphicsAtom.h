@@ -106,6 +106,12 @@ public:
     void applyLabelFont();
     void applyTextOutline(const QPen& pen);
     bool isDisplayed() const;
+    /// The visibility rule under the given display flags.
+    bool isDisplayedWith(std::uint32_t settingsFlags) const;
+    /// A hydrogen kept for the layout that no drawing of it makes part of the structure: hidden,
+    /// or following the visibility rule and shown only because hydrogens of carbons or
+    /// heteroatoms are shown.
+    bool isDisplayOnlyHydrogen() const;
     void updateVisibility();
 
     QGraphicsEllipseItem* highlightItem();

@@ -8,6 +8,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
@@ -212,14 +213,9 @@ GraphicsBond* GraphicsMolecule::addQueryBond(GraphicsAtom* first, GraphicsAtom* 
 {
     if (!first || !second || !queryBond)
         return nullptr;
-    corvane::Bond::Type type = corvane::Bond::Single;
-    for (const auto& constraint : findBondConstraints<BondTypeConstraint>(*queryBond))
-        if (!constraint->bondTypes().empty()) {
-            type = constraint->bondTypes().front();
-            break;
-        }
     auto* item = new GraphicsBond(first, second, this);
-    item->setBond(boost::make_shared<corvane::Bond>(type));
+    item->setBond(boost::make_shared<corvane::Bond>(
+        drawnQueryBondType(*queryBond, first->queryAtom().get(), second->queryAtom().get())));
     item->setQueryBond(queryBond);
     return item;
 }
@@ -383,11 +379,13 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
 
     if (const corvane::MoleculePtr drawn = molecule()) {
         corvane::markRingBonds(*drawn);
+        const std::vector<corvane::BondPtr> drawnAromatic = aromaticBondsOf(*drawn);
         updateHydrogenItems(*this);
         OEMoleculeBridge bridge(drawn.get());
         bridge.perceiveAromaticBonds();
         bridge.perceiveAromaticity();
         bridge.perceiveStereoCentres();
+        drawKekuleFormOf(*drawn, drawnAromatic);
     }
     applyChiralityConstraints(*this, *query, wedgeOption);
     applyDoubleBondStereoConstraints(*this, *query);

@@ -61,8 +61,7 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
 {
     auto query = boost::make_shared<SubstructureSearchQuery>();
     for (GraphicsAtom* item : atoms()) {
-        if (!item->isVisibleTo(this) && isPlainHydrogenAtomItem(item) &&
-            includeHiddenHydrogens == 0)
+        if (includeHiddenHydrogens == 0 && item->isDisplayOnlyHydrogen())
             continue;
         if (const QueryAtomPtr queryAtom = item->queryAtom()) {
             queryAtom->setPosition(modelPosition(item->centre(), m_sceneBondLength));

@@ -3,12 +3,21 @@
 // Small helpers of the diagram items and the editors above them: coordinate mapping between the
 // model (y up) and the scene (y down), atom-item tests and the stereo annotation keys of bonds.
 
+#include "chemistry/Bond.h"
 #include "chemistry/Coordinates.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <vector>
+
 class GraphicsAtom;
+class QueryAtom;
+class QueryBond;
+
+namespace corvane {
+class Molecule;
+}
 
 /// Model point (y up) to scene point (y down) at the scale.
 inline QPointF modelToScene(const QPointF& point, double scale)
@@ -27,6 +36,21 @@ bool isAnyElementAtomItem(const GraphicsAtom* item);
 bool isHydrogenAtomItem(const GraphicsAtom* item);
 /// Element hydrogen itself, not deuterium or tritium.
 bool isPlainHydrogenAtomItem(const GraphicsAtom* item);
+
+/// The bond type a query bond between the two query atoms is drawn with: aromatic when it allows
+/// aromatic bonds and both atoms must be aromatic (a SMARTS bond written between lowercase
+/// atoms), else the bond's representative type.
+corvane::Bond::Type drawnQueryBondType(const QueryBond& bond, const QueryAtom* first,
+                                       const QueryAtom* second);
+
+/// The bonds of the molecule of the generic aromatic type, as a query's aromatic bonds are
+/// drawn before the toolkit gives them a Kekulé form.
+std::vector<corvane::BondPtr> aromaticBondsOf(const corvane::Molecule& molecule);
+/// Gives the bonds drawn aromatic a Kekulé form where the toolkit found none (a tetrazole
+/// written without its NH): those the perception left non-aromatic become single and double
+/// bonds of an aromatic ring, in edge order, no atom taking two double bonds.
+void drawKekuleFormOf(const corvane::Molecule& molecule,
+                      const std::vector<corvane::BondPtr>& drawnAromatic);
 
 /// Bond-item annotation: wedged bonds holding true match unspecified chirality.
 inline const QString matchUnspecifiedChiralityKey = QStringLiteral("MatchUnspecifiedChirality");

@@ -6,6 +6,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Hydrogens.h"
 #include "chemistry/MolecularFragment.h"
@@ -212,7 +213,10 @@ void LightGraphicsMolecule::setQuery(const SubstructureSearchQuery& query)
                                      byVertex[int(boost::target(edge, graph))], this);
         record->queryBond = graph[edge];
         const corvane::Bond::Type type =
-            record->queryBond ? representativeBondType(*record->queryBond) : corvane::Bond::Single;
+            record->queryBond
+                ? drawnQueryBondType(*record->queryBond, graph[boost::source(edge, graph)].get(),
+                                     graph[boost::target(edge, graph)].get())
+                : corvane::Bond::Single;
         record->bond = boost::make_shared<corvane::Bond>(type);
         if (record->queryBond)
             record->label = QString::fromStdString(bondCyclicityLabel(*record->queryBond));
@@ -276,8 +280,10 @@ void LightGraphicsMolecule::setQuery(const SubstructureSearchQuery& query)
         rescale(m_settings->bondLength() / h);
 
     {
+        const std::vector<corvane::BondPtr> drawnAromatic = aromaticBondsOf(*m);
         OEMoleculeBridge bridge(m.get());
         bridge.perceiveAromaticBonds();
+        drawKekuleFormOf(*m, drawnAromatic);
     }
     m_isQuery = true;
     markRingClosures();

@@ -3,13 +3,13 @@
 #include "smarts/SmartsReader.h"
 
 #include "query/SubstructureSearchQuery.h"
+#include "utilsqt/HostSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QtDebug>
 
 #include <exception>
@@ -85,7 +85,7 @@ QStringList smartsHierarchyFiles(const QString& folder)
 {
     QString path = folder;
     if (path.isEmpty())
-        path = QSettings().value(QLatin1String(smartsHierarchyFolderKey)).toString();
+        path = hostSetting(QLatin1String(smartsHierarchyFolderKey)).toString();
     // An empty setting means no hierarchy rather than the process's current folder.
     if (path.isEmpty())
         return {};

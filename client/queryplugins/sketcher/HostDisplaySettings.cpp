@@ -1,11 +1,12 @@
 #include "sketcher/HostDisplaySettings.h"
 
-#include <QSettings>
+#include "utilsqt/HostSettings.h"
+
 #include <QVariant>
 
 ChemicalDiagramSettings withHostDisplaySettings(ChemicalDiagramSettings settings)
 {
-    const QVariant shown = QSettings().value(showHeteroHydrogensKey);
+    const QVariant shown = hostSetting(showHeteroHydrogensKey);
     if (shown.isValid())
         settings.setFlag(ShowHeteroHydrogens, shown.toBool());
     return settings;

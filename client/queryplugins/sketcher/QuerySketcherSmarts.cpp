@@ -9,6 +9,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ImageExport.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/ConstraintTexts.h"
@@ -141,9 +142,14 @@ void QuerySketcherWidget::setQuery(const corvane::MoleculePtr& molecule, QueryBu
     GraphicsMolecule* scene = diagram->graphicsMolecule();
     if (!scene)
         return;
-    for (GraphicsAtom* atom : scene->atoms())
-        atom->setVisible(atom->isDisplayed() || isHydrogenOnStereoCentre(atom) ||
-                         isQueryHydrogen(atom));
+    for (GraphicsAtom* atom : scene->atoms()) {
+        const bool kept = isHydrogenOnStereoCentre(atom) || isQueryHydrogen(atom);
+        atom->setVisible(kept || atom->isDisplayed());
+        // The molecule's other hydrogens are the layout's: the display rule shows them, and
+        // they stay out of the query.
+        if (!kept && isPlainHydrogenAtomItem(atom))
+            atom->setItemFlag(FollowsVisibilityRule, true);
+    }
     for (GraphicsBond* bond : scene->bonds())
         bond->updateVisibility();
 }
