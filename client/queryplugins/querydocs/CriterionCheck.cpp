@@ -1,6 +1,7 @@
 #include "querydocs/CriterionCheck.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QLocale>
 
 #include <cmath>
@@ -62,6 +63,50 @@ QString numberCriterionProblem(const QueryItem& criterion)
     }
 }
 
+QString textCriterionProblem(const QueryItem& criterion)
+{
+    // An empty text is a value to compare with; only a list without any is incomplete.
+    const QueryOperator queryOperator = criterion.queryOperator();
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS || !criterion.values().isEmpty())
+        return {};
+    return tr("no value is given");
+}
+
+QString dateProblem(const QString& text, const char* emptyReason)
+{
+    if (text.trimmed().isEmpty())
+        return tr(emptyReason);
+    if (!dateFromText(text).isValid())
+        return tr("\"%1\" is not a date written as yyyy-MM-dd").arg(text);
+    return {};
+}
+
+QString dateCriterionProblem(const QueryItem& criterion)
+{
+    const QVariantList values = criterion.values();
+    switch (criterion.queryOperator()) {
+    case EXISTS:
+    case NOT_EXISTS:
+        return {};
+    case BETWEEN: {
+        const QString firstText = valueText(values, 0);
+        const QString secondText = valueText(values, 1);
+        if (QString reason = dateProblem(firstText, "the first date is empty"); !reason.isEmpty())
+            return reason;
+        if (QString reason = dateProblem(secondText, "the second date is empty"); !reason.isEmpty())
+            return reason;
+        if (dateFromText(firstText) > dateFromText(secondText))
+            return tr("the first date %1 is after the second date %2")
+                .arg(firstText.trimmed(), secondText.trimmed());
+        return {};
+    }
+    default:
+        if (values.isEmpty())
+            return tr("no value is given");
+        return dateProblem(valueText(values, 0), "the date is empty");
+    }
+}
+
 QString structureCriterionProblem(const QueryItem& criterion)
 {
     const QueryOperator queryOperator = criterion.queryOperator();
@@ -74,6 +119,11 @@ QString structureCriterionProblem(const QueryItem& criterion)
 }
 
 } // namespace
+
+QDate dateFromText(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
 
 std::optional<double> numberFromText(const QString& text)
 {
@@ -105,6 +155,12 @@ std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
         return criteriaProblem(criterion.subItems());
     case NUMBER:
         reason = numberCriterionProblem(criterion);
+        break;
+    case TEXT:
+        reason = textCriterionProblem(criterion);
+        break;
+    case DATE:
+        reason = dateCriterionProblem(criterion);
         break;
     case STRUCTURE:
     case PREDEFINED:

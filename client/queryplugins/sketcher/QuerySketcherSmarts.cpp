@@ -10,6 +10,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ImageExport.h"
 #include "chemistry/Atom.h"
+#include "molfiles/ToolkitConversion.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/ConstraintTexts.h"
 #include "sketcher/QueryMoleculeConverter.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <boost/make_shared.hpp>
@@ -106,9 +108,15 @@ bool QuerySketcherWidget::setQueryFromText(const std::string& text)
         return false;
     const StructureText read = readStructureText(text);
     if (!read.query) {
+        const QLocale locale;
+        const QString reason =
+            read.refusedAtomCount > 0
+                ? tr("has %1 atoms: a structure of more than %2 atoms cannot be pasted")
+                      .arg(locale.toString(qulonglong(read.refusedAtomCount)),
+                           locale.toString(qulonglong(maximumStructureAtoms())))
+                : tr("could not be converted to a search query");
         showPasteFailedMessage(dialogParent(), tr("Paste Failed"),
-                               tr("The SMILES/SMARTS string:\n\n%1\n\ncould not be converted to "
-                                  "a search query"),
+                               tr("The SMILES/SMARTS string:\n\n%1\n\n") + reason,
                                QString::fromStdString(text));
         return false;
     }
