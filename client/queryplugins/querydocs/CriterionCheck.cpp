@@ -27,6 +27,30 @@ QString numberProblem(const QString& text, const char* emptyReason)
     return numberTextProblem(text);
 }
 
+/// What a BETWEEN criterion says when a bound is missing or the bounds are out of order.
+struct BoundsTexts
+{
+    const char* firstEmpty;
+    const char* secondEmpty;
+    const char* outOfOrder;
+};
+
+/// BETWEEN bounds: each must read (problemOf says why not), the first not above the second.
+template <typename Problem, typename Read>
+QString boundsProblem(const QVariantList& values, Problem problemOf, Read read,
+                      const BoundsTexts& texts)
+{
+    const QString first = valueText(values, 0);
+    const QString second = valueText(values, 1);
+    if (QString reason = problemOf(first, texts.firstEmpty); !reason.isEmpty())
+        return reason;
+    if (QString reason = problemOf(second, texts.secondEmpty); !reason.isEmpty())
+        return reason;
+    if (read(first) > read(second))
+        return tr(texts.outOfOrder).arg(first.trimmed(), second.trimmed());
+    return {};
+}
+
 QString numberCriterionProblem(const QueryItem& criterion)
 {
     const QVariantList values = criterion.values();
@@ -34,18 +58,11 @@ QString numberCriterionProblem(const QueryItem& criterion)
     case EXISTS:
     case NOT_EXISTS:
         return {};
-    case BETWEEN: {
-        const QString lowText = valueText(values, 0);
-        const QString highText = valueText(values, 1);
-        if (QString reason = numberProblem(lowText, "the lower bound is empty"); !reason.isEmpty())
-            return reason;
-        if (QString reason = numberProblem(highText, "the upper bound is empty"); !reason.isEmpty())
-            return reason;
-        if (*numberFromText(lowText) > *numberFromText(highText))
-            return tr("the lower bound %1 is above the upper bound %2")
-                .arg(lowText.trimmed(), highText.trimmed());
-        return {};
-    }
+    case BETWEEN:
+        return boundsProblem(values, numberProblem,
+                             [](const QString& text) { return *numberFromText(text); },
+                             {"the lower bound is empty", "the upper bound is empty",
+                              "the lower bound %1 is above the upper bound %2"});
     case IN:
     case NOTIN: {
         if (values.isEmpty())
@@ -88,18 +105,10 @@ QString dateCriterionProblem(const QueryItem& criterion)
     case EXISTS:
     case NOT_EXISTS:
         return {};
-    case BETWEEN: {
-        const QString firstText = valueText(values, 0);
-        const QString secondText = valueText(values, 1);
-        if (QString reason = dateProblem(firstText, "the first date is empty"); !reason.isEmpty())
-            return reason;
-        if (QString reason = dateProblem(secondText, "the second date is empty"); !reason.isEmpty())
-            return reason;
-        if (dateFromText(firstText) > dateFromText(secondText))
-            return tr("the first date %1 is after the second date %2")
-                .arg(firstText.trimmed(), secondText.trimmed());
-        return {};
-    }
+    case BETWEEN:
+        return boundsProblem(values, dateProblem, dateFromText,
+                             {"the first date is empty", "the second date is empty",
+                              "the first date %1 is after the second date %2"});
     default:
         if (values.isEmpty())
             return tr("no value is given");
