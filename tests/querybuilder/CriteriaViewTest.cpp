@@ -481,15 +481,17 @@ TEST_F(CriteriaViewTest, DropsBelowTheLastRowOfAFullListAddCriteria)
         criteria.append(criterion(NUMBER, QStringLiteral("P%1").arg(i), GT, {"1"}));
     display->setCriteria(criteria);
     settle();
+    // Scrolled to its end once; each drop below the last row shows the new end again, so the
+    // same place keeps being below the last row.
+    QScrollBar* bar = view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_GT(bar->maximum(), 0) << "the list fills the view";
+    const QPoint point(80, view()->viewport()->height() - 12);
     for (int drop = 1; drop <= 8; ++drop) {
         SCOPED_TRACE(drop);
-        QScrollBar* bar = view()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        settle();
-        ASSERT_GT(bar->maximum(), 0) << "the list fills the view";
         const QRectF last = rows(scene()).last()->sceneBoundingRect();
-        const QPoint point = viewPoint(view(), QPointF(80, last.bottom() + 4 + 8 * (drop % 4)));
-        ASSERT_LT(point.y(), view()->viewport()->height());
+        ASSERT_GT(point.y(), viewPoint(view(), last.bottomLeft()).y());
         ASSERT_TRUE(dragProperty("cLogP", point));
         const QList<QueryItem> now = display->criteria();
         ASSERT_EQ(now.size(), 16 + drop);

@@ -428,25 +428,46 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
     emitSave();
     m_editIndex = -1;
     const int rebuilds = m_rebuilds;
+    int inserted = -1;
     const CorvaneQuery::FieldType fieldType =
         CorvaneQuery::fieldTypeFromString(dropped->typeText.toUpper());
     if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
         target->dropProperty(dropped->name, dropped->typeText, dropped->choices);
     } else {
-        const int index = dropIndexAt(event->scenePos());
+        inserted = dropIndexAt(event->scenePos());
         QueryItem criterion(fieldType);
         criterion.setField(dropped->name);
         if (!dropped->choices.isEmpty())
             criterion.setChoices(dropped->choices);
-        m_criteria.insert(index, criterion);
+        m_criteria.insert(inserted, criterion);
     }
 
     emit itemDropped(dropped->name);
     // The list's change rebuilt the scene; a target that took nothing still closes the editor.
     if (m_rebuilds == rebuilds)
         rebuild(false);
+    if (inserted >= 0)
+        showRow(std::min(inserted, int(m_criteria.size()) - 1));
     event->acceptProposedAction();
     m_dragTarget = nullptr;
+}
+
+void QueryDisplayScene::showRow(int queryIndex)
+{
+    QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout)
+        return;
+    layout->activate();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* row = dynamic_cast<QueryGraphicsItem*>(layout->itemAt(i));
+        if (!row || row->index() != queryIndex)
+            continue;
+        // With some room below it: a list that fills the view shows its end, where the next
+        // drop appends, rather than a row that would take the drop as an alternative.
+        for (QGraphicsView* view : views())
+            view->ensureVisible(row->sceneBoundingRect().adjusted(0, 0, 0, 40), 0, 0);
+        return;
+    }
 }
 
 void QueryDisplayScene::editQueryItem(int queryIndex)

@@ -104,6 +104,8 @@ protected:
 
 private:
     void createContainer();
+    /// Scrolls the views to the row of the criterion, with room below it.
+    void showRow(int queryIndex);
     /// Takes the rows of plain criteria out of the layout and the scene, into the holder.
     QList<QueryGraphicsItem*> takeRows(QGraphicsItem* holder);
     void placeDropZone(int index);
