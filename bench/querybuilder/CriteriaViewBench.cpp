@@ -1,8 +1,8 @@
 // Structure pictures of the 200 NCI structures at the criteria-row and preview-cell size of
 // 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
 // criteria view of 50 rows (then painting it, where structure rows draw their pictures). Large
-// benzamide chains read and laid out beside RDKit's layout, and the 1,999-atom one pasted into a
-// structure criterion until its row shows.
+// benzamide chains read and laid out beside RDKit's layout, the 1,999-atom one pasted into a
+// structure criterion until its row shows, and editors opened and closed beside its row.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -237,6 +238,69 @@ void largeStructureRow(benchmark::State& state)
 BENCHMARK(largeStructureRow)
     ->Name("1999 atoms/criteria row repaint")
     ->Unit(benchmark::kMillisecond);
+
+/// A criteria view holding the 1,999-atom structure criterion between two number criteria: the
+/// editor of a number row (first argument 0) or of the big criterion (1) opened by a press on
+/// its row and closed by a press on empty space, each until the view is painted again; the
+/// structure as an exact-match criterion (second argument 0) or as a substructure criterion of a
+/// SMARTS source, in the query sketcher (1). The counters give the open and the close apart.
+void largeStructureBesideOthers(benchmark::State& state)
+{
+    const bool bigOne = state.range(0) != 0;
+    const bool smarts = state.range(1) != 0;
+    QueryDisplay::QueryDisplayWidget widget;
+    widget.resize(700, 600);
+    widget.setSmartsEnabled(smarts);
+    widget.show();
+    QList<CorvaneQuery::QueryItem> criteria;
+    for (int i = 0; i < 3; ++i) {
+        const bool structure = i == 1;
+        CorvaneQuery::QueryItem item(structure ? CorvaneQuery::STRUCTURE : CorvaneQuery::NUMBER);
+        item.setField(structure ? QStringLiteral("Structure") : QStringLiteral("AMW %1").arg(i));
+        item.setQueryOperator(structure ? (smarts ? CorvaneQuery::IN : CorvaneQuery::EQ)
+                                        : CorvaneQuery::GT);
+        item.setValues({structure ? QString::fromStdString(largeSmiles()) : QStringLiteral("1")});
+        criteria.append(item);
+    }
+    widget.setCriteria(criteria);
+    settle();
+    QueryDisplay::QueryDisplayView* view = widget.view();
+    benchmark::DoNotOptimize(view->grab());
+    const auto rowPoint = [view](int index) -> QPoint {
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* row = qgraphicsitem_cast<QueryDisplay::QueryGraphicsItem*>(item))
+                if (row->index() == index)
+                    return view->mapFromScene(row->sceneBoundingRect().center() -
+                                              QPointF(row->sceneBoundingRect().width() / 4, 0));
+        return {};
+    };
+    const auto press = [view](QPoint point) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        settle();
+        benchmark::DoNotOptimize(view->grab());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    const int opened = bigOne ? 1 : 2;
+    double openTime = 0;
+    double closeTime = 0;
+    for (auto _ : state) {
+        openTime += press(rowPoint(opened));
+        closeTime += press(QPoint(80, view->viewport()->height() - 20));
+    }
+    if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())
+        state.SkipWithError("the editor did not close or the structure was lost");
+    state.counters["open ms"] = openTime / double(state.iterations());
+    state.counters["close ms"] = closeTime / double(state.iterations());
+    state.SetLabel(std::string(bigOne ? "the structure's own editor" : "a number row's editor") +
+                   (smarts ? ", substructure in the query sketcher" : ", exact match"));
+}
+BENCHMARK(largeStructureBesideOthers)
+    ->Name("1999 atoms/beside other rows, editor opened and closed")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 /// 50 criteria; with structures, every fifth is a structure criterion with an NCI SMILES.
 QList<CorvaneQuery::QueryItem> fiftyCriteria(bool structures)

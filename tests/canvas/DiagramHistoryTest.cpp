@@ -182,9 +182,14 @@ TEST_F(DiagramHistoryTest, PastingTextThatIsNoMoleculeChangesNothing)
         EXPECT_EQ(failure.title, QStringLiteral("Paste Failed"));
         EXPECT_EQ(failure.format, Qt::PlainText);
         const QString clipped = text.size() > 500 ? text.left(497) + "..." : text;
+        // In lines of at most 72 characters, so that the box shows all of the quote.
+        QStringList lines;
+        for (const QString& line : clipped.split('\n'))
+            for (qsizetype start = 0; start == 0 || start < line.size(); start += 72)
+                lines.append(line.mid(start, 72));
         EXPECT_EQ(failure.text, QStringLiteral("The string:\n\n%1\n\ncould not be converted to "
                                                "a molecule")
-                                    .arg(clipped));
+                                    .arg(lines.join('\n')));
         EXPECT_EQ(drawnSmiles(view), "CCO");
         EXPECT_EQ(view.historySize(), start);
     }

@@ -10,6 +10,7 @@
 #include "querybuilder/StructureQueryWidget.h"
 #include "querybuilder/TextQueryWidget.h"
 #include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <QClipboard>
@@ -19,9 +20,13 @@
 #include <QDragLeaveEvent>
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -382,6 +387,118 @@ TEST_F(CriteriaViewTest, StructureTooLargeToShowIsRefusedOnPaste)
     EXPECT_EQ(pasteInto(diagram, chain), 0u) << "nothing is laid out";
     ASSERT_NE(diagram->graphicsMolecule(), nullptr);
     EXPECT_EQ(diagram->graphicsMolecule()->atoms().size(), drawn) << "the drawing is kept";
+}
+
+TEST_F(CriteriaViewTest, PasteOfTooLargeAStructureSaysWhyInFull)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    display->setSmartsEnabled(true);
+    StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", IN, {"CCO"}));
+    ASSERT_NE(editor, nullptr);
+    ChemicalDiagramWidget* diagram = editor->querySketcher()->diagramWidget();
+    ASSERT_TRUE(diagram->isVisible());
+    QString text;
+    bool fits = false;
+    const auto driver = std::make_unique<widgettest::ModalDriver>([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        widgettest::saveScreenshot(box, "criteria_view_paste_too_large.png");
+        // Every line of the text shows: the label is as tall as its text needs.
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        fits = label->height() >= label->heightForWidth(label->width()) &&
+               label->geometry().bottom() <= box->rect().bottom();
+        box->accept();
+    });
+    pasteInto(diagram, QString::fromStdString(varnextest::benzamideChain(222)) + "CC");
+    EXPECT_TRUE(driver->ran());
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(text.contains("has 2,001 atoms")) << text.toStdString();
+    EXPECT_TRUE(text.contains("more than 2,000 atoms cannot be pasted")) << text.toStdString();
+    EXPECT_TRUE(fits);
+    for (const QString& line : text.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    EXPECT_EQ(display->criteria().value(0).values().value(0).toString(), "CCO");
+}
+
+TEST_F(CriteriaViewTest, UnchangedRowsKeepTheirItemsAndPictures)
+{
+    const QString large = QString::fromStdString(varnextest::benzamideChain());
+    display->setCriteria({criterion(NUMBER, "cLogP", GT, {"3"}),
+                          criterion(STRUCTURE, "Structure", EQ, {large}),
+                          criterion(NUMBER, "TPSA", LT, {"90"})});
+    settle();
+    QueryGraphicsItem* structure = rowNamed("Structure");
+    ASSERT_NE(structure, nullptr);
+    qint64 picture = structure->structurePicture().cacheKey();
+    ASSERT_FALSE(structure->structurePicture().isNull());
+    QueryGraphicsItem* first = rowNamed("cLogP");
+
+    // Another row opened, changed and closed: only its own row is made again.
+    openRow("TPSA");
+    editNumber(openEditor(scene()), "<", "80");
+    click(view(), below());
+    ASSERT_EQ(openEditor(scene()), nullptr);
+    EXPECT_EQ(rowNamed("Structure"), structure);
+    EXPECT_EQ(structure->structurePicture().cacheKey(), picture);
+    EXPECT_EQ(rowNamed("cLogP"), first);
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"cLogP:GT:3", "Structure:EQ:" + large, "TPSA:LT:80"}));
+
+    // The structure's own editor closed without a change keeps its text as it was.
+    openRow("Structure");
+    ASSERT_NE(qobject_cast<StructureQueryWidget*>(openEditor(scene())), nullptr);
+    click(view(), below());
+    EXPECT_EQ(display->criteria()[1].values(), QVariantList{large});
+    structure = rowNamed("Structure");
+    picture = structure->structurePicture().cacheKey();
+
+    // Kept rows move up when one above goes: each stands for its criterion at its new index,
+    // as a fresh row would, so its buttons act on the right criterion.
+    view()->viewport()->repaint();
+    click(view(), deleteButtonPoint(view(), rowNamed("cLogP")));
+    EXPECT_EQ(rowNamed("Structure"), structure);
+    const QList<QueryItem> criteria = display->criteria();
+    for (QueryGraphicsItem* row : rows(scene())) {
+        SCOPED_TRACE(row->criterion()->field().toStdString());
+        ASSERT_LT(row->index(), criteria.size());
+        EXPECT_EQ(*row->criterion(), criteria[row->index()]);
+        EXPECT_FALSE(row->isHovered());
+        EXPECT_EQ(row->problem(), QueryGraphicsItem(&criteria[row->index()], 0).problem());
+    }
+    view()->viewport()->repaint();
+    click(view(), deleteButtonPoint(view(), rowNamed("TPSA")));
+    EXPECT_EQ(summary(display->criteria()), QStringList{"Structure:EQ:" + large});
+    EXPECT_EQ(rowNamed("Structure"), structure);
+    EXPECT_EQ(structure->structurePicture().cacheKey(), picture);
+}
+
+TEST_F(CriteriaViewTest, DropsBelowTheLastRowOfAFullListAddCriteria)
+{
+    QList<QueryItem> criteria;
+    for (int i = 0; i < 16; ++i)
+        criteria.append(criterion(NUMBER, QStringLiteral("P%1").arg(i), GT, {"1"}));
+    display->setCriteria(criteria);
+    settle();
+    // Scrolled to its end once; each drop below the last row shows the new end again, so the
+    // same place keeps being below the last row.
+    QScrollBar* bar = view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_GT(bar->maximum(), 0) << "the list fills the view";
+    const QPoint point(80, view()->viewport()->height() - 12);
+    for (int drop = 1; drop <= 8; ++drop) {
+        SCOPED_TRACE(drop);
+        const QRectF last = rows(scene()).last()->sceneBoundingRect();
+        ASSERT_GT(point.y(), viewPoint(view(), last.bottomLeft()).y());
+        ASSERT_TRUE(dragProperty("cLogP", point));
+        const QList<QueryItem> now = display->criteria();
+        ASSERT_EQ(now.size(), 16 + drop);
+        EXPECT_EQ(now.last().field(), "cLogP");
+        EXPECT_TRUE(blocks(scene()).isEmpty());
+    }
+    widgettest::saveScreenshot(&window, "criteria_view_full_list_drops.png");
 }
 
 TEST_F(CriteriaViewTest, InputMethodOfAnOpenStructureEditorReachesTheListAtOnce)

@@ -330,10 +330,25 @@ TEST_F(SmartsHierarchySelectionSession, SearchChecksAndPicture)
         EXPECT_EQ(tree->model()->rowCount(), 0);
     }
 
-    // Checking a group while the filter hides some of its entries checks the visible ones.
+    // While a filter hides members, a group is ticked only when all its members are: checking
+    // the one entry shown leaves the groups above it partly ticked, and unchecking it clears them.
     type("primary");
+    for (const auto& [entryState, groupState] :
+         {std::pair{Qt::Checked, Qt::PartiallyChecked}, std::pair{Qt::Unchecked, Qt::Unchecked}}) {
+        SCOPED_TRACE(entryState);
+        clickCheckBox(top + "/Amines/Primary amine");
+        EXPECT_EQ(state(top + "/Amines/Primary amine"), entryState);
+        EXPECT_EQ(state(top + "/Amines"), groupState);
+        EXPECT_EQ(state(top), groupState);
+        if (entryState == Qt::Checked)
+            widgettest::saveScreenshot(widget.get(), "smarts-hierarchy-filtered-check.png");
+    }
+
+    // Checking a group while the filter hides some of its entries checks the visible ones.
     clickCheckBox(top + "/Amines");
     EXPECT_EQ(state(top + "/Amines/Primary amine"), Qt::Checked);
+    EXPECT_EQ(state(top + "/Amines"), Qt::PartiallyChecked);
+    EXPECT_EQ(state(top), Qt::PartiallyChecked);
     type("");
     EXPECT_EQ(state(top + "/Amines/Secondary amine"), Qt::Unchecked);
     EXPECT_EQ(state(top + "/Amines"), Qt::PartiallyChecked);

@@ -487,7 +487,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     EXPECT_FALSE(deleteButton->isEnabled());
     answers = {path("mine/upper.XML")};
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
-    EXPECT_TRUE(QFile::exists(path("mine/upper.XML.xml")));
+    EXPECT_TRUE(QFile::exists(path("mine/upper.xml")));
     EXPECT_FALSE(saveScreenshot(&tool, "query_tool_saved_queries.png").isEmpty());
 
     // Saving over an existing query replaces it whole.

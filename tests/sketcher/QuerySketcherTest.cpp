@@ -151,7 +151,11 @@ TEST_F(QuerySketcherSession, UnreadablePasteIsQuotedAndLeavesTheDrawing)
         ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.title, QStringLiteral("Paste Failed"));
         EXPECT_EQ(box.format, Qt::PlainText);
-        EXPECT_EQ(box.text.toStdString(), "The SMILES/SMARTS string:\n\n" + row.quoted +
+        // The quote comes in lines of at most 72 characters, so that the box shows all of it.
+        std::string lines;
+        for (std::size_t start = 0; start < row.quoted.size(); start += 72)
+            lines += (start ? "\n" : "") + row.quoted.substr(start, 72);
+        EXPECT_EQ(box.text.toStdString(), "The SMILES/SMARTS string:\n\n" + lines +
                                               "\n\ncould not be converted to a search query");
         EXPECT_EQ(exportedSmarts(), drawn);
         EXPECT_EQ(view->historySize(), before);

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr qsizetype pasteTextLimit = 500;
+constexpr qsizetype pasteLineLength = 72;
 
 corvane::MoleculePtr withAtoms(corvane::MoleculePtr molecule)
 {
@@ -310,6 +312,13 @@ void showPasteFailedMessage(QWidget* parent, const QString& title, const QString
     QString text = pastedText;
     if (text.size() > pasteTextLimit)
         text = text.left(pasteTextLimit - 3) + QStringLiteral("...");
+    // A structure text has no blanks to wrap at: the box breaks it into lines of its own, so
+    // that it sizes itself to the whole text.
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        for (qsizetype start = 0; start == 0 || start < line.size(); start += pasteLineLength)
+            lines.append(line.mid(start, pasteLineLength));
+    text = lines.join(QLatin1Char('\n'));
     QMessageBox box(QMessageBox::Information, title, message.arg(text), QMessageBox::Ok, parent);
     // Clipboard text is shown as it is, never interpreted as markup.
     box.setTextFormat(Qt::PlainText);

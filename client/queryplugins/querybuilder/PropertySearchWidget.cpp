@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
@@ -70,6 +71,21 @@ PropertySearchWidget::PropertySearchWidget(PropertySearchModel* model, QWidget* 
     connect(m_form->searchEdit, &QLineEdit::textChanged, this, &PropertySearchWidget::findChanged);
     m_form->propertyTree->setModel(m_model);
     m_form->propertyTree->setDragEnabled(true);
+    m_form->searchEdit->installEventFilter(this);
+}
+
+bool PropertySearchWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape in a search box that holds text clears the search; it never reaches the window.
+    if (watched == m_form->searchEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            !m_form->searchEdit->text().isEmpty()) {
+            m_form->searchEdit->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 PropertySearchWidget::~PropertySearchWidget() = default;

@@ -45,6 +45,10 @@ public slots:
     void findChanged(const QString& findText);
     void showSelections(bool showSelectedOnly);
 
+protected:
+    /// Escape in the search box clears the search (when it holds text).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QStringList expandedItemNames() const;
     void expandItemsNamed(const QStringList& names);

@@ -241,6 +241,14 @@ void QueryGraphicsItem::setHovered(bool hovered)
     update();
 }
 
+void QueryGraphicsItem::reuseAt(int index)
+{
+    m_index = index;
+    m_hover = false;
+    m_dropHighlight = false;
+    update();
+}
+
 QSizeF QueryGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
 {
     switch (which) {

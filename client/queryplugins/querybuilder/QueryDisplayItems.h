@@ -92,6 +92,9 @@ public:
     void setSignaller(QueryItemSignaller* signaller) { m_signaller = signaller; }
     void setAlternativeRow(bool alternative) { m_alternativeRow = alternative; }
     void setHovered(bool hovered);
+    /// The row shows its unchanged criterion at another index of the view's list, without
+    /// hover or drop highlight.
+    void reuseAt(int index);
 
     void setGeometry(const QRectF& rect) override;
     QRectF boundingRect() const override;

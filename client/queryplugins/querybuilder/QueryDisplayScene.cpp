@@ -19,6 +19,8 @@
 #include <QTransform>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace QueryDisplay {
 
 using CorvaneQuery::CriteriaChange;
@@ -134,6 +136,10 @@ QGraphicsProxyWidget* QueryDisplayScene::createEditor(QueryItemSignaller* signal
         if (scene)
             scene->closeEditor();
     });
+    editor->setCancelHandler([scene] {
+        if (scene)
+            scene->cancelEditor();
+    });
     editor->setCriterionWrittenHandler([scene] {
         if (scene)
             scene->storeEdited();
@@ -183,11 +189,36 @@ void QueryDisplayScene::retireItems()
     m_retired.removeAll(nullptr);
 }
 
+QList<QueryGraphicsItem*> QueryDisplayScene::takeRows(QGraphicsItem* holder)
+{
+    // The rows of plain criteria; a composite block builds its own rows anew.
+    QList<QueryGraphicsItem*> taken;
+    QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout)
+        return taken;
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        auto* row = dynamic_cast<QueryGraphicsItem*>(layout->itemAt(i));
+        if (!row || row->isAlternativeRow())
+            continue;
+        layout->removeAt(i);
+        row->setParentItem(holder); // out of the scene with its holder
+        taken.prepend(row);
+    }
+    return taken;
+}
+
 void QueryDisplayScene::rebuild(bool save)
 {
     if (save)
         emitSave();
+    // Rows whose criterion did not change keep their items, words and pictures: only what
+    // changed is laid out, parsed and pictured again. The holder goes when the current event
+    // is handled, with the rows it still holds.
+    auto* holder = new QGraphicsWidget();
+    QList<QueryGraphicsItem*> unchanged = takeRows(holder);
     retireItems();
+    m_retired.append(holder);
+    holder->deleteLater();
     ++m_rebuilds;
     takeEditedCopy();
 
@@ -202,6 +233,10 @@ void QueryDisplayScene::rebuild(bool save)
     }
 
     createContainer();
+    // At the view's width from the start, so that rows get their final width at once and
+    // their pictures are made once.
+    if (const QList<QGraphicsView*> shown = views(); !shown.isEmpty())
+        m_container->resize(shown.first()->viewport()->width(), 0);
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(6, 6, 6, 100);
     layout->setSpacing(3);
@@ -227,8 +262,19 @@ void QueryDisplayScene::rebuild(bool save)
                 layout->addItem(proxy);
             }
         } else {
-            auto* row = new QueryGraphicsItem(criterion, i, nullptr);
-            row->setZValue(1);
+            const auto kept = std::find_if(
+                unchanged.begin(), unchanged.end(), [criterion](const QueryGraphicsItem* row) {
+                    return row->criterion() && *row->criterion() == *criterion;
+                });
+            QueryGraphicsItem* row = nullptr;
+            if (kept != unchanged.end()) {
+                row = *kept;
+                unchanged.erase(kept);
+                row->reuseAt(i);
+            } else {
+                row = new QueryGraphicsItem(criterion, i, nullptr);
+                row->setZValue(1);
+            }
             layout->addItem(row);
             row->setSignaller(m_signaller);
         }
@@ -261,6 +307,7 @@ void QueryDisplayScene::fitToView()
     if (sceneViews.isEmpty() || !m_container)
         return;
     QRectF area = sceneViews.first()->viewport()->rect();
+    emit minimumWidthChanged(m_container->effectiveSizeHint(Qt::MinimumSize).width());
     m_container->resize(area.width(), m_container->size().height());
     // An editor wider than the view keeps its minimum width; the scene follows it, so that the
     // view's scroll bar reaches the editor's far side.
@@ -381,25 +428,46 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
     emitSave();
     m_editIndex = -1;
     const int rebuilds = m_rebuilds;
+    int inserted = -1;
     const CorvaneQuery::FieldType fieldType =
         CorvaneQuery::fieldTypeFromString(dropped->typeText.toUpper());
     if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
         target->dropProperty(dropped->name, dropped->typeText, dropped->choices);
     } else {
-        const int index = dropIndexAt(event->scenePos());
+        inserted = dropIndexAt(event->scenePos());
         QueryItem criterion(fieldType);
         criterion.setField(dropped->name);
         if (!dropped->choices.isEmpty())
             criterion.setChoices(dropped->choices);
-        m_criteria.insert(index, criterion);
+        m_criteria.insert(inserted, criterion);
     }
 
     emit itemDropped(dropped->name);
     // The list's change rebuilt the scene; a target that took nothing still closes the editor.
     if (m_rebuilds == rebuilds)
         rebuild(false);
+    if (inserted >= 0)
+        showRow(std::min(inserted, int(m_criteria.size()) - 1));
     event->acceptProposedAction();
     m_dragTarget = nullptr;
+}
+
+void QueryDisplayScene::showRow(int queryIndex)
+{
+    QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    if (!layout)
+        return;
+    layout->activate();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* row = dynamic_cast<QueryGraphicsItem*>(layout->itemAt(i));
+        if (!row || row->index() != queryIndex)
+            continue;
+        // With some room below it: a list that fills the view shows its end, where the next
+        // drop appends, rather than a row that would take the drop as an alternative.
+        for (QGraphicsView* view : views())
+            view->ensureVisible(row->sceneBoundingRect().adjusted(0, 0, 0, 40), 0, 0);
+        return;
+    }
 }
 
 void QueryDisplayScene::editQueryItem(int queryIndex)
@@ -407,6 +475,7 @@ void QueryDisplayScene::editQueryItem(int queryIndex)
     m_editIndex = queryIndex;
     m_editSubIndex = -1;
     rebuild(true);
+    m_opened = m_edited;
 }
 
 void QueryDisplayScene::deleteQueryItem(int queryIndex)
@@ -422,6 +491,7 @@ void QueryDisplayScene::editCompositeQueryItem(int queryIndex, int subindex)
     m_editIndex = queryIndex;
     m_editSubIndex = subindex;
     rebuild(true);
+    m_opened = m_edited;
 }
 
 void QueryDisplayScene::deleteCompositeQueryItem(int queryIndex, int subindex)
@@ -445,6 +515,17 @@ void QueryDisplayScene::closeEditor()
     m_editIndex = -1;
     m_editSubIndex = -1;
     rebuild(true);
+}
+
+void QueryDisplayScene::cancelEditor()
+{
+    if (m_editing) {
+        m_edited = m_opened;
+        storeEdited();
+    }
+    m_editIndex = -1;
+    m_editSubIndex = -1;
+    rebuild(false);
 }
 
 void QueryDisplayScene::mousePressEvent(QGraphicsSceneMouseEvent* event)

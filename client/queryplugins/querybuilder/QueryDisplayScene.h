@@ -78,6 +78,8 @@ public:
 
 signals:
     void itemDropped(const QString& name);
+    /// The width the rows and the open editor need at least; the view grows to it.
+    void minimumWidthChanged(qreal width);
 
 public slots:
     void editQueryItem(int queryIndex);
@@ -86,6 +88,8 @@ public slots:
     void deleteCompositeQueryItem(int queryIndex, int subindex);
     /// The open editor saves and its criterion is shown as a row again.
     void closeEditor();
+    /// The open editor closes without saving; its criterion is as it was when the editor opened.
+    void cancelEditor();
     /// The dropped property becomes an alternative of criterion queryIndex.
     void addAlternative(int queryIndex, const QString& name, const QString& typeText,
                         const QStringList& choices);
@@ -100,6 +104,10 @@ protected:
 
 private:
     void createContainer();
+    /// Scrolls the views to the row of the criterion, with room below it.
+    void showRow(int queryIndex);
+    /// Takes the rows of plain criteria out of the layout and the scene, into the holder.
+    QList<QueryGraphicsItem*> takeRows(QGraphicsItem* holder);
     void placeDropZone(int index);
     void removeDropZone();
     /// Takes the old rows, blocks and editors out of the scene and deletes them once the
@@ -116,6 +124,8 @@ private:
     CorvaneQuery::CriteriaList m_criteria;
     /// The copy the open editor writes into, taken from the list at every rebuild.
     CorvaneQuery::QueryItem m_edited;
+    /// The edited criterion as it was when its editor opened.
+    CorvaneQuery::QueryItem m_opened;
     bool m_editing = false;
     /// Where m_edited goes back, fixed at the rebuild that made the editor (the edit positions
     /// move on before the save of a rebuild); the subindex -1 for a plain criterion.

@@ -4,7 +4,11 @@
 
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace QueryDisplay {
 
@@ -23,6 +27,14 @@ void QueryDisplayView::resizeEvent(QResizeEvent* event)
 void QueryDisplayView::keyPressEvent(QKeyEvent* event)
 {
     QGraphicsView::keyPressEvent(event);
+    auto* shown = qobject_cast<QueryDisplayScene*>(scene());
+    // Escape that the open editor left unused (the view had the focus) gives the edit up.
+    if (event->key() == Qt::Key_Escape && !event->isAccepted() && shown &&
+        shown->editIndex() != -1) {
+        event->accept();
+        shown->cancelEditor();
+        return;
+    }
     const int key = event->key();
     const bool windowKey = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
     // While an editor is open the keys belong to it, also when the pointer rests in it without
@@ -39,7 +51,7 @@ QueryDisplayWidget::QueryDisplayWidget(QWidget* parent) : QWidget(parent)
     setWindowTitle(tr("Form"));
     resize(400, 300);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(200, 300);
+    setMinimumSize(minimumViewWidth, 300);
 
     m_verticalLayout = new QVBoxLayout(this);
     m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -53,6 +65,20 @@ QueryDisplayWidget::QueryDisplayWidget(QWidget* parent) : QWidget(parent)
     setAcceptDrops(true);
     m_queryView->setScene(m_scene);
     connect(m_scene, &QueryDisplayScene::itemDropped, this, &QueryDisplayWidget::handleItemDropped);
+    connect(m_scene, &QueryDisplayScene::minimumWidthChanged, this,
+            &QueryDisplayWidget::fitWidthTo);
+}
+
+void QueryDisplayWidget::fitWidthTo(qreal contentWidth)
+{
+    // An open editor wider than the view widens the view (and with it the window's pane), so
+    // that nothing of it is cut off; the scroll bar's room is kept whether it shows or not.
+    const int frame = 2 * m_queryView->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int needed = int(std::ceil(contentWidth)) + frame + scrollBar;
+    const int width = std::max(minimumViewWidth, needed);
+    if (width != minimumWidth())
+        setMinimumWidth(width);
 }
 
 QueryDisplayWidget::~QueryDisplayWidget()

@@ -28,7 +28,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     /// Escape and Enter pressed while an editor is open end here, whatever the editor did with
-    /// them: they never cancel or accept the window around the view.
+    /// them: they never cancel or accept the window around the view. Escape that the editor
+    /// left unused gives the edit up.
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -64,6 +65,10 @@ public slots:
     void handleItemDropped(const QString& name);
 
 private:
+    static constexpr int minimumViewWidth = 200;
+    /// Keeps the widget wide enough for the scene's content of that width.
+    void fitWidthTo(qreal contentWidth);
+
     QVBoxLayout* m_verticalLayout = nullptr;
     QueryDisplayView* m_queryView = nullptr;
     QueryDisplayScene* m_scene = nullptr;

@@ -38,6 +38,7 @@ void QueryEditor::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
         event->accept();
+        requestCancel();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -56,6 +57,12 @@ void QueryEditor::requestCommit()
 {
     if (m_commitHandler)
         m_commitHandler();
+}
+
+void QueryEditor::requestCancel()
+{
+    if (m_cancelHandler)
+        m_cancelHandler();
 }
 
 void QueryEditor::writeFieldType(CorvaneQuery::FieldType fieldType)

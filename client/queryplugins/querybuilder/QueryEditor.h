@@ -32,6 +32,9 @@ public:
     /// Called when Enter in a complete value field finishes the edit (the view closes the
     /// editor); none by default.
     void setCommitHandler(std::function<void()> handler) { m_commitHandler = std::move(handler); }
+    /// Called when Escape gives the edit up (the view restores the criterion as it was when the
+    /// editor opened); none by default.
+    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
     /// Called after the editor writes into its criterion outside saveQuery (the structure
     /// editor's input method sets the field type at once); none by default.
     void setCriterionWrittenHandler(std::function<void()> handler)
@@ -45,13 +48,15 @@ public slots:
 protected:
     /// Keeps presses inside the editor from reaching the view behind it.
     void mousePressEvent(QMouseEvent* event) override;
-    /// Escape and Enter that a field inside left unused stop here: they act in the editor and
-    /// never reach the window around it (which would cancel or accept it).
+    /// Escape and Enter that a field inside left unused stop here: they act in the editor (Escape
+    /// gives the edit up) and never reach the window around it (which would cancel or accept it).
     void keyPressEvent(QKeyEvent* event) override;
     /// Enter in the field that has the focus; by default nothing.
     virtual void commitField(QWidget* field);
     /// The edit is finished: runs the commit handler.
     void requestCommit();
+    /// The edit is given up: runs the cancel handler.
+    void requestCancel();
     /// Sets the criterion's field type at once and runs the criterion-written handler.
     void writeFieldType(CorvaneQuery::FieldType fieldType);
 
@@ -89,6 +94,7 @@ private:
     CorvaneQuery::QueryItem* m_criterion = nullptr;
     QComboBox* m_operatorBox = nullptr;
     std::function<void()> m_commitHandler;
+    std::function<void()> m_cancelHandler;
     std::function<void()> m_criterionWrittenHandler;
 };
 

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,8 +98,8 @@ bool SmartsHierarchyFilterProxyAdapter::setData(const QModelIndex& index, const 
         return model->setData(sourceIndex, value, role);
     if (!model->setData(sourceIndex, value, role))
         return false;
-    const bool parentsUpdated = updateParentCheckStates(index);
-    return propagateCheckToChildren(index) && parentsUpdated;
+    const bool childrenUpdated = propagateCheckToChildren(index);
+    return updateParentCheckStates(index) && childrenUpdated;
 }
 
 bool SmartsHierarchyFilterProxyAdapter::removeRows(int row, int count, const QModelIndex& parent)
@@ -118,14 +120,56 @@ bool SmartsHierarchyFilterProxyAdapter::updateParentCheckStates(const QModelInde
     SmartsHierarchyTreeAdapter* model = treeModel();
     if (!model)
         return false;
-    const Qt::CheckState reference = checkStateOf(index);
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
-        bool same = true;
-        for (int row = 0; same && row < rowCount(parent); ++row)
-            same = checkStateOf(this->index(row, 0, parent)) == reference;
-        if (!model->setData(mapToSource(parent), same ? reference : Qt::PartiallyChecked,
-                            Qt::CheckStateRole))
+    // The groups below a checked group that the filter trims follow their entries, then the
+    // groups above it.
+    const QModelIndex sourceIndex = mapToSource(index);
+    if (!updateGroupStates(sourceIndex))
+        return false;
+    for (QModelIndex parent = sourceIndex.parent(); parent.isValid(); parent = parent.parent())
+        if (!updateGroupState(parent))
             return false;
+    return true;
+}
+
+bool SmartsHierarchyFilterProxyAdapter::updateGroupState(const QModelIndex& sourceGroup)
+{
+    SmartsHierarchyTreeAdapter* model = treeModel();
+    const SmartsHierarchyTreeItem* group = model->itemFromIndex(sourceGroup);
+    if (!group || group->type() != Item::Group || group->childCount() == 0)
+        return true;
+    // Every member counts, also those the filter hides: a group is ticked only when all of
+    // them are.
+    std::optional<Qt::CheckState> common;
+    for (int row = 0; row < group->childCount(); ++row) {
+        const Qt::CheckState state = Qt::CheckState(group->child(row)->checkState());
+        if (!common)
+            common = state;
+        else if (*common != state)
+            common = Qt::PartiallyChecked;
+    }
+    if (checkStateOf(sourceGroup) == *common)
+        return true;
+    return model->setData(sourceGroup, *common, Qt::CheckStateRole);
+}
+
+bool SmartsHierarchyFilterProxyAdapter::updateGroupStates(const QModelIndex& sourceTop)
+{
+    SmartsHierarchyTreeAdapter* model = treeModel();
+    // Depth first, each group after its members.
+    std::vector<std::pair<QModelIndex, bool>> pending{{sourceTop, false}};
+    while (!pending.empty()) {
+        auto [current, membersDone] = pending.back();
+        pending.pop_back();
+        if (current.isValid() && typeOf(current) != Item::Group)
+            continue;
+        if (membersDone) {
+            if (current.isValid() && !updateGroupState(current))
+                return false;
+            continue;
+        }
+        pending.push_back({current, true});
+        for (int row = model->rowCount(current) - 1; row >= 0; --row)
+            pending.push_back({model->index(row, 0, current), false});
     }
     return true;
 }
@@ -156,22 +200,8 @@ bool SmartsHierarchyFilterProxyAdapter::propagateCheckToChildren(const QModelInd
 
 void SmartsHierarchyFilterProxyAdapter::updateAllParentCheckStates()
 {
-    std::vector<QModelIndex> entries;
-    std::vector<QModelIndex> pending;
-    for (int row = rowCount() - 1; row >= 0; --row)
-        pending.push_back(index(row, 0));
-    while (!pending.empty()) {
-        const QModelIndex current = pending.back();
-        pending.pop_back();
-        if (typeOf(current) == Item::Smart) {
-            entries.push_back(current);
-            continue;
-        }
-        for (int row = rowCount(current) - 1; row >= 0; --row)
-            pending.push_back(index(row, 0, current));
-    }
-    for (const QModelIndex& entry : entries)
-        updateParentCheckStates(entry);
+    if (treeModel())
+        updateGroupStates(QModelIndex());
 }
 
 SmartsHierarchySelectionWidget::SmartsHierarchySelectionWidget(QWidget* parent) : QWidget(parent)

@@ -18,7 +18,7 @@ class SmartsHierarchyTreeAdapter;
 
 /// The hierarchy seen through the search line: a row shows when its path (an entry's path for
 /// a SMARTS text row) matches, or when one of its descendants does. Checking a row checks its
-/// visible descendants and updates the rows above it.
+/// visible descendants; groups show the states of all their members.
 class SmartsHierarchyFilterProxyAdapter : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -31,12 +31,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-    /// Gives every row above the index the index's state, or partially checked when their
-    /// visible children differ from it.
+    /// Recomputes the groups below the index and above it from their members, hidden ones
+    /// included: checked or unchecked when all members are, partially checked otherwise.
     bool updateParentCheckStates(const QModelIndex& index);
     /// Gives the index's state to its visible descendants, down to the entries.
     bool propagateCheckToChildren(const QModelIndex& index);
-    /// Recomputes every group from its visible entries.
+    /// Recomputes every group from its members.
     void updateAllParentCheckStates();
 
 protected:
@@ -44,6 +44,10 @@ protected:
 
 private:
     SmartsHierarchyTreeAdapter* treeModel() const;
+    /// One group of the tree model from its members; true when nothing failed.
+    bool updateGroupState(const QModelIndex& sourceGroup);
+    /// Every group at or below the tree model's index, members first.
+    bool updateGroupStates(const QModelIndex& sourceTop);
 };
 
 /// A search line, a check-box tree of the predefined SMARTS patterns of the hierarchy folder

@@ -227,12 +227,38 @@ void StructureQueryWidget::loadCriterion()
         m_similaritySpinBox->setValue(values.at(1).toString().toDouble());
 }
 
+void StructureQueryWidget::markLoaded(const QString& text, int queryOperator)
+{
+    const ChemicalDiagramWidget* molecule = m_moleculeSketcher->diagramWidget();
+    const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
+    m_loadedText = text;
+    m_loadedOperator = queryOperator;
+    m_loadedHistories = {molecule->historySize(), molecule->historyIndex(), query->historySize(),
+                         query->historyIndex()};
+}
+
+bool StructureQueryWidget::drawingAsLoaded(int queryOperator) const
+{
+    if (!m_loadedText || queryOperator != m_loadedOperator ||
+        criterion()->fieldType() != CorvaneQuery::STRUCTURE)
+        return false;
+    // Every edit of a drawing is a step of its undo history.
+    const ChemicalDiagramWidget* molecule = m_moleculeSketcher->diagramWidget();
+    const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
+    return m_loadedHistories == std::array<int, 4>{molecule->historySize(),
+                                                   molecule->historyIndex(), query->historySize(),
+                                                   query->historyIndex()};
+}
+
 void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
 {
+    m_loadedText.reset();
     if (!usesQuerySketcher(queryOperator)) {
         const corvane::MoleculePtr molecule = moleculeFromSmiles(text.toStdString());
-        if (molecule)
+        if (molecule) {
             m_moleculeSketcher->setMolecule(molecule);
+            markLoaded(text, queryOperator);
+        }
         return;
     }
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
@@ -245,12 +271,14 @@ void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
     }
     if (read.molecule) {
         m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
+        markLoaded(text, queryOperator);
         return;
     }
     QueryMoleculeConverter(read.query).generateCoordinates();
     ChemicalDiagramWidget* diagram = m_querySketcher->diagramWidget();
     diagram->setQuery(read.query, 1);
     diagram->structureEdited();
+    markLoaded(text, queryOperator);
 }
 
 QString StructureQueryWidget::queryText(int queryOperator, bool molfile) const
@@ -296,7 +324,10 @@ void StructureQueryWidget::saveQuery()
         m_modeComboBox->count() ? int(currentOperator(m_modeComboBox)) : int(CorvaneQuery::EQ);
     CorvaneQuery::QueryItem* item = criterion();
     item->setQueryOperator(QueryOperator(queryOperator));
-    QVariantList values{queryText(queryOperator, false)};
+    // An untouched drawing is saved as the text it was loaded from: writing and reading it
+    // again would give the same structure, at the cost of a new picture for a large one.
+    QVariantList values{drawingAsLoaded(queryOperator) ? *m_loadedText
+                                                       : queryText(queryOperator, false)};
     if (m_similaritySpinBox->isEnabled())
         values.append(m_similaritySpinBox->text());
     if (m_structureQueryOutput == QLatin1String("molfile"))

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class ChemistrySketcherWidget;
@@ -64,6 +66,10 @@ private:
     void buildForm();
     void applyPageRule(int queryOperator);
     bool usesQuerySketcher(int queryOperator) const;
+    /// The drawing shows the text just handed to it: until either sketcher is edited, or the
+    /// match type changes, saving writes that text again rather than the drawing's own.
+    void markLoaded(const QString& text, int queryOperator);
+    bool drawingAsLoaded(int queryOperator) const;
 
     QComboBox* m_modeComboBox = nullptr;
     QLabel* m_similarityLabel = nullptr;
@@ -80,6 +86,11 @@ private:
     std::vector<int> m_supportedOperators;
     bool m_predefinedAvailable = false;
     bool m_fillingMatchTypes = false;
+    /// The structure text the drawing was loaded from, its match type, and the undo histories
+    /// of the two sketchers (size and position) right after the load.
+    std::optional<QString> m_loadedText;
+    int m_loadedOperator = 0;
+    std::array<int, 4> m_loadedHistories{};
 };
 
 } // namespace QueryDisplay

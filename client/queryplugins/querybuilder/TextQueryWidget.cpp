@@ -164,10 +164,10 @@ void TextQueryWidget::saveQuery()
             if (m_choiceModel->item(row)->checkState() == Qt::Checked)
                 values.append(m_choiceModel->item(row)->text());
     } else {
-        const QStringList lines =
-            m_multipleEdit->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& line : lines)
-            values.append(line.trimmed());
+        // A line of blanks holds no value.
+        for (const QString& line : m_multipleEdit->toPlainText().split(QLatin1Char('\n')))
+            if (const QString value = line.trimmed(); !value.isEmpty())
+                values.append(value);
     }
     criterion()->setValues(values);
 }

@@ -1,6 +1,7 @@
 #include "querydocs/CriterionCheck.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QLocale>
 
 #include <cmath>
@@ -26,6 +27,30 @@ QString numberProblem(const QString& text, const char* emptyReason)
     return numberTextProblem(text);
 }
 
+/// What a BETWEEN criterion says when a bound is missing or the bounds are out of order.
+struct BoundsTexts
+{
+    const char* firstEmpty;
+    const char* secondEmpty;
+    const char* outOfOrder;
+};
+
+/// BETWEEN bounds: each must read (problemOf says why not), the first not above the second.
+template <typename Problem, typename Read>
+QString boundsProblem(const QVariantList& values, Problem problemOf, Read read,
+                      const BoundsTexts& texts)
+{
+    const QString first = valueText(values, 0);
+    const QString second = valueText(values, 1);
+    if (QString reason = problemOf(first, texts.firstEmpty); !reason.isEmpty())
+        return reason;
+    if (QString reason = problemOf(second, texts.secondEmpty); !reason.isEmpty())
+        return reason;
+    if (read(first) > read(second))
+        return tr(texts.outOfOrder).arg(first.trimmed(), second.trimmed());
+    return {};
+}
+
 QString numberCriterionProblem(const QueryItem& criterion)
 {
     const QVariantList values = criterion.values();
@@ -33,18 +58,11 @@ QString numberCriterionProblem(const QueryItem& criterion)
     case EXISTS:
     case NOT_EXISTS:
         return {};
-    case BETWEEN: {
-        const QString lowText = valueText(values, 0);
-        const QString highText = valueText(values, 1);
-        if (QString reason = numberProblem(lowText, "the lower bound is empty"); !reason.isEmpty())
-            return reason;
-        if (QString reason = numberProblem(highText, "the upper bound is empty"); !reason.isEmpty())
-            return reason;
-        if (*numberFromText(lowText) > *numberFromText(highText))
-            return tr("the lower bound %1 is above the upper bound %2")
-                .arg(lowText.trimmed(), highText.trimmed());
-        return {};
-    }
+    case BETWEEN:
+        return boundsProblem(values, numberProblem,
+                             [](const QString& text) { return *numberFromText(text); },
+                             {"the lower bound is empty", "the upper bound is empty",
+                              "the lower bound %1 is above the upper bound %2"});
     case IN:
     case NOTIN: {
         if (values.isEmpty())
@@ -62,6 +80,42 @@ QString numberCriterionProblem(const QueryItem& criterion)
     }
 }
 
+QString textCriterionProblem(const QueryItem& criterion)
+{
+    // An empty text is a value to compare with; only a list without any is incomplete.
+    const QueryOperator queryOperator = criterion.queryOperator();
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS || !criterion.values().isEmpty())
+        return {};
+    return tr("no value is given");
+}
+
+QString dateProblem(const QString& text, const char* emptyReason)
+{
+    if (text.trimmed().isEmpty())
+        return tr(emptyReason);
+    if (!dateFromText(text).isValid())
+        return tr("\"%1\" is not a date written as yyyy-MM-dd").arg(text);
+    return {};
+}
+
+QString dateCriterionProblem(const QueryItem& criterion)
+{
+    const QVariantList values = criterion.values();
+    switch (criterion.queryOperator()) {
+    case EXISTS:
+    case NOT_EXISTS:
+        return {};
+    case BETWEEN:
+        return boundsProblem(values, dateProblem, dateFromText,
+                             {"the first date is empty", "the second date is empty",
+                              "the first date %1 is after the second date %2"});
+    default:
+        if (values.isEmpty())
+            return tr("no value is given");
+        return dateProblem(valueText(values, 0), "the date is empty");
+    }
+}
+
 QString structureCriterionProblem(const QueryItem& criterion)
 {
     const QueryOperator queryOperator = criterion.queryOperator();
@@ -74,6 +128,11 @@ QString structureCriterionProblem(const QueryItem& criterion)
 }
 
 } // namespace
+
+QDate dateFromText(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
 
 std::optional<double> numberFromText(const QString& text)
 {
@@ -105,6 +164,12 @@ std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
         return criteriaProblem(criterion.subItems());
     case NUMBER:
         reason = numberCriterionProblem(criterion);
+        break;
+    case TEXT:
+        reason = textCriterionProblem(criterion);
+        break;
+    case DATE:
+        reason = dateCriterionProblem(criterion);
         break;
     case STRUCTURE:
     case PREDEFINED:

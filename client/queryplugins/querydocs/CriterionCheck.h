@@ -2,6 +2,7 @@
 
 #include "querydocs/Query.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,9 @@ namespace CorvaneQuery {
 /// A number as criteria store it: the whole text (blanks around it aside) in C notation, with a
 /// decimal point and no group separators, finite. Nothing for any other text.
 std::optional<double> numberFromText(const QString& text);
+
+/// A date as criteria store it, yyyy-MM-dd (blanks around it aside); invalid for any other text.
+QDate dateFromText(const QString& text);
 
 /// Why a number field's text is not a number, as a sentence part ("\"3,5\" is not a number
 /// ..."); empty for a number.
@@ -23,8 +27,9 @@ struct CriterionProblem
     QString reason;
 };
 
-/// The first problem of the criterion: a number that does not read, BETWEEN bounds missing or
-/// out of order, a structure criterion without a structure or library entry; for a COMPOSITE
+/// The first problem of the criterion: a number or date that does not read, BETWEEN bounds
+/// missing or out of order, a text criterion without any value, a
+/// structure criterion without a structure or library entry; for a COMPOSITE
 /// criterion the first problem of its alternatives. Nothing when the criterion can run.
 std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion);
 

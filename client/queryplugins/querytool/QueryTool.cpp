@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -237,9 +238,39 @@ QueryTool::QueryTool(int displayMode, QWidget* parent)
             &QueryTool::sourceChangedSlot);
 
     ui->deleteButton->setEnabled(false);
+
+    // Tab leaves the notes for OK and Cancel, then the criteria.
+    ui->notesEdit->setTabChangesFocus(true);
 }
 
 QueryTool::~QueryTool() = default;
+
+void QueryTool::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that nothing inside used would reject the window: criteria not yet run or saved
+    // are given up only when the user says so. Cancel rejects as it always did.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (holdsUnkeptCriteria() &&
+            !askQuestion(tr("Close Query"),
+                         tr("The criteria of this query have not been run or saved.\nClose the "
+                            "window and discard them?")))
+            return;
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool QueryTool::holdsUnkeptCriteria()
+{
+    return !m_queryDisplay->criteria().isEmpty() && currentQuery() != m_keptQuery;
+}
+
+void QueryTool::keepCurrentQuery()
+{
+    m_keptQuery = currentQuery();
+}
 
 void QueryTool::setMessageHandler(MessageHandler handler)
 {
@@ -505,6 +536,7 @@ void QueryTool::loadQuery(QString querystring)
     }
     applyQuery(query);
     m_loadingSource = false;
+    keepCurrentQuery();
 }
 
 // Query folders and saved queries
@@ -649,7 +681,34 @@ QString QueryTool::savePath(const QString& answer, const QString& start)
             tr("\"%1\" cannot be the name of a file, so the query was not saved.").arg(name));
         return {};
     }
-    return name.endsWith(QStringLiteral(".xml")) ? path : path + QStringLiteral(".xml");
+    // The list shows a query by its file name up to the first dot, without the extension.
+    QString stem = name;
+    if (stem.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+        stem.chop(4);
+    QString problem;
+    if (stem.trimmed().isEmpty())
+        problem = tr("it gives the query no name to be listed by");
+    else if (stem.startsWith(QLatin1Char('.')))
+        problem = tr("a name that starts with a dot makes a hidden file, which the list of saved "
+                     "queries does not show");
+    else if (stem.contains(QLatin1Char('.')))
+        problem = tr("the list shows a query by its name up to the first dot, so it would be "
+                     "listed as \"%1\"")
+                      .arg(stem.section(QLatin1Char('.'), 0, 0));
+    if (!problem.isEmpty()) {
+        showMessage(QMessageBox::Warning, caption,
+                    tr("\"%1\" cannot be the name of a saved query: %2. The query was not saved.")
+                        .arg(name, problem));
+        return {};
+    }
+    const QDir directory = QFileInfo(path).dir();
+    const QString fileName = stem + QStringLiteral(".xml");
+    // A query whose name differs only in letter case is the same query in the list.
+    const QStringList existing = directory.entryList(QDir::Files | QDir::Hidden);
+    const auto same = std::find_if(existing.begin(), existing.end(), [&fileName](const QString& e) {
+        return e.compare(fileName, Qt::CaseInsensitive) == 0;
+    });
+    return directory.filePath(same != existing.end() ? *same : fileName);
 }
 
 void QueryTool::saveQuery()
@@ -694,6 +753,7 @@ void QueryTool::saveQuery()
                         .arg(fileName, file.errorString()));
         return;
     }
+    m_keptQuery = xml;
     refreshSavedQueries();
 }
 
@@ -742,8 +802,10 @@ void QueryTool::previewQuery()
     const int result = dialog.exec();
     m_previewDialog = nullptr;
     // Run starts the query as OK does, so it passes the same checks.
-    if (result == QDialog::Accepted && criteriaComplete(tr("Run Query")) && passesTelvaraChecks())
+    if (result == QDialog::Accepted && criteriaComplete(tr("Run Query")) && passesTelvaraChecks()) {
+        keepCurrentQuery();
         QDialog::accept();
+    }
 }
 
 void QueryTool::setPreviewData(QStringList data, QStringList structures, int rowsFound)
@@ -795,6 +857,8 @@ bool QueryTool::passesTelvaraChecks()
 
 void QueryTool::accept()
 {
-    if (criteriaComplete(tr("Run Query")) && passesTelvaraChecks())
+    if (criteriaComplete(tr("Run Query")) && passesTelvaraChecks()) {
+        keepCurrentQuery();
         QDialog::accept();
+    }
 }

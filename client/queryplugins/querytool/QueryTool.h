@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QueryToolForm;
 
 namespace CorvaneQuery {
@@ -126,7 +127,14 @@ private slots:
     void sourceChangedSlot(int sourceIndex);
     void on_testConnectionButton_clicked();
 
+protected:
+    /// Escape that no widget inside used: asks before criteria not run or saved are discarded.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    /// Criteria are shown that differ from the query last loaded, saved or run.
+    bool holdsUnkeptCriteria();
+    void keepCurrentQuery();
     CorvaneQuery::Query buildQuery();
     void applyQuery(const CorvaneQuery::Query& query);
     void refreshSavedQueries();
@@ -134,8 +142,10 @@ private:
     bool passesTelvaraChecks();
     /// False, after a message with the title, when a criterion cannot run as it stands.
     bool criteriaComplete(const QString& title);
-    /// The file a save answer names, after appending ".xml"; empty, after a message, when the
-    /// answer leaves the query folder or is no usable file name.
+    /// The file a save answer names: the name with ".xml" in any letter case replaced by ".xml",
+    /// or the file of a query there whose name differs only in letter case. Empty, after a
+    /// message, when the answer leaves the query folder or gives no name the list would show as
+    /// typed (blank, hidden, or with a dot inside).
     QString savePath(const QString& answer, const QString& start);
     QString askSaveFileName(const QString& caption, const QString& start, const QString& filter);
     void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -156,6 +166,8 @@ private:
     QMap<int, CorvaneQuery::Query> m_sourceQueries;
     bool m_directoriesChanged = false;
     QDialog* m_previewDialog = nullptr;
+    /// The query XML as last loaded, saved or run.
+    QString m_keptQuery;
     MessageHandler m_messageHandler;
     FileChooser m_openFileChooser;
     FileChooser m_saveFileChooser;

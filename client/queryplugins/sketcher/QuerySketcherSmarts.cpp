@@ -11,6 +11,7 @@
 #include "canvas/ImageExport.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
+#include "molfiles/ToolkitConversion.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/ConstraintTexts.h"
 #include "sketcher/QueryMoleculeConverter.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <boost/make_shared.hpp>
@@ -112,9 +114,15 @@ bool QuerySketcherWidget::showQueryText(const std::string& text, bool recordStep
         return false;
     const StructureText read = readStructureText(text);
     if (!read.query) {
+        const QLocale locale;
+        const QString reason =
+            read.refusedAtomCount > 0
+                ? tr("has %1 atoms: a structure of more than %2 atoms cannot be pasted")
+                      .arg(locale.toString(qulonglong(read.refusedAtomCount)),
+                           locale.toString(qulonglong(maximumStructureAtoms())))
+                : tr("could not be converted to a search query");
         showPasteFailedMessage(dialogParent(), tr("Paste Failed"),
-                               tr("The SMILES/SMARTS string:\n\n%1\n\ncould not be converted to "
-                                  "a search query"),
+                               tr("The SMILES/SMARTS string:\n\n%1\n\n") + reason,
                                QString::fromStdString(text));
         return false;
     }

@@ -36,6 +36,7 @@ StructureText readStructureText(const std::string& text)
     if (!read.query)
         return read;
     if (boost::num_vertices(read.query->graph()) > maximumStructureAtoms()) {
+        read.refusedAtomCount = boost::num_vertices(read.query->graph());
         read.query.reset();
         return read;
     }

@@ -9,6 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ struct StructureText
 {
     boost::shared_ptr<SubstructureSearchQuery> query;
     corvane::MoleculePtr molecule;
+    /// The atoms of a text refused only for having more than maximumStructureAtoms; else 0.
+    std::size_t refusedAtomCount = 0;
 };
 StructureText readStructureText(const std::string& text);
 

@@ -265,8 +265,10 @@ TEST_F(NumberPropertyTest, TypedRangeIsSavedAsTyped)
         {"150.5", "", ValueRange{150.5f, endless, true}, false},
         {"100", "500", ValueRange{100.0f, 500.0f, false}, false},
         {"", "7", ValueRange{-endless, 7.0f, true}, false},
-        {"10", "5", ValueRange{10.0f, endless, true}, true},
-        {"3,5", "", ValueRange{3.0f, endless, true}, true}, // "3" was a number for a moment
+        // A refused range leaves the column as it was, also what was typed on the way ("10"
+        // alone, "3" for a moment).
+        {"10", "5", boost::none, true},
+        {"3,5", "", boost::none, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(std::string(each.minimum) + " to " + each.maximum);

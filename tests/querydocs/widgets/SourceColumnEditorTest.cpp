@@ -9,11 +9,16 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+
+#include <limits>
 
 using namespace QueryDataSource;
 using namespace widgettest;
@@ -200,6 +205,70 @@ TEST(SourceColumnEditorTest, AcceptingWarnsAboutTextInNumberColumns)
     clean.setWarningHandler(recorder.handler());
     child<QDialogButtonBox>(&clean, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(recorder.warnings.size(), 1);
+}
+
+TEST(SourceColumnEditorTest, ARefusedRangeIsNeverStored)
+{
+    constexpr float endless = std::numeric_limits<float>::infinity();
+    Column weight = column("MW", CorvaneQuery::NUMBER);
+    weight.details.valueRange = ValueRange{100.0f, endless, true};
+    SourceColumnEditor editor({"ID", "MW"}, {"CPD-1", 180.2, "CPD-2", 46.1}, {weight});
+    WarningRecorder recorder;
+    editor.setWarningHandler(recorder.handler());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* table = child<QTableWidget>(&editor, "tableWidget");
+    const auto clickHeader = [table](int column) {
+        QHeaderView* header = table->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                   header->height() / 2));
+        flushDeferredDeletes();
+    };
+    const auto field = [&editor](const char* name) {
+        return child<QLineEdit>(editor.propertyEditor(), name);
+    };
+    const auto stored = [&editor] {
+        for (const Column& each : editor.columns())
+            if (each.field == u"MW")
+                return each.details.valueRange;
+        return boost::optional<ValueRange>();
+    };
+
+    clickHeader(1);
+    ASSERT_NE(qobject_cast<NumberPropertyWidget*>(editor.propertyEditor()), nullptr);
+    for (const auto& [name, text] : {std::pair{"minEditValue", "10"}, {"maxEditValue", "5"}}) {
+        QLineEdit* edit = field(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    EXPECT_FALSE(child<QLabel>(editor.propertyEditor(), "rangeMessageLabel")->isHidden());
+    EXPECT_EQ(stored(), (ValueRange{100.0f, endless, true})) << "10 alone was typed on the way";
+
+    // Another column and back: the column shows and keeps the range it had.
+    clickHeader(0);
+    clickHeader(1);
+    EXPECT_EQ(field("minEditValue")->text(), u"100");
+    EXPECT_EQ(field("maxEditValue")->text(), u"");
+    EXPECT_EQ(stored(), (ValueRange{100.0f, endless, true}));
+    child<QDialogButtonBox>(&editor, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), (ValueRange{100.0f, endless, true}));
+
+    // While the refused range shows, OK keeps the dialog open and says why.
+    SourceColumnEditor refused({"MW"}, {180.2, 46.1}, {column("MW", CorvaneQuery::NUMBER)});
+    refused.setWarningHandler(recorder.handler());
+    auto* minimum = child<QLineEdit>(refused.propertyEditor(), "minEditValue");
+    auto* maximum = child<QLineEdit>(refused.propertyEditor(), "maxEditValue");
+    QTest::keyClicks(minimum, "10");
+    QTest::keyClicks(maximum, "5");
+    child<QDialogButtonBox>(&refused, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_NE(refused.result(), QDialog::Accepted);
+    ASSERT_FALSE(recorder.warnings.isEmpty());
+    EXPECT_TRUE(recorder.warnings.last().text.contains(u"not saved"));
+    EXPECT_FALSE(refused.columns().value(0).details.valueRange);
 }
 
 TEST(SourceColumnEditorTest, Screenshot)

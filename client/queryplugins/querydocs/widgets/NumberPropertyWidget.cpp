@@ -215,6 +215,10 @@ NumberPropertyWidget::NumberPropertyWidget(const ColumnInfoPtrs& columns, QWidge
         });
     }
 
+    forEachColumn([this](const DataSource::ColumnInfo& column) {
+        m_openedRanges.push_back(column.details.valueRange);
+    });
+
     connect(m_form->cbMeasurement, &QComboBox::currentIndexChanged, this,
             &NumberPropertyWidget::measurementTypeChanged);
     connect(m_form->cbDisplay, &QComboBox::currentTextChanged, this,
@@ -381,6 +385,18 @@ void NumberPropertyWidget::showRangeProblem(const QString& problem)
     m_form->rangeMessage->setVisible(!problem.isEmpty());
 }
 
+void NumberPropertyWidget::refuseRange(const QString& problem)
+{
+    // What the fields showed on the way (a minimum typed before the maximum) is not kept either:
+    // the columns hold the ranges they had when the editor opened.
+    showRangeProblem(problem);
+    std::size_t next = 0;
+    forEachColumn([&](DataSource::ColumnInfo& column) {
+        if (next < m_openedRanges.size())
+            column.details.valueRange = m_openedRanges[next++];
+    });
+}
+
 // The range is what the two fields show: an empty field is an open end, and bounds out of order
 // are refused rather than swapped.
 void NumberPropertyWidget::updateRange()
@@ -391,11 +407,11 @@ void NumberPropertyWidget::updateRange()
     const boost::optional<float> typedMax = parsedFloat(maxText);
     // A text that is not a number yet ("-", "1e", "3,5") changes nothing, and says so.
     if (!minText.isEmpty() && !typedMin) {
-        showRangeProblem(CorvaneQuery::numberTextProblem(minText));
+        refuseRange(CorvaneQuery::numberTextProblem(minText));
         return;
     }
     if (!maxText.isEmpty() && !typedMax) {
-        showRangeProblem(CorvaneQuery::numberTextProblem(maxText));
+        refuseRange(CorvaneQuery::numberTextProblem(maxText));
         return;
     }
     if (minText.isEmpty() && maxText.isEmpty()) {
@@ -425,8 +441,8 @@ void NumberPropertyWidget::updateRange()
         ranges.push_back({lower, upper, std::isinf(lower) || std::isinf(upper)});
     });
     if (!inOrder) {
-        showRangeProblem(tr("The minimum is above the maximum, so the range is not saved: "
-                            "correct one of them."));
+        refuseRange(tr("The minimum is above the maximum, so the range is not saved: "
+                       "correct one of them."));
         return;
     }
     showRangeProblem({});

@@ -2,7 +2,10 @@
 
 #include "querydocs/widgets/PropertyEditor.h"
 
+#include <boost/optional.hpp>
+
 #include <memory>
+#include <vector>
 
 namespace QueryDataSource {
 
@@ -40,10 +43,13 @@ public slots:
 private:
     void updateRange();
     void showRangeProblem(const QString& problem);
+    /// Shows the problem and gives the columns back the ranges they had when the editor opened.
+    void refuseRange(const QString& problem);
 
     std::unique_ptr<NumberPropertyForm> m_form;
     bool m_keepOwnBounds = false;
     QString m_rangeProblem;
+    std::vector<boost::optional<ValueRange>> m_openedRanges;
 };
 
 } // namespace QueryDataSource
