@@ -190,4 +190,60 @@ BENCHMARK(rdkitWriteLongText)
     ->Arg(505)
     ->Unit(benchmark::kMillisecond);
 
+/// The long texts of the reader benchmark, read once and written: the time per byte should not
+/// grow with the length, stereo marks included.
+void writeLongTextOfShape(benchmark::State& state)
+{
+    const std::string text =
+        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
+    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
+    const auto query = parseSmartsQuery(text);
+    if (!query) {
+        state.SkipWithError("text does not read");
+        return;
+    }
+    SmartsWriter writer;
+    for (auto _ : state) {
+        const std::string written = writer.querySmarts(*query);
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(writeLongTextOfShape)
+    ->Name("SmartsWriter/long text of shape")
+    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32, 64}})
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitWriteLongTextOfShape(benchmark::State& state)
+{
+    const std::string text =
+        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
+    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
+    std::unique_ptr<RDKit::RWMol> mol;
+    try {
+        mol.reset(RDKit::SmartsToMol(text));
+    } catch (const std::exception&) {
+    }
+    if (!mol) {
+        state.SkipWithError("RDKit does not read the text");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string written = RDKit::MolToSmarts(*mol);
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+// RDKit's reading of ring closures and its writing of chiral centres grow faster than the text:
+// 32 kB of ring closures take five seconds to read, 16 kB of chiral chain eleven to write.
+BENCHMARK(rdkitWriteLongTextOfShape)
+    ->Name("RDKit_MolToSmarts/long text of shape")
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        for (const std::int64_t shape : benchcorpus::longTextShapeCodes())
+            for (const std::int64_t kilobytes : {8, 16, 32})
+                if (shape != 6 || kilobytes == 8)
+                    benchmark->Args({shape, kilobytes});
+    })
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
