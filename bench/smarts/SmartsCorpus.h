@@ -2,6 +2,8 @@
 // skipped.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -74,6 +76,14 @@ inline std::string longTextOfShape(std::int64_t shape, std::size_t bytes)
     default: // directional bonds around every double bond
         return "F" + repeatedUntil("/C=C", bytes) + "/F";
     }
+}
+
+/// The text of a benchmark whose arguments are a shape and a size in kB; labels the run with the
+/// shape.
+inline std::string longTextFor(benchmark::State& state)
+{
+    state.SetLabel(longTextShapes[state.range(0)]);
+    return longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
 }
 
 } // namespace benchcorpus

@@ -129,7 +129,11 @@ BENCHMARK_CAPTURE(readPathological, 5000 directional double bonds, directionalPo
 void rdkitPathological(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) {
-        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmartsToMol(text));
+        std::unique_ptr<RDKit::RWMol> molecule;
+        try {
+            molecule.reset(RDKit::SmartsToMol(text));
+        } catch (...) {
+        }
         if (!molecule)
             state.SkipWithError("text not read");
         benchmark::DoNotOptimize(molecule);
@@ -143,16 +147,7 @@ BENCHMARK_CAPTURE(rdkitPathological, 5000 directional double bonds, directionalP
 
 void readLongText(benchmark::State& state)
 {
-    const std::string text =
-        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
-    for (auto _ : state) {
-        auto query = parseSmartsQuery(text);
-        if (!query)
-            state.SkipWithError("text not read");
-        benchmark::DoNotOptimize(query);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+    readPathological(state, benchcorpus::longTextFor(state));
 }
 BENCHMARK(readLongText)
     ->Name("long text/parseSmartsQuery")
@@ -161,20 +156,7 @@ BENCHMARK(readLongText)
 
 void rdkitLongText(benchmark::State& state)
 {
-    const std::string text =
-        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
-    for (auto _ : state) {
-        std::unique_ptr<RDKit::RWMol> molecule;
-        try {
-            molecule.reset(RDKit::SmartsToMol(text));
-        } catch (...) {
-        }
-        if (!molecule)
-            state.SkipWithError("text not read");
-        benchmark::DoNotOptimize(molecule);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+    rdkitPathological(state, benchcorpus::longTextFor(state));
 }
 // RDKit's ring closures grow with the square of the text: 64 kB of them take half a minute.
 BENCHMARK(rdkitLongText)

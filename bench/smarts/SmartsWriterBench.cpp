@@ -145,9 +145,9 @@ std::string longText(std::int64_t units)
     return text;
 }
 
-void writeLongText(benchmark::State& state)
+/// Our writing of the query read from the text.
+void writeTextRead(benchmark::State& state, const std::string& text)
 {
-    const std::string text = longText(state.range(0));
     const auto query = parseSmartsQuery(text);
     if (!query) {
         state.SkipWithError("text does not read");
@@ -160,6 +160,11 @@ void writeLongText(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void writeLongText(benchmark::State& state)
+{
+    writeTextRead(state, longText(state.range(0)));
 }
 BENCHMARK(writeLongText)
     ->Name("SmartsWriter/long_text")
@@ -168,57 +173,9 @@ BENCHMARK(writeLongText)
     ->Arg(505)
     ->Unit(benchmark::kMillisecond);
 
-void rdkitWriteLongText(benchmark::State& state)
+/// RDKit's writing of its reading of the text.
+void rdkitWriteTextRead(benchmark::State& state, const std::string& text)
 {
-    const std::string text = longText(state.range(0));
-    const std::unique_ptr<RDKit::RWMol> mol(RDKit::SmartsToMol(text));
-    if (!mol) {
-        state.SkipWithError("RDKit does not read the text");
-        return;
-    }
-    for (auto _ : state) {
-        const std::string written = RDKit::MolToSmarts(*mol);
-        benchmark::DoNotOptimize(written.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-    state.counters["bytes"] = static_cast<double>(text.size());
-}
-BENCHMARK(rdkitWriteLongText)
-    ->Name("RDKit_MolToSmarts/long_text")
-    ->Arg(30)
-    ->Arg(120)
-    ->Arg(505)
-    ->Unit(benchmark::kMillisecond);
-
-/// The long texts of the reader benchmark, read once and written: the time per byte should not
-/// grow with the length, stereo marks included.
-void writeLongTextOfShape(benchmark::State& state)
-{
-    const std::string text =
-        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
-    const auto query = parseSmartsQuery(text);
-    if (!query) {
-        state.SkipWithError("text does not read");
-        return;
-    }
-    SmartsWriter writer;
-    for (auto _ : state) {
-        const std::string written = writer.querySmarts(*query);
-        benchmark::DoNotOptimize(written.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-}
-BENCHMARK(writeLongTextOfShape)
-    ->Name("SmartsWriter/long text of shape")
-    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32, 64}})
-    ->Unit(benchmark::kMillisecond);
-
-void rdkitWriteLongTextOfShape(benchmark::State& state)
-{
-    const std::string text =
-        benchcorpus::longTextOfShape(state.range(0), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(benchcorpus::longTextShapes[state.range(0)]);
     std::unique_ptr<RDKit::RWMol> mol;
     try {
         mol.reset(RDKit::SmartsToMol(text));
@@ -233,6 +190,34 @@ void rdkitWriteLongTextOfShape(benchmark::State& state)
         benchmark::DoNotOptimize(written.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void rdkitWriteLongText(benchmark::State& state)
+{
+    rdkitWriteTextRead(state, longText(state.range(0)));
+}
+BENCHMARK(rdkitWriteLongText)
+    ->Name("RDKit_MolToSmarts/long_text")
+    ->Arg(30)
+    ->Arg(120)
+    ->Arg(505)
+    ->Unit(benchmark::kMillisecond);
+
+/// The long texts of the reader benchmark, read once and written: the time per byte should not
+/// grow with the length, stereo marks included.
+void writeLongTextOfShape(benchmark::State& state)
+{
+    writeTextRead(state, benchcorpus::longTextFor(state));
+}
+BENCHMARK(writeLongTextOfShape)
+    ->Name("SmartsWriter/long text of shape")
+    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32, 64}})
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitWriteLongTextOfShape(benchmark::State& state)
+{
+    rdkitWriteTextRead(state, benchcorpus::longTextFor(state));
 }
 // RDKit's reading of ring closures and its writing of chiral centres grow faster than the text:
 // 32 kB of ring closures take five seconds to read, 16 kB of chiral chain eleven to write.
