@@ -2,12 +2,22 @@
 
 // Reading SD files as record texts for tests that compare with RDKit.
 
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace varnextest {
+
+/// Every how many records the heaviest agreement tests read: each record in the release tree, a
+/// slice in the sanitizer tree, whose Debug code is many times slower and whose task is the
+/// memory faults a few records already reach.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t agreementRecordStride = 5;
+#else
+inline constexpr std::size_t agreementRecordStride = 1;
+#endif
 
 /// Debian rdkit-data's 200 NCI records.
 inline constexpr char nciFirst200File[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";

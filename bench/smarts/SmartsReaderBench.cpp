@@ -129,84 +129,6 @@ BENCHMARK_CAPTURE(readPathological, 5000 directional double bonds, directionalPo
 void rdkitPathological(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) {
-        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmartsToMol(text));
-        if (!molecule)
-            state.SkipWithError("text not read");
-        benchmark::DoNotOptimize(molecule);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
-BENCHMARK_CAPTURE(rdkitPathological, chain of 5000 atoms, longChain(5000));
-BENCHMARK_CAPTURE(rdkitPathological, recursion 64 deep, nestedRecursion(64));
-BENCHMARK_CAPTURE(rdkitPathological, 200 chiral alternatives, chiralAlternatives(200));
-BENCHMARK_CAPTURE(rdkitPathological, 5000 directional double bonds, directionalPolyene(5000));
-
-/// Texts of about `bytes` bytes, of the shapes the fuzz pass repeats into long texts; the time per
-/// byte should not grow with the length.
-std::string repeatedUntil(const std::string& unit, std::size_t bytes, const char* separator = "")
-{
-    std::string text = unit;
-    while (text.size() < bytes)
-        text += separator + unit;
-    return text;
-}
-
-std::string longTextOfShape(int shape, std::size_t bytes)
-{
-    switch (shape) {
-    case 0: // the corpus, one fragment per pattern
-    {
-        std::string text;
-        for (std::size_t line = 0; text.size() < bytes; ++line) {
-            if (!text.empty())
-                text += '.';
-            text += corpus()[line % corpus().size()];
-        }
-        return text;
-    }
-    case 1: // one chain with a branch on every other atom
-        return repeatedUntil("N-C(O)", bytes);
-    case 2: // many branches on one atom
-        return "C" + repeatedUntil("(C)", bytes);
-    case 3: // a chain of recursive SMARTS atoms
-        return repeatedUntil("[$(C=O),$(CN);!R]", bytes);
-    case 4: // rings closed and opened again
-        return repeatedUntil("C1CC1", bytes);
-    case 5: // bracket atoms with many alternatives
-        return repeatedUntil("[C,N,O;H1,H2;!R]", bytes);
-    default: // chiral centres in a chain
-        return "F" + repeatedUntil("[C@@H](Cl)", bytes) + "F";
-    }
-}
-
-const char* const shapeNames[] = {"corpus fragments", "branched chain", "branches on one atom",
-                                  "recursive atoms",  "ring closures",  "alternatives",
-                                  "chiral chain"};
-
-void readLongText(benchmark::State& state)
-{
-    const std::string text =
-        longTextOfShape(int(state.range(0)), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(shapeNames[state.range(0)]);
-    for (auto _ : state) {
-        auto query = parseSmartsQuery(text);
-        if (!query)
-            state.SkipWithError("text not read");
-        benchmark::DoNotOptimize(query);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
-BENCHMARK(readLongText)
-    ->Name("long text/parseSmartsQuery")
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {8, 16, 32, 64}})
-    ->Unit(benchmark::kMillisecond);
-
-void rdkitLongText(benchmark::State& state)
-{
-    const std::string text =
-        longTextOfShape(int(state.range(0)), std::size_t(state.range(1)) * 1024);
-    state.SetLabel(shapeNames[state.range(0)]);
-    for (auto _ : state) {
         std::unique_ptr<RDKit::RWMol> molecule;
         try {
             molecule.reset(RDKit::SmartsToMol(text));
@@ -218,10 +140,28 @@ void rdkitLongText(benchmark::State& state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
+BENCHMARK_CAPTURE(rdkitPathological, chain of 5000 atoms, longChain(5000));
+BENCHMARK_CAPTURE(rdkitPathological, recursion 64 deep, nestedRecursion(64));
+BENCHMARK_CAPTURE(rdkitPathological, 200 chiral alternatives, chiralAlternatives(200));
+BENCHMARK_CAPTURE(rdkitPathological, 5000 directional double bonds, directionalPolyene(5000));
+
+void readLongText(benchmark::State& state)
+{
+    readPathological(state, benchcorpus::longTextFor(state));
+}
+BENCHMARK(readLongText)
+    ->Name("long text/parseSmartsQuery")
+    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32, 64}})
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitLongText(benchmark::State& state)
+{
+    rdkitPathological(state, benchcorpus::longTextFor(state));
+}
 // RDKit's ring closures grow with the square of the text: 64 kB of them take half a minute.
 BENCHMARK(rdkitLongText)
     ->Name("long text/RDKit::SmartsToMol")
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {8, 16, 32}})
+    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

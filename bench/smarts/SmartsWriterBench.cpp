@@ -145,9 +145,9 @@ std::string longText(std::int64_t units)
     return text;
 }
 
-void writeLongText(benchmark::State& state)
+/// Our writing of the query read from the text.
+void writeTextRead(benchmark::State& state, const std::string& text)
 {
-    const std::string text = longText(state.range(0));
     const auto query = parseSmartsQuery(text);
     if (!query) {
         state.SkipWithError("text does not read");
@@ -161,6 +161,11 @@ void writeLongText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
+
+void writeLongText(benchmark::State& state)
+{
+    writeTextRead(state, longText(state.range(0)));
+}
 BENCHMARK(writeLongText)
     ->Name("SmartsWriter/long_text")
     ->Arg(30)
@@ -168,10 +173,14 @@ BENCHMARK(writeLongText)
     ->Arg(505)
     ->Unit(benchmark::kMillisecond);
 
-void rdkitWriteLongText(benchmark::State& state)
+/// RDKit's writing of its reading of the text.
+void rdkitWriteTextRead(benchmark::State& state, const std::string& text)
 {
-    const std::string text = longText(state.range(0));
-    const std::unique_ptr<RDKit::RWMol> mol(RDKit::SmartsToMol(text));
+    std::unique_ptr<RDKit::RWMol> mol;
+    try {
+        mol.reset(RDKit::SmartsToMol(text));
+    } catch (const std::exception&) {
+    }
     if (!mol) {
         state.SkipWithError("RDKit does not read the text");
         return;
@@ -183,11 +192,43 @@ void rdkitWriteLongText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
+
+void rdkitWriteLongText(benchmark::State& state)
+{
+    rdkitWriteTextRead(state, longText(state.range(0)));
+}
 BENCHMARK(rdkitWriteLongText)
     ->Name("RDKit_MolToSmarts/long_text")
     ->Arg(30)
     ->Arg(120)
     ->Arg(505)
+    ->Unit(benchmark::kMillisecond);
+
+/// The long texts of the reader benchmark, read once and written: the time per byte should not
+/// grow with the length, stereo marks included.
+void writeLongTextOfShape(benchmark::State& state)
+{
+    writeTextRead(state, benchcorpus::longTextFor(state));
+}
+BENCHMARK(writeLongTextOfShape)
+    ->Name("SmartsWriter/long text of shape")
+    ->ArgsProduct({benchcorpus::longTextShapeCodes(), {8, 16, 32, 64}})
+    ->Unit(benchmark::kMillisecond);
+
+void rdkitWriteLongTextOfShape(benchmark::State& state)
+{
+    rdkitWriteTextRead(state, benchcorpus::longTextFor(state));
+}
+// RDKit's reading of ring closures and its writing of chiral centres grow faster than the text:
+// 32 kB of ring closures take five seconds to read, 16 kB of chiral chain eleven to write.
+BENCHMARK(rdkitWriteLongTextOfShape)
+    ->Name("RDKit_MolToSmarts/long text of shape")
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        for (const std::int64_t shape : benchcorpus::longTextShapeCodes())
+            for (const std::int64_t kilobytes : {8, 16, 32})
+                if (shape != 6 || kilobytes == 8)
+                    benchmark->Args({shape, kilobytes});
+    })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,6 +201,8 @@ private:
     std::mt19937_64 m_random;
 };
 
+/// Time limits count the reading process's CPU time, so a busy machine makes no input slow; a
+/// child that waits without using the CPU is ended after `killAfter` times `wallFactor` seconds.
 struct Options
 {
     unsigned long long inputs = 300;
@@ -208,6 +211,8 @@ struct Options
     double killAfter = 20.0;
     std::string saveFolder;
 };
+
+constexpr double wallFactor = 10.0;
 
 Options parseOptions(int argc, char** argv)
 {
@@ -239,7 +244,8 @@ Options parseOptions(int argc, char** argv)
 struct Shared
 {
     std::atomic<unsigned long long> current;
-    std::atomic<long long> startedNanoseconds; ///< 0 between inputs
+    std::atomic<long long> startedNanoseconds;    ///< wall clock; 0 between inputs
+    std::atomic<long long> startedCpuNanoseconds; ///< the child's CPU clock
     std::atomic<unsigned long long> slowInputs;
     std::atomic<unsigned long long> leakReports;
     std::atomic<long long> slowestNanoseconds;
@@ -251,6 +257,20 @@ long long now()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+long long nanoseconds(clockid_t clock)
+{
+    timespec time{};
+    if (clock_gettime(clock, &time) != 0)
+        return 0;
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+/// CPU time the process has used; the time limits are measured in it.
+long long cpuNow()
+{
+    return nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 bool leaksFound()
@@ -273,10 +293,11 @@ bool leaksFound()
     for (unsigned long long index = start; index < options.inputs; ++index) {
         const std::string input = makeInput(reader, options.seed, index);
         shared.current = index;
-        const long long started = now();
-        shared.startedNanoseconds = started;
+        const long long started = cpuNow();
+        shared.startedCpuNanoseconds = started;
+        shared.startedNanoseconds = now();
         reader.read(input);
-        const long long elapsed = now() - started;
+        const long long elapsed = cpuNow() - started;
         shared.startedNanoseconds = 0;
         if (elapsed > shared.slowestNanoseconds) {
             shared.slowestNanoseconds = elapsed;
@@ -285,7 +306,7 @@ bool leaksFound()
         if (elapsed > limit) {
             ++shared.slowInputs;
             std::cerr << "fuzz " << reader.name << ": input " << index << " took "
-                      << elapsed / 1000000 << " ms\n";
+                      << elapsed / 1000000 << " ms of CPU time\n";
         }
         if ((index + 1) % leakCheckInterval == 0 && leaksFound()) {
             ++shared.leakReports;
@@ -343,13 +364,20 @@ int run(int argc, char** argv, const Reader& reader)
             return 2;
         if (child == 0)
             runChild(reader, options, *shared, start);
+        clockid_t childClock{};
+        const bool childClockKnown = clock_getcpuclockid(child, &childClock) == 0;
+        const auto killAfter = static_cast<long long>(options.killAfter * 1e9);
         int status = 0;
         for (;;) {
             const pid_t done = waitpid(child, &status, WNOHANG);
             if (done == child)
                 break;
             const long long started = shared->startedNanoseconds;
-            if (started != 0 && now() - started > static_cast<long long>(options.killAfter * 1e9)) {
+            const long long cpuStarted = shared->startedCpuNanoseconds;
+            const long long wall = started == 0 ? 0 : now() - started;
+            const long long cpu =
+                started == 0 || !childClockKnown ? wall : nanoseconds(childClock) - cpuStarted;
+            if (cpu > killAfter || wall > static_cast<long long>(wallFactor * killAfter)) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
                 status = -1;
@@ -373,10 +401,10 @@ int run(int argc, char** argv, const Reader& reader)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const unsigned long long hangs = killed + shared->slowInputs;
     std::cout << "fuzz " << reader.name << ": inputs " << options.inputs << ", crashes " << crashes
-              << ", hangs " << hangs << " (over " << options.timeLimit << " s), leak reports "
-              << shared->leakReports << ", slowest " << shared->slowestNanoseconds / 1000000
-              << " ms (input " << shared->slowestIndex << "), " << static_cast<int>(seconds)
-              << " s, seed " << options.seed << std::endl;
+              << ", hangs " << hangs << " (over " << options.timeLimit
+              << " s of CPU time), leak reports " << shared->leakReports << ", slowest "
+              << shared->slowestNanoseconds / 1000000 << " ms (input " << shared->slowestIndex
+              << "), " << static_cast<int>(seconds) << " s, seed " << options.seed << std::endl;
     return crashes + hangs + shared->leakReports == 0 ? 0 : 1;
 }
 

@@ -7,7 +7,7 @@
 // fields, edited archive tokens), and runs the reader in a child process that the parent watches:
 // a crash or a hang ends the child, is counted and the run goes on from the next input.
 //
-//     fuzz_<reader> [--inputs=N] [--seed=S] [--time-limit=SECONDS] [--save=FOLDER]
+//     fuzz_<reader> [--inputs=N] [--seed=S] [--time-limit=CPU-SECONDS] [--save=FOLDER]
 //
 // The last line printed is "fuzz <reader>: inputs N, crashes C, hangs H, leak reports L, ...";
 // the exit status is non-zero when any of the three is.

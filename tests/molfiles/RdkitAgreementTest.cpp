@@ -141,7 +141,10 @@ namespace {
 
 /// The records of an SD text placed in 3D, written with each option word and read back by RDKit:
 /// a failure for every record whose canonical SMILES differs from RDKit's reading of the record.
-void expectEveryRecordWrittenWithItsOwnStereo(const std::string& text, std::size_t recordCount)
+/// The sanitizer tree writes a slice of the records unless told to take every `stride`-th.
+void expectEveryRecordWrittenWithItsOwnStereo(
+    const std::string& text, std::size_t recordCount,
+    std::size_t stride = varnextest::agreementRecordStride)
 {
     const std::vector<std::string> texts = varnextest::recordTexts(text);
     ASSERT_EQ(texts.size(), recordCount);
@@ -158,6 +161,8 @@ void expectEveryRecordWrittenWithItsOwnStereo(const std::string& text, std::size
             MolfileRecord record;
             reader.readRecord(record, input);
             ASSERT_TRUE(record.molecule());
+            if (index % stride != 0)
+                continue;
             const auto reference = rdkitMoleculeWithoutHydrogens(texts[index]);
             ASSERT_TRUE(reference);
             MolfileWriter writer;
@@ -195,7 +200,7 @@ TEST(RdkitAgreement3D, ProtonatedTertiaryAminesKeepTheirCentre)
 {
     // Both senses of three small protonated amines with an RDKit-embedded conformer.
     const std::string path = std::string(VARNEX_TEST_DATA) + "/protonated_amines_3d.sdf";
-    expectEveryRecordWrittenWithItsOwnStereo(varnextest::fileText(path.c_str()), 6);
+    expectEveryRecordWrittenWithItsOwnStereo(varnextest::fileText(path.c_str()), 6, 1);
 }
 
 TEST(RdkitAgreement3D, PublicRecordsPlacedIn3DAreWrittenWithTheirOwnStereo)

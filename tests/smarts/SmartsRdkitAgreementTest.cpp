@@ -193,7 +193,8 @@ TEST_F(SmartsRdkitAgreement, SearchesInAtomInvariantsReportTheSameMatchesInTheSa
             SCOPED_TRACE(pattern);
             const auto query = parseSmartsQuery(pattern);
             ASSERT_TRUE(query);
-            for (std::size_t index = 0; index < ours.size(); ++index) {
+            for (std::size_t index = 0; index < ours.size();
+                 index += varnextest::agreementRecordStride) {
                 const auto expected = objects.search(*ours[index], unused, query);
                 const auto kept = plain.search(*ours[index], query);
                 const auto given = fast.search(*ours[index], invariants[index], query);

@@ -15,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <ranges>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -90,6 +91,19 @@ boost::shared_ptr<BondTypeConstraint> makeBondType(corvane::Bond::Type type, boo
     bondType->setMatchMode(negated ? 1 : 0);
     return bondType;
 }
+
+/// Orders chirality records by their atom, against each other and against an atom index.
+struct ChiralityRecordAtomOrder
+{
+    bool operator()(const ChiralityRecord& record, std::int64_t atom) const
+    {
+        return record.atom < atom;
+    }
+    bool operator()(std::int64_t atom, const ChiralityRecord& record) const
+    {
+        return atom < record.atom;
+    }
+};
 
 } // namespace
 
@@ -489,10 +503,11 @@ void CorvaneSmartsCallback::onChirality(int atom, int, const std::vector<int>& n
         removeConstraintsOfSameClass(HydrogenCountConstraint(),
                                      *corvane::graphVertex(*query, centre));
     }
+    // The records are accepted atom by atom as the level is read, so they are in atom order.
+    const auto [first, last] = std::equal_range(chiralities.begin(), chiralities.end(),
+                                                std::int64_t(atom), ChiralityRecordAtomOrder{});
     int k = 0;
-    for (const ChiralityRecord& record : chiralities) {
-        if (record.atom != std::int64_t(atom))
-            continue;
+    for (const ChiralityRecord& record : std::ranges::subrange(first, last)) {
         const AndOrOperatorType op = k == 0 ? chemistry::LowPrecedenceAnd : record.logicOperator;
         int value = record.value;
         bool orUnspecified = record.orUnspecified;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -86,22 +89,67 @@ struct EntryLocation
     bool found = false;
 };
 
-EntryLocation locateVertex(const std::vector<SmartsFragment>& fragments, std::size_t vertex)
+/// Where each vertex is written, made once per call so that every lookup is constant time.
+class EntryLocations
 {
-    for (std::size_t f = 0; f < fragments.size(); ++f)
-        for (std::size_t i = 0; i < fragments[f].size(); ++i)
-            if (fragments[f][i].vertex == vertex)
-                return {f, i, true};
-    return {};
-}
+public:
+    EntryLocations(const std::vector<SmartsFragment>& fragments, std::size_t vertexCount)
+        : m_locations(vertexCount)
+    {
+        for (std::size_t f = 0; f < fragments.size(); ++f)
+            for (std::size_t i = 0; i < fragments[f].size(); ++i) {
+                const std::size_t vertex = fragments[f][i].vertex;
+                if (vertex < m_locations.size() && !m_locations[vertex].found)
+                    m_locations[vertex] = {f, i, true};
+            }
+    }
 
-long positionIn(const SmartsFragment& fragment, std::size_t vertex)
+    EntryLocation of(std::size_t vertex) const
+    {
+        return vertex < m_locations.size() ? m_locations[vertex] : EntryLocation{};
+    }
+
+    /// The vertex's position in fragment f; the implicit hydrogen's when it has no entry there.
+    long positionIn(std::size_t f, std::size_t vertex) const
+    {
+        const EntryLocation location = of(vertex);
+        return location.found && location.fragment == f ? static_cast<long>(location.position)
+                                                        : implicitHydrogenPosition;
+    }
+
+private:
+    std::vector<EntryLocation> m_locations;
+};
+
+/// The operator before each substructure constraint, as `SubstructureSearchQuery::operatorBefore`
+/// gives it, for all of them in one pass.
+class ConstraintOperators
 {
-    for (std::size_t i = 0; i < fragment.size(); ++i)
-        if (fragment[i].vertex == vertex)
-            return static_cast<long>(i);
-    return implicitHydrogenPosition;
-}
+public:
+    explicit ConstraintOperators(const SubstructureSearchQuery& query)
+    {
+        const auto& constraints = query.substructureConstraints();
+        const auto& operators = query.logicCombination().operators();
+        for (std::size_t position = 0; position < constraints.size(); ++position) {
+            std::optional<chemistry::AndOrOperatorType> op;
+            if (position == 0)
+                op = chemistry::HighPrecedenceAnd;
+            else if (position <= operators.size())
+                op = operators[position - 1];
+            m_operators.emplace(constraints[position].get(), op); // the first occurrence holds
+        }
+    }
+
+    std::optional<chemistry::AndOrOperatorType> before(const SubstructureConstraint* c) const
+    {
+        const auto found = m_operators.find(c);
+        return found == m_operators.end() ? std::nullopt : found->second;
+    }
+
+private:
+    std::unordered_map<const SubstructureConstraint*, std::optional<chemistry::AndOrOperatorType>>
+        m_operators;
+};
 
 /// True when `order` (four positions) is an even permutation of `reference`, judged as the
 /// constraint does: by whether the last three members of the order form one of the twelve
@@ -165,15 +213,20 @@ void placeChiralityMarks(SmartsWriter& writer, const SubstructureSearchQuery& qu
     if (filtered.tooFewNeighbours)
         writer.recordDroppedCode(InsufficientChiralNeighbours);
 
+    const ConstraintOperators operators(query);
+    const EntryLocations locations(fragments, corvane::vertexCount(query));
     for (const TetrahedralPtr& constraint : filtered.kept) {
-        const auto op = query.operatorBefore(constraint);
+        const auto op = operators.before(constraint.get());
         if (!op)
             continue;
         const std::size_t centre = static_cast<std::size_t>(constraint->atomId1());
-        const EntryLocation location = locateVertex(fragments, centre);
+        const EntryLocation location = locations.of(centre);
         if (!location.found)
             continue;
         SmartsFragment& fragment = fragments[location.fragment];
+        const auto positionIn = [&locations, &location](std::size_t vertex) {
+            return locations.positionIn(location.fragment, vertex);
+        };
         const std::size_t i = location.position;
         const SmartsAtomEntry& centreEntry = fragment[i];
         const std::array<std::size_t, 3> named = {static_cast<std::size_t>(constraint->atomId2()),
@@ -190,11 +243,10 @@ void placeChiralityMarks(SmartsWriter& writer, const SubstructureSearchQuery& qu
                 if (std::find(named.begin(), named.end(), n) == named.end())
                     lowest = std::min(lowest, n);
             if (lowest != static_cast<std::size_t>(-1))
-                viewpoint = positionIn(fragment, lowest);
+                viewpoint = positionIn(lowest);
         }
-        const std::array<long, 4> reference = {viewpoint, positionIn(fragment, named[0]),
-                                               positionIn(fragment, named[1]),
-                                               positionIn(fragment, named[2])};
+        const std::array<long, 4> reference = {viewpoint, positionIn(named[0]),
+                                               positionIn(named[1]), positionIn(named[2])};
 
         // Written order: tree parent, ring-closure partners, tree children.
         std::vector<long> parents;
@@ -203,12 +255,12 @@ void placeChiralityMarks(SmartsWriter& writer, const SubstructureSearchQuery& qu
         for (const RingClosure& closure : centreEntry.ringClosures) {
             const std::size_t partner =
                 closure.bond.source == centre ? closure.bond.target : closure.bond.source;
-            const long position = positionIn(fragment, partner);
+            const long position = positionIn(partner);
             if (position != implicitHydrogenPosition)
                 closures.push_back(position);
         }
         for (const std::size_t n : neighbours) {
-            const long position = positionIn(fragment, n);
+            const long position = positionIn(n);
             if (position == implicitHydrogenPosition ||
                 std::find(closures.begin(), closures.end(), position) != closures.end())
                 continue;
@@ -247,16 +299,36 @@ struct ReferenceEntry
     bool reversed = false; ///< the bond is written from its second atom to its first
 };
 
-/// The entry whose incoming bond joins first and second; reversed when it is first's own entry.
-ReferenceEntry findReferenceEntry(std::vector<SmartsFragment>& fragments, std::size_t first,
-                                  std::size_t second)
+/// The entries by the tree bond that leads to them, made once per call.
+class IncomingBondEntries
 {
-    for (SmartsFragment& fragment : fragments)
-        for (SmartsAtomEntry& entry : fragment)
-            if (entry.incomingBond && entry.incomingBond->joins(first, second))
-                return {&entry, entry.vertex == first};
-    return {};
-}
+public:
+    explicit IncomingBondEntries(std::vector<SmartsFragment>& fragments)
+    {
+        for (SmartsFragment& fragment : fragments)
+            for (SmartsAtomEntry& entry : fragment)
+                if (entry.incomingBond)
+                    m_entries.emplace(key(entry.incomingBond->source, entry.incomingBond->target),
+                                      &entry); // the first in text order holds
+    }
+
+    /// The entry whose incoming bond joins first and second; reversed when it is first's own.
+    ReferenceEntry find(std::size_t first, std::size_t second) const
+    {
+        const auto found = m_entries.find(key(first, second));
+        if (found == m_entries.end())
+            return {};
+        return {found->second, found->second->vertex == first};
+    }
+
+private:
+    static std::pair<std::size_t, std::size_t> key(std::size_t u, std::size_t v)
+    {
+        return {std::min(u, v), std::max(u, v)};
+    }
+
+    std::map<std::pair<std::size_t, std::size_t>, SmartsAtomEntry*> m_entries;
+};
 
 /// Appends the target's marks for relation t to the source's marks. A bond written against its
 /// reference direction reads its mark the other way round.
@@ -295,8 +367,9 @@ void placeDoubleBondMarks(SmartsWriter& writer, const SubstructureSearchQuery& q
         findSubstructureConstraints<DoubleBondStereoConstraint>(query);
     const std::size_t count = corvane::vertexCount(query);
 
-    auto entryKey = [&fragments](const DoubleBondPtr& c) {
-        const EntryLocation at = locateVertex(fragments, static_cast<std::size_t>(c->atomId1()));
+    const EntryLocations locations(fragments, count);
+    auto entryKey = [&locations](const DoubleBondPtr& c) {
+        const EntryLocation at = locations.of(static_cast<std::size_t>(c->atomId1()));
         // No entry first, then later fragments before earlier ones, then smaller positions.
         return std::make_tuple(at.found ? 1 : 0, at.found ? -static_cast<long>(at.fragment) : 0L,
                                at.found ? static_cast<long>(at.position) : 0L);
@@ -343,16 +416,18 @@ void placeDoubleBondMarks(SmartsWriter& writer, const SubstructureSearchQuery& q
         }
     }
 
+    const ConstraintOperators operators(query);
+    const IncomingBondEntries entries(fragments);
     for (const DoubleBondPtr& c : constraints) {
         const int v = c->stereoValue();
         const bool u = c->matchUnspecified();
         const std::size_t a = c->atomId1(), b = c->atomId2(), cc = c->atomId3(), d = c->atomId4();
         const auto first = referenceEdge(a, b);
         const auto second = referenceEdge(cc, d);
-        if (v == 2 || !first || !second || !query.operatorBefore(c))
+        if (v == 2 || !first || !second || !operators.before(c.get()))
             continue;
-        const ReferenceEntry e1 = findReferenceEntry(fragments, a, b);
-        const ReferenceEntry e2 = findReferenceEntry(fragments, cc, d);
+        const ReferenceEntry e1 = entries.find(a, b);
+        const ReferenceEntry e2 = entries.find(cc, d);
         if (!e1.entry || !e2.entry)
             continue;
         const bool marked1 = !e1.entry->directionMarks.empty();
