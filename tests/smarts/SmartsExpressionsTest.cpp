@@ -65,7 +65,7 @@ TEST(SmartsAtomWriter, Examples)
          "[#6H,#7H]"},
         {"C or N; H1", atomOf({{And, element({6, 7})}, {LowAnd, totalHydrogens(makeEqualTo(1))}}),
          "[#6,#7;H]"},
-        {"C and aromatic top level", atomOf({{And, element({6})}, {And, aromatic()}}), "c"},
+        {"C and aromatic top level", atomOf({{And, element({6})}, {And, aromatic()}}), "[c]"},
         {"combined c", atomOf(carbonAromatic), "c"},
         {"negated combined c", atomOf(combined({{And, element({6})}, {And, aromatic()}}, 1)),
          "[!c]"},
@@ -92,7 +92,7 @@ TEST(SmartsAtomWriter, Examples)
         {"any atom", atomOf(boost::make_shared<AnyAtomConstraint>(0)), "*"},
         {"no atom", atomOf(boost::make_shared<AnyAtomConstraint>(1)), "[!*]"},
         // A file's atom whose symbol names no element ("*", "R") holds the any-atom code.
-        {"any-atom code", atomOf(element({1001})), "*"},
+        {"any-atom code", atomOf(element({1001})), "[*]"},
         {"any-atom code mapped", mapped(atomOf(element({1001})), 1), "[*:1]"},
         {"any-atom code with charge",
          atomOf({{And, element({1001})}, {And, charge(makeEqualTo(1))}}), "[*+]"},

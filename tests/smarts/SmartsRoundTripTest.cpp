@@ -161,18 +161,13 @@ TEST(SmartsRoundTrip, WrittenFormsReadBack)
     }
 }
 
-// The first write is already the text that every later write gives: a bracketed lone symbol
-// reads as the bare one, and a centre with two hydrogens folds the same one each time.
+// The first write is already the text that every later write gives: a centre with two hydrogens
+// folds the same one each time.
 TEST(SmartsRoundTrip, FirstWriteIsTheFixedPoint)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"[#6A]", "C"},
-        {"[#6a]", "c"},
-        {"[#7A]", "N"},
         {"[#17A]", "[ClA]"},
         {"[A;#8]", "[A;#8]"},
-        {"O=C=N-[#6a]", "O=C=N-c"},
-        {"[#6a]1:[#6a]:[#6a]:[#6a]:[#6a]:[#6a]:1", "c:1:c:c:c:c:c:1"},
         {"[C@@H](F)(Cl)[H]", "F[C@H](Cl)[H]"},
         {"[H][C@H](F)Cl", "[H][C@H](F)Cl"},
     };

@@ -1063,9 +1063,8 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         }
     }
     text += mapText;
-    // A lone symbol reads the same with brackets and without, and the reader keeps "[C]" as it
-    // keeps "C": "[#6A]" is written "C", so that writing what was read gives the same text.
-    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !marks.empty() || !isBareAtomText(text))
+    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !canWriteUnbracketed(atom, census) ||
+        !marks.empty() || !isBareAtomText(text))
         text = '[' + text + ']';
     return text;
 }
