@@ -85,12 +85,9 @@ void BM_RDKitReadAndLayOut(benchmark::State& state)
         benchmark::DoNotOptimize(molecule.get());
     }
 }
-BENCHMARK(BM_RDKitReadAndLayOut)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// Its layout of a chain grows faster than the square of the length: 2,000 atoms take about a
+// minute.
+BENCHMARK(BM_RDKitReadAndLayOut)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
