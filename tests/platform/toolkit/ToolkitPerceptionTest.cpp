@@ -212,41 +212,56 @@ std::string cumuleneTree(int depth, const std::string& unit)
 // none of those bonds). Beyond a bound such bonds stay unknown; the others get their labels.
 TEST(ToolkitPerception, CipOfASymmetricCumuleneTreeFinishesWithTheTiedBondsUnknown)
 {
-    const std::string smiles = cumuleneTree(3, "C=C=C=C=C=C=C=C");
-    ToolkitMolecule molecule;
-    ASSERT_TRUE(molecule.readSmiles(smiles));
-    ASSERT_EQ(molecule.atomCount(), 129u);
-    ASSERT_EQ(smiles.size(), 259u);
-    std::vector<ToolkitBond*> stereoBonds;
-    for (ToolkitBond* bond : molecule.bonds()) {
-        if (bond->order() != 2)
-            continue;
-        ToolkitAtom* before = nullptr;
-        ToolkitAtom* after = nullptr;
-        for (ToolkitAtom* neighbour : bond->begin()->neighbours())
-            if (neighbour != bond->end() && !before)
-                before = neighbour;
-        for (ToolkitAtom* neighbour : bond->end()->neighbours())
-            if (neighbour != bond->begin() && !after)
-                after = neighbour;
-        if (before && after && bond->setStereo(before, after, BondStereo::Cis))
-            stereoBonds.push_back(bond);
+    const struct
+    {
+        int depth;
+        const char* unit;
+        std::size_t atoms;
+        std::size_t stereoBonds;
+        std::size_t tiedBonds;
+    } cases[] = {
+        // 259 bytes; RDKit's labeller alone takes about a second to several seconds.
+        {3, "C=C=C=C=C=C=C=C", 129, 98, 14},
+        // 307 bytes; RDKit's labeller alone takes ten seconds or more.
+        {4, "C=C=C=C", 153, 90, 30},
+    };
+    for (const auto& c : cases) {
+        const std::string smiles = cumuleneTree(c.depth, c.unit);
+        SCOPED_TRACE(smiles);
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(smiles));
+        ASSERT_EQ(molecule.atomCount(), c.atoms);
+        std::vector<ToolkitBond*> stereoBonds;
+        for (ToolkitBond* bond : molecule.bonds()) {
+            if (bond->order() != 2)
+                continue;
+            ToolkitAtom* before = nullptr;
+            ToolkitAtom* after = nullptr;
+            for (ToolkitAtom* neighbour : bond->begin()->neighbours())
+                if (neighbour != bond->end() && !before)
+                    before = neighbour;
+            for (ToolkitAtom* neighbour : bond->end()->neighbours())
+                if (neighbour != bond->begin() && !after)
+                    after = neighbour;
+            if (before && after && bond->setStereo(before, after, BondStereo::Cis))
+                stereoBonds.push_back(bond);
+        }
+        ASSERT_EQ(stereoBonds.size(), c.stereoBonds);
+        std::size_t unknown = 0;
+        for (const ToolkitBond* bond : stereoBonds) {
+            // An end with three neighbours is a branch carbon with its two equal subtrees.
+            const bool tied = bond->begin()->degree() == 3 || bond->end()->degree() == 3;
+            SCOPED_TRACE(testing::Message()
+                         << "bond " << bond->begin()->index() << "=" << bond->end()->index());
+            const int label = molecule.cipStereo(bond);
+            if (tied)
+                EXPECT_EQ(label, BondCip::None);
+            else
+                EXPECT_TRUE(label == BondCip::E || label == BondCip::Z) << label;
+            unknown += tied;
+        }
+        EXPECT_EQ(unknown, c.tiedBonds);
     }
-    ASSERT_EQ(stereoBonds.size(), 98u);
-    std::size_t unknown = 0;
-    for (const ToolkitBond* bond : stereoBonds) {
-        // An end with three neighbours is a branch carbon with its two equal subtrees.
-        const bool tied = bond->begin()->degree() == 3 || bond->end()->degree() == 3;
-        SCOPED_TRACE(testing::Message()
-                     << "bond " << bond->begin()->index() << "=" << bond->end()->index());
-        const int label = molecule.cipStereo(bond);
-        if (tied)
-            EXPECT_EQ(label, BondCip::None);
-        else
-            EXPECT_TRUE(label == BondCip::E || label == BondCip::Z) << label;
-        unknown += tied;
-    }
-    EXPECT_EQ(unknown, 14u);
 }
 
 TEST(ToolkitDepiction, CoordinatesAndWedgesShowTheStereo)
