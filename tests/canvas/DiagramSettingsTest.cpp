@@ -161,6 +161,11 @@ TEST(DiagramSettingsTest, DamagedStreamsLeaveTheSettingsAsTheyWereAndSaySo)
         {"a family text of an odd length",
          withBytesAt(good, labelAt, QByteArray::fromHex("00000003"))},
         {"a colour of no known spec", withBytesAt(good, 8, QByteArray::fromHex("7f"))},
+        // The sizes stand before the opaque switch, three colours of 11 bytes and the halo.
+        {"a NaN bond length",
+         withBytesAt(good, good.size() - 1 - 33 - 1 - 8, QByteArray::fromHex("7fffffffffffffff"))},
+        {"an infinite line width",
+         withBytesAt(good, good.size() - 1 - 33 - 1 - 24, QByteArray::fromHex("7ff0000000000000"))},
     };
     for (qsizetype length = 0; length < good.size(); length += 3)
         cases.push_back({"a short block", good.left(length)});

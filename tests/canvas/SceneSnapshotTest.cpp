@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -343,6 +346,16 @@ TEST_F(SceneSnapshotTest, DamagedOrHostileBytesPasteNothing)
                         })},
         {"a colour of no known spec in the settings",
          editedSnapshot(good, [](auto& r) { r.settings[8] = char(0x7f); })},
+        // The bytes of a stored coordinate set to 7f ff ff ff ff ff ff ff: in the drawing the
+        // NaN reached every hydrogen placed around the atom.
+        {"a NaN atom centre", editedSnapshot(good,
+                                             [](auto& r) {
+                                                 r.atoms[0].centre.setX(std::bit_cast<double>(
+                                                     std::uint64_t(0x7fffffffffffffff)));
+                                             })},
+        {"an infinite molecule position",
+         editedSnapshot(good,
+                        [](auto& r) { r.position.setX(std::numeric_limits<double>::infinity()); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -331,7 +331,8 @@ TEST(AtomArchiveTest, MalformedPositionTextFails)
     std::string text = fixture("atom_v9.txt");
     const std::size_t position = text.find("9 1.5 -2.25");
     ASSERT_NE(position, std::string::npos);
-    for (const char* replacement : {"9 1.5 -2.2x", "9 1.5 -2.25", "9 1.5      "}) {
+    for (const char* replacement : {"9 1.5 -2.2x", "9 1.5 -2.25", "9 1.5      ", "9 nan -2.25",
+                                    "9 1.5 -inf ", "9 inf   nan"}) {
         SCOPED_TRACE(replacement);
         std::string changed = text;
         changed.replace(position, 11, replacement);

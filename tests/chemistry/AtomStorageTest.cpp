@@ -109,15 +109,17 @@ TEST(AtomRecordTest, CompactOnlyWhenEveryOptionalFieldIsDefault)
         Atom atom(6);
         c.change(atom);
         const std::string record = recordOf(atom);
-        const Atom back = readBack<Atom>(record);
         // Version, element, id, empty name, the two unset-position flags, then the flag.
         ASSERT_GE(record.size(), 10u);
         EXPECT_EQ(record[9] == 1, c.compact);
         EXPECT_EQ(record.size() == 10, c.compact);
-        if (std::isnan(atom.partialCharge()))
-            EXPECT_TRUE(std::isnan(back.partialCharge()));
-        else
-            expectSameFields(back, atom);
+        if (std::isnan(atom.partialCharge())) {
+            Atom back;
+            ByteStreamReader reader(record);
+            EXPECT_THROW(Atom::read(back, reader), std::domain_error) << "no record holds a NaN";
+        } else {
+            expectSameFields(readBack<Atom>(record), atom);
+        }
     }
 }
 

@@ -196,6 +196,40 @@ TEST(ByteStream, FloatTextGrammar)
     }
 }
 
+TEST(ByteStream, RecordFieldsRefuseNanAndInfinities)
+{
+    const struct
+    {
+        const char* text;
+        bool finite;
+    } cases[] = {{"1.5", true},   {"-0", true},   {"3.4e38", true},    {"nan", false},
+                 {"-NaN", false}, {"inf", false}, {"-Infinity", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto readFloat = [&] {
+            return readFrom(c.text,
+                            [](ByteStreamReader& r) { return readFiniteFloatText(r, "atom x"); });
+        };
+        const auto readDouble = [&] {
+            return readFrom(c.text, [](ByteStreamReader& r) {
+                return readFiniteDoubleText(r, "partial charge");
+            });
+        };
+        if (c.finite) {
+            EXPECT_EQ(readFloat(), std::stof(c.text));
+            EXPECT_EQ(readDouble(), std::stod(c.text));
+            continue;
+        }
+        try {
+            readFloat();
+            ADD_FAILURE() << "a non-finite float is accepted";
+        } catch (const std::domain_error& error) {
+            EXPECT_STREQ(error.what(), "byte stream: atom x is not a finite number");
+        }
+        EXPECT_THROW(readDouble(), std::domain_error);
+    }
+}
+
 TEST(ByteStream, UuidText)
 {
     const auto uuid =

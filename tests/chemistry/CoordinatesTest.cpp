@@ -107,6 +107,9 @@ TEST(XYZCoordinateTest, MalformedTextLeavesUnreadComponentsUnset)
         {"1 0 4 5", {4, 5, unsetCoordinate}},
         {"1 0 4 five 6", {4, unsetCoordinate, unsetCoordinate}},
         {"1 0 4 5 6abc", {4, 5, unsetCoordinate}},
+        {"1 0 nan 5 6", {}},
+        {"1 0 4 -inf 6", {4, unsetCoordinate, unsetCoordinate}},
+        {"1 0 4 5 infinity", {4, 5, unsetCoordinate}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -387,7 +388,29 @@ TEST(MoleculeRecord, MalformedRecordsFailWithClearMessages)
     truncated.pop_back();
     std::string badNumber = MoleculeText::fromMolecule(Molecule(fixedUuid())).text();
     badNumber[7 + 2 + 38 + 2] = 'x'; // the atom count text
+    // One atom at (1.5, 2) with a 3D position and a partial charge; each number text is
+    // replaced by a NaN or infinity spelling of the same length.
+    const auto withNumberText = [](const char* number, const char* replacement) {
+        Molecule molecule(fixedUuid());
+        auto atom = boost::make_shared<Atom>(ElementType(6));
+        atom->setPosition({1.5f, 2.0f});
+        atom->setPosition3D({0.5f, 0.25f, 7.0f});
+        atom->setPartialCharge(0.75);
+        molecule.addAtom(atom);
+        std::string text = MoleculeText::fromMolecule(molecule).text();
+        const std::size_t at = text.find(number);
+        EXPECT_NE(at, std::string::npos) << number;
+        text.replace(at, std::strlen(replacement), replacement);
+        return MoleculeText(text, 1);
+    };
     const std::vector<Case> cases = {
+        {"NaN 2D coordinate", withNumberText("1.5", "nan"),
+         "Caught standard library exception: byte stream: atom x is not a finite number\n"},
+        {"infinite 3D coordinate", withNumberText("0.25", "-inf"),
+         "Caught standard library exception: byte stream: atom 3D y is not a finite number\n"},
+        {"NaN partial charge", withNumberText("0.75", "-NaN"),
+         "Caught standard library exception: byte stream: atom partial charge is not a finite "
+         "number\n"},
         {"bond beyond the atoms",
          OldRecord(3).atoms({Atom(ElementType(6))}).bonds({{0, 1}}).noRings().properties(0).text(),
          "Caught standard library exception: molecule record: bond vertex index 1 is not below "

@@ -2,6 +2,8 @@
 // the wedge codes taken from the toolkit's depiction. RDKit is the independent reference.
 
 #include "molfiles/ToolkitConversion.h"
+
+#include "../LargeStructures.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
@@ -174,6 +176,32 @@ TEST(MoleculeFromSmiles, BadInputGivesNoMolecule)
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_FALSE(moleculeFromSmiles(text));
         EXPECT_FALSE(moleculeFromMolfile(text));
+    }
+}
+
+TEST(MoleculeFromSmiles, StructuresOverTheAtomLimitAreRefusedBeforeTheToolkitReadsThem)
+{
+    // The limit counts the atoms the text writes, hydrogens in brackets included. Over it, the
+    // refusal comes from the count alone: the texts of 15,465 atoms and of 2,000 benzenes took
+    // the toolkit most of a minute and seconds to refuse.
+    const std::size_t limit = maximumStructureAtoms();
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"a chain one atom over", std::string(limit + 1, 'C'), false},
+        {"15,465 atoms", varnextest::repeated("c1ccc(cc1)C(=O)N", 1718, "CCC"), false},
+        {"2,000 benzenes", varnextest::repeated("c1ccccc1.", 1999, "c1ccccc1"), false},
+        // 401 heavy atoms, which the toolkit alone would take.
+        {"bracket hydrogens over the limit", varnextest::repeated("[CH4].", 400, "[CH4]"), false},
+        {"a small structure", "[CH4].[NH4+]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(c.text);
+        EXPECT_EQ(bool(molecule), c.read);
     }
 }
 

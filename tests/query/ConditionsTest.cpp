@@ -204,9 +204,25 @@ TEST(ConditionsTest, NanMatchesOnlyNotEqualTo)
         SCOPED_TRACE(code);
         const std::string data = code >= 7 ? doublesRecord({0.0, 1.0}) : doublesRecord({0.5});
         EXPECT_EQ(fromRecord<double>(code, data)->test(nan), code == 2);
-        // A NaN bound rejects every value as well.
-        const std::string nanData = code >= 7 ? doublesRecord({nan, nan}) : doublesRecord({nan});
-        EXPECT_EQ(fromRecord<double>(code, nanData)->test(0.5), code == 2);
+    }
+}
+
+TEST(ConditionsTest, RecordsRefuseNanAndInfiniteBounds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int code = 1; code <= 8; ++code) {
+        for (double bound : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", bound " << bound);
+            const std::string data =
+                code >= 7 ? doublesRecord({0.0, bound}) : doublesRecord({bound});
+            const auto condition = createCondition<double>(code);
+            ASSERT_TRUE(condition);
+            const std::string before = valueRecordOf(*condition);
+            ByteStreamReader reader(data);
+            EXPECT_THROW(condition->read(reader), std::domain_error);
+            EXPECT_EQ(valueRecordOf(*condition), before) << "a refused record changes nothing";
+        }
     }
 }
 

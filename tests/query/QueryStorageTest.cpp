@@ -339,6 +339,20 @@ TEST(QueryStorageTest, BadRecordsFailWithClearErrors)
         EXPECT_THROW(query.read(reader), QueryRecordError);
     }
     {
+        SCOPED_TRACE("a NaN position");
+        QueryAtom positioned(C);
+        positioned.setPosition(corvane::XYCoordinate(1.5f, 2.0f));
+        std::string bytes = record(positioned);
+        const std::size_t x = bytes.find("1.5");
+        ASSERT_NE(x, std::string::npos);
+        bytes.replace(x, 3, "nan");
+        QueryAtom atom(N);
+        ByteStreamReader reader(bytes);
+        EXPECT_THROW(atom.read(reader), std::domain_error);
+        EXPECT_TRUE(atom.position().isUndefined()); // left as it was
+        EXPECT_EQ(record(atom), record(QueryAtom(N)));
+    }
+    {
         SCOPED_TRACE("match mode that does not fit a byte");
         CombinedAtomConstraint group;
         group.setMatchMode(300);

@@ -128,15 +128,9 @@ TEST(DataSourceXml, LeavesOutIndeterminateAndUnsetValues)
 TEST(DataSourceXml, WritesErrorInItsShortestFormThatReadsBackEqual)
 {
     const std::pair<float, const char*> cases[] = {
-        {0.5f, "0.5"},
-        {1234567.0f, "1234567"},
-        {0.1f, "0.1"},
-        {-2.0f, "-2"},
-        {0.1234567f, "0.1234567"},
-        {2147483648.0f, "2147483648"},
-        {1e-7f, "1e-07"},
-        {3.4028235e38f, "3.4028235e+38"},
-        {-std::numeric_limits<float>::infinity(), "-inf"}};
+        {0.5f, "0.5"},    {1234567.0f, "1234567"},         {0.1f, "0.1"},
+        {-2.0f, "-2"},    {0.1234567f, "0.1234567"},       {2147483648.0f, "2147483648"},
+        {1e-7f, "1e-07"}, {3.4028235e38f, "3.4028235e+38"}};
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
         ColumnInfo info = column("e", "e");
@@ -255,6 +249,28 @@ TEST(DataSourceXml, ReadsAttributeSpellingsAndKeywords)
         {"error=\"1.5\"", "",
          [](const ColumnInfo& c) {
              return c.details.error == 1.5f;
+         }},
+        // NaN reads back unequal to itself and an infinity is no error margin: both read as
+        // no number, and so does a text beyond the largest float.
+        {"error=\"nan\"", "",
+         [](const ColumnInfo& c) {
+             return c.details.error == 0.0f;
+         }},
+        {"error=\"-NaN\"", "",
+         [](const ColumnInfo& c) {
+             return c.details.error == 0.0f;
+         }},
+        {"error=\"inf\"", "",
+         [](const ColumnInfo& c) {
+             return c.details.error == 0.0f;
+         }},
+        {"error=\"-infinity\"", "",
+         [](const ColumnInfo& c) {
+             return c.details.error == 0.0f;
+         }},
+        {"error=\"1e39\"", "",
+         [](const ColumnInfo& c) {
+             return c.details.error == 0.0f;
          }},
         {"errorColumn=\"e1\"", "",
          [](const ColumnInfo& c) {

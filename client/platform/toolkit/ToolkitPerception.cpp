@@ -211,6 +211,45 @@ std::vector<unsigned int> componentNumbers(const ToolkitMolecule& molecule, std:
     return parent;
 }
 
+/// The most stereo elements with tied ligands that one component has labelled. The labeller
+/// settles such an element by the descriptors of the stereo in its branches, and those by the
+/// stereo in theirs: its work grows exponentially with their nesting (a symmetric tree of
+/// cumulenes of 129 atoms with 14 of them took seconds, with 30 most of a minute), and in such
+/// trees it mostly settles nothing.
+constexpr std::size_t maximumTiedStereoElements = 8;
+
+/// True when two ligands of the atom (neighbours other than `except`, and implicit hydrogens)
+/// are alike by constitution: ranking them needs the descriptors of the stereo beyond them.
+bool hasTiedLigands(const RDKit::Atom& atom, const RDKit::Atom* except,
+                    const std::vector<unsigned int>& ranks)
+{
+    std::vector<long> ligands(atom.getTotalNumHs(), -1);
+    for (const RDKit::Atom* neighbour : atom.getOwningMol().atomNeighbors(&atom))
+        if (neighbour != except)
+            ligands.push_back(long(ranks[neighbour->getIdx()]));
+    std::sort(ligands.begin(), ligands.end());
+    return std::adjacent_find(ligands.begin(), ligands.end()) != ligands.end();
+}
+
+/// The image's stereo atoms and stereo bonds whose ligands tie by constitution, as bitsets.
+std::pair<boost::dynamic_bitset<>, boost::dynamic_bitset<>> tiedStereoElements(RDKit::ROMol& mol)
+{
+    boost::dynamic_bitset<> atoms(mol.getNumAtoms());
+    boost::dynamic_bitset<> bonds(mol.getNumBonds());
+    std::vector<unsigned int> ranks;
+    RDKit::Canon::rankMolAtoms(mol, ranks, false, false, true);
+    for (const RDKit::Atom* atom : mol.atoms())
+        if (atom->getChiralTag() != RDKit::Atom::CHI_UNSPECIFIED &&
+            hasTiedLigands(*atom, nullptr, ranks))
+            atoms.set(atom->getIdx());
+    for (const RDKit::Bond* bond : mol.bonds())
+        if (bond->getStereo() > RDKit::Bond::STEREOANY &&
+            (hasTiedLigands(*bond->getBeginAtom(), bond->getEndAtom(), ranks) ||
+             hasTiedLigands(*bond->getEndAtom(), bond->getBeginAtom(), ranks)))
+            bonds.set(bond->getIdx());
+    return {atoms, bonds};
+}
+
 } // namespace
 
 ToolkitMolecule::CipCache ToolkitMolecule::perceiveCip(const std::vector<bool>& wantedAtoms) const
@@ -250,16 +289,21 @@ ToolkitMolecule::CipCache ToolkitMolecule::perceiveCip(const std::vector<bool>& 
             RDKitImage image = makeImage(*this, options);
             RDKit::RWMol& mol = *image.mol;
             prepareImage(mol, false);
-            if (wantedAtoms.empty()) {
+            // Beyond the bound, elements with tied ligands are left out and stay unknown.
+            auto [tiedAtoms, tiedBonds] = tiedStereoElements(mol);
+            const bool bounded = tiedAtoms.count() + tiedBonds.count() > maximumTiedStereoElements;
+            if (wantedAtoms.empty() && !bounded) {
                 RDKit::CIPLabeler::assignCIPLabels(mol);
             } else {
                 boost::dynamic_bitset<> atoms(mol.getNumAtoms());
                 boost::dynamic_bitset<> bonds(mol.getNumBonds());
                 for (const RDKit::Atom* rdAtom : mol.atoms())
-                    atoms[rdAtom->getIdx()] = wanted(image.atomOf(rdAtom));
+                    atoms[rdAtom->getIdx()] =
+                        wanted(image.atomOf(rdAtom)) && !(bounded && tiedAtoms[rdAtom->getIdx()]);
                 for (const RDKit::Bond* rdBond : mol.bonds())
                     bonds[rdBond->getIdx()] =
-                        wanted(image.bondOfRdIndex[rdBond->getIdx()]->begin());
+                        wanted(image.bondOfRdIndex[rdBond->getIdx()]->begin()) &&
+                        !(bounded && tiedBonds[rdBond->getIdx()]);
                 RDKit::CIPLabeler::assignCIPLabels(mol, atoms, bonds);
             }
             std::string code;

@@ -10,6 +10,7 @@
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
+#include "chemistry/WedgeBookkeeping.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
@@ -60,26 +61,38 @@ corvane::MoleculePtr GraphicsMolecule::molecule() const
 SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) const
 {
     auto query = boost::make_shared<SubstructureSearchQuery>();
+    // Lookups built once per call, so that each step below is linear in the scene: the first
+    // vertex of each query atom (as indexOfAtom finds it), and the ends of each drawn bond.
+    std::unordered_map<const QueryAtom*, std::size_t> queryVertexOf;
     for (GraphicsAtom* item : atoms()) {
         if (includeHiddenHydrogens == 0 && item->isDisplayOnlyHydrogen())
             continue;
         if (const QueryAtomPtr queryAtom = item->queryAtom()) {
             queryAtom->setPosition(modelPosition(item->centre(), m_sceneBondLength));
-            query->addAtom(queryAtom);
+            queryVertexOf.emplace(queryAtom.get(), query->addAtom(queryAtom));
         }
     }
+    const auto queryVertex = [&queryVertexOf](const QueryAtomPtr& atom) {
+        const auto found = atom ? queryVertexOf.find(atom.get()) : queryVertexOf.end();
+        return found == queryVertexOf.end() ? std::pair<std::size_t, bool>(0, false)
+                                            : std::pair<std::size_t, bool>(found->second, true);
+    };
     const corvane::MoleculePtr drawn = molecule();
     perceiveStereoCentres(*drawn);
 
-    for (GraphicsBond* item : bonds())
-        if (item->queryBond() && item->beginAtom() && item->endAtom())
-            query->addBondBetween(item->beginAtom()->queryAtom(), item->endAtom()->queryAtom(),
-                                  item->queryBond());
+    for (GraphicsBond* item : bonds()) {
+        if (!item->queryBond() || !item->beginAtom() || !item->endAtom())
+            continue;
+        const auto first = queryVertex(item->beginAtom()->queryAtom());
+        const auto second = queryVertex(item->endAtom()->queryAtom());
+        if (first.second && second.second)
+            query->addBond(first.first, second.first, item->queryBond());
+    }
     for (GraphicsLinker* item : linkers()) {
         if (!item->firstAtom() || !item->secondAtom())
             continue;
-        const auto first = query->indexOfAtom(item->firstAtom()->queryAtom());
-        const auto second = query->indexOfAtom(item->secondAtom()->queryAtom());
+        const auto first = queryVertex(item->firstAtom()->queryAtom());
+        const auto second = queryVertex(item->secondAtom()->queryAtom());
         if (!first.second || !second.second)
             continue;
         auto constraint = boost::make_shared<LinkerConstraint>(first.first, second.first,
@@ -90,29 +103,36 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
     }
 
     const corvane::AtomBondMap map = sceneAtomBondMap(*this);
-    std::set<const corvane::Atom*> handledCentres;
+    // The first edge of each bond, as edgeOfBond finds it.
+    std::unordered_map<const corvane::Bond*, corvane::Molecule::Edge> edgeOf;
+    for (const auto& edge : corvane::edgeRange(*drawn))
+        if (const corvane::BondPtr& bond = corvane::graphEdge(*drawn, edge))
+            edgeOf.emplace(bond.get(), edge);
+    std::set<std::size_t> handledCentres;
     for (GraphicsBond* item : bonds()) {
         const corvane::BondPtr bond = item->bond();
         if (!bond)
             continue;
+        const auto edge = edgeOf.find(bond.get());
+        if (edge == edgeOf.end())
+            continue;
         const bool matchUnspecified = item->annotations().boolValue(matchUnspecifiedChiralityKey);
-        if (const corvane::AtomPtr centre = drawn->wedgeAtom(bond, 1);
-            centre && handledCentres.insert(centre.get()).second) {
-            const auto vertex = drawn->indexOfAtom(centre);
-            if (vertex.second)
-                addTetrahedralStereoConstraint(*query, *drawn, vertex.first, map, matchUnspecified);
-        }
+        // The narrow end of a wedge, as wedgeAtom gives it; its atom is at that vertex, which
+        // indexOfAtom would find first unless the atom stands in the graph twice.
+        if (const auto [centre, wedged] =
+                corvane::wedgeEndOf(bond->wedge(), boost::source(edge->second, drawn->graph()),
+                                    boost::target(edge->second, drawn->graph()), 1);
+            wedged && corvane::graphVertex(*drawn, centre) && handledCentres.insert(centre).second)
+            addTetrahedralStereoConstraint(*query, *drawn, centre, map, matchUnspecified);
         if (bond->doubleBondStereo() != corvane::NoEZStereo && item->queryBond() &&
             hasBondType(*item->queryBond(), corvane::Bond::Double) &&
             !item->annotations().boolValue(noDoubleBondStereoConstraintKey)) {
             const bool matchUnspecifiedCisTrans =
                 !item->annotations().contains(matchUnspecifiedCisTransKey) ||
                 item->annotations().boolValue(matchUnspecifiedCisTransKey);
-            const auto edge = drawn->edgeOfBond(bond);
-            if (edge.second)
-                addDoubleBondStereoConstraint(*query, *drawn, edge.first, map,
-                                              matchUnspecifiedCisTrans,
-                                              bond->doubleBondStereo() == corvane::StereoEither);
+            addDoubleBondStereoConstraint(*query, *drawn, edge->second, map,
+                                          matchUnspecifiedCisTrans,
+                                          bond->doubleBondStereo() == corvane::StereoEither);
         }
     }
     return query;

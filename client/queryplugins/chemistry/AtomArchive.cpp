@@ -16,6 +16,7 @@
 #include <boost/serialization/string.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -44,10 +45,10 @@ bool parseFloat(const std::string& token, float& value)
     if (begin != end && *begin == '+')
         ++begin;
     const auto [last, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && last == end;
+    return error == std::errc() && last == end && std::isfinite(value);
 }
 
-/// The "x y" text of a 2D position; a text that is not two floats fails the load.
+/// The "x y" text of a 2D position; a text that is not two finite floats fails the load.
 XYCoordinate parsePositionText(const std::string& text)
 {
     std::istringstream in(text);

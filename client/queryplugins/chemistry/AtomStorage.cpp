@@ -76,14 +76,14 @@ void Atom::read(Atom& atom, ByteStreamReader& reader)
     atom.m_name = reader.readString();
 
     if (!reader.readBool()) {
-        const float x = readFloatText(reader);
-        const float y = readFloatText(reader);
+        const float x = readFiniteFloatText(reader, "atom x");
+        const float y = readFiniteFloatText(reader, "atom y");
         atom.m_position = XYCoordinate(x, y);
     }
     if (!reader.readBool()) {
-        const float x = readFloatText(reader);
-        const float y = readFloatText(reader);
-        const float z = readFloatText(reader);
+        const float x = readFiniteFloatText(reader, "atom 3D x");
+        const float y = readFiniteFloatText(reader, "atom 3D y");
+        const float z = readFiniteFloatText(reader, "atom 3D z");
         atom.m_position3D = XYZCoordinate(x, y, z);
     }
 
@@ -104,7 +104,7 @@ void Atom::read(Atom& atom, ByteStreamReader& reader)
         atom.m_stereoGroup.number = reader.readByte();
     }
     if (version > 2)
-        atom.m_partialCharge = readDoubleText(reader);
+        atom.m_partialCharge = readFiniteDoubleText(reader, "atom partial charge");
 }
 
 void Bond::write(const Bond& bond, ByteStreamWriter& writer)

@@ -38,6 +38,17 @@ template <typename Float> std::string generalText(Float value, int precision)
     return std::string(buffer.data(), result.ptr);
 }
 
+template <typename Float> Float finite(Float value, std::string_view field)
+{
+    if (!std::isfinite(value)) {
+        std::string message = "byte stream: ";
+        message += field;
+        message += " is not a finite number";
+        throw std::domain_error(message);
+    }
+    return value;
+}
+
 } // namespace
 
 void ByteStreamWriter::begin(std::string& output)
@@ -219,6 +230,16 @@ float readFloatText(ByteStreamReader& reader)
 double readDoubleText(ByteStreamReader& reader)
 {
     return boost::lexical_cast<double>(reader.readString());
+}
+
+float readFiniteFloatText(ByteStreamReader& reader, std::string_view field)
+{
+    return finite(readFloatText(reader), field);
+}
+
+double readFiniteDoubleText(ByteStreamReader& reader, std::string_view field)
+{
+    return finite(readDoubleText(reader), field);
 }
 
 boost::uuids::uuid readUuidText(ByteStreamReader& reader)

@@ -108,6 +108,11 @@ std::uint32_t readUnsignedText(ByteStreamReader& reader);
 float readFloatText(ByteStreamReader& reader);
 double readDoubleText(ByteStreamReader& reader);
 boost::uuids::uuid readUuidText(ByteStreamReader& reader);
+/// Record-field forms of readFloatText/readDoubleText: throw std::domain_error naming the field
+/// when the text reads as NaN or an infinity, which no record field holds. Record readers use
+/// these.
+float readFiniteFloatText(ByteStreamReader& reader, std::string_view field);
+double readFiniteDoubleText(ByteStreamReader& reader, std::string_view field);
 
 /// Text forms used by the float writers (exposed for tests and other text writers).
 std::string floatText(float value);

@@ -10,7 +10,7 @@ namespace corvane {
 namespace {
 
 /// Reads the next whitespace-separated token as a float; false when there is none or it is not
-/// one whole number (nan and inf spellings included).
+/// one whole finite number (NaN and infinities are not positions).
 bool readFloatToken(std::istream& in, float& value)
 {
     std::string token;
@@ -22,7 +22,7 @@ bool readFloatToken(std::istream& in, float& value)
         ++begin;
     float parsed = 0.0f;
     const auto [last, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || last != end)
+    if (error != std::errc() || last != end || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

@@ -59,18 +59,22 @@ bool isWedgeStereoCentre(Molecule::VertexIndex vertex, const Molecule& molecule)
     if (vertex >= molecule.atomCount())
         return false;
     const AtomPtr& atom = graphVertex(molecule, vertex);
-    if (!atom)
-        return false;
+    return atom && wedgeStereoCentreAtoms(molecule).count(atom.get()) != 0;
+}
+
+std::unordered_set<const Atom*> wedgeStereoCentreAtoms(const Molecule& molecule)
+{
+    std::unordered_set<const Atom*> centres;
     for (const auto& edge : edgeRange(molecule)) {
         const BondPtr& bond = graphEdge(molecule, edge);
         if (!bond)
             continue;
         const auto [end, found] = wedgeEndOf(bond->wedge(), boost::source(edge, molecule.graph()),
                                              boost::target(edge, molecule.graph()), narrowEnd);
-        if (found && graphVertex(molecule, end) == atom)
-            return true;
+        if (found && graphVertex(molecule, end))
+            centres.insert(graphVertex(molecule, end).get());
     }
-    return false;
+    return centres;
 }
 
 bool anyNeighbourIsWedgeStereoCentre(Molecule::VertexIndex vertex, const Molecule& molecule)

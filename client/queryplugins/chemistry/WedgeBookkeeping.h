@@ -4,6 +4,7 @@
 
 #include "chemistry/Molecule.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace corvane {
@@ -24,6 +25,9 @@ std::pair<Molecule::VertexIndex, bool> wedgeEnd(const Molecule::Edge& edge,
 
 /// True when the vertex's atom is the narrow end of some wedged bond.
 bool isWedgeStereoCentre(Molecule::VertexIndex vertex, const Molecule& molecule);
+/// The atoms at the narrow end of some wedged bond, from one pass over the bonds: what
+/// isWedgeStereoCentre asks of one vertex, for a pass over every vertex.
+std::unordered_set<const Atom*> wedgeStereoCentreAtoms(const Molecule& molecule);
 /// True when a neighbour of the vertex is a wedge stereo centre.
 bool anyNeighbourIsWedgeStereoCentre(Molecule::VertexIndex vertex, const Molecule& molecule);
 /// True when a neighbour of the vertex carries the CIP label R or S.

@@ -4,6 +4,8 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
 #include "chemistry/TetrahedralCentre.h"
+#include "chemistry/WedgeBookkeeping.h"
+#include "molfiles/BridgeLookup.h"
 #include "molfiles/ToolkitConversion.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -25,6 +27,16 @@ template <class T> void appendUnique(std::vector<T>& list, const std::vector<T>&
     for (const T& item : more)
         if (std::find(list.begin(), list.end(), item) == list.end())
             list.push_back(item);
+}
+
+/// True when a bond at the vertex carries a wedge: without one the drawing gives no parity.
+bool hasWedgedBond(const Molecule& molecule, std::size_t vertex)
+{
+    for (const auto& edge : corvane::outEdgeRange(molecule, vertex))
+        if (const BondPtr& bond = corvane::graphEdge(molecule, edge);
+            bond && corvane::isWedgeCode(bond->wedge()))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -144,8 +156,11 @@ void OEMoleculeBridge::perceiveAromaticity()
         return;
     // All stereo is set before any label is read: a label can depend on other centres, and
     // the toolkit perceives labels once per state.
-    for (const auto& [atom, toolkitAtom] : m_atomPairs)
-        setToolkitStereoFromGeometry(toolkitAtom, atom);
+    {
+        const BridgeLookup lookup(*this);
+        for (const auto& [atom, toolkitAtom] : m_atomPairs)
+            setToolkitStereoFromGeometry(toolkitAtom, atom, lookup);
+    }
     for (const auto& [atom, toolkitAtom] : m_atomPairs)
         atom->setCipLabel(
             static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*toolkitAtom)));
@@ -193,11 +208,19 @@ KekuleReport OEMoleculeBridge::kekulize()
 
 bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, const AtomPtr& atom)
 {
+    if (!m_molecule)
+        return false;
+    return setToolkitStereoFromGeometry(toolkitAtom, atom, BridgeLookup(*this));
+}
+
+bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, const AtomPtr& atom,
+                                                    const BridgeLookup& lookup)
+{
     if (!toolkitAtom || !atom || !m_molecule || corvane::isHydrogenAtom(atom) ||
         atom->position().isUndefined())
         return false;
-    const auto [vertex, found] = m_molecule->indexOfAtom(atom);
-    if (!found)
+    const auto [vertex, found] = lookup.vertexOf(atom);
+    if (!found || !hasWedgedBond(*m_molecule, vertex))
         return false;
     const corvane::TetrahedralCentre centre(vertex, *m_molecule);
     if (!centre.hasParity())
@@ -206,7 +229,7 @@ bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, co
     std::vector<ToolkitAtom*> list;
     for (const AtomPtr& ligand :
          {centre.ligand1(), centre.ligand2(), centre.ligand3(), centre.ligand4()}) {
-        ToolkitAtom* paired = toolkitAtomFor(ligand);
+        ToolkitAtom* paired = lookup.toolkitAtomFor(ligand);
         if (paired && std::find(neighbours.begin(), neighbours.end(), paired) != neighbours.end())
             list.push_back(paired);
     }
@@ -262,12 +285,34 @@ void OEMoleculeBridge::perceiveStereoCentres()
     ensureToolkitMolecule();
     if (!m_toolkitMolecule || !m_molecule)
         return;
+    perceiveStereoCentresOfCandidates();
+}
+
+void OEMoleculeBridge::perceiveStereoCentresOfCandidates()
+{
+    const BridgeLookup lookup(*this);
+    // Only an atom of four connections and at most one hydrogen, with stereo or a wedge to take
+    // it from, can change here; without one the symmetry classes, whose ranking of every atom
+    // costs more than the rest of the perception on a large molecule, decide nothing.
+    const bool anyCentre =
+        std::any_of(m_atomPairs.begin(), m_atomPairs.end(), [&](const AtomPair& pair) {
+            const ToolkitAtom* toolkitAtom = pair.second;
+            if (!toolkitAtom || toolkitAtom->connectionCount() != 4 ||
+                toolkitAtom->totalHydrogenCount() > 1)
+                return false;
+            if (toolkitAtom->hasStereoSpecified())
+                return true;
+            const auto [vertex, found] = lookup.vertexOf(pair.first);
+            return found && hasWedgedBond(*m_molecule, vertex);
+        });
+    if (!anyCentre)
+        return;
     m_toolkitMolecule->perceiveSymmetryClasses();
     for (const auto& pair : m_atomPairs) {
         if (!isToolkitStereoCandidate(pair.second))
             continue;
-        setToolkitStereoFromGeometry(pair.second, pair.first);
-        tetrahedralCentreFromToolkit(pair, *this, *m_molecule);
+        setToolkitStereoFromGeometry(pair.second, pair.first, lookup);
+        tetrahedralCentreFromToolkit(pair, lookup, *m_molecule);
     }
 }
 
@@ -284,13 +329,7 @@ bool perceiveStereoCentres(Molecule& molecule)
         bridge.setToolkitMolecule(toOEMol(molecule, bridge));
         bridge.toolkitMolecule()->assignImplicitHydrogens();
     }
-    bridge.toolkitMolecule()->perceiveSymmetryClasses();
-    for (const auto& pair : bridge.atomPairs()) {
-        if (!isToolkitStereoCandidate(pair.second))
-            continue;
-        bridge.setToolkitStereoFromGeometry(pair.second, pair.first);
-        tetrahedralCentreFromToolkit(pair, bridge, molecule);
-    }
+    bridge.perceiveStereoCentresOfCandidates();
     return true;
 }
 
@@ -312,10 +351,11 @@ bool perceiveStereoFrom3D(Molecule& molecule)
     if (!toolkitMolecule.perceiveStereoFrom3D())
         return false;
     molecule.clearStereoCentres();
+    const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.atomPairs()) {
         pair.first->setCipLabel(
             static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*pair.second)));
-        tetrahedralCentreFromToolkit(pair, bridge, molecule);
+        tetrahedralCentreFromToolkit(pair, lookup, molecule);
     }
     for (const auto& [bond, toolkitBond] : bridge.bondPairs()) {
         const auto value =
@@ -487,8 +527,9 @@ bool generate2DDepiction(Molecule& molecule)
         atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
     }
     toolkitMolecule.perceiveStereoFromWedges();
+    const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.bondPairs())
-        wedgeFromToolkit(pair, bridge, molecule);
+        wedgeFromToolkit(pair, lookup);
     molecule.placeStereoHydrogens(1);
     molecule.setOriginKind(2);
     return true;
@@ -511,8 +552,9 @@ bool generate2DCoordinates(Molecule& molecule)
             c.found ? corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y))
                     : corvane::XYCoordinate());
     }
+    const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.bondPairs())
-        wedgeFromToolkit(pair, bridge, molecule);
+        wedgeFromToolkit(pair, lookup);
     return true;
 }
 

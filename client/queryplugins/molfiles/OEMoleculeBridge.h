@@ -38,6 +38,8 @@ struct KekuleReport
     unsigned int changedBonds = 0;
 };
 
+class BridgeLookup;
+
 class OEMoleculeBridge
 {
 public:
@@ -102,7 +104,13 @@ public:
     /// Re-pairs hydrogens after the toolkit molecule's hydrogens were rebuilt.
     void resyncHydrogens(const corvane::Molecule& molecule);
 
+    /// Stereo centres of the candidate atoms of the toolkit molecule there is.
+    void perceiveStereoCentresOfCandidates();
+
 private:
+    bool setToolkitStereoFromGeometry(toolkit::ToolkitAtom* toolkitAtom,
+                                      const corvane::AtomPtr& atom, const BridgeLookup& lookup);
+
     corvane::Molecule* m_molecule;
     std::shared_ptr<toolkit::ToolkitMolecule> m_toolkitMolecule;
     std::vector<AtomPair> m_atomPairs;

@@ -3,8 +3,10 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
+#include "molfiles/BridgeLookup.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/OEMoleculeBridge.h"
+#include "smiles/AtomCount.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <boost/make_shared.hpp>
@@ -207,6 +209,12 @@ int doubleBondStereoFromToolkit(const ToolkitBond& toolkitBond)
 void tetrahedralCentreFromToolkit(const OEMoleculeBridge::AtomPair& pair,
                                   const OEMoleculeBridge& bridge, Molecule& molecule)
 {
+    tetrahedralCentreFromToolkit(pair, BridgeLookup(bridge, &molecule), molecule);
+}
+
+void tetrahedralCentreFromToolkit(const OEMoleculeBridge::AtomPair& pair,
+                                  const BridgeLookup& lookup, Molecule& molecule)
+{
     const ToolkitAtom* toolkitAtom = pair.second;
     if (!toolkitAtom || !toolkitAtom->hasStereoSpecified())
         return;
@@ -219,13 +227,18 @@ void tetrahedralCentreFromToolkit(const OEMoleculeBridge::AtomPair& pair,
     const int parity = value == toolkit::AtomStereo::Clockwise       ? 2
                        : value == toolkit::AtomStereo::Anticlockwise ? 1
                                                                      : 0;
-    molecule.addTetrahedralCentre(pair.first, bridge.atomForToolkitAtom(neighbours[0]),
-                                  bridge.atomForToolkitAtom(neighbours[1]),
-                                  bridge.atomForToolkitAtom(neighbours[2]), parity);
+    molecule.addTetrahedralCentre(pair.first, lookup.atomFor(neighbours[0]),
+                                  lookup.atomFor(neighbours[1]), lookup.atomFor(neighbours[2]),
+                                  parity);
 }
 
 void wedgeFromToolkit(const OEMoleculeBridge::BondPair& bondPair, const OEMoleculeBridge& bridge,
                       const Molecule& molecule)
+{
+    wedgeFromToolkit(bondPair, BridgeLookup(bridge, &molecule));
+}
+
+void wedgeFromToolkit(const OEMoleculeBridge::BondPair& bondPair, const BridgeLookup& lookup)
 {
     const BondPtr& bond = bondPair.first;
     const ToolkitBond* toolkitBond = bondPair.second;
@@ -239,7 +252,7 @@ void wedgeFromToolkit(const OEMoleculeBridge::BondPair& bondPair, const OEMolecu
     // The narrow end is the atom the depiction recorded, not a guess from which end has stereo
     // (both ends may be stereo centres).
     const bool narrowAtFirst =
-        bridge.toolkitAtomFor(molecule.bondSourceAtom(bond)) == toolkitBond->narrowEnd();
+        lookup.toolkitAtomFor(lookup.bondSourceAtom(bond)) == toolkitBond->narrowEnd();
     if (mark == toolkit::WedgeMark::Hashed)
         bond->setWedge(narrowAtFirst ? corvane::Bond::HashedNarrowAtSource
                                      : corvane::Bond::HashedNarrowAtTarget);
@@ -287,8 +300,9 @@ void copyToolkitCoordinates2D(const OEMoleculeBridge& bridge, Molecule& molecule
             continue;
         atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
     }
+    const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.bondPairs())
-        wedgeFromToolkit(pair, bridge, molecule);
+        wedgeFromToolkit(pair, lookup);
 }
 
 MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMoleculeBridge& bridge)
@@ -332,8 +346,9 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
             molecule->addBond(vertex, hydrogen, bond);
         }
     }
+    const BridgeLookup lookup(bridge, molecule.get());
     for (const auto& pair : bridge.atomPairs())
-        tetrahedralCentreFromToolkit(pair, bridge, *molecule);
+        tetrahedralCentreFromToolkit(pair, lookup, *molecule);
     if (toolkitMolecule.hasMdlParityData() && !toolkitMolecule.chiralFlag())
         molecule->properties().setFlag(corvane::MoleculeProperties::StereoNotAbsolute, true);
     if (!toolkitMolecule.stereoGroups().empty()) {
@@ -518,6 +533,10 @@ std::size_t maximumStructureAtoms()
 
 MoleculePtr moleculeFromSmiles(const std::string& smiles)
 {
+    // Counted before the toolkit reads the text: its reading and clean-up of a large text take
+    // longer than the refusal is worth.
+    if (smiles::smilesAtomCount(smiles) > maximumStructureAtoms())
+        return {};
     ToolkitMolecule toolkitMolecule;
     if (!toolkitMolecule.readSmiles(smiles) ||
         toolkitMolecule.atomCount() > maximumStructureAtoms())

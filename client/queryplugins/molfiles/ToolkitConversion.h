@@ -16,6 +16,7 @@ class ToolkitBond;
 class ToolkitMolecule;
 } // namespace toolkit
 
+class BridgeLookup;
 class OEMoleculeBridge;
 
 using ToolkitMoleculePtr = std::shared_ptr<toolkit::ToolkitMolecule>;
@@ -23,8 +24,9 @@ using ToolkitMoleculePtr = std::shared_ptr<toolkit::ToolkitMolecule>;
 /// The largest structure, in atoms, that is read for showing and laid out (2,000): larger ones
 /// would stall the caller for minutes and take gigabytes in the layout.
 std::size_t maximumStructureAtoms();
-/// Empty on failure, and for structures of more than maximumStructureAtoms atoms. Atoms get 2D
-/// positions from the toolkit's depiction.
+/// Empty on failure, and for structures of more than maximumStructureAtoms atoms (the atoms the
+/// text writes, hydrogens in brackets included, are counted before the toolkit reads it). Atoms
+/// get 2D positions from the toolkit's depiction.
 corvane::MoleculePtr moleculeFromSmiles(const std::string& smiles);
 /// Empty when the text is empty, cannot be read as a molfile, gives no atoms, or gives more
 /// than maximumStructureAtoms atoms.
@@ -65,6 +67,9 @@ void chargeFiveValentNitrogens(toolkit::ToolkitMolecule& toolkitMolecule);
 /// Sets the bond's wedge code from the toolkit bond's mark and its recorded narrow end.
 void wedgeFromToolkit(const std::pair<corvane::BondPtr, toolkit::ToolkitBond*>& bondPair,
                       const OEMoleculeBridge& bridge, const corvane::Molecule& molecule);
+/// The same through a lookup over the bridge and the molecule, for a pass over every bond.
+void wedgeFromToolkit(const std::pair<corvane::BondPtr, toolkit::ToolkitBond*>& bondPair,
+                      const BridgeLookup& lookup);
 /// Hydrogens kept explicit where the depiction needs them, suppressed elsewhere.
 void prepareToolkitHydrogens(toolkit::ToolkitMolecule& toolkitMolecule);
 /// prepareToolkitHydrogens, then the depiction; its result.
@@ -81,3 +86,6 @@ int doubleBondStereoFromToolkit(const toolkit::ToolkitBond& toolkitBond);
 /// Adds (or removes) the atom's centre from the toolkit atom's stereo.
 void tetrahedralCentreFromToolkit(const std::pair<corvane::AtomPtr, toolkit::ToolkitAtom*>& pair,
                                   const OEMoleculeBridge& bridge, corvane::Molecule& molecule);
+/// The same through a lookup over the bridge, for a pass over every atom.
+void tetrahedralCentreFromToolkit(const std::pair<corvane::AtomPtr, toolkit::ToolkitAtom*>& pair,
+                                  const BridgeLookup& lookup, corvane::Molecule& molecule);

@@ -55,7 +55,7 @@ template <typename T> T readValue(corvane::ByteStreamReader& reader)
     if constexpr (std::is_same_v<T, int>) {
         return corvane::readIntText(reader);
     } else if constexpr (std::is_same_v<T, double>) {
-        return corvane::readDoubleText(reader);
+        return corvane::readFiniteDoubleText(reader, "condition value");
     } else {
         return reader.readString();
     }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 using corvane::AtomBondMap;
 using corvane::AtomPtr;
@@ -42,14 +43,20 @@ bool contains(const std::vector<AtomPtr>& atoms, const AtomPtr& atom)
 }
 
 /// Hydrogens are taken with KeepHydrogens, or with TetrahedralStereo when they sit on a stereo
-/// centre.
-bool takesHydrogen(std::size_t vertex, const Molecule& molecule, QueryBuildOptions options)
+/// centre (`wedgeCentres`: the molecule's wedgeStereoCentreAtoms).
+bool takesHydrogen(std::size_t vertex, const Molecule& molecule, QueryBuildOptions options,
+                   const std::unordered_set<const corvane::Atom*>& wedgeCentres)
 {
     if (hasOption(options, QueryBuildOption::KeepHydrogens))
         return true;
-    return hasOption(options, QueryBuildOption::TetrahedralStereo) &&
-           (corvane::anyNeighbourChiral(vertex, molecule) ||
-            corvane::anyNeighbourIsWedgeStereoCentre(vertex, molecule));
+    if (!hasOption(options, QueryBuildOption::TetrahedralStereo))
+        return false;
+    if (corvane::anyNeighbourChiral(vertex, molecule))
+        return true;
+    for (const std::size_t neighbour : corvane::adjacentVertexRange(molecule, vertex))
+        if (wedgeCentres.count(corvane::graphVertex(molecule, neighbour).get()))
+            return true;
+    return false;
 }
 
 SubstructureConstraintPtr remappedClone(const SubstructureConstraint& constraint,
@@ -72,11 +79,14 @@ void buildQueryFromMolecule(const Molecule& molecule, const corvane::MolecularFr
         attachmentAtoms = fragment.attachmentInnerAtoms();
 
     std::vector<std::optional<std::size_t>> queryVertexOf(corvane::vertexCount(molecule));
+    const std::unordered_set<const corvane::Atom*> wedgeCentres =
+        corvane::wedgeStereoCentreAtoms(molecule);
     for (const auto vertex : corvane::vertexRange(molecule)) {
         const AtomPtr& atom = corvane::graphVertex(molecule, vertex);
         if (!atom)
             continue;
-        if (corvane::isHydrogenAtom(atom) && !takesHydrogen(vertex, molecule, options))
+        if (corvane::isHydrogenAtom(atom) &&
+            !takesHydrogen(vertex, molecule, options, wedgeCentres))
             continue;
         if (fragmentAtomCount != 0 && !fragment.hasAtom(atom)) {
             if (!hasOption(options, QueryBuildOption::AttachmentAtoms) ||
@@ -157,12 +167,14 @@ SubstructureSearchQueryPtr makeQueryFromFragment(const corvane::MolecularFragmen
 void addTetrahedralStereoConstraints(SubstructureSearchQuery& query, const Molecule& molecule,
                                      const AtomBondMap& map, bool matchUnspecified)
 {
+    const std::unordered_set<const corvane::Atom*> wedgeCentres =
+        corvane::wedgeStereoCentreAtoms(molecule);
     for (const auto vertex : corvane::vertexRange(molecule)) {
         const AtomPtr& atom = corvane::graphVertex(molecule, vertex);
         if (!atom)
             continue;
-        if (atom->isChiral() || (corvane::vertexDegree(molecule, vertex) >= 4 &&
-                                 corvane::isWedgeStereoCentre(vertex, molecule)))
+        if (atom->isChiral() ||
+            (corvane::vertexDegree(molecule, vertex) >= 4 && wedgeCentres.count(atom.get())))
             addTetrahedralStereoConstraint(query, molecule, vertex, map, matchUnspecified);
     }
 }

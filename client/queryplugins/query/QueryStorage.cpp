@@ -201,8 +201,8 @@ void QueryAtom::read(ByteStreamReader& reader)
     auto constraints = readAtomConstraints(reader);
     corvane::XYCoordinate position;
     if (reader.readBool()) {
-        const float x = corvane::readFloatText(reader);
-        const float y = corvane::readFloatText(reader);
+        const float x = corvane::readFiniteFloatText(reader, "query atom x");
+        const float y = corvane::readFiniteFloatText(reader, "query atom y");
         position = corvane::XYCoordinate(x, y);
     }
     std::string label = reader.readString();

@@ -36,22 +36,22 @@ QString floatText(float value)
     return QString::fromStdString(shortestText(value));
 }
 
-/// The float nearest to a number text, 0 for a text that is no number (or below the smallest
-/// float), infinity beyond the largest. Qt's own conversion takes "3.4028235e+38", the shortest
-/// text of the largest float, for an overflow.
+/// The float nearest to a number text; 0 for a text that is no number, below the smallest float
+/// or beyond the largest (the NaN and infinity spellings included: no column holds one). Qt's own
+/// conversion takes "3.4028235e+38", the shortest text of the largest float, for an overflow.
 float floatFromText(QStringView text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok && !std::isinf(value))
         return 0;
+    if (!std::isfinite(value))
+        return 0;
     constexpr double largest = std::numeric_limits<float>::max();
     // Halfway between the largest float and the next power of two, where rounding goes up.
     const double roundsToInfinity = largest + std::ldexp(1.0, 103);
     if (std::fabs(value) > largest)
-        return float(std::copysign(
-            std::fabs(value) < roundsToInfinity ? largest : std::numeric_limits<double>::infinity(),
-            value));
+        return std::fabs(value) < roundsToInfinity ? float(std::copysign(largest, value)) : 0;
     const float nearest = float(value);
     return value != 0 && nearest == 0 ? 0 : nearest;
 }

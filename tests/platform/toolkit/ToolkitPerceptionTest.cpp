@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -189,6 +190,78 @@ TEST(ToolkitPerception, CipListAgreesWithCallsOneByOne)
                                  {acid.atomAt(15), nullptr, AtomCip::S}}),
               (std::vector<bool>{false, true, true, true}));
     EXPECT_EQ(acid.cipStereo(acid.atomAt(15)), AtomCip::S);
+}
+
+namespace {
+
+/// A tree of cumulenes: every branch carbon ends a cumulene of `unit` and carries two equal
+/// subtrees, `depth` levels deep, two of them on one carbon at the root.
+std::string cumuleneTree(int depth, const std::string& unit)
+{
+    const std::function<std::string(int)> arm = [&](int level) -> std::string {
+        return level == 0 ? "C" : unit + "(" + arm(level - 1) + ")" + arm(level - 1);
+    };
+    return "C(" + arm(depth) + ")(" + arm(depth) + ")";
+}
+
+} // namespace
+
+// The labeller settles the stereo of a double bond whose two ligands at one end are alike only
+// by the stereo of the branches beyond them, and those by theirs: on a tree of cumulenes its
+// work grows exponentially with the depth (129 atoms in 259 bytes took seconds, and settled
+// none of those bonds). Beyond a bound such bonds stay unknown; the others get their labels.
+TEST(ToolkitPerception, CipOfASymmetricCumuleneTreeFinishesWithTheTiedBondsUnknown)
+{
+    const struct
+    {
+        int depth;
+        const char* unit;
+        std::size_t atoms;
+        std::size_t stereoBonds;
+        std::size_t tiedBonds;
+    } cases[] = {
+        // 259 bytes; RDKit's labeller alone takes about a second to several seconds.
+        {3, "C=C=C=C=C=C=C=C", 129, 98, 14},
+        // 307 bytes; RDKit's labeller alone takes ten seconds or more.
+        {4, "C=C=C=C", 153, 90, 30},
+    };
+    for (const auto& c : cases) {
+        const std::string smiles = cumuleneTree(c.depth, c.unit);
+        SCOPED_TRACE(smiles);
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(smiles));
+        ASSERT_EQ(molecule.atomCount(), c.atoms);
+        std::vector<ToolkitBond*> stereoBonds;
+        for (ToolkitBond* bond : molecule.bonds()) {
+            if (bond->order() != 2)
+                continue;
+            ToolkitAtom* before = nullptr;
+            ToolkitAtom* after = nullptr;
+            for (ToolkitAtom* neighbour : bond->begin()->neighbours())
+                if (neighbour != bond->end() && !before)
+                    before = neighbour;
+            for (ToolkitAtom* neighbour : bond->end()->neighbours())
+                if (neighbour != bond->begin() && !after)
+                    after = neighbour;
+            if (before && after && bond->setStereo(before, after, BondStereo::Cis))
+                stereoBonds.push_back(bond);
+        }
+        ASSERT_EQ(stereoBonds.size(), c.stereoBonds);
+        std::size_t unknown = 0;
+        for (const ToolkitBond* bond : stereoBonds) {
+            // An end with three neighbours is a branch carbon with its two equal subtrees.
+            const bool tied = bond->begin()->degree() == 3 || bond->end()->degree() == 3;
+            SCOPED_TRACE(testing::Message()
+                         << "bond " << bond->begin()->index() << "=" << bond->end()->index());
+            const int label = molecule.cipStereo(bond);
+            if (tied)
+                EXPECT_EQ(label, BondCip::None);
+            else
+                EXPECT_TRUE(label == BondCip::E || label == BondCip::Z) << label;
+            unknown += tied;
+        }
+        EXPECT_EQ(unknown, c.tiedBonds);
+    }
 }
 
 TEST(ToolkitDepiction, CoordinatesAndWedgesShowTheStereo)

@@ -14,6 +14,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <sstream>
 
@@ -46,6 +47,7 @@ public:
         records.settings = captured([this] { skipSettingsBlock(); });
         m_stream >> records.position;
         checkStream("position");
+        checkFinite(records.position, "position");
         if (ok())
             readLinkerCyclicities(records.linkers);
         return ok();
@@ -76,6 +78,20 @@ private:
     }
 
     qint64 remaining() const { return m_stream.device()->bytesAvailable(); }
+
+    /// NaN and infinities have no place in a drawing: one spreads through every position and
+    /// length computed from it.
+    void checkFinite(double value, const char* field)
+    {
+        if (ok() && !std::isfinite(value))
+            fail(QStringLiteral("the %1 is not a finite number").arg(QLatin1String(field)));
+    }
+
+    void checkFinite(const QPointF& point, const char* field)
+    {
+        checkFinite(point.x(), field);
+        checkFinite(point.y(), field);
+    }
 
     /// A count that cannot exceed the items the bytes left can hold, each taking at least
     /// `itemSize` bytes.
@@ -191,6 +207,7 @@ private:
         m_stream >> pointSize >> pixelSize >> styleHint >> styleStrategy >> weight >> bits >>
             stretch >> extendedBits >> letterSpacing >> wordSpacing >> hinting >> capital;
         checkStream("font");
+        checkFinite(pointSize, "font point size");
         // Qt writes a font's first family from this list: a font without one cannot be written.
         const qint64 families = readBoundedCount("font family list", minimumStringSize);
         if (ok() && families == 0)
@@ -222,6 +239,9 @@ private:
         bool opaque = false;
         m_stream >> lineWidth >> margin >> bondLength >> opaque;
         checkStream("settings");
+        checkFinite(lineWidth, "settings line width");
+        checkFinite(margin, "settings margin");
+        checkFinite(bondLength, "settings bond length");
         for (int i = 0; i < 3; ++i)
             skipColour();
         bool halo = false;
@@ -255,6 +275,7 @@ private:
         m_stream >> record.centre >> record.selected >> record.visible >> record.enabled >>
             record.itemFlags >> record.toolFlag;
         checkStream("atom record");
+        checkFinite(record.centre, "atom centre");
         record.font = captured([this] { skipFont(); });
         return record;
     }

@@ -92,15 +92,17 @@ struct SceneSnapshotRecords
 };
 
 /// Reads a whole snapshot. False, with the reason in *error when given, when the stream runs
-/// short or fails, a count is negative or larger than the bytes that remain, or a font,
-/// annotation or settings encoding is not well formed or holds a value that could not be written
-/// again (a font without a family); the records are then incomplete.
+/// short or fails, a count is negative or larger than the bytes that remain, a position, size
+/// or length is NaN or infinite, or a font, annotation or settings encoding is not well formed or
+/// holds a value that could not be written again (a font without a family); the records are then
+/// incomplete.
 bool decodeSceneSnapshot(QDataStream& stream, SceneSnapshotRecords& records,
                          QString* error = nullptr);
 bool decodeSceneSnapshot(const QByteArray& bytes, SceneSnapshotRecords& records,
                          QString* error = nullptr);
 /// Reads over one display-settings block with the decoder's checks: every count and length
-/// within the data, colours of known specs, fonts of the known stream version that name a family.
+/// within the data, colours of known specs, fonts of the known stream version that name a family,
+/// finite sizes.
 /// False, with the reason in *error when given, at the first field that fails; the stream is then
 /// left part way through the block.
 bool checkSettingsBlock(QDataStream& stream, QString* error = nullptr);

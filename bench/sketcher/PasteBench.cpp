@@ -1,0 +1,94 @@
+// Pasting a SMILES text of a carbon chain of 500, 1,000 and 2,000 atoms, as Ctrl+V does: into the
+// query sketcher (parsed, read through the toolkit, shown as a query) and into the molecule
+// diagram (read through the toolkit and laid out). Each doubling should cost about twice. RDKit's
+// reading and 2D layout of the same text beside them.
+
+#include "../OffscreenBenchmarkMain.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/ToolkitConversion.h"
+#include "sketcher/QuerySketcherWidget.h"
+
+#include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/ROMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string chain(benchmark::State& state)
+{
+    return std::string(std::size_t(state.range(0)), 'C');
+}
+
+void setItemCounter(benchmark::State& state, const ChemicalDiagramWidget& view)
+{
+    if (const GraphicsMolecule* molecule = view.graphicsMolecule())
+        state.counters["items"] = double(molecule->atoms().size() + molecule->bonds().size());
+}
+
+void BM_QuerySketcherPaste(benchmark::State& state)
+{
+    const std::string text = chain(state);
+    QuerySketcherWidget sketcher;
+    for (auto _ : state) {
+        if (!sketcher.setQueryFromText(text)) {
+            state.SkipWithError("the chain was not pasted");
+            return;
+        }
+        QApplication::processEvents();
+    }
+    setItemCounter(state, *sketcher.diagramWidget());
+}
+BENCHMARK(BM_QuerySketcherPaste)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_DiagramPaste(benchmark::State& state)
+{
+    const std::string text = chain(state);
+    ChemicalDiagramWidget view;
+    view.setOption(MoleculePaste, true);
+    for (auto _ : state) {
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(text);
+        if (!molecule) {
+            state.SkipWithError("the chain was not read");
+            return;
+        }
+        view.setStructure(molecule);
+        QApplication::processEvents();
+    }
+    setItemCounter(state, view);
+}
+BENCHMARK(BM_DiagramPaste)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_RDKitReadAndLayOut(benchmark::State& state)
+{
+    const std::string text = chain(state);
+    for (auto _ : state) {
+        std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(text));
+        RDDepict::compute2DCoords(*molecule);
+        benchmark::DoNotOptimize(molecule.get());
+    }
+}
+// Its layout of a chain grows faster than the square of the length: 2,000 atoms take about a
+// minute.
+BENCHMARK(BM_RDKitReadAndLayOut)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+VARNEX_OFFSCREEN_BENCHMARK_MAIN();
