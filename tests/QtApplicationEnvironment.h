@@ -2,7 +2,7 @@
 
 // One QApplication for a whole GoogleTest program, made before the first test and destroyed
 // after the last, with settings of the program's own; every test starts from the same state
-// of the pointer, QTest's mouse and the clipboard, whichever tests ran before it.
+// of the pointer and the clipboard, whichever tests ran before it.
 
 #include "TestSettingsScope.h"
 
@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QPoint>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +35,8 @@ private:
     std::unique_ptr<QApplication> m_application;
 };
 
-/// Puts the pointer far from every window, releases QTest's buttons and empties the clipboard
-/// before each test: a sketcher reads the pointer's place when its structure changes (the help
-/// text under it), and QTest keeps the button of a double click pressed, so that the next
-/// test's pointer moves would be drags.
+/// Puts the pointer far from every window and empties the clipboard before each test: a
+/// sketcher reads the pointer's place when its structure changes (the help text under it).
 class SameStartListener : public ::testing::EmptyTestEventListener
 {
 public:
@@ -48,8 +45,6 @@ public:
         if (!QCoreApplication::instance())
             return;
         QCursor::setPos(QPoint(-10000, -10000));
-        QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->clear();
     }
