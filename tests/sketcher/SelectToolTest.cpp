@@ -245,7 +245,10 @@ TEST_F(SelectSession, DoubleClickOnABondRaisesItsOrder)
 {
     GraphicsBond* bond = heavyBonds(*view).front();
     ASSERT_EQ(bond->bond()->type(), corvane::Bond::Single);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, viewPointOf(*view, bond));
+    // A person's double click ends with the button released.
+    const QPoint point = viewPointOf(*view, bond);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     EXPECT_EQ(heavyBonds(*view).front()->bond()->type(), corvane::Bond::Double);
 }
 
