@@ -82,6 +82,9 @@ ChemicalDiagramWidget::~ChemicalDiagramWidget()
 {
     if (scene())
         scene()->disconnect(this);
+    // Whatever the tool's destructor still changes reaches no listener: the widget that holds
+    // this view may be half destroyed already.
+    disconnect();
     // The tool's destructor writes into the view, so it runs while the view is whole.
     boost::shared_ptr<ChemistrySketcherTool> tool;
     tool.swap(m_tool);
