@@ -9,17 +9,16 @@
 #include "querydocs/CriterionCheck.h"
 #include "querydocs/QueryXml.h"
 #include "querydocs/widgets/SavedQueryDisplayWidget.h"
-#include "querydocs/widgets/SavedQueryInfo.h"
 #include "querytool/OkCancelButtons.h"
 #include "querytool/PreviewDialog.h"
 #include "querytool/QueryPathDialog.h"
 #include "querytool/SaveQueryDialog.h"
+#include "querytool/SavedQueryStore.h"
 #include "utilsqt/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,13 +27,11 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include <algorithm>
 #include <optional>
 
 /// The window's form: the widgets the constructor fills in and the slots act on.
@@ -190,7 +187,8 @@ void QueryToolForm::retranslateUi(QDialog* dialog)
 }
 
 QueryTool::QueryTool(int displayMode, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<QueryToolForm>())
+    : QDialog(parent), ui(std::make_unique<QueryToolForm>()),
+      m_savedQueries(std::make_unique<SavedQueryStore>())
 {
     ui->setupUi(this);
     ui->telvaraValuesCheckBox->hide();
@@ -543,21 +541,22 @@ void QueryTool::loadQuery(QString querystring)
 
 void QueryTool::setQueryDirectories(QStringList directories)
 {
-    m_queryDirectories.clear();
+    QList<QDir> readable;
     for (const QString& path : directories) {
         const QDir directory(path);
         if (directory.isReadable())
-            m_queryDirectories.append(directory);
+            readable.append(directory);
         else
             qDebug() << "Can't read directory";
     }
+    m_savedQueries->setFolders(readable);
     refreshSavedQueries();
 }
 
 QStringList QueryTool::getQueryDirectories() const
 {
     QStringList paths;
-    for (const QDir& directory : m_queryDirectories)
+    for (const QDir& directory : m_savedQueries->folders())
         paths.append(directory.absolutePath());
     return paths;
 }
@@ -576,14 +575,8 @@ void QueryTool::disableUserFilePathSetting()
 void QueryTool::refreshSavedQueries()
 {
     m_savedQueryWidget->clear();
-    for (const QDir& directory : m_queryDirectories) {
-        QList<CorvaneQuery::SavedQueryInfo> entries =
-            CorvaneQuery::readSavedQueries(directory.absolutePath());
-        // A query is listed by its file name up to the first dot ("my.query.xml" is "my").
-        for (CorvaneQuery::SavedQueryInfo& entry : entries)
-            entry.name = QFileInfo(entry.path).baseName();
-        m_savedQueryWidget->addQueryDirectory(directory.dirName(), entries);
-    }
+    for (const SavedQueryFolder& folder : m_savedQueries->list())
+        m_savedQueryWidget->addQueryDirectory(folder.name, folder.queries);
     ui->deleteButton->setEnabled(false);
 }
 
@@ -591,23 +584,10 @@ void QueryTool::savedQuerySelected(QString path)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showMessage(QMessageBox::Warning, tr("Open Query"),
-                    QStringLiteral("Unable to open file for reading.\nCheck that you have "
-                                   "permission to read from this directory"));
-        ui->deleteButton->setEnabled(false);
-        return;
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
-    CorvaneQuery::QueryXmlStatus status;
-    CorvaneQuery::Query query;
-    CorvaneQuery::readQueryXml(status, text, query);
+    SavedQueryStatus status;
+    const QString text = m_savedQueries->importQuery(status, path);
     if (status.hasError()) {
-        showMessage(QMessageBox::Warning, tr("Open Query"),
-                    tr("%1 is not a saved query, so nothing was loaded.\n%2")
-                        .arg(QDir::toNativeSeparators(path), status.errorMessage()));
+        showMessage(QMessageBox::Warning, tr("Open Query"), status.errorMessage());
         ui->deleteButton->setEnabled(false);
         return;
     }
@@ -631,126 +611,38 @@ QString QueryTool::askSaveFileName(const QString& caption, const QString& start,
 {
     if (m_saveFileChooser)
         return m_saveFileChooser(this, caption, start, filter);
-    if (m_queryDirectories.isEmpty())
+    const QList<QDir>& folders = m_savedQueries->folders();
+    if (folders.isEmpty())
         return UtilsQt::fileDialogGetSaveFileName(this, caption, start, filter, nullptr,
                                                   QFileDialog::DontConfirmOverwrite);
     // A saved query stays in a query folder: only a name is asked for.
-    SaveQueryDialog dialog(m_queryDirectories, caption, this);
+    SaveQueryDialog dialog(folders, caption, this);
     return dialog.exec() == QDialog::Accepted ? dialog.chosenPath() : QString();
-}
-
-namespace {
-
-bool sameFolder(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (first.exists() && second.exists())
-        return first.canonicalFilePath() == second.canonicalFilePath();
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-}
-
-} // namespace
-
-QString QueryTool::savePath(const QString& answer, const QString& start)
-{
-    const QString caption = tr("Save Query");
-    const QString path = QDir(start).filePath(answer);
-    const QString name = QFileInfo(path).fileName();
-    const QString folder = QFileInfo(QDir::cleanPath(QDir(start).absoluteFilePath(answer))).path();
-    if (!m_queryDirectories.isEmpty()) {
-        const bool inQueryFolder = std::any_of(
-            m_queryDirectories.begin(), m_queryDirectories.end(),
-            [&folder](const QDir& queries) { return sameFolder(queries.absolutePath(), folder); });
-        if (!inQueryFolder || name == QLatin1String("..") || name == QLatin1String(".")) {
-            showMessage(QMessageBox::Warning, caption,
-                        tr("A query is saved in a query folder, under a name without a path "
-                           "separator. \"%1\" leads to %2, so the query was not saved.")
-                            .arg(QDir::toNativeSeparators(QDir(start).relativeFilePath(path)),
-                                 QDir::toNativeSeparators(folder)));
-            return {};
-        }
-    }
-    const bool unusable = name.isEmpty() || name == QLatin1String(".") ||
-                          name == QLatin1String("..") ||
-                          std::any_of(name.begin(), name.end(),
-                                      [](QChar c) { return c.category() == QChar::Other_Control; });
-    if (unusable) {
-        showMessage(
-            QMessageBox::Warning, caption,
-            tr("\"%1\" cannot be the name of a file, so the query was not saved.").arg(name));
-        return {};
-    }
-    // The list shows a query by its file name up to the first dot, without the extension.
-    QString stem = name;
-    if (stem.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
-        stem.chop(4);
-    QString problem;
-    if (stem.trimmed().isEmpty())
-        problem = tr("it gives the query no name to be listed by");
-    else if (stem.startsWith(QLatin1Char('.')))
-        problem = tr("a name that starts with a dot makes a hidden file, which the list of saved "
-                     "queries does not show");
-    else if (stem.contains(QLatin1Char('.')))
-        problem = tr("the list shows a query by its name up to the first dot, so it would be "
-                     "listed as \"%1\"")
-                      .arg(stem.section(QLatin1Char('.'), 0, 0));
-    if (!problem.isEmpty()) {
-        showMessage(QMessageBox::Warning, caption,
-                    tr("\"%1\" cannot be the name of a saved query: %2. The query was not saved.")
-                        .arg(name, problem));
-        return {};
-    }
-    const QDir directory = QFileInfo(path).dir();
-    const QString fileName = stem + QStringLiteral(".xml");
-    // A query whose name differs only in letter case is the same query in the list.
-    const QStringList existing = directory.entryList(QDir::Files | QDir::Hidden);
-    const auto same = std::find_if(existing.begin(), existing.end(), [&fileName](const QString& e) {
-        return e.compare(fileName, Qt::CaseInsensitive) == 0;
-    });
-    return directory.filePath(same != existing.end() ? *same : fileName);
 }
 
 void QueryTool::saveQuery()
 {
-    const QString start =
-        m_queryDirectories.isEmpty() ? QString() : m_queryDirectories.first().path();
+    const QString start = m_savedQueries->startFolder();
     const QString caption = tr("Save Query");
     const QString filter = QStringLiteral("*.xml");
     const QString answer = askSaveFileName(caption, start, filter);
     if (answer.isEmpty())
         return;
-    const QString fileName = savePath(answer, start);
-    if (fileName.isEmpty())
+    SavedQueryStatus named;
+    const QString fileName = m_savedQueries->savePath(named, answer, start);
+    if (named.hasError()) {
+        showMessage(QMessageBox::Warning, caption, named.errorMessage());
         return;
+    }
     if (QFileInfo(fileName).isFile() &&
         !askQuestion(caption, tr("%1 already exists.\nDo you want to replace it?")
                                   .arg(QFileInfo(fileName).fileName())))
         return;
 
-    // The text exists before the file is touched, and the old file stays until the new one is
-    // complete.
-    const CorvaneQuery::Query query = buildQuery();
-    CorvaneQuery::QueryXmlWriter writer(&query);
-    const QString xml = writer.toXml();
-    if (writer.hasError()) {
-        showMessage(QMessageBox::Warning, caption,
-                    tr("The query could not be written: %1\nThe file was not changed.")
-                        .arg(writer.errorMessage()));
-        return;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showMessage(QMessageBox::Warning, caption,
-                    tr("Unable to open file for writing.\nCheck that you have permission to "
-                       "write to this directory"));
-        return;
-    }
-    file.write(xml.toUtf8());
-    if (!file.commit()) {
-        showMessage(QMessageBox::Warning, caption,
-                    tr("Unable to write file %1.\n%2\nThe file was not changed.")
-                        .arg(fileName, file.errorString()));
+    SavedQueryStatus saved;
+    const QString xml = m_savedQueries->save(saved, fileName, buildQuery());
+    if (saved.hasError()) {
+        showMessage(QMessageBox::Warning, caption, saved.errorMessage());
         return;
     }
     m_keptQuery = xml;
@@ -759,13 +651,10 @@ void QueryTool::saveQuery()
 
 void QueryTool::deleteQuery()
 {
-    const QString path = m_savedQueryWidget->selectedQueryPath();
-    if (!QFile::remove(path)) {
-        showMessage(QMessageBox::Warning, tr("Delete Query"),
-                    tr("Unable to delete file %1.\nCheck that you have permission to make "
-                       "changes to this directory")
-                        .arg(path));
-    }
+    SavedQueryStatus status;
+    m_savedQueries->remove(status, m_savedQueryWidget->selectedQueryPath());
+    if (status.hasError())
+        showMessage(QMessageBox::Warning, tr("Delete Query"), status.errorMessage());
     refreshSavedQueries();
 }
 
@@ -773,13 +662,13 @@ void QueryTool::manageFilesSlot()
 {
     qDebug() << "Managing files";
     QueryPathDialog dialog(this);
-    dialog.setPaths(m_queryDirectories);
+    dialog.setPaths(m_savedQueries->folders());
     if (dialog.exec() != QDialog::Accepted)
         return;
     qDebug() << "File paths changed";
     const QList<QDir> edited = dialog.paths();
-    if (edited != m_queryDirectories) {
-        m_queryDirectories = edited;
+    if (edited != m_savedQueries->folders()) {
+        m_savedQueries->setFolders(edited);
         m_directoriesChanged = true;
     }
     refreshSavedQueries();

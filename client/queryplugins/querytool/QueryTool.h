@@ -16,6 +16,7 @@
 
 class QKeyEvent;
 class QueryToolForm;
+class SavedQueryStore;
 
 namespace CorvaneQuery {
 class AggregateSelector;
@@ -142,11 +143,6 @@ private:
     bool passesTelvaraChecks();
     /// False, after a message with the title, when a criterion cannot run as it stands.
     bool criteriaComplete(const QString& title);
-    /// The file a save answer names: the name with ".xml" in any letter case replaced by ".xml",
-    /// or the file of a query there whose name differs only in letter case. Empty, after a
-    /// message, when the answer leaves the query folder or gives no name the list would show as
-    /// typed (blank, hidden, or with a dot inside).
-    QString savePath(const QString& answer, const QString& start);
     QString askSaveFileName(const QString& caption, const QString& start, const QString& filter);
     void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
     bool askQuestion(const QString& title, const QString& text);
@@ -157,7 +153,8 @@ private:
     QueryDisplay::QueryDisplayWidget* m_queryDisplay = nullptr;
     CorvaneQuery::SavedQueryDisplayWidget* m_savedQueryWidget = nullptr;
     CorvaneQuery::OptionsWidget* m_optionsWidget = nullptr;
-    QList<QDir> m_queryDirectories;
+    /// The query folders and their files.
+    std::unique_ptr<SavedQueryStore> m_savedQueries;
     QStringList m_previewData;
     QStringList m_previewStructures;
     int m_previewRowsFound = -1;
