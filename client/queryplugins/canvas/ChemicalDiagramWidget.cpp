@@ -51,6 +51,7 @@ template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
 ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     : QGraphicsView(parent), m_molecule(new GraphicsMolecule)
 {
+    m_history.setStepTaken([this] { emit snapshotTaken(); });
     qRegisterMetaType<GraphicsAtom*>();
     qRegisterMetaType<GraphicsBond*>();
     qRegisterMetaType<GraphicsLinker*>();

@@ -5,6 +5,7 @@
 // history for undo, the clipboard and the clean-up of the drawn structure.
 
 #include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/DiagramHistory.h"
 #include "chemistry/Molecule.h"
 
 #include <QByteArray>
@@ -101,8 +102,8 @@ public:
     /// Replaces the scene molecule by one read from the snapshot; `shown`, when known, is the
     /// snapshot the scene stands for now.
     void restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown = {});
-    int historySize() const { return int(m_history.size()); }
-    int historyIndex() const { return m_historyIndex; }
+    int historySize() const { return m_history.size(); }
+    int historyIndex() const { return m_history.index(); }
 
     // Clipboard and paste.
     void copySelection();
@@ -195,8 +196,7 @@ private:
     void commitTypedLabels();
     /// Scrolls to a drawing outside the visible area, zooming out when it is larger.
     void showWholeMolecule();
-    void pushPendingSnapshot();
-    void pushSnapshot(const QByteArray& snapshot);
+    void pushSnapshot(const QByteArray& snapshot) { m_history.push(snapshot); }
     /// Deletes the scene molecule and installs the given one, empty or filled.
     void replaceMolecule(GraphicsMolecule* molecule);
     /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
@@ -208,10 +208,7 @@ private:
     GraphicsMolecule* m_molecule = nullptr;
     boost::shared_ptr<ChemistrySketcherTool> m_tool;
     std::uint32_t m_options = 0x415B;
-    QList<QByteArray> m_history;
-    int m_historyIndex = -1;
-    bool m_liveStateUnsaved = true;
-    QByteArray m_pendingSnapshot;
+    DiagramHistory m_history;
     /// The state before the typed label waiting for its commit.
     QByteArray m_labelSnapshot;
     /// Depth of the calls into the tool's event handlers.

@@ -1,326 +1,47 @@
-// Undo history, copy, cut and paste of the diagram view.
+#include "canvas/DiagramHistory.h"
 
-#include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
-#include "canvas/DiagramClipboard.h"
-#include "canvas/DiagramLayout.h"
-#include "canvas/GraphicsAtom.h"
-#include "canvas/GraphicsBond.h"
-#include "canvas/GraphicsLinker.h"
-#include "canvas/GraphicsMolecule.h"
-#include "molfiles/MolfileReader.h"
-#include "molfiles/OEMoleculeBridge.h"
-#include "molfiles/ToolkitConversion.h"
-
-#include <QClipboard>
-#include <QCursor>
-#include <QGraphicsScene>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QStringList>
-
-#include <optional>
-#include <string>
+#include <algorithm>
 #include <utility>
 
-namespace {
-
-constexpr qsizetype pasteTextLimit = 500;
-constexpr qsizetype pasteLineLength = 72;
-
-corvane::MoleculePtr withAtoms(corvane::MoleculePtr molecule)
+void DiagramHistory::pushPending()
 {
-    return molecule && molecule->atomCount() > 0 ? molecule : corvane::MoleculePtr();
+    if (!m_pending.isEmpty())
+        push(std::exchange(m_pending, QByteArray()));
 }
 
-} // namespace
-
-corvane::MoleculePtr pastedSmilesMolecule(const std::string& text)
+void DiagramHistory::push(QByteArray snapshot)
 {
-    // GUI thread only, as every paste.
-    static std::string lastText;
-    static std::optional<corvane::MoleculeText> lastMolecule;
-    if (text.empty())
-        return {};
-    if (text != lastText) {
-        const corvane::MoleculePtr molecule = moleculeFromSmiles(text);
-        lastText = text;
-        lastMolecule.reset();
-        if (molecule)
-            lastMolecule = corvane::MoleculeText::fromMolecule(*molecule);
-    }
-    return lastMolecule ? corvane::MoleculeText::toMolecule(*lastMolecule) : corvane::MoleculePtr();
-}
-
-corvane::MoleculePtr clipboardSmilesMolecule()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return {};
-    QByteArray text = clipboard->text(QClipboard::Clipboard).toUtf8();
-    if (text.isEmpty()) {
-        const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-        if (data && data->hasFormat(QString::fromLatin1(smilesClipboardMimeType))) {
-            text = data->data(QString::fromLatin1(smilesClipboardMimeType));
-            if (const qsizetype end = text.indexOf('\0'); end >= 0)
-                text.truncate(end);
-        }
-    }
-    if (text.isEmpty())
-        return {};
-    const std::string plain = text.toStdString();
-    if (corvane::MoleculePtr molecule = withAtoms(pastedSmilesMolecule(plain)))
-        return molecule;
-    corvane::MoleculePtr molecule = withAtoms(moleculeFromMolfile(stripMolfileTrailer(plain)));
-    if (molecule && !molecule->hasAnyDefinedPosition())
-        generate2DCoordinates(*molecule);
-    return molecule;
-}
-
-bool clipboardHasMoleculeSnapshot()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-    return data && data->hasFormat(QString::fromLatin1(graphicsMoleculeSnapshotMimeType));
-}
-
-void moveItemsTo(const QList<GraphicsAtom*>& atoms, const QPointF& point)
-{
-    if (atoms.isEmpty())
-        return;
-    const QPointF offset = point - graphicsAtomsCentroid(atoms);
-    for (GraphicsAtom* atom : atoms)
-        atom->setCentre(atom->centre() + offset);
-}
-
-void ChemicalDiagramWidget::takeSnapshot(int mode)
-{
-    if (!m_molecule)
-        return;
-    if (mode == 0 || mode == 2) {
-        // A new step begins: a gesture in progress ends, and a typed label waiting for its
-        // commit becomes its own step before this one.
-        endToolGesture();
-        commitTypedLabels();
-    }
-    switch (mode) {
-    case 0:
-        m_pendingSnapshot = m_molecule->snapshot(0);
-        break;
-    case 1:
-        if (!m_pendingSnapshot.isEmpty())
-            pushPendingSnapshot();
-        break;
-    case 2:
-        m_pendingSnapshot = m_molecule->snapshot(0);
-        pushPendingSnapshot();
-        break;
-    default:
-        break;
-    }
-}
-
-void ChemicalDiagramWidget::pushPendingSnapshot()
-{
-    pushSnapshot(std::exchange(m_pendingSnapshot, QByteArray()));
-}
-
-void ChemicalDiagramWidget::pushSnapshot(const QByteArray& snapshot)
-{
-    m_history.append(snapshot);
+    m_entries.append(std::move(snapshot));
     m_liveStateUnsaved = true;
-    m_historyIndex = int(m_history.size()) - 1;
-    emit snapshotTaken();
+    m_index = size() - 1;
+    if (m_stepTaken)
+        m_stepTaken();
 }
 
-void ChemicalDiagramWidget::undo()
+std::optional<DiagramHistory::UndoStep>
+DiagramHistory::undo(const std::function<QByteArray()>& liveState)
 {
-    endToolGesture();
-    commitTypedLabels();
-    if (m_history.isEmpty() || !m_molecule)
-        return;
+    if (m_entries.isEmpty())
+        return std::nullopt;
     // Only the live state just stored is known to be what the scene shows: a restored entry may
     // have been touched since (the query sketcher marks aromatic bonds after each change).
-    QByteArray shown;
+    UndoStep step;
     if (m_liveStateUnsaved) {
-        m_history.append(m_molecule->snapshot(0));
+        m_entries.append(liveState());
         m_liveStateUnsaved = false;
-        shown = m_history.last();
+        step.shown = m_entries.last();
     } else {
-        --m_historyIndex;
+        --m_index;
     }
-    m_historyIndex = std::max(m_historyIndex, 0);
-    restoreSnapshot(m_history.at(m_historyIndex), shown);
+    m_index = std::max(m_index, 0);
+    step.entry = m_entries.at(m_index);
+    return step;
 }
 
-void ChemicalDiagramWidget::redo()
+std::optional<QByteArray> DiagramHistory::redo()
 {
-    endToolGesture();
-    commitTypedLabels();
-    if (m_liveStateUnsaved || m_history.isEmpty())
-        return;
-    m_historyIndex = std::min(int(m_history.size()) - 1, m_historyIndex + 1);
-    restoreSnapshot(m_history.at(m_historyIndex));
-}
-
-void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown)
-{
-    endToolGesture();
-    m_pendingSnapshot.clear();
-    m_labelSnapshot.clear();
-    // An undo step changes a few items: the others stay, which spares making and laying out a
-    // label and a text document for each.
-    if (m_molecule && m_molecule->restoreKeepingItems(snapshot, shown)) {
-        m_molecule->setQueryMode((m_options & QueryMode) != 0);
-    } else {
-        replaceMolecule(nullptr);
-        replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
-    }
-    setOption(PendingChange, true);
-    for (GraphicsAtom* atom : m_molecule->atoms())
-        atom->updateLabel();
-    activateTool();
-    // A kept item under the pointer was entered before the restore, and the scene sends it no
-    // new hover enter; an item that moved away gets its hover leave on the next pointer move.
-    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    if (GraphicsAtom* atom = atomAt(pointer))
-        atom->replayHover();
-    else if (GraphicsBond* bond = bondAt(pointer))
-        bond->replayHover();
-    viewport()->update();
-}
-
-void ChemicalDiagramWidget::copySelection()
-{
-    if (m_molecule)
-        copySnapshotToClipboard(m_molecule->snapshot(1));
-}
-
-void ChemicalDiagramWidget::cutSelection()
-{
-    endToolGesture();
-    copySelection();
-    if (!m_molecule)
-        return;
-    if (m_molecule->selectedAtoms(true).isEmpty() && m_molecule->selectedBonds(true).isEmpty() &&
-        m_molecule->selectedLinkers().isEmpty())
-        return;
-    takeSnapshot(2);
-    for (GraphicsAtom* atom : m_molecule->selectedAtoms(false))
-        if (atom->itemFlags() & Deletable)
-            m_molecule->removeAtom(atom);
-    for (GraphicsBond* bond : m_molecule->selectedBonds(false)) {
-        const GraphicsAtom* first = bond->beginAtom();
-        const GraphicsAtom* second = bond->endAtom();
-        if (first && second && !first->isSelected() && !second->isSelected())
-            m_molecule->removeBond(bond);
-    }
-    for (GraphicsAtom* atom : m_molecule->atoms())
-        atom->updateLabel();
-    for (GraphicsLinker* linker : m_molecule->selectedLinkers())
-        if (linker->firstAtom() && linker->secondAtom())
-            m_molecule->removeLinker(linker);
-    layoutStructure();
-    updateSceneRect();
-    setOption(PendingChange, true);
-}
-
-void ChemicalDiagramWidget::paste()
-{
-    endToolGesture();
-    m_pasteHandled = false;
-    m_pasteRecordedStep = false;
-    if (const corvane::MoleculePtr molecule = clipboardSmilesMolecule()) {
-        setStructure(molecule);
-    } else {
-        pasteSnapshot();
-        m_pasteHandled = true;
-    }
-}
-
-void ChemicalDiagramWidget::setStructure(corvane::MoleculePtr molecule)
-{
-    if (!(m_options & MoleculePaste))
-        return;
-    if (!molecule)
-        molecule = clipboardSmilesMolecule();
-    if (!molecule) {
-        showPasteFailed();
-    } else {
-        if (m_molecule) {
-            takeSnapshot(2);
-            m_pasteRecordedStep = true;
-        }
-        showMolecule(molecule);
-        layoutStructure();
-        showWholeMolecule();
-        setOption(PendingChange, true);
-    }
-    m_pasteHandled = true;
-}
-
-void ChemicalDiagramWidget::pasteSnapshot()
-{
-    endToolGesture();
-    if (!clipboardHasMoleculeSnapshot()) {
-        showPasteFailed();
-        return;
-    }
-    QByteArray bytes;
-    snapshotFromClipboard(bytes);
-    if (!m_molecule || bytes.isEmpty())
-        return;
-    // The step is recorded only once the snapshot has been read.
-    const QByteArray before = m_molecule->snapshot(0);
-    QList<GraphicsAtom*> atoms;
-    QList<GraphicsBond*> bonds;
-    if (!m_molecule->pasteSnapshot(bytes, atoms, bonds)) {
-        showPasteFailed();
-        return;
-    }
-    pushSnapshot(before);
-    m_pasteRecordedStep = true;
-    scene()->clearSelection();
-    activateTool();
-    const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
-    moveItemsTo(atoms, m_molecule->mapFromScene(mapToScene(cursor)));
-    for (GraphicsAtom* atom : atoms)
-        atom->setSelected(true);
-    for (GraphicsBond* bond : bonds)
-        bond->setSelected(true);
-    layoutStructure();
-    updateSceneRect();
-    setOption(PendingChange, true);
-}
-
-void ChemicalDiagramWidget::showPasteFailed()
-{
-    if (!m_showPasteErrors)
-        return;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    showPasteFailedMessage(this, tr("Paste Failed"),
-                           tr("The string:\n\n%1\n\ncould not be converted to a molecule"),
-                           clipboard ? clipboard->text(QClipboard::Clipboard) : QString());
-}
-
-void showPasteFailedMessage(QWidget* parent, const QString& title, const QString& message,
-                            const QString& pastedText)
-{
-    QString text = pastedText;
-    if (text.size() > pasteTextLimit)
-        text = text.left(pasteTextLimit - 3) + QStringLiteral("...");
-    // A structure text has no blanks to wrap at: the box breaks it into lines of its own, so
-    // that it sizes itself to the whole text.
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        for (qsizetype start = 0; start == 0 || start < line.size(); start += pasteLineLength)
-            lines.append(line.mid(start, pasteLineLength));
-    text = lines.join(QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::Information, title, message.arg(text), QMessageBox::Ok, parent);
-    // Clipboard text is shown as it is, never interpreted as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (m_liveStateUnsaved || m_entries.isEmpty())
+        return std::nullopt;
+    m_index = std::min(size() - 1, m_index + 1);
+    return m_entries.at(m_index);
 }

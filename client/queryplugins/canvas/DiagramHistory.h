@@ -1,0 +1,51 @@
+#pragma once
+
+// The undo history of a diagram: whole-scene snapshots, the index undo and redo move from, the
+// snapshot stored when an edit begins and whether the diagram shown is stored yet. Entries are only
+// ever appended. Nothing here reads or writes a scene: the view makes the snapshots and restores
+// the entries this gives back.
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class DiagramHistory
+{
+public:
+    /// Called after every push (never by an undo or a redo).
+    void setStepTaken(std::function<void()> callback) { m_stepTaken = std::move(callback); }
+
+    /// Keeps the diagram as it was before an edit, to be pushed when the edit ends.
+    void storePending(QByteArray snapshot) { m_pending = std::move(snapshot); }
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    void clearPending() { m_pending.clear(); }
+    /// Pushes the stored snapshot; nothing happens when none is stored.
+    void pushPending();
+    /// Appends a step: the index moves to it and the diagram shown is no longer stored.
+    void push(QByteArray snapshot);
+
+    /// The entry to show for one undo step, or nothing when the history is empty. The first undo
+    /// after a push stores the diagram shown, made by `liveState`, at the end of the list.
+    struct UndoStep
+    {
+        QByteArray entry;
+        /// The diagram shown as just stored, or empty when a restored entry is shown.
+        QByteArray shown;
+    };
+    std::optional<UndoStep> undo(const std::function<QByteArray()>& liveState);
+    /// The entry to show for one redo step, or nothing when no undo was made since the last push.
+    std::optional<QByteArray> redo();
+
+    int size() const { return int(m_entries.size()); }
+    int index() const { return m_index; }
+
+private:
+    QList<QByteArray> m_entries;
+    int m_index = -1;
+    bool m_liveStateUnsaved = true;
+    QByteArray m_pending;
+    std::function<void()> m_stepTaken;
+};
