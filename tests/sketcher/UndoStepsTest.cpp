@@ -6,6 +6,8 @@
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/AtomConstraints.h"
 #include "query/Conditions.h"
@@ -13,6 +15,7 @@
 #include "sketcher/ChemistrySketcherButtons.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
 #include "sketcher/ChemistrySketcherEraseTool.h"
+#include "sketcher/ChemistrySketcherLinkerTool.h"
 #include "sketcher/ChemistrySketcherRGroupTool.h"
 #include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
@@ -39,7 +42,7 @@ using querysketchertest::QuerySketcherDriver;
 
 namespace {
 
-/// The drawing's SMARTS and the labels and rounded centres of its heavy atoms.
+/// The drawing's SMARTS, the labels and rounded centres of its heavy atoms and its linkers.
 std::string drawingState(const QuerySketcherDriver& driver)
 {
     std::string state = driver.exportedSmarts(true);
@@ -47,6 +50,8 @@ std::string drawingState(const QuerySketcherDriver& driver)
         state += " " + atom->labelText().toStdString() + "@" +
                  std::to_string(qRound(atom->centre().x())) + "," +
                  std::to_string(qRound(atom->centre().y()));
+    for (const GraphicsLinker* linker : driver.view->graphicsMolecule()->linkers())
+        state += " " + linker->label().toStdString();
     return state;
 }
 
@@ -170,6 +175,13 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
          1},
         {"typed label",
          [](QuerySketcherDriver& d) { retype(*d.view, d.heavyAtoms().at(1), QStringLiteral("N")); },
+         1},
+        {"linker drag",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherLinkerTool>(d.view, true);
+             drag(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(0)),
+                  viewPointOf(*d.view, d.heavyAtoms().at(2)));
+         },
          1},
         {"flip",
          [](QuerySketcherDriver& d) {
