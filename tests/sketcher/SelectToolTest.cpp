@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sketchertest;
 
 namespace {
@@ -239,6 +241,39 @@ TEST_F(SelectSession, WheelTurnsTheSelectionInsteadOfZooming)
     view->scene()->clearSelection();
     wheel(120);
     EXPECT_GT(view->transform().m11(), scaleBefore);
+}
+
+TEST_F(SelectSession, EachWheelNotchIsAnUndoStep)
+{
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    const QLineF before(atoms[0]->centre(), atoms[2]->centre());
+    // Turned from the start, in (-180, 180].
+    const auto angle = [this, before] {
+        const QList<GraphicsAtom*> now = heavyAtoms();
+        return std::remainder(before.angleTo(QLineF(now[0]->centre(), now[2]->centre())), 360.0);
+    };
+    lassoAround(atoms);
+    const int history = view->historySize();
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(view->historySize(), history + 2);
+    EXPECT_NEAR(angle(), 12.0, 0.5);
+    view->undo();
+    EXPECT_NEAR(angle(), 6.0, 0.5);
+    view->undo();
+    EXPECT_NEAR(angle(), 0.0, 0.5);
+
+    // A turn while an atom is held is pushed at the release, as the one step of that gesture.
+    const int undone = view->historySize();
+    const QPoint held = viewPointOf(*view, heavyAtoms()[1]);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, held);
+    wheel(120);
+    EXPECT_NEAR(angle(), 6.0, 0.5);
+    EXPECT_EQ(view->historySize(), undone) << "nothing pushed while held";
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, held);
+    EXPECT_EQ(view->historySize(), undone + 1);
+    view->undo();
+    EXPECT_NEAR(angle(), 0.0, 0.5);
 }
 
 TEST_F(SelectSession, DoubleClickOnABondRaisesItsOrder)

@@ -6,13 +6,18 @@
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/AtomConstraints.h"
 #include "query/Conditions.h"
 #include "sketcher/ChemistrySketcherAnyAtomTool.h"
+#include "sketcher/ChemistrySketcherButtons.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
 #include "sketcher/ChemistrySketcherEraseTool.h"
+#include "sketcher/ChemistrySketcherLinkerTool.h"
 #include "sketcher/ChemistrySketcherRGroupTool.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/SketcherClipboard.h"
@@ -20,8 +25,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <boost/make_shared.hpp>
 
@@ -35,7 +42,7 @@ using querysketchertest::QuerySketcherDriver;
 
 namespace {
 
-/// The drawing's SMARTS and the labels and rounded centres of its heavy atoms.
+/// The drawing's SMARTS, the labels and rounded centres of its heavy atoms and its linkers.
 std::string drawingState(const QuerySketcherDriver& driver)
 {
     std::string state = driver.exportedSmarts(true);
@@ -43,11 +50,34 @@ std::string drawingState(const QuerySketcherDriver& driver)
         state += " " + atom->labelText().toStdString() + "@" +
                  std::to_string(qRound(atom->centre().x())) + "," +
                  std::to_string(qRound(atom->centre().y()));
+    for (const GraphicsLinker* linker : driver.view->graphicsMolecule()->linkers())
+        state += " " + linker->label().toStdString();
     return state;
 }
 
 /// Empty space of the view, away from the drawing and the help text at the bottom.
 const QPoint emptySpot(40, 40);
+
+/// A lasso along the edge of the view: the whole drawing becomes selected.
+void lassoAll(ChemicalDiagramWidget& view)
+{
+    const QRect edge = view.viewport()->rect().adjusted(6, 6, -6, -6);
+    QWidget* viewport = view.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, edge.topLeft());
+    for (const QPoint corner :
+         {edge.topRight(), edge.bottomRight(), edge.bottomLeft(), edge.topLeft()})
+        QTest::mouseMove(viewport, corner);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, edge.topLeft());
+}
+
+/// One notch of the wheel away from the user over the middle of the view.
+void wheelNotch(ChemicalDiagramWidget& view)
+{
+    const QPointF at = QRectF(view.viewport()->rect()).center();
+    QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+}
 
 struct GestureCase
 {
@@ -119,6 +149,48 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
              click(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(0)));
          },
          0},
+        {"select move",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherSelectTool>(d.view);
+             drag(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(2)), emptySpot + QPoint(20, 20));
+         },
+         1},
+        {"select double-click",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherSelectTool>(d.view);
+             // A person's double click: a click, then the second press and its release.
+             const QPoint point = viewPointOf(*d.view, heavyBonds(*d.view).front());
+             QTest::mouseClick(d.view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+             QTest::mouseDClick(d.view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+             QTest::mouseRelease(d.view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+         },
+         1},
+        {"select wheel rotate",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherSelectTool>(d.view);
+             lassoAll(*d.view);
+             ASSERT_EQ(d.view->historySize(), 0) << "selecting is no step";
+             wheelNotch(*d.view);
+         },
+         1},
+        {"typed label",
+         [](QuerySketcherDriver& d) { retype(*d.view, d.heavyAtoms().at(1), QStringLiteral("N")); },
+         1},
+        {"linker drag",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherLinkerTool>(d.view, true);
+             drag(*d.view, viewPointOf(*d.view, d.heavyAtoms().at(0)),
+                  viewPointOf(*d.view, d.heavyAtoms().at(2)));
+         },
+         1},
+        {"flip",
+         [](QuerySketcherDriver& d) {
+             auto* flip = d.sketcher->findChild<ChemistrySketcherFlipButton*>(
+                 QStringLiteral("flip_button_"));
+             ASSERT_TRUE(flip && flip->menu());
+             flip->menu()->actions().at(FlipHorizontal)->trigger();
+         },
+         1},
     };
     for (const GestureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,6 +121,7 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
         return;
     m_movedAtoms.clear();
     m_move.reset();
+    m_turnedWhileHeld = false;
     deleteLasso();
     m_cancelled = false;
     m_selectionAtPress = diagram->scene()->selectedItems();
@@ -231,7 +232,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
-    if (!moved.isEmpty() && m_move)
+    if ((!moved.isEmpty() || m_turnedWhileHeld) && m_move)
         m_move->commit();
     for (GraphicsAtom* atom : moved) {
         if (!scene->atoms().contains(atom))
@@ -257,6 +258,7 @@ void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
     GraphicsBond* bond = bondWithoutAtomAt(diagram, event->position().toPoint());
     if (!bond || !(bond->options() & BondEditable) || !bond->bond())
         return;
+    diagram->takeSnapshot(2);
     cycleBondType(bond, bond->bond()->wedge() != 0);
     diagram->structureEdited();
 }
@@ -264,7 +266,16 @@ void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
 void ChemistrySketcherSelectTool::wheelEvent(QWheelEvent* event)
 {
     updateWheelZoom();
-    rotateSelection(view(), event->angleDelta().y() > 0 ? 6.0 : -6.0);
+    ChemicalDiagramWidget* diagram = view();
+    const GraphicsMolecule* scene = sceneMolecule(diagram);
+    if (!scene || scene->selectedAtoms(false).isEmpty())
+        return;
+    // Each notch is a step of its own; a turn while an item is held joins that gesture's step.
+    if (m_move)
+        m_turnedWhileHeld = true;
+    else
+        diagram->takeSnapshot(2);
+    rotateSelection(diagram, event->angleDelta().y() > 0 ? 6.0 : -6.0);
 }
 
 void ChemistrySketcherSelectTool::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,8 @@
 
 // The selection tool: a lasso on empty space selects the items whose centres it encloses, a
 // drag on an item moves the selection and merges a dropped atom into the atom it lands on, the
-// wheel turns the selected atoms and a double click on a bond changes it.
+// wheel turns the selected atoms and a double click on a bond changes it. A move, a double-click
+// change and each wheel notch are one undo step apiece.
 
 #include "canvas/DiagramEdit.h"
 #include "sketcher/SketcherToolBase.h"
@@ -61,6 +62,8 @@ private:
     QList<GraphicsAtom*> m_movedAtoms;
     /// The undo step of a move: stored at the press, pushed when atoms were moved.
     std::optional<DiagramEdit> m_move;
+    /// The wheel turned the selection while an item was held: the release pushes the step.
+    bool m_turnedWhileHeld = false;
     // What a cancelled gesture puts back.
     QHash<QGraphicsItem*, QPointF> m_positionsAtPress;
     QList<QGraphicsItem*> m_selectionAtPress;
