@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -505,5 +506,92 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoDrawWhatAFreshViewDrawsOfTheStoredDia
             << "the items are kept";
         view.redo();
         expectSameDrawing(drawnState(view), freshlyRestored(after, c.queryMode));
+    }
+}
+
+namespace {
+
+enum class StepCall
+{
+    Begin,
+    Commit,
+    Record,
+    AddOxygen
+};
+
+struct StepOutcome
+{
+    int steps = 0;
+    int size = 0;
+    int index = 0;
+    int atomsAfterUndo = 0;
+};
+
+/// Runs the calls on a view holding one carbon, by name or by the int modes.
+StepOutcome runStepCalls(const std::vector<StepCall>& calls, bool named)
+{
+    ChemicalDiagramWidget view;
+    canvastest::addAtomAt(view.graphicsMolecule(), 6, QPointF(0, 0));
+    QSignalSpy snapshots(&view, &ChemicalDiagramWidget::snapshotTaken);
+    double x = 40;
+    for (const StepCall call : calls) {
+        switch (call) {
+        case StepCall::Begin:
+            named ? view.beginStep() : view.takeSnapshot(0);
+            break;
+        case StepCall::Commit:
+            named ? view.commitStep() : view.takeSnapshot(1);
+            break;
+        case StepCall::Record:
+            named ? view.recordStep() : view.takeSnapshot(2);
+            break;
+        case StepCall::AddOxygen:
+            canvastest::addAtomAt(view.graphicsMolecule(), 8, QPointF(x, 0));
+            x += 40;
+            break;
+        }
+    }
+    StepOutcome outcome;
+    outcome.steps = static_cast<int>(snapshots.count());
+    outcome.size = view.historySize();
+    outcome.index = view.historyIndex();
+    view.undo();
+    outcome.atomsAfterUndo = heavyAtomItemCount(view);
+    return outcome;
+}
+
+} // namespace
+
+TEST(DiagramHistoryNamedStepTest, NamedStepsTakeTheStepsOfTheirModes)
+{
+    using enum StepCall;
+    struct Case
+    {
+        const char* name;
+        std::vector<StepCall> calls;
+        int steps;
+        int atomsAfterUndo;
+    };
+    const Case cases[] = {
+        {"begin, edit, commit", {Begin, AddOxygen, Commit}, 1, 1},
+        {"commit without begin", {AddOxygen, Commit}, 0, 2},
+        {"double commit", {Begin, AddOxygen, Commit, Commit}, 1, 1},
+        {"a later begin replaces the stored state",
+         {Begin, AddOxygen, Begin, AddOxygen, Commit},
+         1,
+         2},
+        {"record, edit", {Record, AddOxygen}, 1, 1},
+        {"record twice", {Record, AddOxygen, Record, AddOxygen}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StepOutcome byName = runStepCalls(c.calls, true);
+        const StepOutcome byMode = runStepCalls(c.calls, false);
+        EXPECT_EQ(byName.steps, c.steps);
+        EXPECT_EQ(byName.atomsAfterUndo, c.atomsAfterUndo);
+        EXPECT_EQ(byName.steps, byMode.steps);
+        EXPECT_EQ(byName.size, byMode.size);
+        EXPECT_EQ(byName.index, byMode.index);
+        EXPECT_EQ(byName.atomsAfterUndo, byMode.atomsAfterUndo);
     }
 }

@@ -97,6 +97,12 @@ public:
     // Undo history.
     /// 0 stores the state before an edit, 1 pushes the stored state, 2 stores and pushes.
     void takeSnapshot(int mode);
+    /// Stores the state before an edit; commitStep() pushes it.
+    void beginStep() { takeSnapshot(0); }
+    /// Pushes the state stored by beginStep(); without one, pushes nothing.
+    void commitStep() { takeSnapshot(1); }
+    /// Stores the state as it is now and pushes it as one step.
+    void recordStep() { takeSnapshot(2); }
     void undo();
     void redo();
     /// Replaces the scene molecule by one read from the snapshot; `shown`, when known, is the

@@ -11,22 +11,22 @@
 class DiagramEdit
 {
 public:
-    /// Stores the diagram as it is now (snapshot mode 0).
+    /// Stores the diagram as it is now.
     explicit DiagramEdit(ChemicalDiagramWidget* view) : m_view(view)
     {
         if (m_view)
-            m_view->takeSnapshot(0);
+            m_view->beginStep();
     }
     DiagramEdit(const DiagramEdit&) = delete;
     DiagramEdit& operator=(const DiagramEdit&) = delete;
 
-    /// Pushes the stored state (snapshot mode 1); later commits push nothing.
+    /// Pushes the stored state; later commits push nothing.
     void commit()
     {
         if (!m_view || m_committed)
             return;
         m_committed = true;
-        m_view->takeSnapshot(1);
+        m_view->commitStep();
     }
     bool isCommitted() const { return m_committed; }
 

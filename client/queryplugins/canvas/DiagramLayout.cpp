@@ -319,7 +319,7 @@ void ChemicalDiagramWidget::transformMolecule(
 {
     if (!m_molecule)
         return;
-    takeSnapshot(2);
+    recordStep();
     transform(m_molecule);
     if (const corvane::MoleculePtr built = m_molecule->molecule())
         m_alignmentReference = corvane::MoleculeText::fromMolecule(*built);

@@ -181,7 +181,7 @@ void ChemicalDiagramWidget::cutSelection()
     if (m_molecule->selectedAtoms(true).isEmpty() && m_molecule->selectedBonds(true).isEmpty() &&
         m_molecule->selectedLinkers().isEmpty())
         return;
-    takeSnapshot(2);
+    recordStep();
     for (GraphicsAtom* atom : m_molecule->selectedAtoms(false))
         if (atom->itemFlags() & Deletable)
             m_molecule->removeAtom(atom);
@@ -224,7 +224,7 @@ void ChemicalDiagramWidget::setStructure(corvane::MoleculePtr molecule)
         showPasteFailed();
     } else {
         if (m_molecule) {
-            takeSnapshot(2);
+            recordStep();
             m_pasteRecordedStep = true;
         }
         showMolecule(molecule);

@@ -285,7 +285,7 @@ void ChemicalDiagramGenericReactionController::normalizeMaps()
 
 void ChemicalDiagramGenericReactionController::finishArrowChange()
 {
-    m_diagram->takeSnapshot(2);
+    m_diagram->recordStep();
     updatePlusSigns();
     normalizeMaps();
     updateScene();
@@ -325,7 +325,7 @@ void ChemicalDiagramGenericReactionController::autoMap()
     const std::shared_ptr<GenericReaction> current = reaction();
     if (!current)
         return;
-    m_diagram->takeSnapshot(2);
+    m_diagram->recordStep();
     current->autoMap();
     updateScene();
     emit reactionChanged();
@@ -336,7 +336,7 @@ void ChemicalDiagramGenericReactionController::clearAtomMappings()
     const std::shared_ptr<GenericReaction> current = reaction();
     if (!current)
         return;
-    m_diagram->takeSnapshot(2);
+    m_diagram->recordStep();
     current->clearAtomMaps();
     updateScene();
     emit reactionChanged();
@@ -347,7 +347,7 @@ void ChemicalDiagramGenericReactionController::mapAtoms(GraphicsAtom* first, Gra
     const std::shared_ptr<GenericReaction> current = reaction();
     if (!current || !first || !second || !first->queryAtom() || !second->queryAtom())
         return;
-    m_diagram->takeSnapshot(2);
+    m_diagram->recordStep();
     if (!current->mapAtoms(first->queryAtom().get(), second->queryAtom().get()))
         return;
     updateScene();
@@ -378,7 +378,7 @@ void ChemicalDiagramGenericReactionController::onStructureChanged()
         if (m_diagram) {
             m_diagram->fitToView();
             m_diagram->setSceneRect(m_diagram->scene()->sceneRect());
-            m_diagram->takeSnapshot(2);
+            m_diagram->recordStep();
         }
     }
     updatePlusSigns();

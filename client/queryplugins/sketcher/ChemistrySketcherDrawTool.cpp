@@ -270,7 +270,7 @@ void ChemistrySketcherDrawTool::mouseDoubleClickEvent(QMouseEvent* event)
     GraphicsBond* bond = bondWithoutAtomAt(diagram, event->position().toPoint());
     if (!bond)
         return;
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     cycleBondType(bond, m_wedgeMode);
     diagram->structureEdited();
 }

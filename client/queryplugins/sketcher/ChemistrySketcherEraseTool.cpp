@@ -52,7 +52,7 @@ void ChemistrySketcherEraseTool::mousePressEvent(QMouseEvent* event)
     if (GraphicsAtom* atom = diagram->atomAt(at)) {
         if (!(atom->itemFlags() & Deletable))
             return;
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
         for (GraphicsAtom* neighbour : atom->neighbours())
             if (isHydrogenAtomItem(neighbour) || isTerminalAnyAtom(neighbour))
                 scene->removeAtom(neighbour);
@@ -60,12 +60,12 @@ void ChemistrySketcherEraseTool::mousePressEvent(QMouseEvent* event)
     } else if (GraphicsBond* bond = diagram->bondAt(at)) {
         if (!(bond->options() & BondErasable))
             return;
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
         scene->removeBond(bond);
     } else if (GraphicsLinker* linker = diagram->linkerAt(at)) {
         if (!(linker->options() & LinkerEditable))
             return;
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
         scene->removeLinker(linker);
     }
     for (GraphicsAtom* remaining : scene->atoms())

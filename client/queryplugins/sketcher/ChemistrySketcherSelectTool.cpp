@@ -258,7 +258,7 @@ void ChemistrySketcherSelectTool::mouseDoubleClickEvent(QMouseEvent* event)
     GraphicsBond* bond = bondWithoutAtomAt(diagram, event->position().toPoint());
     if (!bond || !(bond->options() & BondEditable) || !bond->bond())
         return;
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     cycleBondType(bond, bond->bond()->wedge() != 0);
     diagram->structureEdited();
 }
@@ -274,7 +274,7 @@ void ChemistrySketcherSelectTool::wheelEvent(QWheelEvent* event)
     if (m_move)
         m_turnedWhileHeld = true;
     else
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     rotateSelection(diagram, event->angleDelta().y() > 0 ? 6.0 : -6.0);
 }
 

@@ -267,7 +267,7 @@ void ChemistrySketcherTemplateTool::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule())
         return;
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     placeTemplate();
     diagram->structureEdited();
 }

@@ -207,13 +207,13 @@ void ChemistrySketcherWidget::applyToolVisibility()
 
 void ChemistrySketcherWidget::onCleanClicked()
 {
-    m_form->diagramWidget->takeSnapshot(2);
+    m_form->diagramWidget->recordStep();
     m_form->diagramWidget->clean();
 }
 
 void ChemistrySketcherWidget::onResetClicked()
 {
-    m_form->diagramWidget->takeSnapshot(2);
+    m_form->diagramWidget->recordStep();
     m_form->diagramWidget->clear(0);
     m_form->diagramWidget->updateSceneRect();
 }
@@ -325,7 +325,7 @@ void ChemistrySketcherWidget::onAtomContextMenuRequested(GraphicsAtom* atom)
         else if (chosen != none)
             chosen = nullptr;
         if (chosen) {
-            diagram->takeSnapshot(2);
+            diagram->recordStep();
             ChemicalDiagramSettings settings = diagram->settings();
             settings.setFlag(ShowStereo, true);
             diagram->setSettings(settings);
@@ -354,7 +354,7 @@ void ChemistrySketcherWidget::onCouplingToggled(bool on)
     if (!on)
         return;
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     showRGroupScaffold(diagram, *couplingScaffold());
     diagram->structureEdited();
 }

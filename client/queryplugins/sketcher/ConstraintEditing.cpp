@@ -38,7 +38,7 @@ void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagr
     if (!constraint)
         return;
     if (view)
-        view->takeSnapshot(2);
+        view->recordStep();
     const auto* bondCount = dynamic_cast<const BondCountConstraint*>(constraint.get());
     for (GraphicsAtom* item : atoms) {
         const QueryAtomPtr queryAtom = item->queryAtom();
@@ -57,7 +57,7 @@ void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDi
                                    const AtomConstraint& prototype)
 {
     if (view)
-        view->takeSnapshot(2);
+        view->recordStep();
     const auto* bondCount = dynamic_cast<const BondCountConstraint*>(&prototype);
     for (GraphicsAtom* item : atoms) {
         if (const QueryAtomPtr queryAtom = item->queryAtom()) {
@@ -76,7 +76,7 @@ void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagr
 {
     if (!view || !constraint)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsBond* item : bonds) {
         if (const QueryBondPtr queryBond = item->queryBond()) {
             removeBondConstraintsOfSameClass(*constraint, *queryBond);
@@ -92,7 +92,7 @@ void removeBondConstraintFromBonds(const QList<GraphicsBond*>& bonds, ChemicalDi
 {
     if (!view)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsBond* item : bonds)
         if (const QueryBondPtr queryBond = item->queryBond())
             removeBondConstraintsOfSameClass(prototype, *queryBond);
@@ -104,7 +104,7 @@ void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramW
 {
     if (bonds.isEmpty() || !view)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsBond* item : bonds)
         if (item->bond())
             item->bond()->setDoubleBondStereo(matchCisOrTrans ? corvane::StereoEither
@@ -125,7 +125,7 @@ void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalD
 {
     if (bonds.isEmpty() || !view)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsBond* item : bonds)
         item->annotations().setValue(matchUnspecifiedChiralityKey, matchUnspecifiedUpDown);
 }

@@ -218,7 +218,7 @@ void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiag
     placeBesideView(&dialog, view, QPoint(-20, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsAtom* item : atoms) {
         const QueryAtomPtr queryAtom = item->queryAtom();
         if (!queryAtom)
@@ -257,7 +257,7 @@ void editSelectedBondConstraints(const QList<GraphicsBond*>& bonds, ChemicalDiag
     placeBesideView(&dialog, view, QPoint(-30, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    view->takeSnapshot(2);
+    view->recordStep();
     for (GraphicsBond* item : bonds) {
         if (const QueryBondPtr queryBond = item->queryBond())
             dialog.applyTo(*queryBond);

@@ -120,7 +120,7 @@ void QuerySketcherWidget::onSubstructureConstraintSelected(SubstructureConstrain
 {
     ChemicalDiagramWidget* diagram = diagramWidget();
     if (diagram)
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     const QList<GraphicsLinker*> linkers = linkersToEdit();
     const auto linker = boost::dynamic_pointer_cast<LinkerConstraint>(constraint);
     if (!linker)
@@ -148,7 +148,7 @@ void QuerySketcherWidget::onEditBondPaths()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (diagram)
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     for (GraphicsLinker* path : paths) {
         path->setLengthCondition(dialog.lengthCondition());
         path->setCyclicity(dialog.cyclicity());
@@ -170,7 +170,7 @@ void QuerySketcherWidget::onEditLinkerLength()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (ChemicalDiagramWidget* diagram = diagramWidget())
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     for (GraphicsLinker* linker : linkers) {
         linker->setLengthCondition(dialog.bondPathLengthWidget()->condition());
         linker->update();
@@ -186,7 +186,7 @@ void QuerySketcherWidget::onSetAllowCyclicLinker(bool allow)
         return;
     }
     if (ChemicalDiagramWidget* diagram = diagramWidget())
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     for (GraphicsLinker* linker : linkers) {
         linker->setCyclicity(allow ? cyclicBondsAllowed : noCyclicBonds);
         linker->update();

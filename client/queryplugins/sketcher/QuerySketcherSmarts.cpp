@@ -128,7 +128,7 @@ bool QuerySketcherWidget::showQueryText(const std::string& text, bool recordStep
     }
     ChemicalDiagramWidget* diagram = diagramWidget();
     if (recordStep)
-        diagram->takeSnapshot(2);
+        diagram->recordStep();
     if (read.molecule) {
         setQuery(read.molecule, pastedQueryOptions());
     } else {

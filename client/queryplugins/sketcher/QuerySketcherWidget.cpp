@@ -255,7 +255,7 @@ void QuerySketcherWidget::installTemplateTool(int kind)
 void QuerySketcherWidget::onResetClicked()
 {
     ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     diagram->clear(0);
     diagram->updateSceneRect();
 }
@@ -323,7 +323,7 @@ void QuerySketcherWidget::onRotateAntiClockwiseClicked()
 void QuerySketcherWidget::onCleanClicked()
 {
     ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->takeSnapshot(2);
+    diagram->recordStep();
     const boost::shared_ptr<SubstructureSearchQuery> query = diagram->query(0);
     GraphicsMolecule* scene = diagram->graphicsMolecule();
     if (!query || !scene)
