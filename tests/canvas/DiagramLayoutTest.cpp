@@ -10,6 +10,7 @@
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryAtom.h"
 
+#include <QGraphicsScene>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
+#include <numbers>
+#include <string>
 
 namespace {
 
@@ -26,10 +31,10 @@ using viewtest::drawnSmiles;
 using viewtest::heavyAtomItemCount;
 
 /// Heavy atom item centres relative to their centroid, by atom.
-std::map<const corvane::Atom*, QPointF> heavyLayout(const ChemicalDiagramWidget& view)
+std::map<const corvane::Atom*, QPointF> heavyLayout(const GraphicsMolecule& molecule)
 {
     QList<GraphicsAtom*> heavy;
-    for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+    for (GraphicsAtom* atom : molecule.atoms())
         if (atom->atom()->elementType() != 1)
             heavy.append(atom);
     QPointF centroid;
@@ -41,15 +46,26 @@ std::map<const corvane::Atom*, QPointF> heavyLayout(const ChemicalDiagramWidget&
     return layout;
 }
 
-void expectLayout(const ChemicalDiagramWidget& view,
+std::map<const corvane::Atom*, QPointF> heavyLayout(const ChemicalDiagramWidget& view)
+{
+    return heavyLayout(*view.graphicsMolecule());
+}
+
+void expectLayout(const GraphicsMolecule& molecule,
                   const std::map<const corvane::Atom*, QPointF>& expected, QPointF sign)
 {
-    const auto layout = heavyLayout(view);
+    const auto layout = heavyLayout(molecule);
     ASSERT_EQ(layout.size(), expected.size());
     for (const auto& [atom, point] : expected) {
         EXPECT_NEAR(layout.at(atom).x(), sign.x() * point.x(), 0.5);
         EXPECT_NEAR(layout.at(atom).y(), sign.y() * point.y(), 0.5);
     }
+}
+
+void expectLayout(const ChemicalDiagramWidget& view,
+                  const std::map<const corvane::Atom*, QPointF>& expected, QPointF sign)
+{
+    expectLayout(*view.graphicsMolecule(), expected, sign);
 }
 
 class DiagramLayoutTest : public ::testing::Test
@@ -239,7 +255,10 @@ TEST_F(DiagramLayoutTest, QueryModeTakesBondTypesFromTheQueryBonds)
     }
 }
 
-TEST_F(DiagramLayoutTest, ValenceErrorsAreMarkedExceptOnQueryAtomsWithSeveralElements)
+constexpr std::size_t crowdedIndex = 0;
+
+/// A carbon with five carbon neighbours, the crowded one at crowdedIndex.
+corvane::MoleculePtr crowdedCarbon()
 {
     auto molecule = boost::make_shared<corvane::Molecule>();
     const auto centre = molecule->addAtomFromText("C");
@@ -250,9 +269,15 @@ TEST_F(DiagramLayoutTest, ValenceErrorsAreMarkedExceptOnQueryAtomsWithSeveralEle
             corvane::XYCoordinate(float(std::cos(i * 1.2566)), float(std::sin(i * 1.2566))));
         molecule->addBondOfType(centre, ligand, 1);
     }
+    return molecule;
+}
+
+TEST_F(DiagramLayoutTest, ValenceErrorsAreMarkedExceptOnQueryAtomsWithSeveralElements)
+{
+    const corvane::MoleculePtr molecule = crowdedCarbon();
     view.setMolecule(molecule);
     view.layoutStructure();
-    GraphicsAtom* crowded = view.graphicsMolecule()->atomItem(molecule->atoms()[centre]);
+    GraphicsAtom* crowded = view.graphicsMolecule()->atomItem(molecule->atoms()[crowdedIndex]);
     ASSERT_NE(crowded, nullptr);
     EXPECT_TRUE(crowded->itemFlags() & ValenceErrorLabel);
     EXPECT_FALSE(heavyAtom(1)->itemFlags() & ValenceErrorLabel);
@@ -262,6 +287,22 @@ TEST_F(DiagramLayoutTest, ValenceErrorsAreMarkedExceptOnQueryAtomsWithSeveralEle
     crowded->setQueryAtom(query);
     markValenceErrors(view.graphicsMolecule());
     EXPECT_FALSE(crowded->itemFlags() & ValenceErrorLabel);
+}
+
+TEST_F(DiagramLayoutTest, LayoutMarksValenceErrorsOnlyWithTheOption)
+{
+    for (const bool marking : {true, false}) {
+        SCOPED_TRACE(marking ? "marking" : "not marking");
+        view.setOption(MarkValenceErrors, false);
+        const corvane::MoleculePtr molecule = crowdedCarbon();
+        view.setMolecule(molecule);
+        GraphicsAtom* crowded = view.graphicsMolecule()->atomItem(molecule->atoms()[crowdedIndex]);
+        ASSERT_NE(crowded, nullptr);
+        ASSERT_FALSE(crowded->itemFlags() & ValenceErrorLabel);
+        view.setOption(MarkValenceErrors, marking);
+        view.layoutStructure();
+        EXPECT_EQ((crowded->itemFlags() & ValenceErrorLabel) != 0, marking);
+    }
 }
 
 TEST_F(DiagramLayoutTest, TypedLabelBecomesOneEditWithItsHydrogens)
@@ -289,6 +330,136 @@ TEST_F(DiagramLayoutTest, TypedLabelBecomesOneEditWithItsHydrogens)
     EXPECT_EQ(drawnSmiles(*shown.view), "[NH4+]");
     shown.view->undo();
     EXPECT_EQ(drawnSmiles(*shown.view), "C");
+}
+
+/// A scene molecule in a scene that no view shows.
+class SceneLayoutTest : public ::testing::Test
+{
+protected:
+    SceneLayoutTest() { scene.addItem(molecule.get()); }
+    std::string smiles() const
+    {
+        return moleculeToSmiles(perceivedMolecule(*molecule), 0x01 | 0x20 | 0x40);
+    }
+    QGraphicsScene scene;
+    std::unique_ptr<GraphicsMolecule> molecule = std::make_unique<GraphicsMolecule>();
+};
+
+/// Six carbons in a ring of single model bonds whose query bonds allow only aromatic bonds.
+void drawAromaticQueryRing(GraphicsMolecule& molecule)
+{
+    QList<GraphicsAtom*> ring;
+    for (int i = 0; i < 6; ++i)
+        ring.append(canvastest::addAtomAt(&molecule, 6,
+                                          QPointF(34 * std::cos(i * std::numbers::pi / 3),
+                                                  34 * std::sin(i * std::numbers::pi / 3))));
+    for (int i = 0; i < 6; ++i)
+        canvastest::addBondBetween(ring[i], ring[(i + 1) % 6], corvane::Bond::Single)
+            ->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Aromatic));
+}
+
+TEST_F(SceneLayoutTest, LayoutSettlesHydrogensAndBondTypesWithoutAView)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GraphicsMolecule&)> draw;
+        bool queryMode;
+        const char* smiles;
+        int atomItems;
+        int aromaticBonds;
+    };
+    const Case cases[] = {
+        {"a drawn carbon gets its hydrogens",
+         [](GraphicsMolecule& molecule) { canvastest::addAtomAt(&molecule, 6, QPointF()); }, false,
+         "C", 5, 0},
+        {"a double bond drawn over ethane drops a hydrogen at each end",
+         [](GraphicsMolecule& molecule) {
+             molecule.setMolecule(moleculeFromSmiles("CC"), true);
+             for (GraphicsBond* bond : molecule.bonds())
+                 if (bond->beginAtom()->atom()->elementType() == 6 &&
+                     bond->endAtom()->atom()->elementType() == 6)
+                     bond->bond()->setType(corvane::Bond::Double);
+         },
+         false, "C=C", 6, 0},
+        {"in query mode aromatic query bonds make the ring aromatic", drawAromaticQueryRing, true,
+         "c1ccccc1", 12, 6},
+        {"outside query mode the model bonds stay single", drawAromaticQueryRing, false, "C1CCCCC1",
+         18, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        molecule = std::make_unique<GraphicsMolecule>();
+        scene.addItem(molecule.get());
+        row.draw(*molecule);
+        layoutDrawnStructure(*molecule, {.queryMode = row.queryMode});
+        EXPECT_EQ(smiles(), row.smiles);
+        EXPECT_EQ(molecule->atoms().size(), row.atomItems);
+        int aromatic = 0;
+        for (const GraphicsBond* bond : molecule->bonds())
+            aromatic += corvane::isAromaticBondType(bond->bond()->type());
+        EXPECT_EQ(aromatic, row.aromaticBonds);
+        for (GraphicsAtom* item : molecule->atoms()) {
+            if (item->atom()->elementType() != 1)
+                continue;
+            const QList<GraphicsAtom*> neighbours = item->neighbours();
+            ASSERT_EQ(neighbours.size(), 1);
+            EXPECT_EQ(neighbours.first()->atom()->elementType(), 6) << "a hydrogen item per bond";
+        }
+    }
+}
+
+TEST_F(SceneLayoutTest, LayoutLeavesValenceMarksToMarkValenceErrors)
+{
+    const corvane::MoleculePtr drawn = crowdedCarbon();
+    molecule->setMolecule(drawn, true);
+    GraphicsAtom* crowded = molecule->atomItem(drawn->atoms()[crowdedIndex]);
+    ASSERT_NE(crowded, nullptr);
+    layoutDrawnStructure(*molecule, {});
+    EXPECT_FALSE(crowded->itemFlags() & ValenceErrorLabel);
+    markValenceErrors(molecule.get());
+    EXPECT_TRUE(crowded->itemFlags() & ValenceErrorLabel);
+}
+
+TEST_F(SceneLayoutTest, CleanUpGivesBackTheReferenceThatKeepsItsOrientation)
+{
+    const corvane::MoleculeText none(std::string(), 1);
+    for (const double bondLength : {34.0, 50.0}) {
+        SCOPED_TRACE(bondLength);
+        ChemicalDiagramSettings settings;
+        settings.setBondLength(bondLength);
+        molecule->setSettings(settings);
+        molecule->setMolecule(moleculeFromSmiles("CC(=O)Nc1ccc(cc1)C(C)(O)CC"), true);
+        // Drawn at another scale: the clean-up brings the bonds to the settings' length.
+        molecule->setBondLength(molecule->bondLength() / 3);
+        const corvane::MoleculeText reference = cleanUpStructure(*molecule, none);
+        ASSERT_FALSE(reference.text().empty());
+        const corvane::MoleculePtr referenced = corvane::MoleculeText::toMolecule(reference);
+        ASSERT_NE(referenced, nullptr);
+        EXPECT_EQ(referenced->atoms().size(), std::size_t(molecule->atoms().size()));
+        for (const GraphicsBond* bond : molecule->bonds()) {
+            if (bond->beginAtom()->isVisible() && bond->endAtom()->isVisible()) {
+                EXPECT_NEAR(QLineF(bond->beginAtom()->centre(), bond->endAtom()->centre()).length(),
+                            bondLength, 0.5);
+            }
+        }
+    }
+    const corvane::MoleculeText reference = cleanUpStructure(*molecule, none);
+    const auto toolkitLayout = heavyLayout(*molecule);
+    cleanUpStructure(*molecule, reference);
+    expectLayout(*molecule, toolkitLayout, QPointF(1, 1));
+
+    // A mirrored drawing as the reference: the clean-up fits onto it, and what it gives back
+    // keeps the mirror image through the next clean-up.
+    flipGraphicsMolecule(molecule.get(), false);
+    const corvane::MoleculeText mirrored =
+        cleanUpStructure(*molecule, corvane::MoleculeText::fromMolecule(*molecule->molecule()));
+    expectLayout(*molecule, toolkitLayout, QPointF(-1, 1));
+    cleanUpStructure(*molecule, mirrored);
+    expectLayout(*molecule, toolkitLayout, QPointF(-1, 1));
+
+    cleanUpStructure(*molecule, none);
+    expectLayout(*molecule, toolkitLayout, QPointF(1, 1));
 }
 
 } // namespace

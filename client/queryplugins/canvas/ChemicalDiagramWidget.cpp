@@ -8,8 +8,6 @@
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ImageExport.h"
-#include "chemistry/RingPerception.h"
-#include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
@@ -289,15 +287,7 @@ void ChemicalDiagramWidget::fitToView()
 
 corvane::MoleculePtr ChemicalDiagramWidget::molecule()
 {
-    if (!m_molecule)
-        return {};
-    placeDoubleBondHydrogens(m_molecule);
-    corvane::MoleculePtr built = m_molecule->molecule();
-    if (built) {
-        perceiveStereoCentres(*built);
-        corvane::markRingBonds(*built);
-    }
-    return built;
+    return m_molecule ? perceivedMolecule(*m_molecule) : corvane::MoleculePtr();
 }
 
 boost::shared_ptr<SubstructureSearchQuery> ChemicalDiagramWidget::query(int mode) const

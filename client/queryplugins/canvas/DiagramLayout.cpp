@@ -1,23 +1,21 @@
-// Clean-up, layout after edits, transforms and valence marks of the diagram view.
+// Clean-up, layout after edits, transforms and valence marks of a scene molecule.
 
 #include "canvas/DiagramLayout.h"
 
 #include "canvas/AtomOverlaps.h"
 #include "canvas/CanvasGeometry.h"
-#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Bond.h"
+#include "chemistry/RingPerception.h"
 #include "chemistry/ValenceCheck.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/StructureAlignment.h"
-
-#include <QGraphicsScene>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <set>
@@ -196,147 +194,106 @@ void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule)
 
 void placeDiagramLabels(GraphicsMolecule*) {}
 
-void ChemicalDiagramWidget::clean()
+void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options)
 {
-    endToolGesture();
-    if (!m_molecule)
+    if (options.queryMode)
+        copyQueryBondTypes(molecule);
+    const corvane::MoleculePtr built = molecule.molecule();
+    if (!built)
         return;
-    const corvane::MoleculePtr built = molecule();
-    if (built) {
+    std::set<corvane::AtomPtr> labelledBefore;
+    for (const corvane::AtomPtr& atom : built->atoms())
+        if (atom->isChiral())
+            labelledBefore.insert(atom);
+
+    HydrogenEdit hydrogens;
+    {
+        const std::vector<corvane::BondPtr> drawnAromatic =
+            options.queryMode ? aromaticBondsOf(*built) : std::vector<corvane::BondPtr>();
+        OEMoleculeBridge bridge(built.get());
+        hydrogens = bridge.completeHydrogens();
+        bridge.perceiveAromaticBonds();
+        bridge.perceiveAromaticity();
+        drawKekuleFormOf(*built, drawnAromatic);
+    }
+    // The toolkit lays out the whole molecule to place hydrogens; skip it when every hydrogen
+    // already has a position.
+    if (hasUnplacedHydrogen(*built))
+        placeHydrogenAtoms(*built);
+
+    for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
+        if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule)) {
+            item->updatePosition();
+            item->updateColour(true);
+            item->updateVisibility();
+        }
+    }
+    QList<GraphicsAtom*> bearers;
+    for (const corvane::AtomPtr& hydrogen : hydrogens.removed) {
+        const GraphicsAtom* item = molecule.atomItem(hydrogen);
+        if (!item)
+            continue;
+        const QList<GraphicsAtom*> neighbours = item->neighbours();
+        if (neighbours.size() == 1)
+            bearers.append(neighbours.first());
+    }
+    for (GraphicsAtom* bearer : bearers)
+        removeHydrogenNeighbour(bearer, &molecule);
+
+    built->clearStereoGroups(2);
+    if (built->hasStereoGroups())
+        for (const corvane::AtomPtr& atom : built->atoms())
+            if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
+                atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
+    refreshAtomItems(molecule);
+}
+
+corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,
+                                       const corvane::MoleculeText& alignmentReference)
+{
+    corvane::MoleculeText nextReference = alignmentReference;
+    if (const corvane::MoleculePtr built = perceivedMolecule(molecule)) {
         // The toolkit lays out the structure with the hydrogens of carbons left out, so that a
         // carbon's four bonds do not turn its chain into a straight line; those hydrogens come
         // back without a position and are set around their atoms below.
         generate2DDepiction(*built);
-        if (!m_alignmentReference.text().empty()) {
-            if (const corvane::MoleculePtr reference =
-                    corvane::MoleculeText::toMolecule(m_alignmentReference)) {
-                AlignmentOptions options;
-                options.setAllowMirror(true);
-                alignToReference(options, built, reference);
-                built->orientByBondAngles();
-            }
-        }
-        m_alignmentReference = corvane::MoleculeText::fromMolecule(*built);
-        m_molecule->setBondLength(bondLengthScale(*built, m_molecule->settings().bondLength()));
+        nextReference = fitToAlignmentReference(built, alignmentReference);
+        molecule.setBondLength(bondLengthScale(*built, molecule.settings().bondLength()));
     }
-    refreshAtomItems(*m_molecule);
-    placeUnpositionedHydrogens(*m_molecule);
-    for (GraphicsBond* item : m_molecule->bonds())
+    refreshAtomItems(molecule);
+    placeUnpositionedHydrogens(molecule);
+    for (GraphicsBond* item : molecule.bonds())
         item->updateHighlight();
-    placeDiagramLabels(m_molecule);
+    placeDiagramLabels(&molecule);
     // The toolkit may put atoms of a crowded structure on top of one another.
-    resolveAtomOverlaps(m_molecule);
-    updateSceneRect();
-    m_molecule->setCentre(sceneRect().center());
+    resolveAtomOverlaps(&molecule);
+    return nextReference;
 }
 
-void ChemicalDiagramWidget::layoutStructure()
+corvane::MoleculeText fitToAlignmentReference(const corvane::MoleculePtr& laidOut,
+                                              const corvane::MoleculeText& alignmentReference)
 {
-    if (!m_molecule)
-        return;
-    if (m_options & QueryMode)
-        copyQueryBondTypes(*m_molecule);
-    if (const corvane::MoleculePtr built = m_molecule->molecule()) {
-        std::set<corvane::AtomPtr> labelledBefore;
-        for (const corvane::AtomPtr& atom : built->atoms())
-            if (atom->isChiral())
-                labelledBefore.insert(atom);
-
-        HydrogenEdit hydrogens;
-        {
-            const std::vector<corvane::BondPtr> drawnAromatic =
-                (m_options & QueryMode) ? aromaticBondsOf(*built) : std::vector<corvane::BondPtr>();
-            OEMoleculeBridge bridge(built.get());
-            hydrogens = bridge.completeHydrogens();
-            bridge.perceiveAromaticBonds();
-            bridge.perceiveAromaticity();
-            drawKekuleFormOf(*built, drawnAromatic);
+    if (!laidOut)
+        return alignmentReference;
+    if (!alignmentReference.text().empty()) {
+        if (const corvane::MoleculePtr reference =
+                corvane::MoleculeText::toMolecule(alignmentReference)) {
+            AlignmentOptions options;
+            options.setAllowMirror(true);
+            alignToReference(options, laidOut, reference);
+            laidOut->orientByBondAngles();
         }
-        // The toolkit lays out the whole molecule to place hydrogens; skip it when every
-        // hydrogen already has a position.
-        if (hasUnplacedHydrogen(*built))
-            placeHydrogenAtoms(*built);
-
-        for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
-            if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, *m_molecule)) {
-                item->updatePosition();
-                item->updateColour(true);
-                item->updateVisibility();
-            }
-        }
-        QList<GraphicsAtom*> bearers;
-        for (const corvane::AtomPtr& hydrogen : hydrogens.removed) {
-            const GraphicsAtom* item = m_molecule->atomItem(hydrogen);
-            if (!item)
-                continue;
-            const QList<GraphicsAtom*> neighbours = item->neighbours();
-            if (neighbours.size() == 1)
-                bearers.append(neighbours.first());
-        }
-        for (GraphicsAtom* bearer : bearers)
-            removeHydrogenNeighbour(bearer, m_molecule);
-
-        built->clearStereoGroups(2);
-        if (built->hasStereoGroups())
-            for (const corvane::AtomPtr& atom : built->atoms())
-                if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
-                    atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
-        refreshAtomItems(*m_molecule);
     }
-    activateTool();
-    if (m_options & MarkValenceErrors)
-        markValenceErrors(m_molecule);
+    return corvane::MoleculeText::fromMolecule(*laidOut);
 }
 
-void ChemicalDiagramWidget::updateSceneRect()
+corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule)
 {
-    if (!m_molecule)
-        return;
-    const QRectF shown = sceneRect();
-    const QRectF bounds = m_molecule->sceneBoundingRect();
-    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
-    const QRectF grown = bounds.adjusted(-40, -40, 40, 40);
-    if (visible.contains(bounds) && !horizontalScrollBar()->isVisible() &&
-        !verticalScrollBar()->isVisible())
-        return;
-    // Setting the view's rect drops its cached background, even for the same rect.
-    const auto same = [](const QRectF& a, const QRectF& b) {
-        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
-               a.height() == b.height();
-    };
-    if (!(same(m_updatedSceneRect, grown) && same(shown, grown))) {
-        setSceneRect(grown);
-        m_updatedSceneRect = grown;
+    placeDoubleBondHydrogens(&molecule);
+    corvane::MoleculePtr built = molecule.molecule();
+    if (built) {
+        perceiveStereoCentres(*built);
+        corvane::markRingBonds(*built);
     }
-    if (shown.contains(grown))
-        return;
-    m_molecule->setCentre(sceneRect().center());
-    m_molecule->update();
-}
-
-void ChemicalDiagramWidget::transformMolecule(
-    const std::function<void(GraphicsMolecule*)>& transform)
-{
-    if (!m_molecule)
-        return;
-    recordStep();
-    transform(m_molecule);
-    if (const corvane::MoleculePtr built = m_molecule->molecule())
-        m_alignmentReference = corvane::MoleculeText::fromMolecule(*built);
-}
-
-void ChemicalDiagramWidget::flipMoleculeHorizontal()
-{
-    transformMolecule([](GraphicsMolecule* molecule) { flipGraphicsMolecule(molecule, false); });
-}
-
-void ChemicalDiagramWidget::flipMoleculeVertical()
-{
-    transformMolecule([](GraphicsMolecule* molecule) { flipGraphicsMolecule(molecule, true); });
-}
-
-void ChemicalDiagramWidget::rotateMolecule(float degrees)
-{
-    transformMolecule(
-        [degrees](GraphicsMolecule* molecule) { rotateGraphicsMolecule(molecule, degrees); });
+    return built;
 }

@@ -1,10 +1,36 @@
 #pragma once
 
-// Scene-molecule helpers of the diagram clean-up: flips and turns of the drawing, placement of
-// hidden hydrogens, valence-error marks.
+// Clean-up and layout of a scene molecule, with no view: the layout after an edit, the clean-up
+// onto the previous one, flips and turns of the drawing, placement of hidden hydrogens,
+// valence-error marks. The view brings its tool and scene rect up to date afterwards.
+
+#include "chemistry/Molecule.h"
 
 class GraphicsAtom;
 class GraphicsMolecule;
+
+struct StructureLayoutOptions
+{
+    /// The query bonds give the model bonds their types; bonds drawn aromatic keep their
+    /// Kekulé form.
+    bool queryMode = false;
+};
+
+/// Lets the toolkit settle hydrogens and aromaticity, adds and removes hydrogen items, keeps
+/// enhanced-stereo groups consistent and moves every atom item to its atom.
+void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options);
+/// Lays the structure out anew with the toolkit, fitted onto the alignment reference (empty
+/// text for none), at the settings' bond length; returns the reference for the next clean-up,
+/// the one given when the drawing gives no molecule.
+corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,
+                                       const corvane::MoleculeText& alignmentReference);
+/// Fits the laid-out molecule onto the reference, mirror images allowed, and straightens it,
+/// when the reference reads as a molecule; returns the molecule's text as the next reference.
+corvane::MoleculeText fitToAlignmentReference(const corvane::MoleculePtr& laidOut,
+                                              const corvane::MoleculeText& alignmentReference);
+/// The drawing as a molecule with perceived stereo and ring bonds, hidden hydrogens of double
+/// bonds placed first; empty when the items give none.
+corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule);
 
 /// Mirrors the atom items about the vertical (vertical false) or horizontal axis, swapping
 /// wedge and hash ends; the drawing keeps its centre.

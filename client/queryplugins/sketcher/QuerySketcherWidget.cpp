@@ -9,7 +9,6 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/AtomBondMap.h"
 #include "query/QueryGraphOperations.h"
-#include "query/StructureAlignment.h"
 #include "sketcher/ChemistrySketcherButtons.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
 #include "sketcher/ChemistrySketcherEraseTool.h"
@@ -337,16 +336,7 @@ void QuerySketcherWidget::onCleanClicked()
     // The laid-out query as a molecule, fitted onto the previous clean-up.
     corvane::AtomBondMap map;
     const corvane::MoleculePtr laidOut = queryToMolecule(map, *query);
-    if (!diagram->alignmentReference().text().empty()) {
-        if (const corvane::MoleculePtr reference =
-                corvane::MoleculeText::toMolecule(diagram->alignmentReference())) {
-            AlignmentOptions options;
-            options.setAllowMirror(true);
-            alignToReference(options, laidOut, reference);
-            laidOut->orientByBondAngles();
-        }
-    }
-    diagram->setAlignmentReference(corvane::MoleculeText::fromMolecule(*laidOut));
+    diagram->setAlignmentReference(fitToAlignmentReference(laidOut, diagram->alignmentReference()));
 
     QSet<const GraphicsAtom*> laidOutItems;
     for (GraphicsAtom* item : scene->atoms()) {
