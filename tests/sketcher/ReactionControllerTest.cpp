@@ -301,7 +301,8 @@ TEST_F(ReactionControllerFixture, ArrowUndoAndRedoStopAtTheHistoryEnds)
     ASSERT_NE(shownAt, movedAt);
     const int last = int(controller.arrowHistory().size()) - 1;
     EXPECT_EQ(controller.historyIndex(), last);
-    EXPECT_EQ(controller.arrowHistory().back(), movedAt);
+    // The move's step keeps the arrow as it was before the move.
+    EXPECT_EQ(controller.arrowHistory().back(), shownAt);
 
     changed.clear();
     for (int i = 0; i <= last + 1; ++i)
@@ -310,9 +311,11 @@ TEST_F(ReactionControllerFixture, ArrowUndoAndRedoStopAtTheHistoryEnds)
     EXPECT_EQ(controller.arrowItem()->pos(), controller.arrowHistory().front());
     EXPECT_GE(changed.count(), last + 2);
 
+    // The first undo stored the moved arrow with the diagram shown; redo ends there.
     for (int i = 0; i <= last + 1; ++i)
         QTest::keyClick(view.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(controller.historyIndex(), last);
+    EXPECT_EQ(controller.historyIndex(), last + 1);
+    EXPECT_EQ(controller.arrowHistory().back(), movedAt);
     EXPECT_EQ(controller.arrowItem()->pos(), movedAt);
 
     // Without Control the keys leave the arrow alone.

@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -455,6 +458,147 @@ TEST_F(ReactionSketcherSession, PastedRxnReportsItsNameAndUndoStopsAtTheEnds)
               int(sketcher->controller().arrowHistory().size()) - 1);
     EXPECT_NE(sketcher->controller().arrowItem()->pos(), mappedArrow);
     EXPECT_TRUE(reaction()->products().empty());
+}
+
+namespace {
+
+/// What one undo step brings back: every shown atom with its scene position, the arrow's position
+/// and the split it makes.
+std::string shownStep(ChemicalDiagramWidget& view,
+                      ChemicalDiagramGenericReactionController& controller)
+{
+    std::vector<std::string> atoms;
+    const GraphicsMolecule* molecule = view.graphicsMolecule();
+    for (const GraphicsAtom* atom : molecule->atoms()) {
+        if (!atom->isVisible())
+            continue;
+        const QPointF at = molecule->mapToScene(atom->centre());
+        atoms.push_back(std::to_string(atom->atom()->atomicNumber()) + "@" +
+                        QString::number(at.x(), 'f', 1).toStdString() + "," +
+                        QString::number(at.y(), 'f', 1).toStdString());
+    }
+    std::sort(atoms.begin(), atoms.end());
+    std::string shown;
+    for (const std::string& atom : atoms)
+        shown += atom + " ";
+    const QGraphicsItem* arrow = controller.arrowItem();
+    shown += arrow ? "arrow@" + QString::number(arrow->pos().x(), 'f', 1).toStdString() + "," +
+                         QString::number(arrow->pos().y(), 'f', 1).toStdString()
+                   : std::string("no arrow");
+    const std::shared_ptr<GenericReaction> reaction = controller.reaction();
+    shown += " reactants " + std::to_string(reaction->reactants().size()) + " products " +
+             std::to_string(reaction->products().size()) + " plus " +
+             std::to_string(controller.plusSigns().size());
+    return shown;
+}
+
+} // namespace
+
+TEST_F(ReactionSketcherSession, UndoBringsTheArrowBackWithTheDrawingOfItsStep)
+{
+    ChemicalDiagramGenericReactionController& controller = sketcher->controller();
+    const auto drawBond = [&](QPoint from) {
+        QTest::mouseClick(child<QToolButton>("drawButton_"), Qt::LeftButton);
+        drag(*view, from, from + QPoint(50, 0));
+        settle();
+    };
+    const auto placeArrow = [&](QPoint at) {
+        QTest::mouseClick(child<QToolButton>("reactionArrowButton_"), Qt::LeftButton);
+        hover(*view, at);
+        click(*view, at);
+        settle();
+    };
+    // states[k]: the diagram after k edits, each edit one undo step.
+    std::vector<std::string> states{shownStep(*view, controller)};
+    const std::function<void()> edits[] = {
+        [&] {
+            drawBond({80, 150});
+        }, // a reactant before any arrow
+        [&] {
+            placeArrow({250, 150});
+        }, // the first arrow
+        [&] {
+            drawBond({380, 150});
+        }, // a product
+        [&] {
+            placeArrow({560, 150});
+        }, // the arrow moved past the product
+        [&] {
+            drawBond({620, 100});
+        }, // a product again
+    };
+    for (const auto& edit : edits) {
+        const int historySize = view->historySize();
+        edit();
+        states.push_back(shownStep(*view, controller));
+        SCOPED_TRACE(states.back());
+        EXPECT_NE(states.back(), states[states.size() - 2]);
+        EXPECT_EQ(view->historySize(), historySize + 1);
+    }
+
+    const auto withControl = [&](Qt::Key key) {
+        return [&, key] {
+            view->setFocus();
+            QTest::keyClick(view, key, Qt::ControlModifier);
+            settle();
+        };
+    };
+    const auto ctrlZ = withControl(Qt::Key_Z);
+    const auto ctrlY = withControl(Qt::Key_Y);
+    // The view's own undo and redo, as an action of the host calls them, without any key.
+    const auto called = [&](void (ChemicalDiagramWidget::*slot)()) {
+        return [&, slot] {
+            (view->*slot)();
+            settle();
+        };
+    };
+    const auto undoCall = called(&ChemicalDiagramWidget::undo);
+    const auto redoCall = called(&ChemicalDiagramWidget::redo);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int shownState;
+    };
+    const Step steps[] = {
+        {"first Ctrl+Z, storing the live state", ctrlZ, 4},
+        {"Ctrl+Z over the arrow move", ctrlZ, 3},
+        {"undo call", undoCall, 2},
+        {"Ctrl+Z over the first arrow", ctrlZ, 1},
+        {"Ctrl+Z to the oldest", ctrlZ, 0},
+        {"Ctrl+Z at the oldest", ctrlZ, 0},
+        {"Ctrl+Y", ctrlY, 1},
+        {"redo call", redoCall, 2},
+        {"Ctrl+Y", ctrlY, 3},
+        {"Ctrl+Y", ctrlY, 4},
+        {"Ctrl+Y to the live state", ctrlY, 5},
+        {"Ctrl+Y at the newest", ctrlY, 5},
+        {"undo call", undoCall, 4},
+        {"Ctrl+Z", ctrlZ, 3},
+        // An edit after undo is appended: undo walks back through it, then through the entries
+        // undone before, in list order.
+        {"edit after undo",
+         [&] {
+             saveScreenshot(*view, QStringLiteral("reaction-sketcher-undo-arrow.png"));
+             placeArrow({300, 200});
+             states.push_back(shownStep(*view, controller));
+             EXPECT_NE(states.back(), states[3]);
+         },
+         6},
+        {"first Ctrl+Z after the edit after undo", ctrlZ, 3},
+        {"Ctrl+Z into the entries undone before", ctrlZ, 5},
+        {"undo call", undoCall, 4},
+        {"redo call", redoCall, 5},
+        {"Ctrl+Y", ctrlY, 3},
+        {"Ctrl+Y to the live state", ctrlY, 6},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QSignalSpy changed(&controller, &ChemicalDiagramGenericReactionController::reactionChanged);
+        step.act();
+        EXPECT_EQ(shownStep(*view, controller), states[step.shownState]);
+        EXPECT_GE(changed.count(), 1);
+    }
 }
 
 TEST_F(ReactionSketcherSession, AtomMenuEditsTheAtomUnderItAndReportsTheChange)

@@ -1,6 +1,6 @@
-// One gesture, one undo step: how far each gesture grows the history and what one Ctrl+Z shows
-// afterwards, in the query sketcher. The clicks that push nothing (a lone atom, an R group, an
-// any-atom) leave an empty history, so Ctrl+Z then keeps their result.
+// One gesture, one undo step: how far each gesture grows the history and what one Ctrl+Z and then
+// one Ctrl+Y show afterwards, in the query sketcher. The clicks that push nothing (a lone atom, an
+// R group, an any-atom) leave an empty history, so Ctrl+Z then keeps their result.
 #include "QuerySketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -58,16 +58,27 @@ std::string drawingState(const QuerySketcherDriver& driver)
 /// Empty space of the view, away from the drawing and the help text at the bottom.
 const QPoint emptySpot(40, 40);
 
+/// A lasso along the rectangle, from its top-left corner.
+void lasso(ChemicalDiagramWidget& view, const QRect& box)
+{
+    QWidget* viewport = view.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+    for (const QPoint corner : {box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()})
+        QTest::mouseMove(viewport, corner);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+}
+
 /// A lasso along the edge of the view: the whole drawing becomes selected.
 void lassoAll(ChemicalDiagramWidget& view)
 {
-    const QRect edge = view.viewport()->rect().adjusted(6, 6, -6, -6);
-    QWidget* viewport = view.viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, edge.topLeft());
-    for (const QPoint corner :
-         {edge.topRight(), edge.bottomRight(), edge.bottomLeft(), edge.topLeft()})
-        QTest::mouseMove(viewport, corner);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, edge.topLeft());
+    lasso(view, view.viewport()->rect().adjusted(6, 6, -6, -6));
+}
+
+/// Ctrl+X with the view focused.
+void cutKey(ChemicalDiagramWidget& view)
+{
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier);
 }
 
 /// One notch of the wheel away from the user over the middle of the view.
@@ -84,6 +95,7 @@ struct GestureCase
     const char* name;
     std::function<void(QuerySketcherDriver&)> gesture;
     int historyGrowth;
+    bool changesDrawing = true;
 };
 
 } // namespace
@@ -191,6 +203,25 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
              flip->menu()->actions().at(FlipHorizontal)->trigger();
          },
          1},
+        {"cut",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherSelectTool>(d.view);
+             // The oxygen and the carbon on it.
+             const QRect box = QRect(viewPointOf(*d.view, d.heavyAtoms().at(1)), QSize(1, 1)) |
+                               QRect(viewPointOf(*d.view, d.heavyAtoms().at(2)), QSize(1, 1));
+             lasso(*d.view, box.adjusted(-15, -15, 15, 15));
+             ASSERT_EQ(d.view->graphicsMolecule()->selectedAtoms(true).size(), 2);
+             ASSERT_EQ(d.view->historySize(), 0) << "selecting is no step";
+             cutKey(*d.view);
+             ASSERT_EQ(d.heavyAtoms().size(), 1);
+         },
+         1},
+        {"cut with nothing selected",
+         [](QuerySketcherDriver& d) {
+             installTool<ChemistrySketcherSelectTool>(d.view);
+             cutKey(*d.view);
+         },
+         0, false},
     };
     for (const GestureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +239,7 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
         c.gesture(driver);
         QApplication::processEvents();
         const std::string after = drawingState(driver);
-        EXPECT_NE(after, before) << "the gesture changes the drawing";
+        EXPECT_EQ(after != before, c.changesDrawing) << "whether the gesture changes the drawing";
         EXPECT_EQ(driver.view->historySize(), c.historyGrowth);
 
         driver.view->setFocus();
@@ -217,6 +248,10 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
         EXPECT_EQ(drawingState(driver), c.historyGrowth == 1 ? before : after);
         driver.saveScreenshot(
             QStringLiteral("undo-step-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+
+        QTest::keyClick(driver.view, Qt::Key_Y, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(drawingState(driver), after) << "Ctrl+Y makes the gesture again";
         driver.close();
     }
 }

@@ -12,6 +12,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QList>
+#include <QVariant>
 
 #include <boost/shared_ptr.hpp>
 
@@ -110,6 +111,16 @@ public:
     void restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown = {});
     int historySize() const { return m_history.size(); }
     int historyIndex() const { return m_history.index(); }
+    /// State beside the drawing that undo and redo bring back with it (the reaction arrow):
+    /// `take` is asked whenever a step's snapshot is made, `restore` gets the state kept with
+    /// the entry that each undo and redo shows.
+    void setStepSideState(std::function<QVariant()> take,
+                          std::function<void(const QVariant&)> restore)
+    {
+        m_history.setSideState(std::move(take));
+        m_restoreSideState = std::move(restore);
+    }
+    QVariant historySideState(int index) const { return m_history.sideState(index); }
 
     // Clipboard and paste.
     void copySelection();
@@ -203,6 +214,12 @@ private:
     /// Scrolls to a drawing outside the visible area, zooming out when it is larger.
     void showWholeMolecule();
     void pushSnapshot(const QByteArray& snapshot) { m_history.push(snapshot); }
+    /// Hands the side state of the entry just shown to its owner.
+    void restoreSideState()
+    {
+        if (m_restoreSideState)
+            m_restoreSideState(m_history.sideState(m_history.index()));
+    }
     /// Deletes the scene molecule and installs the given one, empty or filled.
     void replaceMolecule(GraphicsMolecule* molecule);
     /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
@@ -215,6 +232,7 @@ private:
     boost::shared_ptr<ChemistrySketcherTool> m_tool;
     std::uint32_t m_options = 0x415B;
     DiagramHistory m_history;
+    std::function<void(const QVariant&)> m_restoreSideState;
     /// The state before the typed label waiting for its commit.
     QByteArray m_labelSnapshot;
     /// Depth of the calls into the tool's event handlers.

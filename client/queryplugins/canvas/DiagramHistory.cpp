@@ -6,12 +6,19 @@
 void DiagramHistory::pushPending()
 {
     if (!m_pending.isEmpty())
-        push(std::exchange(m_pending, QByteArray()));
+        append(std::exchange(m_pending, QByteArray()),
+               std::exchange(m_pendingSideState, QVariant()));
 }
 
 void DiagramHistory::push(QByteArray snapshot)
 {
+    append(std::move(snapshot), takeSideState());
+}
+
+void DiagramHistory::append(QByteArray snapshot, QVariant sideState)
+{
     m_entries.append(std::move(snapshot));
+    m_sideStates.append(std::move(sideState));
     m_liveStateUnsaved = true;
     m_index = size() - 1;
     if (m_stepTaken)
@@ -28,6 +35,7 @@ DiagramHistory::undo(const std::function<QByteArray()>& liveState)
     UndoStep step;
     if (m_liveStateUnsaved) {
         m_entries.append(liveState());
+        m_sideStates.append(takeSideState());
         m_liveStateUnsaved = false;
         step.shown = m_entries.last();
     } else {

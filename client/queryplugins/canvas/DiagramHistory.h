@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -18,10 +19,24 @@ public:
     /// Called after every push (never by an undo or a redo).
     void setStepTaken(std::function<void()> callback) { m_stepTaken = std::move(callback); }
 
+    /// State of the history's owner that the snapshots do not hold (the reaction arrow), taken
+    /// whenever a snapshot is handed in or made and kept with its entry.
+    void setSideState(std::function<QVariant()> take) { m_takeSideState = std::move(take); }
+    /// The side state kept with the entry at the index; null when none was taken.
+    QVariant sideState(int index) const { return m_sideStates.value(index); }
+
     /// Keeps the diagram as it was before an edit, to be pushed when the edit ends.
-    void storePending(QByteArray snapshot) { m_pending = std::move(snapshot); }
+    void storePending(QByteArray snapshot)
+    {
+        m_pending = std::move(snapshot);
+        m_pendingSideState = takeSideState();
+    }
     bool hasPending() const { return !m_pending.isEmpty(); }
-    void clearPending() { m_pending.clear(); }
+    void clearPending()
+    {
+        m_pending.clear();
+        m_pendingSideState.clear();
+    }
     /// Pushes the stored snapshot; nothing happens when none is stored.
     void pushPending();
     /// Appends a step: the index moves to it and the diagram shown is no longer stored.
@@ -43,9 +58,16 @@ public:
     int index() const { return m_index; }
 
 private:
+    QVariant takeSideState() const { return m_takeSideState ? m_takeSideState() : QVariant(); }
+    void append(QByteArray snapshot, QVariant sideState);
+
     QList<QByteArray> m_entries;
+    /// One per entry.
+    QList<QVariant> m_sideStates;
     int m_index = -1;
     bool m_liveStateUnsaved = true;
     QByteArray m_pending;
+    QVariant m_pendingSideState;
     std::function<void()> m_stepTaken;
+    std::function<QVariant()> m_takeSideState;
 };

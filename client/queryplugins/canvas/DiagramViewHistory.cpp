@@ -127,16 +127,20 @@ void ChemicalDiagramWidget::undo()
     commitTypedLabels();
     if (!m_molecule)
         return;
-    if (const auto step = m_history.undo([this] { return m_molecule->snapshot(0); }))
+    if (const auto step = m_history.undo([this] { return m_molecule->snapshot(0); })) {
         restoreSnapshot(step->entry, step->shown);
+        restoreSideState();
+    }
 }
 
 void ChemicalDiagramWidget::redo()
 {
     endToolGesture();
     commitTypedLabels();
-    if (const auto entry = m_history.redo())
+    if (const auto entry = m_history.redo()) {
         restoreSnapshot(*entry);
+        restoreSideState();
+    }
 }
 
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown)

@@ -16,8 +16,10 @@
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QKeyEvent>
+#include <QMetaType>
+#include <QPointer>
 #include <QRectF>
+#include <QVariant>
 
 #include <boost/make_shared.hpp>
 
@@ -104,14 +106,24 @@ void ChemicalDiagramGenericReactionController::setDiagram(ChemicalDiagramWidget*
     m_arrowItem = nullptr;
     m_plusSigns.clear();
     m_fitPending = false;
-    m_arrowHistory.clear();
-    m_historyIndex = -1;
     connect(diagram, &ChemicalDiagramWidget::structureChanged, this,
             &ChemicalDiagramGenericReactionController::onStructureChanged);
-    connect(diagram, &ChemicalDiagramWidget::snapshotTaken, this,
-            &ChemicalDiagramGenericReactionController::onSnapshotTaken);
+    // The arrow is not in the diagram's snapshots: each step keeps its position beside them.
+    // Neither a controller that is gone nor one attached elsewhere since answers.
+    const QPointer<ChemicalDiagramGenericReactionController> self(this);
+    const auto attached = [self, diagram] {
+        return self && self->m_diagram == diagram;
+    };
+    diagram->setStepSideState(
+        [self, attached] {
+            return attached() && self->m_arrowItem ? QVariant(self->m_arrowItem->pos())
+                                                   : QVariant();
+        },
+        [self, attached](const QVariant& position) {
+            if (attached())
+                self->restoreArrow(position);
+        });
     diagram->viewport()->setMouseTracking(true);
-    diagram->installEventFilter(this);
 }
 
 QPointF ChemicalDiagramGenericReactionController::componentCentre(
@@ -285,7 +297,6 @@ void ChemicalDiagramGenericReactionController::normalizeMaps()
 
 void ChemicalDiagramGenericReactionController::finishArrowChange()
 {
-    m_diagram->recordStep();
     updatePlusSigns();
     normalizeMaps();
     updateScene();
@@ -296,6 +307,8 @@ void ChemicalDiagramGenericReactionController::addArrowSymbol(QPointF pos)
 {
     if (!m_diagram)
         return;
+    // The step keeps the arrow where it was before the move.
+    m_diagram->recordStep();
     setArrowPosition(pos, true);
     finishArrowChange();
 }
@@ -306,6 +319,7 @@ void ChemicalDiagramGenericReactionController::reset()
         return;
     clear();
     setArrowPosition(QPointF(0.0, 0.0), true);
+    m_diagram->recordStep();
     finishArrowChange();
 }
 
@@ -386,46 +400,35 @@ void ChemicalDiagramGenericReactionController::onStructureChanged()
     emit reactionChanged();
 }
 
-void ChemicalDiagramGenericReactionController::onSnapshotTaken()
-{
-    if (m_arrowItem)
-        m_arrowHistory.append(m_arrowItem->pos());
-    m_historyIndex = int(m_arrowHistory.size()) - 1;
-}
-
-void ChemicalDiagramGenericReactionController::restoreArrowAt(const QPointF& position)
+void ChemicalDiagramGenericReactionController::restoreArrow(const QVariant& position)
 {
     deleteArrowItem();
-    m_arrowItem = createArrowItem(m_diagram);
-    if (m_arrowItem)
-        m_arrowItem->setPos(position);
+    if (position.typeId() == QMetaType::QPointF) {
+        m_arrowItem = createArrowItem(m_diagram);
+        if (m_arrowItem)
+            m_arrowItem->setPos(position.toPointF());
+    }
     updatePlusSigns();
     normalizeMaps();
     updateScene();
     emit reactionChanged();
 }
 
-bool ChemicalDiagramGenericReactionController::eventFilter(QObject* watched, QEvent* event)
+QList<std::optional<QPointF>> ChemicalDiagramGenericReactionController::arrowHistory() const
 {
-    if (!m_diagram || !(m_diagram->options() & UndoRedoKeys) || watched != m_diagram ||
-        event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->modifiers().testFlag(Qt::ControlModifier))
-        return false;
-    const int size = int(m_arrowHistory.size());
-    if (key->key() == Qt::Key_Z) {
-        if (size == 0)
-            return false;
-        m_historyIndex = std::max(m_historyIndex - 1, 0);
-        if (m_historyIndex < size)
-            restoreArrowAt(m_arrowHistory.at(m_historyIndex));
-    } else if (key->key() == Qt::Key_Y) {
-        m_historyIndex = std::min(m_historyIndex + 1, size - 1);
-        if (m_historyIndex >= 0 && m_historyIndex < size)
-            restoreArrowAt(m_arrowHistory.at(m_historyIndex));
+    QList<std::optional<QPointF>> positions;
+    for (int index = 0; m_diagram && index < m_diagram->historySize(); ++index) {
+        const QVariant position = m_diagram->historySideState(index);
+        positions.append(position.typeId() == QMetaType::QPointF
+                             ? std::optional<QPointF>(position.toPointF())
+                             : std::nullopt);
     }
-    return false;
+    return positions;
+}
+
+int ChemicalDiagramGenericReactionController::historyIndex() const
+{
+    return m_diagram ? m_diagram->historyIndex() : -1;
 }
 
 void ChemicalDiagramGenericReactionController::deleteArrowItem()

@@ -3,22 +3,23 @@
 // Turns the one query structure drawn on a diagram into a reaction and back: the reaction arrow
 // and "+" items in the diagram's scene, the split of the drawn components into reactants (left
 // of the arrow) and products, the layout of a reaction that arrives from outside, the arrow's
-// own undo history beside the diagram's snapshots, and the atom-map operations on the drawn
-// atoms. It owns no reaction: every operation builds a fresh one from the scene.
+// position kept with each step of the diagram's undo history, and the atom-map operations on the
+// drawn atoms. It owns no reaction: every operation builds a fresh one from the scene.
 
 #include <QList>
 #include <QObject>
 #include <QPointF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ChemicalDiagramWidget;
 class GenericReaction;
 class GraphicsAtom;
 class GraphicsMolecule;
-class QEvent;
 class QGraphicsItem;
+class QVariant;
 class SubstructureSearchQuery;
 
 class ChemicalDiagramGenericReactionController : public QObject
@@ -29,8 +30,9 @@ public:
     explicit ChemicalDiagramGenericReactionController(ChemicalDiagramWidget* diagram = nullptr);
     ~ChemicalDiagramGenericReactionController() override;
 
-    /// Attaches to the diagram (null detaches nothing and only stores it); forgets the arrow,
-    /// the "+" signs and the arrow history without deleting items.
+    /// Attaches to the diagram (null detaches nothing and only stores it); forgets the arrow and
+    /// the "+" signs without deleting items. From then on every undo step of the diagram keeps
+    /// the arrow's position, and undo and redo put the arrow back with the drawing.
     void setDiagram(ChemicalDiagramWidget* diagram);
     ChemicalDiagramWidget* diagram() const { return m_diagram; }
 
@@ -57,11 +59,11 @@ public:
 
     QGraphicsItem* arrowItem() const { return m_arrowItem; }
     const QList<QGraphicsItem*>& plusSigns() const { return m_plusSigns; }
-    const QList<QPointF>& arrowHistory() const { return m_arrowHistory; }
-    int historyIndex() const { return m_historyIndex; }
-
-    /// Ctrl+Z and Ctrl+Y on the diagram also move the arrow; never consumes the event.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The arrow's position kept with each entry of the diagram's undo history, in list order;
+    /// none for an entry made while there was no arrow.
+    QList<std::optional<QPointF>> arrowHistory() const;
+    /// The diagram's history index; -1 without a diagram or before the first step.
+    int historyIndex() const;
 
 signals:
     void reactionChanged();
@@ -75,20 +77,20 @@ public slots:
     void clean();
     /// An empty diagram with an arrow centred on (0, 0).
     void reset();
-    /// Removes the drawing, the arrow and the "+" signs; the arrow history stays.
+    /// Removes the drawing, the arrow and the "+" signs; the undo history stays.
     void clear();
 
 private slots:
     void onStructureChanged();
-    void onSnapshotTaken();
 
 private:
     /// The components laid out left to right, merged into the diagram, the arrow between the
     /// sides; may throw when the chemistry behind the items refuses the structure.
     void showReaction(GenericReaction& reaction);
-    /// The common end of the arrow operations: one undo step, "+" signs, maps, repaint, signal.
+    /// The common end of the arrow operations: "+" signs, maps, repaint, signal.
     void finishArrowChange();
-    void restoreArrowAt(const QPointF& position);
+    /// Puts back the arrow an undo step kept: at its position, or none.
+    void restoreArrow(const QVariant& position);
     void normalizeMaps();
     void deleteArrowItem();
     void deletePlusSigns();
@@ -97,8 +99,6 @@ private:
     QGraphicsItem* m_arrowItem = nullptr;
     QList<QGraphicsItem*> m_plusSigns;
     bool m_fitPending = false;
-    QList<QPointF> m_arrowHistory;
-    int m_historyIndex = -1;
 };
 
 /// Scene points between neighbouring components of one side where a "+" goes: the gaps of the

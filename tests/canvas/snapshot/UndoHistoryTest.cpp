@@ -2,6 +2,8 @@
 
 #include "canvas/DiagramHistory.h"
 
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -139,6 +141,63 @@ TEST(UndoHistoryTest, StepsFollowTheHistoryRules)
             EXPECT_EQ(liveReads, action.liveReads);
         }
     }
+}
+
+// The state an owner keeps beside the snapshots is taken when each entry's snapshot is handed in
+// or made, and stays with that entry through undo, redo and later pushes.
+TEST(UndoHistoryTest, SideStateStaysWithItsEntry)
+{
+    DiagramHistory history;
+    EXPECT_FALSE(history.sideState(0).isValid()) << "no entry";
+    history.push("without owner");
+    EXPECT_FALSE(history.sideState(0).isValid()) << "no state taken";
+
+    int side = 0;
+    history.setSideState([&side] { return QVariant(side); });
+    const auto live = [] {
+        return QByteArray("live");
+    };
+    const auto sideAtIndex = [&history] {
+        return history.sideState(history.index()).toInt();
+    };
+
+    side = 1;
+    history.storePending("begun");
+    side = 2;
+    history.pushPending();
+    EXPECT_EQ(history.sideState(1).toInt(), 1) << "taken when the edit began";
+
+    side = 3;
+    history.storePending("replaced");
+    side = 4;
+    history.storePending("begun again");
+    history.clearPending();
+    history.pushPending();
+    EXPECT_EQ(history.size(), 2) << "nothing pending";
+
+    side = 5;
+    history.push("pushed");
+    side = 6;
+    ASSERT_TRUE(history.undo(live));
+    EXPECT_EQ(history.size(), 4);
+    EXPECT_EQ(history.sideState(3).toInt(), 6) << "the live state's, taken by the first undo";
+    EXPECT_EQ(sideAtIndex(), 5);
+    ASSERT_TRUE(history.undo(live));
+    EXPECT_EQ(sideAtIndex(), 1);
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(sideAtIndex(), 5);
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(sideAtIndex(), 6);
+
+    // An edit after undo: its entry keeps the state of the moment it was pushed.
+    ASSERT_TRUE(history.undo(live));
+    side = 7;
+    history.push("after undo");
+    EXPECT_EQ(sideAtIndex(), 7);
+    side = 8;
+    ASSERT_TRUE(history.undo(live));
+    EXPECT_EQ(history.sideState(history.size() - 1).toInt(), 8);
+    EXPECT_EQ(sideAtIndex(), 7);
 }
 
 } // namespace
