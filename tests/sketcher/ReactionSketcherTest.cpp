@@ -601,6 +601,58 @@ TEST_F(ReactionSketcherSession, UndoBringsTheArrowBackWithTheDrawingOfItsStep)
     }
 }
 
+TEST_F(ReactionSketcherSession, ResetCleanAndAPasteAreEachAStepThatUndoTakesBack)
+{
+    ChemicalDiagramGenericReactionController& controller = sketcher->controller();
+    QFile file(amideCouplingFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString rxn = QString::fromUtf8(file.readAll());
+    const auto pasteRxn = [&] {
+        QGuiApplication::clipboard()->setText(rxn);
+        chooseFromBackgroundMenu(QStringLiteral("Paste RXN"));
+        settle();
+    };
+    const auto press = [&](const char* button) {
+        return [&, button] {
+            QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+            settle();
+        };
+    };
+    const auto withControl = [&](Qt::Key key) {
+        view->setFocus();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        settle();
+    };
+    pasteRxn();
+    controller.addArrowSymbol(view->graphicsMolecule()->sceneBoundingRect().topRight() +
+                              QPointF(40, 0));
+    settle();
+    struct Replacement
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Replacement replacements[] = {
+        {"Clean", press("cleanButton_")},
+        {"Reset", press("resetButton_")},
+        {"a pasted reaction over the drawing", pasteRxn},
+    };
+    for (const Replacement& replacement : replacements) {
+        SCOPED_TRACE(replacement.what);
+        const std::string before = shownStep(*view, controller);
+        const int historySize = view->historySize();
+        replacement.act();
+        const std::string after = shownStep(*view, controller);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(view->historySize(), historySize + 1);
+        withControl(Qt::Key_Z);
+        EXPECT_EQ(shownStep(*view, controller), before);
+        withControl(Qt::Key_Y);
+        EXPECT_EQ(shownStep(*view, controller), after);
+    }
+    saveScreenshot(*view, QStringLiteral("reaction-sketcher-undo-replacements.png"));
+}
+
 TEST_F(ReactionSketcherSession, AtomMenuEditsTheAtomUnderItAndReportsTheChange)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("CC(=O)O.NC>>CC(=O)NC"));

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,7 @@ void ChemicalDiagramGenericReactionController::setDiagram(ChemicalDiagramWidget*
     m_arrowItem = nullptr;
     m_plusSigns.clear();
     m_fitPending = false;
+    m_recordShownStep = false;
     connect(diagram, &ChemicalDiagramWidget::structureChanged, this,
             &ChemicalDiagramGenericReactionController::onStructureChanged);
     // The arrow is not in the diagram's snapshots: each step keeps its position beside them.
@@ -171,6 +173,7 @@ void ChemicalDiagramGenericReactionController::setReaction(GenericReaction& reac
 {
     if (!m_diagram)
         return;
+    beginReplacement();
     clear();
     if (!reaction.hasCoordinates())
         qDebug() << "Attempting to set a generic reaction with some components that do not have "
@@ -184,6 +187,39 @@ void ChemicalDiagramGenericReactionController::setReaction(GenericReaction& reac
     }
     m_fitPending = true;
     m_diagram->structureEdited();
+    endReplacement();
+}
+
+void ChemicalDiagramGenericReactionController::showReadReaction(GenericReaction& reaction)
+{
+    if (!m_diagram)
+        return;
+    beginReplacement();
+    setReaction(reaction);
+    setAtomVisibility(false);
+    clean();
+    endReplacement();
+}
+
+void ChemicalDiagramGenericReactionController::beginReplacement()
+{
+    if (m_replacements++ > 0)
+        return;
+    if (hasDrawing())
+        m_diagram->recordStep();
+    else
+        m_recordShownStep = true;
+}
+
+void ChemicalDiagramGenericReactionController::endReplacement()
+{
+    --m_replacements;
+}
+
+bool ChemicalDiagramGenericReactionController::hasDrawing() const
+{
+    const GraphicsMolecule* molecule = m_diagram->graphicsMolecule();
+    return m_arrowItem || (molecule && !molecule->atoms().isEmpty());
 }
 
 void ChemicalDiagramGenericReactionController::showReaction(GenericReaction& reaction)
@@ -317,10 +353,13 @@ void ChemicalDiagramGenericReactionController::reset()
 {
     if (!m_diagram)
         return;
+    beginReplacement();
     clear();
     setArrowPosition(QPointF(0.0, 0.0), true);
-    m_diagram->recordStep();
+    if (std::exchange(m_recordShownStep, false))
+        m_diagram->recordStep();
     finishArrowChange();
+    endReplacement();
 }
 
 void ChemicalDiagramGenericReactionController::clear()
@@ -375,6 +414,7 @@ void ChemicalDiagramGenericReactionController::clean()
         reset();
         return;
     }
+    beginReplacement();
     try {
         layOutReactionComponents(*current);
     } catch (const std::exception& error) {
@@ -383,6 +423,7 @@ void ChemicalDiagramGenericReactionController::clean()
     }
     current->normalizeAtomMaps();
     setReaction(*current);
+    endReplacement();
 }
 
 void ChemicalDiagramGenericReactionController::onStructureChanged()
@@ -392,7 +433,8 @@ void ChemicalDiagramGenericReactionController::onStructureChanged()
         if (m_diagram) {
             m_diagram->fitToView();
             m_diagram->setSceneRect(m_diagram->scene()->sceneRect());
-            m_diagram->recordStep();
+            if (std::exchange(m_recordShownStep, false))
+                m_diagram->recordStep();
         }
     }
     updatePlusSigns();

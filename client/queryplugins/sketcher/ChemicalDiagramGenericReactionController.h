@@ -43,6 +43,9 @@ public:
     /// Clears the diagram and shows the reaction's components left to right with the arrow
     /// between reactants and products. Moves the reaction's own components.
     void setReaction(GenericReaction& reaction);
+    /// A reaction read from a file or the clipboard: shown, its atoms visible by their
+    /// positions, then cleaned, all as one undo step.
+    void showReadReaction(GenericReaction& reaction);
     /// Gives both atoms one new map number when the reaction allows it.
     void mapAtoms(GraphicsAtom* first, GraphicsAtom* second);
     /// Atom items visible by their model position (fromCoordinates) or by their display rule;
@@ -92,6 +95,13 @@ private:
     /// Puts back the arrow an undo step kept: at its position, or none.
     void restoreArrow(const QVariant& position);
     void normalizeMaps();
+    /// Reset, clean and a new reaction replace the drawing: what is drawn becomes the undo step
+    /// before them, or, with nothing drawn, the fitted result becomes the first one. Nested
+    /// replacements belong to the outermost.
+    void beginReplacement();
+    void endReplacement();
+    /// Whether the diagram shows atoms or an arrow.
+    bool hasDrawing() const;
     void deleteArrowItem();
     void deletePlusSigns();
 
@@ -99,6 +109,8 @@ private:
     QGraphicsItem* m_arrowItem = nullptr;
     QList<QGraphicsItem*> m_plusSigns;
     bool m_fitPending = false;
+    bool m_recordShownStep = false;
+    int m_replacements = 0;
 };
 
 /// Scene points between neighbouring components of one side where a "+" goes: the gaps of the

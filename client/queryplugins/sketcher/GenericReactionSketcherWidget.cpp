@@ -513,9 +513,7 @@ void GenericReactionSketcherWidget::showContextMenu()
 void GenericReactionSketcherWidget::showReadReaction(
     const std::shared_ptr<GenericReaction>& reaction)
 {
-    m_controller.setReaction(*reaction);
-    m_controller.setAtomVisibility(false);
-    m_controller.clean();
+    m_controller.showReadReaction(*reaction);
 }
 
 void GenericReactionSketcherWidget::loadRxnFromFile()
