@@ -10,6 +10,9 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
+#include "query/SubstructureSearchQuery.h"
+#include "smarts/SmartsReader.h"
 
 #include "NciDrawings.h"
 
@@ -36,9 +39,26 @@ using benchdata::drawingSmiles;
 
 struct Drawing
 {
-    explicit Drawing(int heavyAtoms)
+    /// A molecule drawing, or a query drawing shown in query mode whose carbons carry a
+    /// hydrogen count and whose nitrogens and oxygens are lists of both, so that their query
+    /// labels differ from their plain ones.
+    explicit Drawing(int heavyAtoms, bool query = false)
     {
-        view.setMolecule(moleculeFromSmiles(drawingSmiles(heavyAtoms)));
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(drawingSmiles(heavyAtoms));
+        if (query) {
+            using namespace QueryBuildOption;
+            view.setOption(QueryMode, true);
+            view.setQuery(
+                boost::make_shared<SubstructureSearchQuery>(*molecule, ElementType | HydrogenCount),
+                0);
+            for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+                if (const int element = atom->atom()->elementType(); element == 7 || element == 8) {
+                    atom->setQueryAtom(parseSmartsAtomExpression("[N,O]"));
+                    atom->updateLabel();
+                }
+        } else {
+            view.setMolecule(molecule);
+        }
         view.clean();
     }
     GraphicsMolecule& molecule() const { return *view.graphicsMolecule(); }
@@ -85,10 +105,11 @@ void BM_RDKitPickle(benchmark::State& state)
 }
 BENCHMARK(BM_RDKitPickle)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-/// One undo and one redo per iteration, each rebuilding the whole scene from a snapshot.
+/// One undo and one redo per iteration, each rebuilding the whole scene from a snapshot; the
+/// second argument 1 takes a query drawing in query mode.
 void BM_UndoRedo(benchmark::State& state)
 {
-    Drawing drawing(int(state.range(0)));
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
     drawing.view.takeSnapshot(2);
     drawing.view.graphicsMolecule()->removeAtom(drawing.firstCarbon());
     drawing.view.structureEdited();
@@ -98,7 +119,10 @@ void BM_UndoRedo(benchmark::State& state)
     }
     setAtomCounters(state, drawing.molecule());
 }
-BENCHMARK(BM_UndoRedo)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedo)
+    ->ArgsProduct({{50, 200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
 
 /// A new carbon bonded to the drawing, as the drawing tool adds it, with the snapshot before
 /// and the layout after; the carbon is taken away again outside the timing.

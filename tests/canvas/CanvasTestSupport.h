@@ -23,6 +23,7 @@
 #include <QPen>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace canvastest {
@@ -44,6 +45,13 @@ struct BuiltItems
     QList<GraphicsBond*> bonds;
 };
 BuiltItems addMoleculeItems(GraphicsMolecule* molecule, const corvane::Molecule& model);
+
+/// A named change to an item, a row of a table of cases.
+template <class Item> struct ItemChange
+{
+    const char* name;
+    std::function<void(Item*)> change;
+};
 
 /// An atom item of the element centred at the scene point.
 GraphicsAtom* addAtomAt(GraphicsMolecule* molecule, int element, QPointF point);

@@ -11,6 +11,8 @@
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
+#include "smarts/SmartsReader.h"
+#include "smarts/SmartsWriter.h"
 
 #include <QClipboard>
 #include <QDataStream>
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -593,5 +597,111 @@ TEST(DiagramHistoryNamedStepTest, NamedStepsTakeTheStepsOfTheirModes)
         EXPECT_EQ(byName.size, byMode.size);
         EXPECT_EQ(byName.index, byMode.index);
         EXPECT_EQ(byName.atomsAfterUndo, byMode.atomsAfterUndo);
+    }
+}
+
+namespace {
+
+/// What a molecule item holds and shows: its snapshot, its query as SMARTS, its molecule as
+/// SMILES and its labels.
+struct HeldState
+{
+    QByteArray snapshot;
+    std::string smarts;
+    std::string smiles;
+    QStringList labels;
+};
+
+HeldState heldState(const GraphicsMolecule& molecule)
+{
+    HeldState state;
+    state.snapshot = molecule.snapshot(0);
+    SmartsWriter writer;
+    state.smarts = writer.querySmarts(*molecule.query(0));
+    state.smiles = moleculeToSmiles(molecule.molecule(), 0x01 | 0x20 | 0x40);
+    for (const GraphicsAtom* atom : molecule.atoms())
+        state.labels.append(atom->toPlainText() + QLatin1Char(' ') + atom->font().toString());
+    return state;
+}
+
+/// A new molecule read from the bytes and then switched to the query mode.
+HeldState newlyRead(const QByteArray& bytes, bool queryMode)
+{
+    std::unique_ptr<GraphicsMolecule> molecule(GraphicsMolecule::fromSnapshot(bytes));
+    molecule->setQueryMode(queryMode);
+    for (GraphicsAtom* atom : molecule->atoms())
+        atom->updateLabel();
+    return heldState(*molecule);
+}
+
+void expectSameHeldState(const HeldState& restored, const HeldState& read)
+{
+    EXPECT_EQ(restored.snapshot, read.snapshot);
+    EXPECT_EQ(restored.smarts, read.smarts);
+    EXPECT_EQ(restored.smiles, read.smiles);
+    EXPECT_EQ(restored.labels, read.labels);
+}
+
+} // namespace
+
+// Model objects changed outside the history (as the query sketcher marks aromatic bonds after a
+// change) are read anew by the next restore, which must end as a new read of the same bytes,
+// the labels in the query mode included.
+TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewRead)
+{
+    const canvastest::ItemChange<GraphicsMolecule> cases[] = {
+        {"an atom's charge",
+         [](GraphicsMolecule* m) {
+             m->atoms().at(2)->atom()->setFormalCharge(-1);
+         }},
+        {"a bond's type",
+         [](GraphicsMolecule* m) {
+             m->bonds().at(0)->bond()->setType(corvane::Bond::Double);
+         }},
+        {"a query atom's label",
+         [](GraphicsMolecule* m) {
+             m->atoms().at(1)->queryAtom()->setLabel("Q");
+         }},
+        {"an aromatic query bond",
+         [](GraphicsMolecule* m) {
+             m->bonds().at(1)->queryBond()->setAromaticBondType();
+         }},
+    };
+    for (const bool queryMode : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (queryMode ? ", query mode" : ""));
+            ChemicalDiagramWidget view;
+            // A label font of its own, which labels that change on the way take.
+            ChemicalDiagramSettings settings = view.settings();
+            QFont font = settings.labelFont();
+            font.setPointSizeF(font.pointSizeF() + 3);
+            settings.setLabelFont(font);
+            view.setSettings(settings);
+            view.setOption(QueryMode, queryMode);
+            using namespace QueryBuildOption;
+            view.setQuery(
+                boost::make_shared<SubstructureSearchQuery>(
+                    *moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl"), ElementType | BondCount),
+                0);
+            view.clean();
+            // A list atom: its query label differs from its plain one.
+            GraphicsAtom* listAtom = view.graphicsMolecule()->atoms().at(3);
+            listAtom->setQueryAtom(parseSmartsAtomExpression("[N,O]"));
+            listAtom->updateLabel();
+            const QByteArray before = view.graphicsMolecule()->snapshot(0);
+
+            addOxygen(view, QPointF(200, 200));
+            view.undo();
+            c.change(view.graphicsMolecule());
+            // The items stand for `before` but for the change.
+            ASSERT_TRUE(view.graphicsMolecule()->restoreKeepingItems(before, queryMode));
+            expectSameHeldState(heldState(*view.graphicsMolecule()), newlyRead(before, queryMode));
+
+            c.change(view.graphicsMolecule());
+            view.redo();
+            c.change(view.graphicsMolecule());
+            view.undo();
+            expectSameHeldState(heldState(*view.graphicsMolecule()), newlyRead(before, queryMode));
+        }
     }
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using canvastest::addAtomAt;
@@ -260,3 +263,59 @@ TEST_F(AtomTypingTest, HoverShowsTheRingAndStartsEditing)
 }
 
 } // namespace
+
+// A renewed item holds what a new item of its atom holds, whatever state it was in before.
+TEST_F(GraphicsAtomTest, ARenewedItemStartsAsANewItem)
+{
+    const canvastest::ItemChange<GraphicsAtom> cases[] = {
+        {"item flags",
+         [](GraphicsAtom* a) {
+             a->setItemFlag(OutlinedLabel | FramedLabel, true);
+         }},
+        {"label option",
+         [](GraphicsAtom* a) {
+             a->setLabelOption(1);
+         }},
+        {"editing and the first key replacing the label",
+         [](GraphicsAtom* a) {
+             a->setEditing(true);
+         }},
+        {"tool flag",
+         [](GraphicsAtom* a) {
+             a->setToolFlag(1);
+         }},
+        {"commit pending",
+         [](GraphicsAtom* a) {
+             a->setPlainText(QStringLiteral("N"));
+             QFocusEvent focusOut(QEvent::FocusOut);
+             a->scene()->sendEvent(a, &focusOut);
+         }},
+        {"label deferred",
+         [](GraphicsAtom*) {
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto atom = boost::make_shared<corvane::Atom>(corvane::ElementType(8));
+        atom->setPosition(corvane::XYCoordinate(1.0f, 2.0f));
+        const bool deferred = std::string(c.name) == "label deferred";
+        GraphicsAtom* item = deferred
+                                 ? new GraphicsAtom(atom, molecule(), GraphicsAtom::DeferLabel{})
+                                 : addAtomAt(molecule(), 6, {30, 40});
+        c.change(item);
+        GraphicsAtom* plain = addAtomAt(molecule(), 6, {30, 40});
+        ASSERT_FALSE(item->resettableState() == plain->resettableState())
+            << "the case sets a field";
+        molecule()->removeAtom(plain);
+
+        GraphicsAtom* fresh = new GraphicsAtom(atom, molecule(), GraphicsAtom::DeferLabel{});
+        item->renew(atom);
+        EXPECT_TRUE(item->resettableState() == fresh->resettableState());
+        item->finishDeferredLabel();
+        fresh->finishDeferredLabel();
+        EXPECT_TRUE(item->resettableState() == fresh->resettableState());
+        EXPECT_EQ(item->labelText(), fresh->labelText());
+        molecule()->removeAtom(item);
+        molecule()->removeAtom(fresh);
+    }
+}

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -249,3 +250,57 @@ TEST_F(GraphicsBondTest, UnspecifiedChiralityMarkAndHover)
 }
 
 } // namespace
+
+// A renewed bond item holds what a new item of its bond holds, whatever state it was in before;
+// the line width follows the molecule's settings of the moment.
+TEST_F(GraphicsBondTest, ARenewedItemStartsAsANewItem)
+{
+    const canvastest::ItemChange<GraphicsBond> cases[] = {
+        {"annotations",
+         [](GraphicsBond* b) {
+             b->annotations().setValue(QStringLiteral("MatchUnspecifiedChirality"), true);
+         }},
+        {"tool flag and drawing style",
+         [](GraphicsBond* b) {
+             b->setToolFlag(1);
+             b->setDrawingStyle(1);
+         }},
+        {"options",
+         [](GraphicsBond* b) {
+             b->setOption(BondHoverHighlights | BondErasable, true);
+         }},
+        {"line width",
+         [](GraphicsBond*) {
+         }},
+        {"pen style and highlight line",
+         [](GraphicsBond* b) {
+             b->setPenStyle(Qt::DotLine);
+             b->setHighlighted(true);
+         }},
+    };
+    const ChemicalDiagramSettings settings = molecule()->settings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsAtom* first = addAtomAt(molecule(), 6, {0, 0});
+        GraphicsAtom* second = addAtomAt(molecule(), 8, {30, 0});
+        ChemicalDiagramSettings wider = settings;
+        wider.setLineWidth(settings.lineWidth() + 1.5);
+        molecule()->setSettings(wider);
+        GraphicsBond* item = addBondBetween(first, second, Bond::Single);
+        molecule()->setSettings(settings);
+        c.change(item);
+        auto bond = boost::make_shared<corvane::Bond>(Bond::Double);
+        GraphicsBond* fresh = molecule()->addBond(first, second, bond);
+        ASSERT_FALSE(item->resettableState() == fresh->resettableState())
+            << "the case sets a field";
+
+        first->removeBond(item);
+        second->removeBond(item);
+        item->detachAtoms();
+        item->renew(bond, first, second);
+        EXPECT_TRUE(item->resettableState() == fresh->resettableState());
+        EXPECT_EQ(item->queryBond() != nullptr, fresh->queryBond() != nullptr);
+        molecule()->removeAtom(first);
+        molecule()->removeAtom(second);
+    }
+}

@@ -106,9 +106,8 @@ public:
     void recordStep() { takeSnapshot(2); }
     void undo();
     void redo();
-    /// Replaces the scene molecule by one read from the snapshot; `shown`, when known, is the
-    /// snapshot the scene stands for now.
-    void restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown = {});
+    /// Replaces the scene molecule by one read from the snapshot.
+    void restoreSnapshot(const QByteArray& snapshot);
     int historySize() const { return m_history.size(); }
     int historyIndex() const { return m_history.index(); }
     /// State beside the drawing that undo and redo bring back with it (the reaction arrow):

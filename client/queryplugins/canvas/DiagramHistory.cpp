@@ -25,25 +25,19 @@ void DiagramHistory::append(QByteArray snapshot, QVariant sideState)
         m_stepTaken();
 }
 
-std::optional<DiagramHistory::UndoStep>
-DiagramHistory::undo(const std::function<QByteArray()>& liveState)
+std::optional<QByteArray> DiagramHistory::undo(const std::function<QByteArray()>& liveState)
 {
     if (m_entries.isEmpty())
         return std::nullopt;
-    // Only the live state just stored is known to be what the scene shows: a restored entry may
-    // have been touched since (the query sketcher marks aromatic bonds after each change).
-    UndoStep step;
     if (m_liveStateUnsaved) {
         m_entries.append(liveState());
         m_sideStates.append(takeSideState());
         m_liveStateUnsaved = false;
-        step.shown = m_entries.last();
     } else {
         --m_index;
     }
     m_index = std::max(m_index, 0);
-    step.entry = m_entries.at(m_index);
-    return step;
+    return m_entries.at(m_index);
 }
 
 std::optional<QByteArray> DiagramHistory::redo()

@@ -44,13 +44,7 @@ public:
 
     /// The entry to show for one undo step, or nothing when the history is empty. The first undo
     /// after a push stores the diagram shown, made by `liveState`, at the end of the list.
-    struct UndoStep
-    {
-        QByteArray entry;
-        /// The diagram shown as just stored, or empty when a restored entry is shown.
-        QByteArray shown;
-    };
-    std::optional<UndoStep> undo(const std::function<QByteArray()>& liveState);
+    std::optional<QByteArray> undo(const std::function<QByteArray()>& liveState);
     /// The entry to show for one redo step, or nothing when no undo was made since the last push.
     std::optional<QByteArray> redo();
 

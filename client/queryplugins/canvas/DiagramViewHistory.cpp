@@ -127,8 +127,8 @@ void ChemicalDiagramWidget::undo()
     commitTypedLabels();
     if (!m_molecule)
         return;
-    if (const auto step = m_history.undo([this] { return m_molecule->snapshot(0); })) {
-        restoreSnapshot(step->entry, step->shown);
+    if (const auto entry = m_history.undo([this] { return m_molecule->snapshot(0); })) {
+        restoreSnapshot(*entry);
         restoreSideState();
     }
 }
@@ -143,22 +143,20 @@ void ChemicalDiagramWidget::redo()
     }
 }
 
-void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot, const QByteArray& shown)
+void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
     endToolGesture();
     m_history.clearPending();
     m_labelSnapshot.clear();
-    // An undo step changes a few items: the others stay, which spares making and laying out a
-    // label and a text document for each.
-    if (m_molecule && m_molecule->restoreKeepingItems(snapshot, shown)) {
-        m_molecule->setQueryMode((m_options & QueryMode) != 0);
-    } else {
+    // An undo step changes a few items: the others stay, which spares making a text document
+    // for each, and each label is laid out once, in the query mode.
+    if (!m_molecule || !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0)) {
         replaceMolecule(nullptr);
         replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
+        for (GraphicsAtom* atom : m_molecule->atoms())
+            atom->updateLabel();
     }
     setOption(PendingChange, true);
-    for (GraphicsAtom* atom : m_molecule->atoms())
-        atom->updateLabel();
     activateTool();
     // A kept item under the pointer was entered before the restore, and the scene sends it no
     // new hover enter; an item that moved away gets its hover leave on the next pointer move.

@@ -112,28 +112,62 @@ void GraphicsAtom::deferLabel()
     m_queryAtom = boost::make_shared<QueryAtom>(m_atom->elementType());
     // The text the label would take now, before any bond or flag: the final text is chosen
     // against it, as it would be against the laid-out label.
-    m_deferredText = displayText();
-    m_labelDeferred = true;
+    m_state.deferredText = displayText();
+    m_state.labelDeferred = true;
 }
 
 void GraphicsAtom::finishDeferredLabel()
 {
-    if (!m_labelDeferred)
+    if (!m_state.labelDeferred)
         return;
-    const QString firstText = m_deferredText;
     const QString text = displayText();
-    m_labelDeferred = false;
-    m_deferredText.clear();
-    const QPointF oldCentre = m_deferredCentre;
     // A changed text takes the settings' label font and the outline of the item's flags; an
     // unchanged one keeps the font set since and the constructor's plain format.
-    if (text != firstText)
-        applyLabelFont();
+    const bool changed = text != m_state.deferredText;
+    std::optional<QFont> font;
+    if (const GraphicsMolecule* parentMolecule = molecule(); changed && parentMolecule)
+        font = parentMolecule->settings().labelFont();
+    layOutDeferredLabel(text, font, changed);
+}
+
+void GraphicsAtom::finishDeferredLabel(bool queryMode, const QFont& firstFont)
+{
+    if (!m_state.labelDeferred)
+        return;
+    // The text of the first layout and the one the query mode puts up after it: a text that
+    // changes takes the font of the settings at that moment, and the outline.
+    const QString firstText = labelFor(false, m_state.deferredText);
+    const QString text = labelFor(queryMode && m_queryAtom, firstText);
+    const bool firstChanged = firstText != m_state.deferredText;
+    const GraphicsMolecule* parentMolecule = molecule();
+    std::optional<QFont> font;
+    if (text == firstText || firstText.isEmpty()) {
+        // Nothing or an empty text to lay out first: both steps as they are, one layout.
+        if (firstChanged && parentMolecule)
+            font = firstFont;
+        layOutDeferredLabel(firstText, font, firstChanged);
+        updateLabel();
+        return;
+    }
+    // The first text would be replaced at once: only the second is laid out.
+    if (parentMolecule)
+        font = parentMolecule->settings().labelFont();
+    layOutDeferredLabel(text, font, true);
+}
+
+void GraphicsAtom::layOutDeferredLabel(const QString& text, const std::optional<QFont>& font,
+                                       bool outline)
+{
+    m_state.labelDeferred = false;
+    m_state.deferredText.clear();
+    const QPointF oldCentre = m_state.deferredCentre;
+    if (font && this->font() != *font)
+        setFont(*font);
     if (!text.isEmpty()) {
         const QSignalBlocker blocker(document());
         setPlainText(text);
     }
-    if (text != firstText)
+    if (outline)
         reapplyOutline();
     setCentre(oldCentre);
     updateColour(false);
@@ -141,7 +175,7 @@ void GraphicsAtom::finishDeferredLabel()
 
 QString GraphicsAtom::shownText() const
 {
-    return m_labelDeferred ? m_deferredText : toPlainText();
+    return m_state.labelDeferred ? m_state.deferredText : toPlainText();
 }
 
 GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
@@ -192,13 +226,13 @@ GraphicsMolecule* GraphicsAtom::molecule() const
 
 void GraphicsAtom::setItemFlag(std::uint32_t bits, bool on)
 {
-    m_itemFlags = on ? (m_itemFlags | bits) : (m_itemFlags & ~bits);
+    m_state.itemFlags = on ? (m_state.itemFlags | bits) : (m_state.itemFlags & ~bits);
     reapplyOutline();
 }
 
 void GraphicsAtom::reapplyOutline()
 {
-    if (m_itemFlags & OutlinedLabel)
+    if (m_state.itemFlags & OutlinedLabel)
         applyTextOutline(QPen(QBrush(Qt::white), 0.6, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     else
         clearTextItemOutline(this);
@@ -228,12 +262,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     setVisible(true);
     m_atom = atom;
     m_queryAtom.reset();
-    m_itemFlags = 0;
-    m_labelOption = 2;
-    m_editing = false;
-    m_toolFlag = 0;
-    m_replaceTextOnFirstKey = false;
-    m_commitPending = false;
+    m_state = {};
     {
         const QSignalBlocker blocker(document());
         if (!isLikeNewDocument(*document()))
@@ -252,7 +281,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
 
 void GraphicsAtom::setLabelOption(int option)
 {
-    m_labelOption = option;
+    m_state.labelOption = option;
     updateLabel();
 }
 
@@ -295,8 +324,8 @@ QPointF GraphicsAtom::centre() const
 
 void GraphicsAtom::setCentre(const QPointF& point)
 {
-    if (m_labelDeferred)
-        m_deferredCentre = point;
+    if (m_state.labelDeferred)
+        m_state.deferredCentre = point;
     setPos(pos() + point - centre());
     refreshHighlightRect();
 }
@@ -350,11 +379,16 @@ GraphicsBond* GraphicsAtom::bondTo(const GraphicsAtom* other) const
 
 QString GraphicsAtom::displayText() const
 {
+    return labelFor(showsQueryLabels(this), shownText());
+}
+
+QString GraphicsAtom::labelFor(bool queryLabels, const QString& shown) const
+{
     if (!m_atom)
         return QStringLiteral("!");
     if (m_queryAtom && !m_queryAtom->label().empty())
         return QString::fromStdString(m_queryAtom->label());
-    if (showsQueryLabels(this)) {
+    if (queryLabels) {
         const QString text = atomLabelText(m_queryAtom);
         if (text != QLatin1String("C"))
             return text;
@@ -362,18 +396,18 @@ QString GraphicsAtom::displayText() const
             !findAtomConstraints<BondCountConstraint>(*m_queryAtom).empty())
             return text;
     }
-    if ((m_itemFlags & ShowsAtomName) && !m_atom->name().empty())
+    if ((m_state.itemFlags & ShowsAtomName) && !m_atom->name().empty())
         return QString::fromStdString(m_atom->name());
-    if (shownText() == QLatin1String("*"))
+    if (shown == QLatin1String("*"))
         return QStringLiteral("*");
     if (m_atom->elementType() != 6 || m_atom->formalCharge() != 0)
         return chargedSymbol(*m_atom);
-    if (m_labelOption == 0)
+    if (m_state.labelOption == 0)
         return {};
-    if (m_labelOption == 1)
+    if (m_state.labelOption == 1)
         return QStringLiteral("C");
     const QList<GraphicsAtom*> around = neighbours();
-    if (m_labelOption == 2)
+    if (m_state.labelOption == 2)
         for (const GraphicsAtom* neighbour : around)
             if (neighbour && neighbour->isVisible())
                 return {};
@@ -400,7 +434,7 @@ void GraphicsAtom::updateLabel()
 {
     if (!m_atom)
         return;
-    if (m_labelDeferred) {
+    if (m_state.labelDeferred) {
         finishDeferredLabel();
         return;
     }
@@ -414,13 +448,13 @@ void GraphicsAtom::updateColour(bool forceUnselected)
     QColor colour;
     if (!isEnabled()) {
         colour = Qt::lightGray;
-    } else if (m_itemFlags & ValenceErrorLabel) {
+    } else if (m_state.itemFlags & ValenceErrorLabel) {
         colour = Qt::magenta;
     } else if (!parentMolecule) {
         colour = QColor();
     } else if (isSelected() && !forceUnselected) {
         colour = parentMolecule->settings().selectionColour();
-    } else if (!(m_itemFlags & UsesElementColours)) {
+    } else if (!(m_state.itemFlags & UsesElementColours)) {
         return;
     } else {
         const ElementColourMap& colours = parentMolecule->settings().elementColours;
@@ -468,7 +502,7 @@ bool GraphicsAtom::isDisplayOnlyHydrogen() const
     const GraphicsMolecule* parentMolecule = molecule();
     if (!isVisibleTo(parentItem()))
         return true;
-    if (!parentMolecule || !(m_itemFlags & FollowsVisibilityRule))
+    if (!parentMolecule || !(m_state.itemFlags & FollowsVisibilityRule))
         return false;
     return !isDisplayedWith(parentMolecule->settings().flags() &
                             ~std::uint32_t(ShowCarbonHydrogens | ShowHeteroHydrogens));
@@ -476,7 +510,7 @@ bool GraphicsAtom::isDisplayOnlyHydrogen() const
 
 void GraphicsAtom::updateVisibility()
 {
-    if (!(m_itemFlags & FollowsVisibilityRule))
+    if (!(m_state.itemFlags & FollowsVisibilityRule))
         return;
     setVisible(isDisplayed());
     for (GraphicsBond* bond : m_bonds) {
@@ -513,7 +547,7 @@ void GraphicsAtom::setHighlighted(bool highlighted, int colourIndex)
     QGraphicsEllipseItem* ring = highlightItem();
     ring->setRect(highlightRect(colourIndex));
     ring->setVisible(highlighted);
-    ring->setZValue((m_itemFlags & FramedLabel) ? 2.5 : 1.5);
+    ring->setZValue((m_state.itemFlags & FramedLabel) ? 2.5 : 1.5);
     setShapeItemPenColour(ring, colourIndex == 0   ? QColor(Qt::red)
                                 : colourIndex == 1 ? QColor(Qt::blue)
                                                    : QColor());
@@ -530,7 +564,7 @@ void GraphicsAtom::refreshHighlightRect()
 void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     const GraphicsMolecule* parentMolecule = molecule();
-    if (m_itemFlags & FramedLabel)
+    if (m_state.itemFlags & FramedLabel)
         painter->drawRect(boundingRect());
     if (showsQueryLabels(this)) {
         painter->save();
@@ -579,7 +613,8 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
                           FreeSidePosition);
         painter->restore();
     }
-    if ((settingsFlags & ShowHeteroHydrogens) && m_atom->elementType() != 6 && !m_commitPending) {
+    if ((settingsFlags & ShowHeteroHydrogens) && m_atom->elementType() != 6 &&
+        !m_state.commitPending) {
         const QString hydrogens = implicitHydrogenLabelText(this);
         if (!hydrogens.isEmpty()) {
             painter->setFont(font());
@@ -591,16 +626,16 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 
 void GraphicsAtom::setEditing(bool on)
 {
-    if (!hasBits(m_itemFlags, editBits) || on == m_editing)
+    if (!hasBits(m_state.itemFlags, editBits) || on == m_state.editing)
         return;
-    m_editing = on;
+    m_state.editing = on;
     if (!on) {
         setTextInteractionFlags(Qt::NoTextInteraction);
         return;
     }
     setTextInteractionFlags(Qt::TextEditorInteraction);
     setFocus();
-    m_replaceTextOnFirstKey = true;
+    m_state.replaceTextOnFirstKey = true;
     moveCursorToEnd();
 }
 
@@ -613,7 +648,7 @@ void GraphicsAtom::moveCursorToEnd()
 
 void GraphicsAtom::stopEditing()
 {
-    if (!m_commitPending)
+    if (!m_state.commitPending)
         return;
     m_editTimer.stop();
     finishEditing();
@@ -640,7 +675,7 @@ void GraphicsAtom::onEditFinishedTimeout()
 
 void GraphicsAtom::finishEditing()
 {
-    if (m_replaceTextOnFirstKey && !toPlainText().isEmpty()) {
+    if (m_state.replaceTextOnFirstKey && !toPlainText().isEmpty()) {
         const QSignalBlocker blocker(document());
         QString text = toPlainText();
         text[0] = text[0].toUpper();
@@ -648,9 +683,9 @@ void GraphicsAtom::finishEditing()
     }
     const bool changed = applyTypedLabel(true);
     // Text that names no element and no label class is refused: the label shows the model again.
-    if (!(m_itemFlags & TypedTextIsQueryLabel) && !isTypedLabelText(toPlainText()))
+    if (!(m_state.itemFlags & TypedTextIsQueryLabel) && !isTypedLabelText(toPlainText()))
         updateLabel();
-    if (changed || m_commitPending) {
+    if (changed || m_state.commitPending) {
         if (!toPlainText().isEmpty())
             updateLabel();
         {
@@ -660,10 +695,10 @@ void GraphicsAtom::finishEditing()
         if (const GraphicsMolecule* parentMolecule = molecule())
             emit parentMolecule->notifier()->labelCommitted();
     }
-    m_commitPending = false;
+    m_state.commitPending = false;
     // The next typing on the still hovered atom starts a new label.
-    if (m_editing)
-        m_replaceTextOnFirstKey = true;
+    if (m_state.editing)
+        m_state.replaceTextOnFirstKey = true;
 }
 
 bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
@@ -679,7 +714,7 @@ bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
             setItemFlag(FollowsVisibilityRule, false);
         }
     }
-    if ((m_itemFlags & TypedTextIsQueryLabel) && m_queryAtom)
+    if ((m_state.itemFlags & TypedTextIsQueryLabel) && m_queryAtom)
         m_queryAtom->setLabel(text.toStdString());
     int charge = 0;
     parseChargeSuffix(text, charge);
@@ -700,10 +735,10 @@ bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
 void GraphicsAtom::focusOutEvent(QFocusEvent* event)
 {
     QGraphicsTextItem::focusOutEvent(event);
-    if (!(m_itemFlags & KeysEditLabel))
+    if (!(m_state.itemFlags & KeysEditLabel))
         return;
     if (applyTypedLabel(true))
-        m_commitPending = true;
+        m_state.commitPending = true;
     updateLabel();
 }
 
@@ -718,9 +753,9 @@ void GraphicsAtom::enterHover()
 {
     if (!isVisible())
         return;
-    if (m_itemFlags & HoverHighlights)
+    if (m_state.itemFlags & HoverHighlights)
         setHighlighted(true, 0);
-    if (hasBits(m_itemFlags, editBits) && !m_editing)
+    if (hasBits(m_state.itemFlags, editBits) && !m_state.editing)
         setEditing(true);
 }
 
@@ -734,17 +769,17 @@ void GraphicsAtom::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     QGraphicsTextItem::hoverLeaveEvent(event);
     m_hovered = false;
-    if (m_itemFlags & HoverHighlights)
+    if (m_state.itemFlags & HoverHighlights)
         setHighlighted(false, 0);
-    if (hasBits(m_itemFlags, editBits) && m_editing && !isSelected()) {
-        m_editing = false;
+    if (hasBits(m_state.itemFlags, editBits) && m_state.editing && !isSelected()) {
+        m_state.editing = false;
         setTextInteractionFlags(Qt::NoTextInteraction);
     }
 }
 
 void GraphicsAtom::keyPressEvent(QKeyEvent* event)
 {
-    if (!(m_itemFlags & KeysEditLabel)) {
+    if (!(m_state.itemFlags & KeysEditLabel)) {
         event->ignore();
         return;
     }
@@ -765,7 +800,7 @@ void GraphicsAtom::keyPressEvent(QKeyEvent* event)
     }
     const QPointF oldCentre = centre();
     const QString oldText = toPlainText();
-    if (m_replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+    if (m_state.replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
         const QSignalBlocker blocker(document());
         setPlainText(QString());
         setCentre(oldCentre);
@@ -781,7 +816,7 @@ void GraphicsAtom::keyPressEvent(QKeyEvent* event)
     setCentre(oldCentre);
     refreshHighlightRect();
     moveCursorToEnd();
-    m_replaceTextOnFirstKey = false;
+    m_state.replaceTextOnFirstKey = false;
     if (toPlainText() != oldText)
         m_editTimer.start(editCommitDelayMs);
 }
@@ -801,8 +836,8 @@ QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& val
 {
     if (change == ItemSelectedChange) {
         if (isSelected()) {
-            if (hasBits(m_itemFlags, editBits) && m_editing) {
-                m_editing = false;
+            if (hasBits(m_state.itemFlags, editBits) && m_state.editing) {
+                m_state.editing = false;
                 setTextInteractionFlags(Qt::NoTextInteraction);
             }
             updateColour(true);

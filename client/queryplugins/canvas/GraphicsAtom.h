@@ -6,6 +6,7 @@
 #include "chemistry/Atom.h"
 #include "query/QueryAtom.h"
 
+#include <QFont>
 #include <QGraphicsTextItem>
 #include <QList>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <optional>
 
 class GraphicsBond;
 class GraphicsMolecule;
@@ -61,20 +63,23 @@ public:
     /// Lays out the label of an item made with DeferLabel, once, ending as the label of an item
     /// made without it would after the same calls and a final updateLabel.
     void finishDeferredLabel();
+    /// Lays out the deferred label once, ending as finishDeferredLabel under firstFont as the
+    /// settings' label font, then a switch to the query mode and updateLabel, would leave it.
+    void finishDeferredLabel(bool queryMode, const QFont& firstFont);
 
     corvane::AtomPtr atom() const { return m_atom; }
     QueryAtomPtr queryAtom() const { return m_queryAtom; }
     void setQueryAtom(const QueryAtomPtr& queryAtom) { m_queryAtom = queryAtom; }
     GraphicsMolecule* molecule() const;
 
-    std::uint32_t itemFlags() const { return m_itemFlags; }
+    std::uint32_t itemFlags() const { return m_state.itemFlags; }
     /// Sets or clears the bits, then re-applies the label outline.
     void setItemFlag(std::uint32_t bits, bool on);
-    void setItemFlags(std::uint32_t flags) { m_itemFlags = flags; }
-    std::uint8_t toolFlag() const { return m_toolFlag; }
-    void setToolFlag(std::uint8_t flag) { m_toolFlag = flag; }
+    void setItemFlags(std::uint32_t flags) { m_state.itemFlags = flags; }
+    std::uint8_t toolFlag() const { return m_state.toolFlag; }
+    void setToolFlag(std::uint8_t flag) { m_state.toolFlag = flag; }
     /// How uncharged carbon is labelled: 0 never, 1 always, 2 only when isolated.
-    int labelOption() const { return m_labelOption; }
+    int labelOption() const { return m_state.labelOption; }
     void setLabelOption(int option);
     /// Sets the formal charge, and the query charge constraint in query editing; the label is
     /// refreshed by the caller.
@@ -119,8 +124,31 @@ public:
     /// Shows or hides the ring (index 0 red, 1 blue) and reports it to the view.
     void setHighlighted(bool highlighted, int colourIndex = 0);
 
-    bool isEditing() const { return m_editing; }
-    bool commitPending() const { return m_commitPending; }
+    /// What a new item starts with and renew resets, apart from the model objects and the Qt
+    /// item state; values that follow the molecule's settings are applied after it.
+    struct ResettableState
+    {
+        std::uint32_t itemFlags = 0;
+        /// 0 never, 1 always, 2 only when isolated.
+        int labelOption = 2;
+        bool editing = false;
+        std::uint8_t toolFlag = 0;
+        bool replaceTextOnFirstKey = false;
+        /// Typed text was applied on focus loss and awaits its commit.
+        bool commitPending = false;
+        bool labelDeferred = false;
+        /// While the label is deferred: the text the constructor would have put up.
+        QString deferredText;
+        /// While the label is deferred: the centre last asked for, kept when the label is laid
+        /// out.
+        QPointF deferredCentre;
+
+        bool operator==(const ResettableState&) const = default;
+    };
+    const ResettableState& resettableState() const { return m_state; }
+
+    bool isEditing() const { return m_state.editing; }
+    bool commitPending() const { return m_state.commitPending; }
     /// Makes the item over as a new item of the atom with its label deferred, keeping only its
     /// Qt objects (the text document above all). The item must have no bonds.
     void renew(const corvane::AtomPtr& atom);
@@ -131,7 +159,7 @@ public:
     /// Commits text applied on focus loss.
     void stopEditing();
     /// Typed text, or a label applied on focus out, waits for its commit.
-    bool labelCommitWaiting() const { return m_editTimer.isActive() || m_commitPending; }
+    bool labelCommitWaiting() const { return m_editTimer.isActive() || m_state.commitPending; }
     /// Commits the waiting label now.
     void commitTypedLabel();
     void finishEditing();
@@ -155,6 +183,11 @@ private:
     void initItem(bool connectSignals = true);
     void deferLabel();
     void enterHover();
+    /// The display text with query labels on or off, after the shown text.
+    QString labelFor(bool queryLabels, const QString& shown) const;
+    /// Ends the deferral: the text goes up under the font when one is given, and the flags'
+    /// outline is applied when asked.
+    void layOutDeferredLabel(const QString& text, const std::optional<QFont>& font, bool outline);
     /// Puts the display text up when it differs from the shown text, keeping the centre.
     void refreshText();
     /// The label text, or while a label is deferred the text it would show.
@@ -167,19 +200,10 @@ private:
     QueryAtomPtr m_queryAtom;
     QList<GraphicsBond*> m_bonds;
     QGraphicsEllipseItem* m_highlightRing = nullptr;
-    std::uint32_t m_itemFlags = 0;
-    int m_labelOption = 2;
-    bool m_editing = false;
+    /// Kept by renew: the scene sends no new hover enter to an item it has not seen leave.
     bool m_hovered = false;
-    std::uint8_t m_toolFlag = 0;
-    bool m_replaceTextOnFirstKey = false;
     QTimer m_editTimer;
-    bool m_commitPending = false;
-    bool m_labelDeferred = false;
-    /// While the label is deferred: the text the constructor would have put up.
-    QString m_deferredText;
-    /// While the label is deferred: the centre last asked for, kept when the label is laid out.
-    QPointF m_deferredCentre;
+    ResettableState m_state;
 };
 
 /// True when the item has a query atom and its view is in query mode.

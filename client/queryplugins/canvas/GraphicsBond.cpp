@@ -53,13 +53,12 @@ GraphicsBond::GraphicsBond(GraphicsAtom* begin, GraphicsAtom* end, QGraphicsItem
     : QGraphicsItem(parent), m_beginAtom(begin), m_endAtom(end)
 {
     if (const GraphicsMolecule* molecule = parentMolecule())
-        m_lineWidth = molecule->settings().lineWidth();
+        m_state.lineWidth = molecule->settings().lineWidth();
     setFlag(ItemIsMovable, true);
     setFlag(ItemIsSelectable, true);
     setFlag(ItemSendsGeometryChanges, true);
     setAcceptHoverEvents(true);
     setZValue(1);
-    m_options = BondEditable | BondErasable;
     for (GraphicsAtom* atom : {m_beginAtom, m_endAtom})
         if (atom)
             atom->addBond(this);
@@ -98,7 +97,7 @@ void GraphicsBond::setEndAtom(GraphicsAtom* atom)
 
 void GraphicsBond::setOption(std::uint32_t bits, bool on)
 {
-    m_options = on ? (m_options | bits) : (m_options & ~bits);
+    m_state.options = on ? (m_state.options | bits) : (m_state.options & ~bits);
 }
 
 GraphicsMolecule* GraphicsBond::parentMolecule() const
@@ -250,14 +249,15 @@ void GraphicsBond::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     if (!m_bond || !m_beginAtom || !m_endAtom)
         return;
     if (showsQuery())
-        m_penStyle = queryBondPenStyle(*m_queryBond, *m_bond);
-    QPen pen(QBrush(Qt::black), m_lineWidth, Qt::PenStyle(m_penStyle), Qt::RoundCap, Qt::RoundJoin);
+        m_state.penStyle = queryBondPenStyle(*m_queryBond, *m_bond);
+    QPen pen(QBrush(Qt::black), m_state.lineWidth, Qt::PenStyle(m_state.penStyle), Qt::RoundCap,
+             Qt::RoundJoin);
     painter->setPen(pen);
     if (m_bond->wedge() != 0)
         drawWedged(painter);
     else
         drawLines(painter, pen);
-    if (m_drawingStyle != standardDrawingStyle)
+    if (m_state.drawingStyle != standardDrawingStyle)
         drawCutMark(painter);
 }
 
@@ -272,7 +272,7 @@ void GraphicsBond::drawWedged(QPainter* painter)
     if (!narrowAtFirst)
         line = QLineF(line.p2(), line.p1());
     const WedgeTriangle wedge(line.p1(), line.p2(), wedgeHalfWidth);
-    if (m_drawingStyle == standardDrawingStyle) {
+    if (m_state.drawingStyle == standardDrawingStyle) {
         QColor colour = m_beginAtom->labelColour();
         if (m_endAtom->atom() && m_endAtom->atom()->elementType() == 6)
             colour = m_endAtom->labelColour();
@@ -300,7 +300,7 @@ void GraphicsBond::drawWedged(QPainter* painter)
             drawSolidWedge(painter, wedge);
         }
     }
-    if (m_annotations.boolValue(matchUnspecifiedChiralityKey)) {
+    if (m_state.annotations.boolValue(matchUnspecifiedChiralityKey)) {
         const QLineF parentLine(mapToParent(line.p1()), mapToParent(line.p2()));
         drawBondLabelText(painter, this, parentLine, QStringLiteral("?"), false, true);
     }
@@ -313,11 +313,11 @@ void GraphicsBond::drawLines(QPainter* painter, QPen& pen)
     const GraphicsMolecule* molecule = parentMolecule();
     const bool selected = isSelected();
     for (const QLineF& line : bondLines()) {
-        if (first == second || selected || m_penStyle != Qt::SolidLine) {
+        if (first == second || selected || m_state.penStyle != Qt::SolidLine) {
             QColor colour = first;
             if (selected && molecule)
                 colour = molecule->settings().selectionColour();
-            else if (m_penStyle != Qt::SolidLine)
+            else if (m_state.penStyle != Qt::SolidLine)
                 colour = Qt::black;
             pen.setColor(colour);
             painter->setPen(pen);
@@ -353,16 +353,16 @@ void GraphicsBond::drawCutMark(QPainter* painter) const
     painter->save();
     const QLineF line = drawnLine();
     const GraphicsMolecule* molecule = parentMolecule();
-    const double currentWidth = molecule ? molecule->settings().lineWidth() : m_lineWidth;
+    const double currentWidth = molecule ? molecule->settings().lineWidth() : m_state.lineWidth;
     const QPointF gap = 4.0 * currentWidth * unitNormal(line);
     const QLineF a = line.translated(gap);
     const QLineF b = line.translated(-gap);
-    painter->setPen(QPen(QBrush(Qt::white), 2.0 * m_lineWidth + 2.0, Qt::SolidLine, Qt::RoundCap,
-                         Qt::RoundJoin));
+    painter->setPen(QPen(QBrush(Qt::white), 2.0 * m_state.lineWidth + 2.0, Qt::SolidLine,
+                         Qt::RoundCap, Qt::RoundJoin));
     painter->drawLine(a.center(), b.center());
     const int length = int(a.length());
     if (length >= 2) {
-        const double h = (length - (2.0 * m_lineWidth + 4.0)) * 0.5 / length;
+        const double h = (length - (2.0 * m_state.lineWidth + 4.0)) * 0.5 / length;
         const double k = h + 2.0 / length;
         const QLineF edgeA(a.pointAt(1 - h), b.pointAt(1 - h));
         const QLineF edgeB(a.pointAt(1 - k), b.pointAt(1 - k));
@@ -380,8 +380,9 @@ void GraphicsBond::drawCutMark(QPainter* painter) const
 QGraphicsPathItem* GraphicsBond::highlightItem()
 {
     if (!m_highlightItem) {
-        m_highlightLine = centreLine();
-        m_highlightItem = new QGraphicsPathItem(bondHighlightPath(m_highlightLine), parentItem());
+        m_state.highlightLine = centreLine();
+        m_highlightItem =
+            new QGraphicsPathItem(bondHighlightPath(m_state.highlightLine), parentItem());
         QPen pen(Qt::red, 2);
         pen.setCapStyle(Qt::RoundCap);
         m_highlightItem->setPen(pen);
@@ -413,10 +414,10 @@ void GraphicsBond::refreshHighlightPath()
 {
     // Stroking the outline is dear, and layout un-highlights every hidden bond after each edit.
     const QLineF line = centreLine();
-    if (line.x1() == m_highlightLine.x1() && line.y1() == m_highlightLine.y1() &&
-        line.x2() == m_highlightLine.x2() && line.y2() == m_highlightLine.y2())
+    if (line.x1() == m_state.highlightLine.x1() && line.y1() == m_state.highlightLine.y1() &&
+        line.x2() == m_state.highlightLine.x2() && line.y2() == m_state.highlightLine.y2())
         return;
-    m_highlightLine = line;
+    m_state.highlightLine = line;
     m_highlightItem->setPath(bondHighlightPath(line));
 }
 
@@ -442,17 +443,11 @@ void GraphicsBond::renew(const corvane::BondPtr& bond, GraphicsAtom* begin, Grap
     setSelected(false);
     if (m_highlightItem)
         m_highlightItem->hide();
-    m_highlightLine = QLineF();
-    m_lineWidth = 2.0;
+    m_state = {};
     if (const GraphicsMolecule* molecule = parentMolecule())
-        m_lineWidth = molecule->settings().lineWidth();
+        m_state.lineWidth = molecule->settings().lineWidth();
     setFlag(ItemIsMovable, true);
     setFlag(ItemIsSelectable, true);
-    m_options = BondEditable | BondErasable;
-    m_toolFlag = 0;
-    m_drawingStyle = standardDrawingStyle;
-    m_penStyle = Qt::SolidLine;
-    m_annotations = QAnnotations();
     for (GraphicsAtom* atom : {m_beginAtom, m_endAtom})
         if (atom)
             atom->addBond(this);
@@ -478,14 +473,14 @@ void GraphicsBond::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 
 void GraphicsBond::replayHover()
 {
-    if (m_hovered && isVisible() && (m_options & BondHoverHighlights))
+    if (m_hovered && isVisible() && (m_state.options & BondHoverHighlights))
         setHighlighted(true);
 }
 
 void GraphicsBond::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     m_hovered = false;
-    if (isVisible() && (m_options & BondHoverHighlights))
+    if (isVisible() && (m_state.options & BondHoverHighlights))
         setHighlighted(false);
     QGraphicsItem::hoverLeaveEvent(event);
 }

@@ -57,20 +57,37 @@ public:
     void setBeginAtom(GraphicsAtom* atom);
     void setEndAtom(GraphicsAtom* atom);
 
-    std::uint32_t options() const { return m_options; }
+    std::uint32_t options() const { return m_state.options; }
     void setOption(std::uint32_t bits, bool on);
-    int drawingStyle() const { return m_drawingStyle; }
-    void setDrawingStyle(int style) { m_drawingStyle = style; }
-    std::uint8_t toolFlag() const { return m_toolFlag; }
-    void setToolFlag(std::uint8_t flag) { m_toolFlag = flag; }
-    QAnnotations& annotations() { return m_annotations; }
-    const QAnnotations& annotations() const { return m_annotations; }
-    int penStyle() const { return m_penStyle; }
+    int drawingStyle() const { return m_state.drawingStyle; }
+    void setDrawingStyle(int style) { m_state.drawingStyle = style; }
+    std::uint8_t toolFlag() const { return m_state.toolFlag; }
+    void setToolFlag(std::uint8_t flag) { m_state.toolFlag = flag; }
+    QAnnotations& annotations() { return m_state.annotations; }
+    const QAnnotations& annotations() const { return m_state.annotations; }
+    int penStyle() const { return m_state.penStyle; }
     void setPenStyle(int style)
     {
-        m_penStyle = style;
+        m_state.penStyle = style;
         update();
     }
+
+    /// What a new item starts with and renew resets, apart from the model objects, the atoms and
+    /// the Qt item state; the line width of the molecule's settings is applied after it.
+    struct ResettableState
+    {
+        /// The centre line the highlight outline was made for.
+        QLineF highlightLine;
+        std::uint32_t options = BondEditable | BondErasable;
+        double lineWidth = 2.0;
+        std::uint8_t toolFlag = 0;
+        int drawingStyle = standardDrawingStyle;
+        int penStyle = Qt::SolidLine;
+        QAnnotations annotations;
+
+        bool operator==(const ResettableState&) const = default;
+    };
+    const ResettableState& resettableState() const { return m_state; }
 
     /// True when the bond has a query bond and its view is in query mode.
     bool showsQuery() const;
@@ -120,19 +137,13 @@ private:
     void drawCutMark(QPainter* painter) const;
 
     corvane::BondPtr m_bond;
+    /// Kept by renew, as the atom item's.
     bool m_hovered = false;
     QueryBondPtr m_queryBond;
     GraphicsAtom* m_beginAtom = nullptr;
     GraphicsAtom* m_endAtom = nullptr;
     QGraphicsPathItem* m_highlightItem = nullptr;
-    /// The centre line the highlight outline was made for.
-    QLineF m_highlightLine;
-    std::uint32_t m_options = 0;
-    double m_lineWidth = 2.0;
-    std::uint8_t m_toolFlag = 0;
-    int m_drawingStyle = standardDrawingStyle;
-    int m_penStyle = Qt::SolidLine;
-    QAnnotations m_annotations;
+    ResettableState m_state;
 };
 
 using DoubleBondSideCandidate = BasicDoubleBondSideCandidate<GraphicsBond, GraphicsAtom>;

@@ -152,17 +152,16 @@ public:
     bool pasteSnapshot(const QByteArray& bytes, QList<GraphicsAtom*>& newAtoms,
                        QList<GraphicsBond*>& newBonds);
     /// Brings the items to the state of a whole-diagram snapshot as a scene read from it anew
-    /// would have them, keeping the atom and bond items it has now (an undo step changes few).
-    /// `shown`, when given, is the snapshot the items stand for: the model objects of its
-    /// archive texts that the new snapshot repeats are kept rather than read again. False, with
-    /// nothing changed, when there is no item to keep or the bytes do not read.
-    bool restoreKeepingItems(const QByteArray& bytes, const QByteArray& shown = {});
+    /// and then switched to the query mode would have them, keeping the atom and bond items it
+    /// has now (an undo step changes few). The items' model objects whose archive texts the
+    /// snapshot repeats are kept rather than read again. False, with nothing changed, when there
+    /// is no item to keep or the bytes do not read.
+    bool restoreKeepingItems(const QByteArray& bytes, bool queryMode);
 
 private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
-    KnownSnapshotModels shownModels(const QByteArray& shown) const;
     /// The item of a snapshot's atom record: the reused item made over, or a new one.
     GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SnapshotAtomRecord& record,
                                    const boost::shared_ptr<corvane::Atom>& atom,
@@ -171,9 +170,11 @@ private:
                          const QDataStream& stream);
     void applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,
                          const QDataStream& stream);
+    /// Adds the linkers, updates the labels when asked, shows the bonds of shown atoms and takes
+    /// the settings and the position.
     void finishSnapshotItems(const SceneSnapshotRecords& records,
                              const QList<GraphicsAtom*>& atomItems, const SnapshotModels& models,
-                             const QDataStream& stream);
+                             const QDataStream& stream, bool updateLabels);
 
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();

@@ -164,7 +164,8 @@ void GraphicsMolecule::applyBondRecord(GraphicsBond* item, const SnapshotBondRec
 
 void GraphicsMolecule::finishSnapshotItems(const SceneSnapshotRecords& records,
                                            const QList<GraphicsAtom*>& atomItems,
-                                           const SnapshotModels& models, const QDataStream& stream)
+                                           const SnapshotModels& models, const QDataStream& stream,
+                                           bool updateLabels)
 {
     for (qsizetype i = 0; i < records.linkers.size(); ++i) {
         const SnapshotLinkerRecord& record = records.linkers[i];
@@ -178,8 +179,9 @@ void GraphicsMolecule::finishSnapshotItems(const SceneSnapshotRecords& records,
         item->setOption(~0u, false);
     }
 
-    for (GraphicsAtom* atom : atoms())
-        atom->updateLabel();
+    if (updateLabels)
+        for (GraphicsAtom* atom : atoms())
+            atom->updateLabel();
     for (GraphicsBond* bond : bonds())
         bond->setVisible(bond->beginAtom() && bond->endAtom() &&
                          bond->beginAtom()->isVisibleTo(this) &&
@@ -217,51 +219,34 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
         if (record.hasQueryBond)
             item->setQueryBond(models.queryBonds[i]);
     }
-    finishSnapshotItems(records, atomItems, models, stream);
+    finishSnapshotItems(records, atomItems, models, stream, true);
     return true;
 }
 
-KnownSnapshotModels GraphicsMolecule::shownModels(const QByteArray& shown) const
-{
-    // The records of the snapshot the items stand for name the items' model objects, index by
-    // index; a snapshot of other counts stands for other items and names none.
-    KnownSnapshotModels known;
-    SceneSnapshotRecords records;
-    const QList<GraphicsAtom*> atomItems = atoms();
-    if (shown.isEmpty() || !decodeSceneSnapshot(shown, records) ||
-        records.atoms.size() != atomItems.size())
-        return known;
-    for (qsizetype i = 0; i < atomItems.size(); ++i) {
-        const SnapshotAtomRecord& record = records.atoms[i];
-        if (record.hasAtom && atomItems[i]->atom())
-            known.atoms[record.atomArchive].push_back(atomItems[i]->atom());
-        if (record.hasQueryAtom && atomItems[i]->queryAtom())
-            known.queryAtoms[record.queryAtomArchive].push_back(atomItems[i]->queryAtom());
-    }
-    const QList<GraphicsBond*> bondItems = bonds();
-    if (records.bonds.size() != bondItems.size())
-        return known;
-    for (qsizetype i = 0; i < bondItems.size(); ++i) {
-        const SnapshotBondRecord& record = records.bonds[i];
-        if (bondItems[i]->bond())
-            known.bonds[record.bondArchive].push_back(bondItems[i]->bond());
-        if (record.hasQueryBond && bondItems[i]->queryBond())
-            known.queryBonds[record.queryBondArchive].push_back(bondItems[i]->queryBond());
-    }
-    return known;
-}
-
-bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, const QByteArray& shown)
+bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMode)
 {
     const QList<GraphicsAtom*> currentAtoms = atoms();
     if (currentAtoms.isEmpty())
         return false;
-    SceneSnapshotRecords target;
-    SnapshotModels models;
-    KnownSnapshotModels known = shownModels(shown);
-    if (!decodeSceneSnapshot(bytes, target) || !loadSnapshotModels(target, models, nullptr, &known))
-        return false;
     const QList<GraphicsBond*> currentBonds = bonds();
+    SceneSnapshotRecords target;
+    if (!decodeSceneSnapshot(bytes, target))
+        return false;
+    // The model objects the items hold now, under the texts they write now, stand for the same
+    // texts in the snapshot: kept, they keep their identity.
+    SnapshotModels current;
+    for (const GraphicsAtom* item : currentAtoms) {
+        current.atoms.push_back(item->atom());
+        current.queryAtoms.push_back(item->queryAtom());
+    }
+    for (const GraphicsBond* item : currentBonds) {
+        current.bonds.push_back(item->bond());
+        current.queryBonds.push_back(item->queryBond());
+    }
+    KnownSnapshotModels known = knownSnapshotModels(current);
+    SnapshotModels models;
+    if (!loadSnapshotModels(target, models, nullptr, &known))
+        return false;
     QDataStream stream(bytes);
 
     // The items are taken over in their order, record by record, so the children keep the order
@@ -282,7 +267,7 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, const QByteA
             removeBond(currentBonds[i]);
     for (qsizetype i = target.atoms.size(); i < currentAtoms.size(); ++i)
         removeAtom(currentAtoms[i]);
-    // The molecule's own state as a molecule just made has it; the view sets the query mode after.
+    // The molecule's own state as a molecule just made has it until the labels are laid out.
     m_settings = ChemicalDiagramSettings();
     m_sceneBondLength = m_settings.bondLength();
     m_queryMode = false;
@@ -316,7 +301,13 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, const QByteA
         if (record.hasQueryBond)
             item->setQueryBond(models.queryBonds[std::size_t(i)]);
     }
-    finishSnapshotItems(target, atomItems, models, stream);
+    const QFont firstFont = m_settings.labelFont();
+    finishSnapshotItems(target, atomItems, models, stream, false);
+    // Each label is laid out once, as a read into a new molecule and then a label update in
+    // the query mode would leave it.
+    m_queryMode = queryMode;
+    for (GraphicsAtom* atom : atomItems)
+        atom->finishDeferredLabel(queryMode, firstFont);
     return true;
 }
 

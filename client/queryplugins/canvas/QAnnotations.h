@@ -28,6 +28,8 @@ public:
     void remove(const QString& key) { m_values.remove(key); }
     QList<QString> keys() const { return m_values.keys(); }
 
+    bool operator==(const QAnnotations&) const = default;
+
     void write(QDataStream& stream) const;
     /// Adds the pairs of the stream to those held; stops at the first pair that cannot be read
     /// whole and keeps the pairs before it.

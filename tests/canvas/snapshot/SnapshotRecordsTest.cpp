@@ -1,5 +1,8 @@
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
@@ -7,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,4 +152,109 @@ TEST(SnapshotRecords, ASettingsStreamWithANonFiniteSizeIsRefused)
         QString error;
         EXPECT_EQ(checkSettingsBlock(stream, &error), c.sound) << error.toStdString();
     }
+}
+
+namespace {
+
+/// The archive texts of models, index by index, as a snapshot of them would carry them.
+struct ModelTexts
+{
+    std::vector<QString> atoms, queryAtoms, bonds, queryBonds;
+};
+
+ModelTexts textsOf(const SnapshotModels& models)
+{
+    ModelTexts texts;
+    for (const corvane::AtomPtr& atom : models.atoms)
+        texts.atoms.push_back(atomArchiveText(*atom));
+    for (const auto& queryAtom : models.queryAtoms)
+        texts.queryAtoms.push_back(queryAtom ? queryAtomArchiveText(*queryAtom) : QString());
+    for (const corvane::BondPtr& bond : models.bonds)
+        texts.bonds.push_back(bondArchiveText(*bond));
+    for (const auto& queryBond : models.queryBonds)
+        texts.queryBonds.push_back(queryBond ? queryBondArchiveText(*queryBond) : QString());
+    return texts;
+}
+
+} // namespace
+
+// Objects held since an earlier load stand in for a new one only while they still write the
+// text the records carry: one changed since (as by an edit that took no undo step) is read anew.
+TEST(SnapshotRecords, KnownModelsStandInOnlyForTheTextTheyWriteNow)
+{
+    using Change = std::function<void(SnapshotModels&)>;
+    const struct
+    {
+        const char* name;
+        const char* fixture;
+        Change change;
+        /// The index of the changed object, in its kind, and the kind.
+        std::size_t changed;
+        const char* kind;
+    } cases[] = {
+        {"atom charge", "ethanol.snapshot",
+         [](SnapshotModels& m) { m.atoms[1]->setFormalCharge(1); }, 1, "atom"},
+        {"bond type", "ethanol.snapshot",
+         [](SnapshotModels& m) { m.bonds[0]->setType(corvane::Bond::Double); }, 0, "bond"},
+        {"query atom label", "pyridine_query.snapshot",
+         [](SnapshotModels& m) { m.queryAtoms[2]->setLabel("Q"); }, 2, "query atom"},
+        {"query bond cyclicity", "butene_query.snapshot",
+         [](SnapshotModels& m) { m.queryBonds[0]->setBondCyclicity(1); }, 0, "query bond"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneSnapshotRecords records;
+        ASSERT_TRUE(decodeSceneSnapshot(fixtureBytes(c.fixture), records));
+        SnapshotModels held;
+        ASSERT_TRUE(loadSnapshotModels(records, held));
+        SnapshotModels fresh;
+        ASSERT_TRUE(loadSnapshotModels(records, fresh));
+        const ModelTexts wanted = textsOf(fresh);
+        c.change(held);
+        const SnapshotModels before = held;
+
+        KnownSnapshotModels known = knownSnapshotModels(held);
+        SnapshotModels loaded;
+        ASSERT_TRUE(loadSnapshotModels(records, loaded, nullptr, &known));
+        const ModelTexts got = textsOf(loaded);
+        EXPECT_EQ(got.atoms, wanted.atoms);
+        EXPECT_EQ(got.queryAtoms, wanted.queryAtoms);
+        EXPECT_EQ(got.bonds, wanted.bonds);
+        EXPECT_EQ(got.queryBonds, wanted.queryBonds);
+
+        // Records of equal texts may take equal objects in another order; every unchanged
+        // object is taken, the changed one is not.
+        const auto expectKept = [&c](const auto& was, const auto& now, const char* kind) {
+            for (std::size_t i = 0; i < was.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << kind << " " << i);
+                if (!was[i])
+                    continue;
+                const bool changed = std::string(kind) == c.kind && i == c.changed;
+                const bool taken = std::find(now.begin(), now.end(), was[i]) != now.end();
+                EXPECT_EQ(taken, !changed);
+            }
+        };
+        expectKept(before.atoms, loaded.atoms, "atom");
+        expectKept(before.queryAtoms, loaded.queryAtoms, "query atom");
+        expectKept(before.bonds, loaded.bonds, "bond");
+        expectKept(before.queryBonds, loaded.queryBonds, "query bond");
+    }
+}
+
+// An object held twice stands in once: the second record of its text gets an object of its own.
+TEST(SnapshotRecords, AKnownObjectHeldTwiceStandsInOnce)
+{
+    SceneSnapshotRecords records;
+    ASSERT_TRUE(decodeSceneSnapshot(fixtureBytes("ethanol.snapshot"), records));
+    ASSERT_GE(records.atoms.size(), 2);
+    records.atoms[1] = records.atoms[0];
+    SnapshotModels held;
+    ASSERT_TRUE(loadSnapshotModels(records, held));
+    held.atoms[1] = held.atoms[0];
+    KnownSnapshotModels known = knownSnapshotModels(held);
+    SnapshotModels loaded;
+    ASSERT_TRUE(loadSnapshotModels(records, loaded, nullptr, &known));
+    EXPECT_NE(loaded.atoms[0], loaded.atoms[1]);
+    EXPECT_TRUE(loaded.atoms[0] == held.atoms[0] || loaded.atoms[1] == held.atoms[0]);
+    EXPECT_EQ(atomArchiveText(*loaded.atoms[0]), atomArchiveText(*loaded.atoms[1]));
 }

@@ -29,8 +29,6 @@ struct Action
     const char* state;
     /// The entry an undo or a redo restores, nullptr when nothing happens.
     const char* restores;
-    /// The shown state an undo hands back with its entry.
-    const char* shown;
     int size;
     int index;
     /// Counted over the whole case.
@@ -48,49 +46,49 @@ TEST(UndoHistoryTest, StepsFollowTheHistoryRules)
 {
     const std::vector<Case> cases = {
         {"push, undo, redo",
-         {{Op::Push, "before", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after", "before", "after", 2, 0, 1, 1},
-          {Op::Redo, "", "after", "", 2, 1, 1, 1},
-          {Op::Redo, "", "after", "", 2, 1, 1, 1}}},
+         {{Op::Push, "before", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after", "before", 2, 0, 1, 1},
+          {Op::Redo, "", "after", 2, 1, 1, 1},
+          {Op::Redo, "", "after", 2, 1, 1, 1}}},
         {"undo with no history",
-         {{Op::Undo, "shown", nullptr, "", 0, -1, 0, 0}, {Op::Redo, "", nullptr, "", 0, -1, 0, 0}}},
+         {{Op::Undo, "shown", nullptr, 0, -1, 0, 0}, {Op::Redo, "", nullptr, 0, -1, 0, 0}}},
         {"undo at the oldest entry",
-         {{Op::Push, "before", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after", "before", "after", 2, 0, 1, 1},
-          {Op::Undo, "before", "before", "", 2, 0, 1, 1},
-          {Op::Undo, "before", "before", "", 2, 0, 1, 1}}},
+         {{Op::Push, "before", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after", "before", 2, 0, 1, 1},
+          {Op::Undo, "before", "before", 2, 0, 1, 1},
+          {Op::Undo, "before", "before", 2, 0, 1, 1}}},
         {"redo after a push",
-         {{Op::Push, "before A", nullptr, "", 1, 0, 1, 0},
-          {Op::Redo, "", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after A", "before A", "after A", 2, 0, 1, 1},
-          {Op::Push, "before B", nullptr, "", 3, 2, 2, 1},
-          {Op::Redo, "", nullptr, "", 3, 2, 2, 1}}},
+         {{Op::Push, "before A", nullptr, 1, 0, 1, 0},
+          {Op::Redo, "", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after A", "before A", 2, 0, 1, 1},
+          {Op::Push, "before B", nullptr, 3, 2, 2, 1},
+          {Op::Redo, "", nullptr, 3, 2, 2, 1}}},
         {"an edit after an undo is appended",
-         {{Op::Push, "before A", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after A", "before A", "after A", 2, 0, 1, 1},
-          {Op::Push, "before B", nullptr, "", 3, 2, 2, 1},
-          {Op::Undo, "after B", "before B", "after B", 4, 2, 2, 2},
-          {Op::Undo, "before B", "after A", "", 4, 1, 2, 2},
-          {Op::Undo, "after A", "before A", "", 4, 0, 2, 2},
-          {Op::Redo, "", "after A", "", 4, 1, 2, 2},
-          {Op::Redo, "", "before B", "", 4, 2, 2, 2},
-          {Op::Redo, "", "after B", "", 4, 3, 2, 2}}},
+         {{Op::Push, "before A", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after A", "before A", 2, 0, 1, 1},
+          {Op::Push, "before B", nullptr, 3, 2, 2, 1},
+          {Op::Undo, "after B", "before B", 4, 2, 2, 2},
+          {Op::Undo, "before B", "after A", 4, 1, 2, 2},
+          {Op::Undo, "after A", "before A", 4, 0, 2, 2},
+          {Op::Redo, "", "after A", 4, 1, 2, 2},
+          {Op::Redo, "", "before B", 4, 2, 2, 2},
+          {Op::Redo, "", "after B", 4, 3, 2, 2}}},
         {"commit without begin",
-         {{Op::Commit, "", nullptr, "", 0, -1, 0, 0},
-          {Op::Store, "before", nullptr, "", 0, -1, 0, 0},
-          {Op::Clear, "", nullptr, "", 0, -1, 0, 0},
-          {Op::Commit, "", nullptr, "", 0, -1, 0, 0},
-          {Op::Undo, "shown", nullptr, "", 0, -1, 0, 0}}},
+         {{Op::Commit, "", nullptr, 0, -1, 0, 0},
+          {Op::Store, "before", nullptr, 0, -1, 0, 0},
+          {Op::Clear, "", nullptr, 0, -1, 0, 0},
+          {Op::Commit, "", nullptr, 0, -1, 0, 0},
+          {Op::Undo, "shown", nullptr, 0, -1, 0, 0}}},
         {"double commit",
-         {{Op::Store, "before", nullptr, "", 0, -1, 0, 0},
-          {Op::Commit, "", nullptr, "", 1, 0, 1, 0},
-          {Op::Commit, "", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after", "before", "after", 2, 0, 1, 1}}},
+         {{Op::Store, "before", nullptr, 0, -1, 0, 0},
+          {Op::Commit, "", nullptr, 1, 0, 1, 0},
+          {Op::Commit, "", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after", "before", 2, 0, 1, 1}}},
         {"a new begin replaces the stored state",
-         {{Op::Store, "first", nullptr, "", 0, -1, 0, 0},
-          {Op::Store, "second", nullptr, "", 0, -1, 0, 0},
-          {Op::Commit, "", nullptr, "", 1, 0, 1, 0},
-          {Op::Undo, "after", "second", "after", 2, 0, 1, 1}}},
+         {{Op::Store, "first", nullptr, 0, -1, 0, 0},
+          {Op::Store, "second", nullptr, 0, -1, 0, 0},
+          {Op::Commit, "", nullptr, 1, 0, 1, 0},
+          {Op::Undo, "after", "second", 2, 0, 1, 1}}},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -103,7 +101,6 @@ TEST(UndoHistoryTest, StepsFollowTheHistoryRules)
             SCOPED_TRACE(testing::Message() << "action " << at);
             const QByteArray state(action.state);
             std::optional<QByteArray> restored;
-            QByteArray shown;
             switch (action.op) {
             case Op::Store:
                 history.storePending(state);
@@ -118,13 +115,10 @@ TEST(UndoHistoryTest, StepsFollowTheHistoryRules)
                 history.push(state);
                 break;
             case Op::Undo:
-                if (const auto step = history.undo([&] {
-                        ++liveReads;
-                        return state;
-                    })) {
-                    restored = step->entry;
-                    shown = step->shown;
-                }
+                restored = history.undo([&] {
+                    ++liveReads;
+                    return state;
+                });
                 break;
             case Op::Redo:
                 restored = history.redo();
@@ -134,7 +128,6 @@ TEST(UndoHistoryTest, StepsFollowTheHistoryRules)
             if (restored && action.restores) {
                 EXPECT_EQ(restored->toStdString(), std::string(action.restores));
             }
-            EXPECT_EQ(shown.toStdString(), std::string(action.shown));
             EXPECT_EQ(history.size(), action.size);
             EXPECT_EQ(history.index(), action.index);
             EXPECT_EQ(stepsTaken, action.stepsTaken);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
+#include <QSet>
 
 #include <boost/archive/text_oarchive.hpp>
 
@@ -396,6 +397,20 @@ bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const c
     return false;
 }
 
+/// Each object once under the text it writes now. A load takes the last of equal texts first:
+/// they are listed backwards, so that records of equal texts take the objects in their order.
+template <class T>
+void addKnownObjects(const std::vector<boost::shared_ptr<T>>& objects,
+                     QHash<QString, std::vector<boost::shared_ptr<T>>>& known)
+{
+    QSet<const T*> seen;
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+        if (*object && !seen.contains(object->get())) {
+            seen.insert(object->get());
+            known[archiveTextOf(**object)].push_back(*object);
+        }
+}
+
 } // namespace
 
 bool decodeSceneSnapshot(QDataStream& stream, SceneSnapshotRecords& records, QString* error)
@@ -540,6 +555,16 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
         models.conditions.push_back(condition);
     }
     return true;
+}
+
+KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current)
+{
+    KnownSnapshotModels known;
+    addKnownObjects(current.atoms, known.atoms);
+    addKnownObjects(current.queryAtoms, known.queryAtoms);
+    addKnownObjects(current.bonds, known.bonds);
+    addKnownObjects(current.queryBonds, known.queryBonds);
+    return known;
 }
 
 QString atomArchiveText(const corvane::Atom& atom)

@@ -132,6 +132,12 @@ struct KnownSnapshotModels
     QHash<QString, std::vector<boost::shared_ptr<QueryBond>>> queryBonds;
 };
 
+/// The atoms, query atoms, bonds and query bonds of `current` (its conditions are left out) by
+/// the archive text each writes now, each object once: a load takes over an object only for
+/// the text it would read into a new one, and records of equal texts take the objects in the
+/// order of `current`.
+KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current);
+
 /// New model objects from every archive text of the records, through the checked archive
 /// reader. False, with the reason in *error when given, at the first text that is refused or
 /// does not load; a record without a text gets a new default object. A text that `known` holds
