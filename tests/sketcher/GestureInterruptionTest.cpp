@@ -334,6 +334,61 @@ TEST(UndoHistoryEnds, APasteIsOneStepAndRedoWorksAfterUndoingPastTheStart)
     }
 }
 
+// Ctrl+Z pressed straight after a click on Clean or Reset reaches the drawing, wherever the key
+// goes: the click leaves the keyboard focus where it was.
+TEST(UndoHistoryEnds, CtrlZRightAfterCleanOrResetTakesItBack)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query, Kind::Reaction}) {
+        for (const bool clean : {true, false}) {
+            SCOPED_TRACE(std::string(kind == Kind::Molecule ? "molecule sketcher"
+                                     : kind == Kind::Query  ? "query sketcher"
+                                                            : "reaction sketcher") +
+                         (clean ? ", Clean" : ", Reset"));
+            Sketch sketch(kind);
+            sketch.widget->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sketch.widget.get()));
+            sketch.paste(kind == Kind::Reaction ? "CC(=O)O.NC>>CC(=O)NC" : "CC(C)C1CCC(O)CC1");
+            // The drawing, and in the reaction sketcher the arrow's place.
+            const auto shown = [&sketch] {
+                std::string state = drawingState(*sketch.view);
+                if (sketch.kind == Kind::Reaction) {
+                    const QGraphicsItem* arrow =
+                        static_cast<GenericReactionSketcherWidget&>(*sketch.widget)
+                            .controller()
+                            .arrowItem();
+                    state += arrow ? " arrow@" + std::to_string(qRound(arrow->pos().x())) + "," +
+                                         std::to_string(qRound(arrow->pos().y()))
+                                   : std::string(" no arrow");
+                }
+                return state;
+            };
+            if (kind == Kind::Reaction) {
+                // A shown reaction is laid out already: the arrow moved past the product gives
+                // Clean something to change.
+                auto& sketcher = static_cast<GenericReactionSketcherWidget&>(*sketch.widget);
+                sketcher.controller().addArrowSymbol(
+                    sketch.view->graphicsMolecule()->sceneBoundingRect().topRight() +
+                    QPointF(40, 0));
+            }
+            QTest::mouseClick(sketch.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(12, 12));
+            const std::string drawn = shown();
+            const char* name = clean ? (kind == Kind::Reaction ? "cleanButton_" : "clean_button_")
+                                     : (kind == Kind::Reaction ? "resetButton_" : "reset_button_");
+            auto* button = sketch.widget->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_NE(shown(), drawn);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(shown(), drawn);
+        }
+    }
+}
+
 // The label typed on one atom waits for its commit while the next bond is already being drawn:
 // the label and the bond are two steps.
 TEST(UndoHistoryEnds, ALabelWaitingDuringADragIsAStepOfItsOwn)

@@ -79,6 +79,9 @@ void ChemistrySketcherWidget::Form::setupUi(QWidget* widget)
     cleanButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     resetButton = new QPushButton(QStringLiteral("&Reset"), widget);
     resetButton->setObjectName(QStringLiteral("reset_button_"));
+    // A click leaves the keyboard focus on the drawing, so that Ctrl+Z takes the step back.
+    cleanButton->setFocusPolicy(Qt::TabFocus);
+    resetButton->setFocusPolicy(Qt::TabFocus);
     horizontalLayout2->addWidget(cleanButton);
     horizontalLayout2->addWidget(resetButton);
     gridLayout->addLayout(horizontalLayout2, 0, 2);

@@ -140,6 +140,9 @@ void GenericReactionSketcherWidget::Form::setupUi(QWidget* widget)
     cleanButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     resetButton = new QPushButton(translated("&Reset"), widget);
     resetButton->setObjectName(QStringLiteral("resetButton_"));
+    // A click leaves the keyboard focus on the drawing, so that Ctrl+Z takes the step back.
+    cleanButton->setFocusPolicy(Qt::TabFocus);
+    resetButton->setFocusPolicy(Qt::TabFocus);
     horizontalLayout2->addWidget(cleanButton);
     horizontalLayout2->addWidget(resetButton);
     gridLayout->addLayout(horizontalLayout2, 0, 2);

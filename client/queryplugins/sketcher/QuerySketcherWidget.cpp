@@ -98,6 +98,9 @@ void QuerySketcherWidget::Form::setupUi(QWidget* widget)
     cleanButton->setObjectName(QStringLiteral("clean_button_"));
     resetButton = new QPushButton(QStringLiteral("&Reset"), widget);
     resetButton->setObjectName(QStringLiteral("reset_button_"));
+    // A click leaves the keyboard focus on the drawing, so that Ctrl+Z takes the step back.
+    cleanButton->setFocusPolicy(Qt::TabFocus);
+    resetButton->setFocusPolicy(Qt::TabFocus);
 
     for (QWidget* button :
          {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
