@@ -5,20 +5,18 @@
 
 void DiagramHistory::pushPending()
 {
-    if (!m_pending.isEmpty())
-        append(std::exchange(m_pending, QByteArray()),
-               std::exchange(m_pendingSideState, QVariant()));
+    if (hasPending())
+        append(std::exchange(m_pending, {}));
 }
 
 void DiagramHistory::push(QByteArray snapshot)
 {
-    append(std::move(snapshot), takeSideState());
+    append({std::move(snapshot), takeSideState()});
 }
 
-void DiagramHistory::append(QByteArray snapshot, QVariant sideState)
+void DiagramHistory::append(Entry entry)
 {
-    m_entries.append(std::move(snapshot));
-    m_sideStates.append(std::move(sideState));
+    m_entries.append(std::move(entry));
     m_liveStateUnsaved = true;
     m_index = size() - 1;
     if (m_stepTaken)
@@ -30,14 +28,13 @@ std::optional<QByteArray> DiagramHistory::undo(const std::function<QByteArray()>
     if (m_entries.isEmpty())
         return std::nullopt;
     if (m_liveStateUnsaved) {
-        m_entries.append(liveState());
-        m_sideStates.append(takeSideState());
+        m_entries.append({liveState(), takeSideState()});
         m_liveStateUnsaved = false;
     } else {
         --m_index;
     }
     m_index = std::max(m_index, 0);
-    return m_entries.at(m_index);
+    return m_entries.at(m_index).snapshot;
 }
 
 std::optional<QByteArray> DiagramHistory::redo()
@@ -45,5 +42,5 @@ std::optional<QByteArray> DiagramHistory::redo()
     if (m_liveStateUnsaved || m_entries.isEmpty())
         return std::nullopt;
     m_index = std::min(size() - 1, m_index + 1);
-    return m_entries.at(m_index);
+    return m_entries.at(m_index).snapshot;
 }

@@ -23,20 +23,15 @@ public:
     /// whenever a snapshot is handed in or made and kept with its entry.
     void setSideState(std::function<QVariant()> take) { m_takeSideState = std::move(take); }
     /// The side state kept with the entry at the index; null when none was taken.
-    QVariant sideState(int index) const { return m_sideStates.value(index); }
+    QVariant sideState(int index) const
+    {
+        return index >= 0 && index < size() ? m_entries.at(index).sideState : QVariant();
+    }
 
     /// Keeps the diagram as it was before an edit, to be pushed when the edit ends.
-    void storePending(QByteArray snapshot)
-    {
-        m_pending = std::move(snapshot);
-        m_pendingSideState = takeSideState();
-    }
-    bool hasPending() const { return !m_pending.isEmpty(); }
-    void clearPending()
-    {
-        m_pending.clear();
-        m_pendingSideState.clear();
-    }
+    void storePending(QByteArray snapshot) { m_pending = {std::move(snapshot), takeSideState()}; }
+    bool hasPending() const { return !m_pending.snapshot.isEmpty(); }
+    void clearPending() { m_pending = {}; }
     /// Pushes the stored snapshot; nothing happens when none is stored.
     void pushPending();
     /// Appends a step: the index moves to it and the diagram shown is no longer stored.
@@ -52,16 +47,19 @@ public:
     int index() const { return m_index; }
 
 private:
-    QVariant takeSideState() const { return m_takeSideState ? m_takeSideState() : QVariant(); }
-    void append(QByteArray snapshot, QVariant sideState);
+    struct Entry
+    {
+        QByteArray snapshot;
+        QVariant sideState;
+    };
 
-    QList<QByteArray> m_entries;
-    /// One per entry.
-    QList<QVariant> m_sideStates;
+    QVariant takeSideState() const { return m_takeSideState ? m_takeSideState() : QVariant(); }
+    void append(Entry entry);
+
+    QList<Entry> m_entries;
     int m_index = -1;
     bool m_liveStateUnsaved = true;
-    QByteArray m_pending;
-    QVariant m_pendingSideState;
+    Entry m_pending;
     std::function<void()> m_stepTaken;
     std::function<QVariant()> m_takeSideState;
 };
