@@ -51,33 +51,47 @@ QString boundsProblem(const QVariantList& values, Problem problemOf, Read read,
     return {};
 }
 
-QString numberCriterionProblem(const QueryItem& criterion)
+/// What a criterion of numbers or dates says when a value is missing or does not read.
+struct ValueTexts
+{
+    BoundsTexts bounds;
+    const char* valueEmpty;
+    /// Null when an IN list is checked by its first value only.
+    const char* listValueEmpty;
+};
+
+/// The values the operator takes: both BETWEEN bounds, every value of a checked IN list, or the
+/// first value.
+template <typename Problem, typename Read>
+QString valuesProblem(const QueryItem& criterion, Problem problemOf, Read read,
+                      const ValueTexts& texts)
 {
     const QVariantList values = criterion.values();
-    switch (criterion.queryOperator()) {
-    case EXISTS:
-    case NOT_EXISTS:
+    const QueryOperator queryOperator = criterion.queryOperator();
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS)
         return {};
-    case BETWEEN:
-        return boundsProblem(values, numberProblem,
-                             [](const QString& text) { return *numberFromText(text); },
-                             {"the lower bound is empty", "the upper bound is empty",
-                              "the lower bound %1 is above the upper bound %2"});
-    case IN:
-    case NOTIN: {
-        if (values.isEmpty())
-            return tr("no value is given");
+    if (queryOperator == BETWEEN)
+        return boundsProblem(values, problemOf, read, texts.bounds);
+    if (values.isEmpty())
+        return tr("no value is given");
+    if ((queryOperator == IN || queryOperator == NOTIN) && texts.listValueEmpty) {
         for (const QVariant& value : values)
-            if (QString reason = numberProblem(value.toString(), "a value is empty");
+            if (QString reason = problemOf(value.toString(), texts.listValueEmpty);
                 !reason.isEmpty())
                 return reason;
         return {};
     }
-    default:
-        if (values.isEmpty())
-            return tr("no value is given");
-        return numberProblem(valueText(values, 0), "the value is empty");
-    }
+    return problemOf(valueText(values, 0), texts.valueEmpty);
+}
+
+QString numberCriterionProblem(const QueryItem& criterion)
+{
+    return valuesProblem(criterion, numberProblem,
+                         [](const QString& text) { return *numberFromText(text); },
+                         {{"the lower bound is empty", "the upper bound is empty",
+                           "the lower bound %1 is above the upper bound %2"},
+                          "the value is empty",
+                          "a value is empty"});
 }
 
 QString textCriterionProblem(const QueryItem& criterion)
@@ -100,20 +114,11 @@ QString dateProblem(const QString& text, const char* emptyReason)
 
 QString dateCriterionProblem(const QueryItem& criterion)
 {
-    const QVariantList values = criterion.values();
-    switch (criterion.queryOperator()) {
-    case EXISTS:
-    case NOT_EXISTS:
-        return {};
-    case BETWEEN:
-        return boundsProblem(values, dateProblem, dateFromText,
-                             {"the first date is empty", "the second date is empty",
-                              "the first date %1 is after the second date %2"});
-    default:
-        if (values.isEmpty())
-            return tr("no value is given");
-        return dateProblem(valueText(values, 0), "the date is empty");
-    }
+    return valuesProblem(criterion, dateProblem, dateFromText,
+                         {{"the first date is empty", "the second date is empty",
+                           "the first date %1 is after the second date %2"},
+                          "the date is empty",
+                          nullptr});
 }
 
 QString structureCriterionProblem(const QueryItem& criterion)
