@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config clang-format
+    build-essential cmake ninja-build ccache pkg-config clang-format lld
     libboost-dev libboost-serialization-dev libboost-graph-dev libboost-regex-dev
     libboost-date-time-dev libeigen3-dev
     qt6-base-dev qt6-svg-dev libgl-dev
