@@ -86,7 +86,7 @@ TEST(QueryMolfileWriter, AtomLinesSymbolsAndAtomLists)
     query.addAtom(atomWith({elements({ElementType(17)}),
                             boost::make_shared<FormalChargeConstraint>(equalTo(-1)),
                             boost::make_shared<HydrogenCountConstraint>(equalTo(0)),
-                            boost::make_shared<BondCountConstraint>(equalTo(2))}));
+                            boost::make_shared<AtomValenceConstraint>(equalTo(2))}));
     query.addAtom(atomWith({elements({})}));
     const std::vector<std::string> lines = linesOf(writeQueryMolfileV2000(query));
     ASSERT_EQ(lines.size(), 14u);
@@ -137,6 +137,41 @@ TEST(QueryMolfileWriter, ChargeHydrogenAndBondCountFields)
         const std::string line = linesOf(writeQueryMolfileV2000(query))[4];
         EXPECT_EQ(std::stoi(line.substr(36, 3)), c.charge);
         EXPECT_EQ(std::stoi(line.substr(42, 3)), c.hydrogens);
+    }
+}
+
+TEST(QueryMolfileWriter, ValenceColumnHoldsTotalValenceAndTheRestIsReported)
+{
+    struct Case
+    {
+        const char* name;
+        AtomConstraintPtr constraint;
+        const char* column;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"valence 4", boost::make_shared<AtomValenceConstraint>(equalTo(4)), "  4", nullptr},
+        {"valence 14", boost::make_shared<AtomValenceConstraint>(equalTo(14)), " 14", nullptr},
+        {"valence 0 is 15", boost::make_shared<AtomValenceConstraint>(equalTo(0)), " 15", nullptr},
+        {"valence 15", boost::make_shared<AtomValenceConstraint>(equalTo(15)), "  0",
+         "valence of atom 1"},
+        {"valence range",
+         boost::make_shared<AtomValenceConstraint>(
+             boost::make_shared<Conditions::InclusiveRange<int>>(3, 4)),
+         "  0", "valence of atom 1"},
+        {"connection count", boost::make_shared<BondCountConstraint>(equalTo(2)), "  0",
+         "connection count of atom 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubstructureSearchQuery query;
+        query.addAtom(atomWith({elements({ElementType(6)}), c.constraint}));
+        std::vector<std::string> dropped;
+        const std::string text = writeQueryMolfileV2000(query, dropped);
+        EXPECT_EQ(linesOf(text)[4].substr(48, 3), c.column);
+        EXPECT_EQ(dropped,
+                  c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+        EXPECT_EQ(writeQueryMolfileV2000(query), text);
     }
 }
 

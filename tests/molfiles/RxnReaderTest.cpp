@@ -184,8 +184,9 @@ TEST(RxnReader, V3000ComponentsAndTheirConstraints)
     EXPECT_EQ(firstElementTypeConstraint(atomOf(r, 1))->matchMode(), 1);
     EXPECT_EQ(elements(atomOf(r, 2)), (std::vector<int>{6, 7}));
     EXPECT_EQ(firstElementTypeConstraint(atomOf(r, 2))->matchMode(), 0);
-    EXPECT_EQ(equalValue<BondCountConstraint>(atomOf(r, 2)), 0);
-    EXPECT_EQ(equalValue<BondCountConstraint>(atomOf(r, 4)), 3);
+    EXPECT_EQ(equalValue<AtomValenceConstraint>(atomOf(r, 2)), 0) << "VAL= is total valence";
+    EXPECT_EQ(equalValue<AtomValenceConstraint>(atomOf(r, 4)), 3);
+    EXPECT_EQ(equalValue<BondCountConstraint>(atomOf(r, 4)), std::nullopt);
     EXPECT_EQ(equalValue<MassNumberConstraint>(atomOf(r, 2)), 15);
     EXPECT_EQ(elements(atomOf(r, 3)), (std::vector<int>{17}));
     EXPECT_EQ(corvane::reactionMapId(atomOf(r, 0)).value, 3u);

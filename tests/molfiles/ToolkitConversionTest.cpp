@@ -428,6 +428,7 @@ TEST(ToolkitConversion, V3000HydrogenCounts)
         {"M  V30 5 C 0 0 0 0 HCOUNT=", {}},
         {"M  V30 4 N 0 0 0 0 HCOUNT=1 V2000", {}},
         {"V3000", {}},
+        {"M  V30 3 N 0 0 0 -\nM  V30 0 HCOUNT=2\nM  V3000", {{2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

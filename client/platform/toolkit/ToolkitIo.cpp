@@ -14,6 +14,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace toolkit {
 
@@ -32,6 +34,33 @@ void silenceRDKitLogs()
         return true;
     }();
     (void)silenced;
+}
+
+ToolkitAtom* otherNeighbour(const ToolkitAtom* atom, const ToolkitAtom* excluded)
+{
+    for (ToolkitAtom* neighbour : atom->neighbours())
+        if (neighbour != excluded)
+            return neighbour;
+    return nullptr;
+}
+
+/// What the molfile left open stays open whatever the coordinates show: the crossed double bonds
+/// and the double bonds at a wavy bond's atoms get the either stereo, and the atom at a wavy
+/// bond's narrow end loses its stereo.
+void openEitherStereo(ToolkitMolecule& molecule, std::vector<ToolkitBond*> open)
+{
+    for (ToolkitBond* bond : molecule.bonds()) {
+        if (bond->wedgeMark() != WedgeMark::Wavy)
+            continue;
+        bond->narrowEnd()->setStereo({}, AtomStereo::None);
+        for (const ToolkitAtom* end : {bond->begin(), bond->end()})
+            for (ToolkitBond* touching : end->bonds())
+                if (touching->order() == 2)
+                    open.push_back(touching);
+    }
+    for (ToolkitBond* bond : open)
+        bond->setStereo(otherNeighbour(bond->begin(), bond->end()),
+                        otherNeighbour(bond->end(), bond->begin()), BondStereo::Either);
 }
 
 } // namespace
@@ -112,17 +141,23 @@ bool ToolkitMolecule::readMolfile(const std::string& text)
             setDimension(threeD ? 3 : (planarNonZero ? 2 : 0));
         }
 
-        // The molfile's wedges have their narrow end at the bond's first atom.
+        // The molfile's wedges have their narrow end at the bond's first atom. Crossed double
+        // bonds (stereo 3, CFG=2) and wavy single bonds (stereo 4, CFG=2) mean "either".
+        std::vector<ToolkitBond*> crossed;
         for (const RDKit::Bond* rdBond : mol->bonds()) {
             ToolkitBond* bond = m_bonds[rdBond->getIdx()].get();
             int stereo = 0;
             int configuration = 0;
             rdBond->getPropIfPresent(RDKit::common_properties::_MolFileBondStereo, stereo);
             rdBond->getPropIfPresent(RDKit::common_properties::_MolFileBondCfg, configuration);
+            if (rdBond->getBondType() == RDKit::Bond::DOUBLE && (stereo == 3 || configuration == 2))
+                crossed.push_back(bond);
             if (rdBond->getBondType() != RDKit::Bond::SINGLE)
                 continue;
-            if (stereo == 1 || configuration == 1 ||
-                rdBond->getBondDir() == RDKit::Bond::BEGINWEDGE)
+            if (stereo == 4 || configuration == 2)
+                bond->setWedge(WedgeMark::Wavy, bond->begin());
+            else if (stereo == 1 || configuration == 1 ||
+                     rdBond->getBondDir() == RDKit::Bond::BEGINWEDGE)
                 bond->setWedge(WedgeMark::Solid, bond->begin());
             else if (stereo == 6 || configuration == 3 ||
                      rdBond->getBondDir() == RDKit::Bond::BEGINDASH)
@@ -145,6 +180,7 @@ bool ToolkitMolecule::readMolfile(const std::string& text)
         } else if (dimension() == 2) {
             perceiveStereoFromWedges();
         }
+        openEitherStereo(*this, std::move(crossed));
     } catch (...) {
         clear();
         return false;

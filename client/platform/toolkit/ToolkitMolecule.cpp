@@ -234,7 +234,7 @@ void ToolkitBond::setIntegerType(int type)
 
 bool ToolkitBond::setWedge(int mark, ToolkitAtom* narrowEnd)
 {
-    if ((mark != WedgeMark::Hashed && mark != WedgeMark::Solid) ||
+    if ((mark != WedgeMark::Hashed && mark != WedgeMark::Solid && mark != WedgeMark::Wavy) ||
         (narrowEnd != m_begin && narrowEnd != m_end))
         return false;
     m_wedgeMark = mark;

@@ -16,8 +16,9 @@
 //   by the other neighbour at its end exchanges Cis and Trans.
 // - CIP values of atoms: 0 none, 1 S, 2 R, 3 unspecified centre; of bonds: 0 none, 1 E, 2 Z,
 //   3 unspecified.
-// - Wedge marks of bonds: 1 hashed, 2 solid; narrowEnd is the atom at the narrow end (the
-//   stereo centre), which need not be the begin atom.
+// - Wedge marks of bonds: 1 hashed, 2 solid, 3 wavy (either: the centre at the narrow end and
+//   the double bonds at the bond's atoms have no configuration); narrowEnd is the atom at the
+//   narrow end (the stereo centre), which need not be the begin atom.
 //
 // Handles stay valid for the molecule's lifetime: deleting an atom or bond (hydrogen
 // suppression, deleteAtom) only marks it deleted. The molecule is not copyable.
@@ -64,6 +65,7 @@ namespace WedgeMark {
 inline constexpr int None = 0;
 inline constexpr int Hashed = 1;
 inline constexpr int Solid = 2;
+inline constexpr int Wavy = 3;
 } // namespace WedgeMark
 
 /// Aromaticity models: Daylight-like (rings of any size, exocyclic double bonds allowed) and

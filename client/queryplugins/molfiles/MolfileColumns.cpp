@@ -193,3 +193,51 @@ void joinV3000AtomType(std::vector<std::string>& tokens)
         tokens.erase(tokens.begin() + 4);
     }
 }
+
+bool continuesOnNextLine(std::string_view line)
+{
+    const std::string_view trimmed = rightTrimmed(line);
+    return trimmed.size() >= 2 && trimmed.back() == '-' && isBlank(trimmed[trimmed.size() - 2]);
+}
+
+void joinContinuationLine(std::string& line, std::string_view next)
+{
+    line.resize(rightTrimmed(line).size() - 1);
+    constexpr std::string_view prefix = "M  V30 ";
+    line += next.substr(0, prefix.size()) == prefix ? next.substr(prefix.size()) : next;
+}
+
+bool readV3000Line(std::istream& input, std::string& line)
+{
+    if (!std::getline(input, line))
+        return false;
+    std::string next;
+    while (continuesOnNextLine(line) && std::getline(input, next))
+        joinContinuationLine(line, next);
+    return true;
+}
+
+std::string joinV3000ContinuationLines(const std::string& text)
+{
+    std::string joined;
+    joined.reserve(text.size());
+    std::size_t start = 0;
+    bool continued = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        if (continued) {
+            joinContinuationLine(joined, line);
+        } else {
+            joined.append(line);
+        }
+        continued = continuesOnNextLine(line) && !lastLine;
+        if (!continued && !lastLine)
+            joined += '\n';
+        start = end + 1;
+    }
+    return joined;
+}

@@ -5,6 +5,7 @@
 // read them: leading blanks skipped, reading stops at the first character that cannot continue
 // the number, 0 when there is none; integers beyond the int range are clamped to it.
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,17 @@ double leadingDouble(std::string_view text);
 /// entries, for any other line.
 bool readPropertyEntries(std::string_view line, std::string_view tag,
                          std::vector<std::pair<int, int>>& entries);
+
+/// True for a V3000 line that continues on the next: its last character other than white space is
+/// a "-" after a blank.
+bool continuesOnNextLine(std::string_view line);
+/// The continued line with the next one joined on: the "-" removed and the next line's text after
+/// its "M  V30 " prefix appended.
+void joinContinuationLine(std::string& line, std::string_view next);
+/// One V3000 line with its continuation lines joined on; false when the input has no line.
+bool readV3000Line(std::istream& input, std::string& line);
+/// The text with every V3000 continuation line joined onto the line it continues.
+std::string joinV3000ContinuationLines(const std::string& text);
 
 /// The line without its trailing white space.
 std::string_view rightTrimmed(std::string_view line);

@@ -2,6 +2,7 @@
 
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "molfiles/EitherStereo.h"
 #include "molfiles/MolfileColumns.h"
 
 #include <boost/make_shared.hpp>
@@ -101,6 +102,16 @@ bool MolfileReader::nextLine(std::istream& input, std::string& line)
         return true;
     }
     return static_cast<bool>(std::getline(input, line));
+}
+
+bool MolfileReader::nextV3000Line(std::istream& input, std::string& line)
+{
+    if (!nextLine(input, line))
+        return false;
+    std::string next;
+    while (continuesOnNextLine(line) && nextLine(input, next))
+        joinContinuationLine(line, next);
+    return true;
 }
 
 void MolfileReader::pushBack(const std::string& line)
@@ -235,7 +246,9 @@ MoleculePtr MolfileReader::readV2000(std::istream& input, const std::string& cou
             if ((m_options & ChiralFlagGroups) && chiral == 0)
                 atoms[a1 - 1]->setStereoGroup(StereoGroup(StereoGroup::AndGroup, 1));
         }
-        if (stereo == 3)
+        // Crossed double bonds and wavy single bonds leave the configuration open.
+        if ((stereo == 3 && bond->type() == Bond::Double) ||
+            (stereo == 4 && bond->type() == Bond::Single))
             bond->setDoubleBondStereo(corvane::StereoEither);
         if (m_options & StoreBondIndex)
             bond->setArchivedInt(ctabIndexKey, number);
@@ -250,6 +263,7 @@ MoleculePtr MolfileReader::readV2000(std::istream& input, const std::string& cou
     const bool centreAdded = applyAtomParities(parities, *molecule);
     if ((hasWedge || centreAdded) && chiral == 0)
         molecule->properties().setFlag(corvane::MoleculeProperties::StereoNotAbsolute, true);
+    openEitherStereo(*molecule);
 
     readPropertyBlock(input, *molecule);
     return molecule;
@@ -324,7 +338,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
     bool in3D = false;
     std::size_t firstAtomIn3D = 0;
     std::vector<std::string> tokens;
-    while (nextLine(input, m_line)) {
+    while (nextV3000Line(input, m_line)) {
         tokens = splitTokens(m_line);
         if (tokensAreWords(tokens, "END", "ATOM"))
             break;
@@ -383,7 +397,7 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
     bool hasWedge = false;
     std::vector<AtomPtr> wedgeAtoms;
     bool inBondBlock = false;
-    while (nextLine(input, m_line)) {
+    while (nextV3000Line(input, m_line)) {
         tokens = splitTokens(m_line);
         if (tokensAreWords(tokens, "END", "BOND"))
             break;
@@ -408,7 +422,8 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
             bond->setWedge(Bond::SolidNarrowAtSource);
         else if (configuration == 3 || configuration == 6)
             bond->setWedge(Bond::HashedNarrowAtSource);
-        else if (configuration == 2)
+        else if (configuration == 2 &&
+                 (bond->type() == Bond::Single || bond->type() == Bond::Double))
             bond->setDoubleBondStereo(corvane::StereoEither);
         if (bond->wedge() != Bond::PlainWedge) {
             hasWedge = true;
@@ -422,10 +437,11 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
     const bool centreAdded = applyAtomParities(parities, *molecule);
     if ((hasWedge || centreAdded) && chiral == 0)
         molecule->properties().setFlag(corvane::MoleculeProperties::StereoNotAbsolute, true);
+    openEitherStereo(*molecule);
 
     bool hasCollectionBlock = false;
     bool inCollectionBlock = false;
-    while (nextLine(input, m_line)) {
+    while (nextV3000Line(input, m_line)) {
         tokens = splitTokens(m_line);
         if (tokensAreWords(tokens, "END", "CTAB"))
             break;

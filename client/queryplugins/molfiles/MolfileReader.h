@@ -79,6 +79,8 @@ public:
 
 private:
     bool nextLine(std::istream& input, std::string& line);
+    /// The next line with its V3000 continuation lines joined on.
+    bool nextV3000Line(std::istream& input, std::string& line);
     void pushBack(const std::string& line);
     void readPropertyBlock(std::istream& input, corvane::Molecule& molecule);
     void readDataItems(std::istream& input, MolfileRecord& record);

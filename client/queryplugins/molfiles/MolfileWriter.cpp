@@ -2,6 +2,7 @@
 
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "molfiles/EitherStereo.h"
 #include "molfiles/MolfileFields.h"
 #include "molfiles/OEMoleculeBridge.h"
 
@@ -78,6 +79,8 @@ std::pair<std::size_t, std::size_t> writtenBondEnds(const Molecule& molecule,
     const std::size_t source = boost::source(edge, graph);
     const std::size_t target = boost::target(edge, graph);
     const int wedge = graph[edge]->wedge();
+    if (isEitherSingleBond(*graph[edge]))
+        return {source, target};
     if (wedge == Bond::HashedNarrowAtTarget || wedge == Bond::SolidNarrowAtTarget)
         return {target, source};
     return {source, target};
@@ -120,7 +123,8 @@ std::string signedText(int value)
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
 }
 
-/// A hydrogen that an implicit one can stand for: neutral, natural, bonded to one heavy atom.
+/// A hydrogen that an implicit one can stand for: neutral, natural, bonded to one heavy atom by a
+/// bond without a wavy mark.
 bool isPlainHydrogen(const Molecule& molecule, std::size_t vertex)
 {
     const auto& graph = molecule.graph();
@@ -128,6 +132,9 @@ bool isPlainHydrogen(const Molecule& molecule, std::size_t vertex)
     if (!corvane::isHydrogenAtom(atom) || atom->formalCharge() != 0 ||
         !atom->isotope().hasUnsetMass() || corvane::vertexDegree(molecule, vertex) != 1)
         return false;
+    for (const auto& edge : corvane::outEdgeRange(molecule, vertex))
+        if (!graph[edge] || isEitherSingleBond(*graph[edge]))
+            return false;
     for (std::size_t neighbour : corvane::adjacentVertexRange(molecule, vertex))
         if (!graph[neighbour] || corvane::isHydrogenAtom(graph[neighbour]))
             return false;
@@ -344,8 +351,11 @@ void MolfileWriter::atomParities(const Molecule& molecule)
     m_parities.assign(molecule.atomCount(), 0);
     if (!(m_options & WriteParities))
         return;
+    const std::vector<bool> openCentres = eitherCentres(molecule);
     for (std::size_t vertex : m_atoms) {
         const AtomPtr& atom = graph[vertex];
+        if (openCentres[vertex])
+            continue;
         corvane::TetrahedralCentre centre = molecule.tetrahedralCentreAt(atom);
         if (!centre.hasParity())
             centre = molecule.computeTetrahedralCentre(atom);
@@ -453,6 +463,8 @@ bool MolfileWriter::writeV2000Block(const Molecule& molecule, std::string& text)
         int stereo = 0;
         if (bond.type() == Bond::Double && bond.doubleBondStereo() == corvane::StereoEither) {
             stereo = 3;
+        } else if (isEitherSingleBond(bond)) {
+            stereo = 4;
         } else if (bond.type() == Bond::Double && (bond.doubleBondStereo() == corvane::StereoE ||
                                                    bond.doubleBondStereo() == corvane::StereoZ)) {
             stereo = 0;
@@ -552,13 +564,15 @@ void MolfileWriter::writeV3000Block(const Molecule& molecule, int chiral, std::s
         text += "M  V30 " + std::to_string(++bondNumber) + " " +
                 std::to_string(v2000BondTypeCode(bond.type())) + " " +
                 std::to_string(atomNumber(first)) + " " + std::to_string(atomNumber(second));
-        if (bond.wedge() == Bond::SolidNarrowAtSource || bond.wedge() == Bond::SolidNarrowAtTarget)
+        if (isEitherSingleBond(bond) ||
+            (bond.type() == Bond::Double && bond.doubleBondStereo() == corvane::StereoEither))
+            text += " CFG=2";
+        else if (bond.wedge() == Bond::SolidNarrowAtSource ||
+                 bond.wedge() == Bond::SolidNarrowAtTarget)
             text += " CFG=1";
         else if (bond.wedge() == Bond::HashedNarrowAtSource ||
                  bond.wedge() == Bond::HashedNarrowAtTarget)
             text += " CFG=3";
-        else if (bond.type() == Bond::Double && bond.doubleBondStereo() == corvane::StereoEither)
-            text += " CFG=2";
         text += '\n';
     }
     text += "M  V30 END BOND\n";

@@ -6,6 +6,7 @@
 #include "chemistry/TetrahedralCentre.h"
 #include "chemistry/WedgeBookkeeping.h"
 #include "molfiles/BridgeLookup.h"
+#include "molfiles/EitherStereo.h"
 #include "molfiles/ToolkitConversion.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -360,10 +361,13 @@ bool perceiveStereoFrom3D(Molecule& molecule)
     for (const auto& [bond, toolkitBond] : bridge.bondPairs()) {
         const auto value =
             static_cast<corvane::EZStereoChemistry>(doubleBondStereoFromToolkit(*toolkitBond));
-        // A bond drawn as either stays either.
-        if (bond->doubleBondStereo() != corvane::StereoEither || value == corvane::NoEZStereo)
+        // A bond drawn as either stays either, and so does a wavy single bond.
+        if (bond->doubleBondStereo() != corvane::StereoEither ||
+            (value == corvane::NoEZStereo && !isEitherSingleBond(*bond)))
             bond->setDoubleBondStereo(value);
     }
+    // The geometry does not decide what a wavy bond leaves open.
+    openEitherStereo(molecule);
     return true;
 }
 

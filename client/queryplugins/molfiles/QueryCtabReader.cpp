@@ -24,7 +24,8 @@ struct AtomRecord
     float y = 0.0f;
     std::optional<int> charge;
     std::optional<int> hydrogens;
-    std::optional<int> bondCount;
+    /// Total valence: bond orders plus hydrogens.
+    std::optional<int> valence;
     /// Empty for a list atom whose list has not been read yet.
     boost::shared_ptr<ElementTypeConstraint> element;
     std::optional<int> mass;
@@ -153,9 +154,9 @@ SubstructureSearchQueryPtr buildQuery(const std::vector<AtomRecord>& atoms,
         if (record.hydrogens)
             atom->addConstraint(boost::make_shared<HydrogenCountConstraint>(
                 Conditions::makeEqualTo(*record.hydrogens)));
-        if (record.bondCount)
-            atom->addConstraint(boost::make_shared<BondCountConstraint>(
-                Conditions::makeEqualTo(*record.bondCount)));
+        if (record.valence)
+            atom->addConstraint(boost::make_shared<AtomValenceConstraint>(
+                Conditions::makeEqualTo(*record.valence)));
         atom->addConstraint(record.element);
         if (record.mass)
             atom->addConstraint(
@@ -229,7 +230,7 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         // Valence 15 stands for zero.
         const int valence = columnInt(line, 49, 3);
         if (valence > 0)
-            record.bondCount = valence == 15 ? 0 : valence;
+            record.valence = valence == 15 ? 0 : valence;
         const std::string symbol = columnText(line, 32, 3);
         if (symbol == "L")
             listAtoms.push_back(atoms.size());
@@ -296,17 +297,26 @@ void readV2000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             throw TableError{};
 }
 
+/// The next V3000 line with its continuation lines joined on.
+std::string nextV3000Line(std::istream& input)
+{
+    std::string line;
+    if (!readV3000Line(input, line))
+        throw TableError{};
+    return line;
+}
+
 void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
                     std::vector<BondRecord>& bonds)
 {
-    nextLine(input);
-    const std::vector<std::string> counts = splitTokens(nextLine(input));
+    nextV3000Line(input);
+    const std::vector<std::string> counts = splitTokens(nextV3000Line(input));
     if (counts.size() < 4)
         throw TableError{};
     const int atomCount = tokenInt(counts, 4);
 
     std::string line;
-    while (std::getline(input, line)) {
+    while (readV3000Line(input, line)) {
         std::vector<std::string> tokens = splitTokens(line);
         if (tokensAreWords(tokens, "BEGIN", "ATOM"))
             continue;
@@ -333,7 +343,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
             record.hydrogens = hydrogens == -1 ? 0 : hydrogens;
         const int valence = tokenKeyValue(tokens, "VAL");
         if (valence > 0 || valence == -1)
-            record.bondCount = valence == -1 ? 0 : valence;
+            record.valence = valence == -1 ? 0 : valence;
         const int mass = tokenKeyValue(tokens, "MASS");
         if (mass > 0)
             record.mass = mass;
@@ -344,7 +354,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         return;
     const int atomLimit = std::min(atomCount, static_cast<int>(atoms.size()));
     std::set<std::pair<std::size_t, std::size_t>> joined;
-    while (std::getline(input, line)) {
+    while (readV3000Line(input, line)) {
         const std::vector<std::string> tokens = splitTokens(line);
         if (tokensAreWords(tokens, "BEGIN", "BOND"))
             continue;
@@ -396,7 +406,7 @@ void QueryCtabReader::readV3000(std::istream& input)
 bool skipToV3000BondBlock(std::istream& input)
 {
     std::string line;
-    while (std::getline(input, line))
+    while (readV3000Line(input, line))
         if (tokensAreWords(splitTokens(line), "BEGIN", "BOND"))
             return true;
     return false;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Query connection tables of RXN components: a V2000 or V3000 table read into a substructure
-// query whose atoms and bonds carry constraints (element lists, charges, hydrogen and bond
-// counts, mass numbers, bond types and ring or chain topology) and whose atoms carry the
-// table's atom-atom map numbers as "ReactionMapID".
+// query whose atoms and bonds carry constraints (element lists, charges, hydrogen counts, total
+// valences, mass numbers, bond types and ring or chain topology) and whose atoms carry the table's
+// atom-atom map numbers as "ReactionMapID". V3000 continuation lines are joined before a line is
+// read.
 
 #include "query/AtomConstraints.h"
 #include "query/StereoConstraints.h"

@@ -44,6 +44,17 @@ bool needsAtomList(const std::vector<boost::shared_ptr<ElementTypeConstraint>>& 
     return constraints[0]->elementTypes().size() != 1 || constraints[0]->matchMode() != 0;
 }
 
+/// Valence and connection-count constraints the valence column leaves out.
+void reportUnwrittenCounts(const QueryAtom& atom, int valenceCode, std::size_t atomNumber,
+                           std::vector<std::string>& droppedFeatures)
+{
+    const std::string number = std::to_string(atomNumber);
+    if (valenceCode == 0 && !findAtomConstraints<AtomValenceConstraint>(atom).empty())
+        droppedFeatures.push_back("valence of atom " + number);
+    if (!findAtomConstraints<BondCountConstraint>(atom).empty())
+        droppedFeatures.push_back("connection count of atom " + number);
+}
+
 bool fitsCoordinate(const std::string& field)
 {
     return fitsField(field, 10);
@@ -177,10 +188,12 @@ int queryAtomHydrogenCode(const QueryAtom& atom)
     return singleEqualTo<HydrogenCountConstraint>(atom, value) ? value + 1 : 0;
 }
 
-int queryAtomBondCount(const QueryAtom& atom)
+int queryAtomValenceCode(const QueryAtom& atom)
 {
     int value = 0;
-    return singleEqualTo<BondCountConstraint>(atom, value) ? value : 0;
+    if (!singleEqualTo<AtomValenceConstraint>(atom, value) || value < 0 || value > 14)
+        return 0;
+    return value == 0 ? 15 : value;
 }
 
 int queryBondTypeCode(const QueryBond& bond)
@@ -221,6 +234,14 @@ int queryBondTypeCode(const QueryBond& bond)
 
 std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query)
 {
+    std::vector<std::string> droppedFeatures;
+    return writeQueryMolfileV2000(query, droppedFeatures);
+}
+
+std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
+                                   std::vector<std::string>& droppedFeatures)
+{
+    droppedFeatures.clear();
     const auto& graph = query.graph();
     const std::size_t atomCount = corvane::vertexCount(query);
     const std::size_t bondCount = corvane::edgeCount(query);
@@ -268,7 +289,9 @@ std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query)
         text += "  0";
         text += integer(queryAtomHydrogenCode(queryAtom), 3);
         text += atom && marks.stereoCare.count(atom) ? "  1" : "  0";
-        text += integer(queryAtomBondCount(queryAtom), 3);
+        const int valence = queryAtomValenceCode(queryAtom);
+        text += integer(valence, 3);
+        reportUnwrittenCounts(queryAtom, valence, vertex + 1, droppedFeatures);
         text += "  0  0  0  0  0  0\n";
     }
 

@@ -46,6 +46,10 @@ private:
 /// The query molfile text; an empty text when a value does not fit its V2000 field (more than
 /// 999 atoms or bonds, a coordinate outside -9999.9999 to 99999.9999).
 std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query);
+/// The same; droppedFeatures receives one text per atom and feature the valence column cannot
+/// carry, for example "connection count of atom 3" (the file has no field for it).
+std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
+                                   std::vector<std::string>& droppedFeatures);
 
 std::vector<AtomListRecord> collectAtomLists(const SubstructureSearchQuery& query);
 /// Bond stereo codes by query bond (with the centre written first for tetrahedral wedges) and
@@ -61,6 +65,8 @@ QueryStereoMarks collectQueryStereoMarks(const SubstructureSearchQuery& query);
 std::string queryAtomSymbol(const QueryAtom& atom, bool hasAtomList);
 int queryAtomChargeValue(const QueryAtom& atom);
 int queryAtomHydrogenCode(const QueryAtom& atom);
-int queryAtomBondCount(const QueryAtom& atom);
+/// The valence column: a total valence that is a single equal-to test, 1 to 14 as itself and 0
+/// as 15; 0 (no valence) otherwise.
+int queryAtomValenceCode(const QueryAtom& atom);
 /// MDL query bond type 1 to 8.
 int queryBondTypeCode(const QueryBond& bond);

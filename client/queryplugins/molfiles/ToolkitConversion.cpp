@@ -4,6 +4,7 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
 #include "molfiles/BridgeLookup.h"
+#include "molfiles/MolfileColumns.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "smiles/AtomCount.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 using corvane::AtomPtr;
 using corvane::BondPtr;
@@ -334,6 +336,14 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
         bond->setInRing(toolkitBond->isInRing());
         bond->setDoubleBondStereo(
             static_cast<corvane::EZStereoChemistry>(doubleBondStereoFromToolkit(*toolkitBond)));
+        // A wavy single bond keeps its mark, with its narrow end as the bond's first atom.
+        const bool wavy = toolkitBond->wedgeMark() == toolkit::WedgeMark::Wavy &&
+                          bond->type() == corvane::Bond::Single;
+        if (wavy) {
+            bond->setDoubleBondStereo(corvane::StereoEither);
+            if (toolkitBond->narrowEnd() == toolkitBond->end())
+                std::swap(begin, end);
+        }
         if (molecule->addBond(begin->second.second, end->second.second, bond).second)
             bridge.addBondPair(bond, toolkitBond);
     }
@@ -467,11 +477,13 @@ MoleculePtr convertWith3DCoordinates(const ToolkitMolecule& toolkitMolecule)
     return molecule;
 }
 
-std::map<unsigned int, int> readV3000HydrogenCounts(const std::string& text)
+std::map<unsigned int, int> readV3000HydrogenCounts(const std::string& molfileText)
 {
     std::map<unsigned int, int> counts;
-    if (text.size() < 5 || text.find("V3000") == std::string::npos)
+    if (molfileText.size() < 5 || molfileText.find("V3000") == std::string::npos)
         return counts;
+    // A count on a continuation line belongs to the atom line it continues.
+    const std::string text = joinV3000ContinuationLines(molfileText);
     static const std::string key = "HCOUNT=";
     for (std::size_t p = text.find(key); p != std::string::npos; p = text.find(key, p + 1)) {
         const std::size_t valueAt = p + key.size();

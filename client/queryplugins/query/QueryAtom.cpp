@@ -180,6 +180,8 @@ template std::vector<boost::shared_ptr<HydrogenCountConstraint>>
 findAtomConstraints<HydrogenCountConstraint>(const QueryAtom&);
 template std::vector<boost::shared_ptr<BondCountConstraint>>
 findAtomConstraints<BondCountConstraint>(const QueryAtom&);
+template std::vector<boost::shared_ptr<AtomValenceConstraint>>
+findAtomConstraints<AtomValenceConstraint>(const QueryAtom&);
 template std::vector<boost::shared_ptr<AtomAromaticityConstraint>>
 findAtomConstraints<AtomAromaticityConstraint>(const QueryAtom&);
 
