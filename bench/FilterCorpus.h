@@ -105,9 +105,12 @@ inline MoleculeSet readMolecules(const char* file, RecordFormat format, std::siz
             continue;
         corvane::perceiveRings(*molecule, true);
         set.ours.push_back(molecule);
-        set.invariants.emplace_back(*molecule);
         set.theirs.push_back(std::move(reference));
     }
+    // Made once every molecule is read: invariants serve a search only while no atom or bond
+    // has changed since they were made.
+    for (const corvane::MoleculePtr& molecule : set.ours)
+        set.invariants.emplace_back(*molecule);
     return set;
 }
 
@@ -185,8 +188,9 @@ inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*lo
     auto loaded = std::make_shared<Loaded>();
     auto data = [loaded, load]() -> const Loaded& {
         std::call_once(loaded->once, [&] {
-            loaded->molecules = load();
+            // Filters first: the molecules' invariants are the last values made.
             loaded->filters = readFilters();
+            loaded->molecules = load();
         });
         return *loaded;
     };

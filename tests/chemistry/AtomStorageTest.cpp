@@ -113,13 +113,10 @@ TEST(AtomRecordTest, CompactOnlyWhenEveryOptionalFieldIsDefault)
         ASSERT_GE(record.size(), 10u);
         EXPECT_EQ(record[9] == 1, c.compact);
         EXPECT_EQ(record.size() == 10, c.compact);
-        if (std::isnan(atom.partialCharge())) {
-            Atom back;
-            ByteStreamReader reader(record);
-            EXPECT_THROW(Atom::read(back, reader), std::domain_error) << "no record holds a NaN";
-        } else {
+        if (std::isnan(atom.partialCharge()))
+            EXPECT_TRUE(std::isnan(readBack<Atom>(record).partialCharge()));
+        else
             expectSameFields(readBack<Atom>(record), atom);
-        }
     }
 }
 

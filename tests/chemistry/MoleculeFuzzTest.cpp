@@ -179,12 +179,17 @@ TEST(MoleculeFuzz, HostileCountsAndIndicesInRecords)
     hostile += bond;
     EXPECT_FALSE(readRecord(hostile));
 
-    // A bond from the one atom to itself.
+    // A bond from the one atom to itself is read, as the graph holds it.
     std::string selfBond = oneAtom + std::string("\x01\x00", 2) + "1";
     ByteStreamWriter selfWriter(selfBond);
     selfWriter.writeU16(0);
     selfWriter.writeU16(0);
     Bond::write(Bond(Bond::Single), selfWriter);
+    // The rest of the record: no rings, properties 0, no stereo centres, origin kind 4.
+    RingMembership::write(RingMembership(), selfWriter);
+    MoleculeProperties::write(MoleculeProperties(), selfWriter);
+    writeSizeText(selfWriter, 0);
+    writeUnsignedText(selfWriter, 4);
     std::string selfRecord;
     ByteStreamWriter recordWriter;
     recordWriter.begin(selfRecord);
@@ -195,12 +200,9 @@ TEST(MoleculeFuzz, HostileCountsAndIndicesInRecords)
     Molecule molecule{boost::uuids::uuid{}};
     ByteStreamReader reader;
     reader.open(selfRecord);
-    try {
-        Molecule::read(molecule, reader);
-        ADD_FAILURE() << "a bond from an atom to itself was read";
-    } catch (const std::out_of_range& error) {
-        EXPECT_NE(std::string(error.what()).find("to itself"), std::string::npos) << error.what();
-    }
+    Molecule::read(molecule, reader);
+    ASSERT_EQ(molecule.bondCount(), 1u);
+    EXPECT_EQ(molecule.degreeOf(molecule.atoms()[0]), 2u);
 }
 
 // Boost 1.74's loader trusts the class ids, object ids and tracking flags of its own preambles:
@@ -254,7 +256,6 @@ TEST(MoleculeFuzz, HostileArchiveFields)
              {"negative bond count", graphStart, "\n0 0 3 -2 "},
              {"bond beyond the atoms", "0 0 0 1 0 1 6 1 3", "0 0 0 9 0 1 6 1 3"},
              {"negative bond end", "0 0 0 1 0 1 6 1 3", "0 0 0 -1 0 1 6 1 3"},
-             {"bond from an atom to itself", "0 0 0 1 0 1 6 1 3", "0 0 0 0 0 1 6 1 3"},
              {"huge ring count", "0 1 0 0 1 1 0 1 1 3", "0 1 0 0 1000000000000 1 0 1 1 3"},
              {"huge ring member count", "1 3 0 7 8 9", "1 1000000000000 0 7 8 9"},
          }) {
@@ -265,6 +266,12 @@ TEST(MoleculeFuzz, HostileArchiveFields)
         text.replace(at, c.from.size(), c.to);
         EXPECT_FALSE(decodes(MoleculeText(text, 0)));
     }
+    // A bond from an atom to itself is no hostile value: it reads as the graph holds it.
+    std::string selfLoop = valid;
+    const std::size_t at = selfLoop.find("0 0 0 1 0 1 6 1 3");
+    ASSERT_NE(at, std::string::npos);
+    selfLoop.replace(at, 17, "0 0 0 0 0 1 6 1 3");
+    EXPECT_TRUE(decodes(MoleculeText(selfLoop, 0)));
 }
 
 TEST(MoleculeFuzz, HostileFragmentArchive)

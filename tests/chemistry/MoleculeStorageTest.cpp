@@ -408,9 +408,6 @@ TEST(MoleculeRecord, MalformedRecordsFailWithClearMessages)
          "Caught standard library exception: byte stream: atom x is not a finite number\n"},
         {"infinite 3D coordinate", withNumberText("0.25", "-inf"),
          "Caught standard library exception: byte stream: atom 3D y is not a finite number\n"},
-        {"NaN partial charge", withNumberText("0.75", "-NaN"),
-         "Caught standard library exception: byte stream: atom partial charge is not a finite "
-         "number\n"},
         {"bond beyond the atoms",
          OldRecord(3).atoms({Atom(ElementType(6))}).bonds({{0, 1}}).noRings().properties(0).text(),
          "Caught standard library exception: molecule record: bond vertex index 1 is not below "

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
             corvane::MoleculeText::toMolecule(corvane::MoleculeText(input, 0));
         if (!molecule)
             return;
-        requireConsistent(*molecule);
+        requireConsistent(*molecule, true);
         if (!corvane::MoleculeText::toMolecule(
                 corvane::MoleculeText(moleculeSnapshot(*molecule), 0)))
             fail("a molecule archive read cannot be read back");

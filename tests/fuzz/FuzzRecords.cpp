@@ -45,7 +45,7 @@ void readMolecule(const std::string& bytes)
         corvane::MoleculeText::toMolecule(corvane::MoleculeText(bytes, 1));
     if (!molecule)
         return;
-    requireConsistent(*molecule);
+    requireConsistent(*molecule, true);
     if (!corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*molecule)))
         fail("a molecule record read cannot be read back");
 }

@@ -88,7 +88,7 @@ void fail(const std::string& what)
     std::abort();
 }
 
-void requireConsistent(const corvane::Molecule& molecule)
+void requireConsistent(const corvane::Molecule& molecule, bool selfLoopsAllowed)
 {
     const auto& graph = molecule.graph();
     for (const auto& edge : corvane::edgeRange(molecule)) {
@@ -96,7 +96,7 @@ void requireConsistent(const corvane::Molecule& molecule)
         const auto target = boost::target(edge, graph);
         if (source >= molecule.atomCount() || target >= molecule.atomCount())
             fail("bond end beyond the atoms");
-        if (source == target)
+        if (source == target && !selfLoopsAllowed)
             fail("bond from an atom to itself");
         if (!graph[edge])
             fail("empty bond");

@@ -36,7 +36,8 @@ template <class T> std::string archiveText(const T& value)
 
 /// Aborts (a crash the supervisor counts) with the message.
 [[noreturn]] void fail(const std::string& what);
-/// Bond ends are atoms of the molecule and differ; bonds are present; stereo centres fit.
-void requireConsistent(const corvane::Molecule& molecule);
+/// Bond ends are atoms of the molecule and differ (unless self-loops are allowed, as the stored
+/// forms of a molecule hold them); bonds are present; stereo centres fit.
+void requireConsistent(const corvane::Molecule& molecule, bool selfLoopsAllowed = false);
 
 } // namespace fuzz

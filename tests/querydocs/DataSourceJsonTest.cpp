@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 using QueryDataSource::DataSource;
@@ -152,6 +156,52 @@ TEST(DataSourceJson, RangesExportTheTypedBoundsAndLeaveOpenEndsOut)
         const Export result = exportJson(withColumns({column}));
         EXPECT_NE(result.json.find(std::string("\"valueRange\":") + each.json), std::string::npos)
             << result.json;
+    }
+}
+
+// Every float field is written by one rule: the shortest number that reads back to the stored
+// float, so the error margin and the range bounds of one value have one text.
+TEST(DataSourceJson, FloatFieldsWriteTheShortestNumberThatReadsBackToTheFloat)
+{
+    const struct
+    {
+        float value;
+        const char* text; // empty where only the reading back is checked
+    } cases[] = {
+        {0.1f, "0.1"},     {0.3f, "0.3"},       {2.5f, "2.5"},         {7.0f, "7"},
+        {-0.05f, "-0.05"}, {1.0f / 3, ""},      {123456.79f, ""},      {16777216.0f, "16777216"},
+        {1e-7f, ""},       {3.4028235e38f, ""}, {1.17549435e-38f, ""},
+    };
+    const auto numberAfter = [](const std::string& json, const std::string& key) {
+        const std::size_t at = json.find("\"" + key + "\":");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t begin = at + key.size() + 3;
+        return json.substr(begin, json.find_first_of(",}", begin) - begin);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ColumnInfo column;
+        column.name = "W";
+        column.field = "w";
+        column.details.error = c.value;
+        column.details.valueRange = QueryDataSource::ValueRange{c.value, c.value, false};
+        const Export result = exportJson(withColumns({column}));
+        const std::string error = numberAfter(result.json, "error");
+        ASSERT_FALSE(error.empty()) << result.json;
+        EXPECT_EQ(numberAfter(result.json, "minimum"), error);
+        EXPECT_EQ(numberAfter(result.json, "maximum"), error);
+        if (*c.text)
+            EXPECT_EQ(error, c.text);
+        EXPECT_EQ(std::strtof(error.c_str(), nullptr), c.value) << error;
+
+        const QJsonObject details = QJsonDocument::fromJson(QByteArray::fromStdString(result.json))
+                                        .object()["availableProperties"]
+                                        .toArray()[0]
+                                        .toObject()["details"]
+                                        .toObject();
+        EXPECT_EQ(float(details["error"].toDouble()), c.value);
+        EXPECT_EQ(float(details["valueRange"].toObject()["minimum"].toDouble()), c.value);
     }
 }
 

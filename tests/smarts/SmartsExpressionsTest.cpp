@@ -65,7 +65,7 @@ TEST(SmartsAtomWriter, Examples)
          "[#6H,#7H]"},
         {"C or N; H1", atomOf({{And, element({6, 7})}, {LowAnd, totalHydrogens(makeEqualTo(1))}}),
          "[#6,#7;H]"},
-        {"C and aromatic top level", atomOf({{And, element({6})}, {And, aromatic()}}), "[c]"},
+        {"C and aromatic top level", atomOf({{And, element({6})}, {And, aromatic()}}), "c"},
         {"combined c", atomOf(carbonAromatic), "c"},
         {"negated combined c", atomOf(combined({{And, element({6})}, {And, aromatic()}}, 1)),
          "[!c]"},

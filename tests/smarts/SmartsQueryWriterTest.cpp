@@ -439,3 +439,29 @@ TEST(SmartsStereoMarks, ConjugatedChain)
     writer.querySmarts(b.query);
     EXPECT_EQ(writer.droppedConstraints(), std::vector<int>{7});
 }
+
+// A double bond in a ring whose reference bond is the ring closure: the closure carries no
+// marks, so the constraint is not written, and the report says so.
+TEST(SmartsStereoMarks, RingClosureReferenceIsReported)
+{
+    // C-1=C-C-C-C-C-C-C-1 in input order: the bond 7-0 closes the ring.
+    QueryBuilder b;
+    b.atoms({6, 6, 6, 6, 6, 6, 6, 6});
+    b.bond(0, 1, doubleBondType());
+    for (std::size_t i = 1; i < 7; ++i)
+        b.bond(i, i + 1, single());
+    b.bond(7, 0, single());
+    b.query.addSubstructureConstraint(doubleBond(7, 0, 1, 2, 0));
+    SmartsWriter writer(SmartsWriter::InputOrder);
+    const std::string text = writer.querySmarts(b.query);
+    EXPECT_EQ(text, "C-1=C-C-C-C-C-C-C-1");
+    EXPECT_EQ(writer.droppedConstraints(), std::vector<int>{7});
+    EXPECT_FALSE(writer.hasUnrepresentableConstraints());
+
+    // In the writer's own order the text either carries the marks or the report the drop.
+    SmartsWriter ranked;
+    const std::string rankedText = ranked.querySmarts(b.query);
+    const bool marked =
+        rankedText.find('/') != std::string::npos || rankedText.find('\\') != std::string::npos;
+    EXPECT_NE(marked, ranked.hasDroppedConstraints()) << rankedText;
+}

@@ -166,6 +166,16 @@ TEST(SmartsRoundTrip, WrittenFormsReadBack)
 TEST(SmartsRoundTrip, FirstWriteIsTheFixedPoint)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
+        // An element number with its aromaticity is the organic symbol at once.
+        {"[#6A]", "C"},
+        {"[#7A]", "N"},
+        {"[#16A]", "S"},
+        {"[#6a]", "c"},
+        {"[#8a]", "o"},
+        {"C[#6A]C", "CCC"},
+        {"[#6a]1ccccc1", "c1ccccc1"},
+        {"[#7A;H1]", "[N;H]"},
+        {"[#6a,#7a]", "[c,n]"},
         {"[#17A]", "[ClA]"},
         {"[A;#8]", "[A;#8]"},
         {"[C@@H](F)(Cl)[H]", "F[C@H](Cl)[H]"},

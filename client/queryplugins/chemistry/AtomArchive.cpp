@@ -74,7 +74,7 @@ template <class Archive> void Atom::save(Archive& archive, const unsigned int /*
     archive& m_massNumber;
     archive& m_name;
     archive& m_formalCharge;
-    const bool defined = m_position.isDefined();
+    const bool defined = m_position.isStorable();
     archive& defined;
     if (defined) {
         const std::string text = positionText(m_position);

@@ -40,13 +40,15 @@ void Atom::write(const Atom& atom, ByteStreamWriter& writer)
         out.writeCheckedU16(atom.m_id, "atom id");
         out.writeString(atom.m_name);
 
-        const bool unset2D = atom.m_position.isUndefined();
+        // A position with a NaN or infinite component is no position: it is written unset, as
+        // the reader takes no such number for one.
+        const bool unset2D = !atom.m_position.isStorable();
         out.writeBool(unset2D);
         if (!unset2D) {
             writeFloatText(out, atom.m_position.x());
             writeFloatText(out, atom.m_position.y());
         }
-        const bool unset3D = atom.m_position3D.isUnset();
+        const bool unset3D = !atom.m_position3D.isStorable();
         out.writeBool(unset3D);
         if (!unset3D) {
             writeFloatText(out, atom.m_position3D.x());
@@ -104,7 +106,8 @@ void Atom::read(Atom& atom, ByteStreamReader& reader)
         atom.m_stereoGroup.number = reader.readByte();
     }
     if (version > 2)
-        atom.m_partialCharge = readFiniteDoubleText(reader, "atom partial charge");
+        // Any double, NaN and infinities included: charge calculations give NaN where they fail.
+        atom.m_partialCharge = readDoubleText(reader);
 }
 
 void Bond::write(const Bond& bond, ByteStreamWriter& writer)

@@ -109,8 +109,8 @@ float readFloatText(ByteStreamReader& reader);
 double readDoubleText(ByteStreamReader& reader);
 boost::uuids::uuid readUuidText(ByteStreamReader& reader);
 /// Record-field forms of readFloatText/readDoubleText: throw std::domain_error naming the field
-/// when the text reads as NaN or an infinity, which no record field holds. Record readers use
-/// these.
+/// when the text reads as NaN or an infinity. Readers of fields that never hold one (positions,
+/// condition values) use these.
 float readFiniteFloatText(ByteStreamReader& reader, std::string_view field);
 double readFiniteDoubleText(ByteStreamReader& reader, std::string_view field);
 

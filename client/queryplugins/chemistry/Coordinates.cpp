@@ -97,7 +97,7 @@ std::string XYZCoordinate::toText(int precision) const
     out.imbue(std::locale::classic());
     out.precision(precision);
     out << 1 << ' ';
-    if (isUnset())
+    if (!isStorable())
         out << 1;
     else
         out << 0 << ' ' << m_x << ' ' << m_y << ' ' << m_z;

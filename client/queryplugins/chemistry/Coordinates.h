@@ -7,6 +7,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/version.hpp>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     /// True when either component is the unset marker.
     bool isUndefined() const { return m_x == unsetCoordinate || m_y == unsetCoordinate; }
     bool isDefined() const { return !isUndefined(); }
+    /// Defined with finite components: the positions that stored forms hold (they store any
+    /// other as unset, since their readers take no NaN or infinity for a position).
+    bool isStorable() const { return isDefined() && std::isfinite(m_x) && std::isfinite(m_y); }
 
     /// False when both components are nearly equal to the other point's.
     bool differs(const XYCoordinate& other) const;
@@ -99,8 +103,13 @@ public:
     {
         return m_x == unsetCoordinate || m_y == unsetCoordinate || m_z == unsetCoordinate;
     }
+    /// Set with finite components (see XYCoordinate::isStorable).
+    bool isStorable() const
+    {
+        return !isUnset() && std::isfinite(m_x) && std::isfinite(m_y) && std::isfinite(m_z);
+    }
 
-    /// "1 0 x y z" for a set position, "1 1" for an unset one, numbers written with the
+    /// "1 0 x y z" for a storable position, "1 1" for any other, numbers written with the
     /// given precision.
     std::string toText(int precision) const;
     /// Reads the toText form; components that cannot be read stay at the unset marker.

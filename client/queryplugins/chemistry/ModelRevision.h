@@ -57,12 +57,17 @@ public:
     KeptDerivedValues(const KeptDerivedValues&) {}
     KeptDerivedValues& operator=(const KeptDerivedValues&);
 
+    /// Names the owner in its present state: no other owner and no other state of this one has
+    /// the same stamp (a copy, an assignment and each change draw a new one). 0 once the keeping
+    /// has ended, when the owner may change unseen.
+    std::uint64_t stateStamp() const;
+
     /// The kept values while no atom or bond has changed since they were made; null otherwise.
     std::shared_ptr<const MoleculeDerivedValues> get() const;
     /// Keeps values made when the count was `revision` (read before making them); nothing once
     /// the keeping has ended.
     void keep(std::shared_ptr<const MoleculeDerivedValues> values, std::uint64_t revision) const;
-    /// Called by each change of the owner.
+    /// Called by each change of the owner: drops the values and draws a new stamp.
     void drop();
     /// Called when the owner hands out a reference through which it may change unseen: drops
     /// the values and keeps none from then on.
@@ -72,7 +77,10 @@ private:
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const MoleculeDerivedValues> m_values;
     mutable std::uint64_t m_revision = 0;
-    bool m_ended = false;
+    std::atomic<std::uint64_t> m_stateStamp{drawStateStamp()};
+    std::atomic<bool> m_ended{false};
+
+    static std::uint64_t drawStateStamp();
 };
 
 } // namespace corvane

@@ -77,6 +77,18 @@ KeptDerivedValues& KeptDerivedValues::operator=(const KeptDerivedValues&)
     return *this;
 }
 
+std::uint64_t KeptDerivedValues::drawStateStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t KeptDerivedValues::stateStamp() const
+{
+    return m_ended.load(std::memory_order_acquire) ? 0
+                                                   : m_stateStamp.load(std::memory_order_acquire);
+}
+
 std::shared_ptr<const MoleculeDerivedValues> KeptDerivedValues::get() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -100,6 +112,7 @@ void KeptDerivedValues::keep(std::shared_ptr<const MoleculeDerivedValues> values
 void KeptDerivedValues::drop()
 {
     std::shared_ptr<const MoleculeDerivedValues> dropped;
+    m_stateStamp.store(drawStateStamp(), std::memory_order_release);
     std::lock_guard<std::mutex> lock(m_mutex);
     dropped = std::move(m_values);
 }
@@ -107,9 +120,9 @@ void KeptDerivedValues::drop()
 void KeptDerivedValues::end()
 {
     std::shared_ptr<const MoleculeDerivedValues> dropped;
+    m_ended.store(true, std::memory_order_release);
     std::lock_guard<std::mutex> lock(m_mutex);
     dropped = std::move(m_values);
-    m_ended = true;
 }
 
 Molecule::VertexIndex Molecule::addAtom(const AtomPtr& atom)
@@ -154,26 +167,48 @@ std::pair<Molecule::Edge, bool> Molecule::addBondBetween(const AtomPtr& a, const
     return boost::add_edge(u, v, bond, m_graph);
 }
 
-int Molecule::nextAtomId()
+std::set<std::uint32_t> Molecule::usedAtomIds() const
 {
-    if (m_atomIdsDense)
-        return static_cast<int>(atomCount());
     std::set<std::uint32_t> ids;
     for (VertexIndex vertex = 0; vertex < atomCount(); ++vertex)
         if (const AtomPtr& atom = m_graph[vertex])
             ids.insert(static_cast<std::uint32_t>(atom->id()));
-    return smallestFreeId(ids, m_atomIdsDense);
+    return ids;
+}
+
+std::set<std::uint32_t> Molecule::usedBondIds() const
+{
+    std::set<std::uint32_t> ids;
+    for (const Edge& edge : boost::make_iterator_range(boost::edges(m_graph)))
+        if (const BondPtr& bond = m_graph[edge])
+            ids.insert(static_cast<std::uint32_t>(bond->id()));
+    return ids;
+}
+
+void Molecule::noteIdsRead()
+{
+    // Dense: the ids are exactly 0 to count - 1, none repeated.
+    const auto dense = [](const std::set<std::uint32_t>& ids, std::size_t count) {
+        bool noGap = false;
+        smallestFreeId(ids, noGap);
+        return noGap && ids.size() == count;
+    };
+    m_atomIdsDense = dense(usedAtomIds(), atomCount());
+    m_bondIdsDense = dense(usedBondIds(), bondCount());
+}
+
+int Molecule::nextAtomId()
+{
+    if (m_atomIdsDense)
+        return static_cast<int>(atomCount());
+    return smallestFreeId(usedAtomIds(), m_atomIdsDense);
 }
 
 int Molecule::nextBondId()
 {
     if (m_bondIdsDense)
         return static_cast<int>(bondCount());
-    std::set<std::uint32_t> ids;
-    for (const Edge& edge : boost::make_iterator_range(boost::edges(m_graph)))
-        if (const BondPtr& bond = m_graph[edge])
-            ids.insert(static_cast<std::uint32_t>(bond->id()));
-    return smallestFreeId(ids, m_bondIdsDense);
+    return smallestFreeId(usedBondIds(), m_bondIdsDense);
 }
 
 std::pair<Molecule::VertexIndex, bool> Molecule::indexOfAtom(const AtomPtr& atom) const
@@ -390,12 +425,12 @@ void Molecule::read(Molecule& molecule, ByteStreamReader& reader)
             throw std::out_of_range(
                 "molecule record: bond vertex index " + std::to_string(std::max(source, target)) +
                 " is not below the atom count " + std::to_string(molecule.atomCount()));
-        if (source == target)
-            throw std::out_of_range("molecule record: bond from atom " + std::to_string(source) +
-                                    " to itself");
+        // A bond from an atom to itself is read as the graph holds it.
         bond->setId(molecule.nextBondId());
         boost::add_edge(source, target, bond, molecule.m_graph);
     }
+
+    molecule.noteIdsRead();
 
     RingMembership::read(molecule.m_ringMembership, reader);
     if (version > 1)

@@ -245,6 +245,11 @@ public:
     /// Makes the most nearly axis-parallel heavy bond axis-parallel; true when it rotated.
     bool orientByBondAngles();
 
+    /// Names this molecule in its present state (see KeptDerivedValues::stateStamp): values
+    /// made from the molecule while it had this stamp, and while modelRevision() has not moved
+    /// since, still describe it. 0 once it has handed out its non-const graph or rings.
+    std::uint64_t stateStamp() const { return m_kept.stateStamp(); }
+
     /// The values last given to keepDerivedValues, shared with the caller, while neither the
     /// molecule nor any atom or bond has changed since; null otherwise. A copy or an assigned
     /// molecule starts without them, and a molecule that has handed out its non-const graph or
@@ -267,6 +272,10 @@ public:
 
 private:
     friend class boost::serialization::access;
+    std::set<std::uint32_t> usedAtomIds() const;
+    std::set<std::uint32_t> usedBondIds() const;
+    /// Sets the id-bookkeeping flags from the ids that a reader stored.
+    void noteIdsRead();
     template <class Archive> void save(Archive& archive, unsigned int version) const;
     template <class Archive> void load(Archive& archive, unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()

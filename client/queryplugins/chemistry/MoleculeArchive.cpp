@@ -53,9 +53,6 @@ void addLoadedEdge(int source, int target, const BondPtr& bond, MoleculeGraph& g
             "molecule archive: bond vertex index " +
             std::to_string(source < 0 || source >= vertexCount ? source : target) +
             " is not an atom of the " + std::to_string(vertexCount));
-    if (source == target)
-        throw std::runtime_error("molecule archive: bond from atom " + std::to_string(source) +
-                                 " to itself");
     if (!bond)
         throw std::runtime_error("molecule archive: null bond");
     boost::add_edge(static_cast<std::size_t>(source), static_cast<std::size_t>(target), bond,
@@ -114,6 +111,7 @@ template <class Archive> void Molecule::load(Archive& archive, unsigned int vers
             graph[edge]->setId(0);
         m_graph.swap(graph);
         m_stereoCentres.clear();
+        noteIdsRead();
         return;
     }
 
@@ -135,6 +133,7 @@ template <class Archive> void Molecule::load(Archive& archive, unsigned int vers
     m_properties = properties;
     m_originKind = originKind;
     m_stereoCentres.clear();
+    noteIdsRead();
 }
 
 MoleculePtr MoleculeText::toMolecule(const MoleculeText& snapshot)

@@ -62,6 +62,7 @@ BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
 } // namespace
 
 MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
+    : m_moleculeState(molecule.stateStamp()), m_revision(corvane::modelRevision())
 {
     const auto& graph = corvane::graphOf(molecule);
     const std::size_t count = corvane::vertexCount(molecule);
@@ -116,6 +117,12 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
             found = m_elementCounts.insert(found, {key.elementType, 0});
         ++found->second;
     }
+}
+
+bool MoleculeInvariants::describes(const corvane::Molecule& molecule) const
+{
+    return m_moleculeState != 0 && molecule.stateStamp() == m_moleculeState &&
+           corvane::modelRevision() == m_revision;
 }
 
 std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) const

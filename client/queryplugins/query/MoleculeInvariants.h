@@ -55,6 +55,10 @@ class MoleculeInvariants final : public corvane::MoleculeDerivedValues
 public:
     explicit MoleculeInvariants(const corvane::Molecule& molecule);
 
+    /// True when the values were made from this molecule in its present state: neither it nor
+    /// any atom or bond has changed since (and it has handed out no non-const graph or rings).
+    bool describes(const corvane::Molecule& molecule) const;
+
     /// The invariants kept with the molecule, made now (and kept) when it keeps none for its
     /// present state. They live while the caller holds them, whatever changes meanwhile (and then
     /// describe the molecule as it was).
@@ -142,4 +146,7 @@ private:
     std::vector<OutEdge> m_outEdges;
     /// (element type, atom count), by element type.
     std::vector<std::pair<corvane::ElementType, std::uint32_t>> m_elementCounts;
+    /// The molecule's state stamp and the model revision, read before the values were made.
+    std::uint64_t m_moleculeState = 0;
+    std::uint64_t m_revision = 0;
 };

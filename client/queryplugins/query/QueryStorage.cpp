@@ -183,7 +183,8 @@ void QueryAtom::write(ByteStreamWriter& writer) const
 {
     writer.writeByte(recordVersion);
     writeConstraints(writer, m_constraints);
-    const bool hasPosition = m_position.isDefined();
+    // A position with a NaN or infinite component is written as none, which the reader takes.
+    const bool hasPosition = m_position.isStorable();
     writer.writeBool(hasPosition);
     if (hasPosition) {
         corvane::writeFloatText(writer, m_position.x());

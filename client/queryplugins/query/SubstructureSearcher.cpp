@@ -162,8 +162,9 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
                                                                const QueryPtr& query,
                                                                const AtomMapping& seed)
 {
-    const bool fits = invariants.vertexCount() == corvane::vertexCount(molecule);
-    return run(molecule, fits ? &invariants : nullptr, query, seed);
+    // Values of another molecule or of an earlier state may name bonds it no longer has: the
+    // search then reads the atom and bond objects themselves.
+    return run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed);
 }
 
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,

@@ -87,8 +87,9 @@ public:
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query);
-    /// The same search reading the given invariants of the molecule, which must have
-    /// been made from the molecule as it is now; invariants of another vertex count are not used.
+    /// The same search reading the given invariants when they describe the molecule in its
+    /// present state (MoleculeInvariants::describes); otherwise it reads the atom and bond
+    /// objects themselves.
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const MoleculeInvariants& invariants,
                                              const QueryPtr& query, const AtomMapping& seed);

@@ -100,7 +100,8 @@ QString columnPlace(const QString& attribute, const DataSource::ColumnInfo& colu
 }
 
 /// The float as the double of its shortest decimal text, so that a typed 0.1 is exported as 0.1
-/// and not as 0.100000001490116.
+/// and not as 0.100000001490116: the number that reads back to the stored float. Every float
+/// field of the JSON export is written this way.
 double typedNumber(float value)
 {
     const std::string text = shortestText(value);
@@ -374,7 +375,7 @@ QString DataSourceConverter::writeTelvaraSourceJson(QStringList& messages) const
         text("display", details.display);
         text("endpointId", details.endpointId);
         if (details.error)
-            detailsObject.insert(QLatin1String("error"), double(*details.error));
+            detailsObject.insert(QLatin1String("error"), typedNumber(*details.error));
         text("errorColumn", details.errorColumn);
         tribool("factor", details.factor);
         text("format", details.format);

@@ -427,6 +427,15 @@ bool isBareAtomText(const std::string& text)
     return bare.count(text) != 0;
 }
 
+/// Organic-subset symbols, which read outside brackets as the element with that aromaticity,
+/// as they do inside brackets.
+bool isOrganicSymbolText(const std::string& text)
+{
+    static const std::set<std::string> organic = {"B", "C", "N", "O", "P", "S",
+                                                  "b", "c", "n", "o", "p", "s"};
+    return organic.count(text) != 0;
+}
+
 bool containsOutsideRecursion(const std::string& text, const std::string& needle)
 {
     const std::vector<int> depths = nestingDepths(text);
@@ -1063,8 +1072,11 @@ std::string SmartsWriter::atomSmarts(const QueryAtom& atom, std::uint32_t atomFl
         }
     }
     text += mapText;
-    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !canWriteUnbracketed(atom, census) ||
-        !marks.empty() || !isBareAtomText(text))
+    // An element with its aromaticity, merged into one symbol ("#6" and "A" into "C"), reads back
+    // without brackets as it does within them, so the text is written as every later write gives.
+    const bool unbracketed = canWriteUnbracketed(atom, census) || isOrganicSymbolText(text);
+    if ((atomFlags & AtomSmartsFlags::BracketAtom) || !unbracketed || !marks.empty() ||
+        !isBareAtomText(text))
         text = '[' + text + ']';
     return text;
 }

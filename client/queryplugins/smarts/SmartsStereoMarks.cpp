@@ -428,8 +428,12 @@ void placeDoubleBondMarks(SmartsWriter& writer, const SubstructureSearchQuery& q
             continue;
         const ReferenceEntry e1 = entries.find(a, b);
         const ReferenceEntry e2 = entries.find(cc, d);
-        if (!e1.entry || !e2.entry)
+        // A reference bond written as a ring closure, or to a folded hydrogen, has no entry
+        // to carry a mark: the constraint is not written, and the report says so.
+        if (!e1.entry || !e2.entry) {
+            writer.recordDroppedCode(UnwritableDoubleBondStereo);
             continue;
+        }
         const bool marked1 = !e1.entry->directionMarks.empty();
         const bool marked2 = !e2.entry->directionMarks.empty();
         const int z = v == 3 ? 0 : v;
