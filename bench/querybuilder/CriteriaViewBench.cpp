@@ -2,7 +2,8 @@
 // 140 x 70, beside RDKit drawing the same SMILES into an SVG of that size; and rebuilding a
 // criteria view of 50 rows (then painting it, where structure rows draw their pictures). Large
 // benzamide chains read and laid out beside RDKit's layout, the 1,999-atom one pasted into a
-// structure criterion until its row shows, and editors opened and closed beside its row.
+// structure criterion until its row shows, and editors opened and closed beside its row
+// (with --on-display on the X display of DISPLAY, as a person sees them).
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
@@ -169,6 +170,32 @@ void settle()
     }
 }
 
+bool onDisplay()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+/// Shows the window; on a display, waits until the window system has mapped it.
+void showWindow(QWidget& window)
+{
+    window.show();
+    if (onDisplay() && !QTest::qWaitForWindowExposed(&window))
+        throw std::runtime_error("the window was not exposed");
+    settle();
+}
+
+/// The view painted as the user sees it: on a display into the window and out to the screen,
+/// offscreen into a picture.
+void paintView(QGraphicsView* view)
+{
+    if (onDisplay()) {
+        view->viewport()->repaint();
+        QApplication::sync();
+    } else {
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+
 /// The 1,999-atom SMILES pasted into an open structure criterion's sketcher, the editor closed
 /// by a press on empty space, and the view painted with the criterion's row and picture.
 void largeStructurePaste(benchmark::State& state)
@@ -244,6 +271,8 @@ BENCHMARK(largeStructureRow)
 /// its row and closed by a press on empty space, each until the view is painted again; the
 /// structure as an exact-match criterion (second argument 0) or as a substructure criterion of a
 /// SMARTS source, in the query sketcher (1). The counters give the open and the close apart.
+/// With --on-display the window is on the X display and each step ends with the view painted
+/// to the screen, as a person sees it.
 void largeStructureBesideOthers(benchmark::State& state)
 {
     const bool bigOne = state.range(0) != 0;
@@ -251,7 +280,7 @@ void largeStructureBesideOthers(benchmark::State& state)
     QueryDisplay::QueryDisplayWidget widget;
     widget.resize(700, 600);
     widget.setSmartsEnabled(smarts);
-    widget.show();
+    showWindow(widget);
     QList<CorvaneQuery::QueryItem> criteria;
     for (int i = 0; i < 3; ++i) {
         const bool structure = i == 1;
@@ -265,7 +294,7 @@ void largeStructureBesideOthers(benchmark::State& state)
     widget.setCriteria(criteria);
     settle();
     QueryDisplay::QueryDisplayView* view = widget.view();
-    benchmark::DoNotOptimize(view->grab());
+    paintView(view);
     const auto rowPoint = [view](int index) -> QPoint {
         for (QGraphicsItem* item : view->scene()->items())
             if (auto* row = qgraphicsitem_cast<QueryDisplay::QueryGraphicsItem*>(item))
@@ -278,7 +307,7 @@ void largeStructureBesideOthers(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
         settle();
-        benchmark::DoNotOptimize(view->grab());
+        paintView(view);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count();
     };

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <memory>
@@ -126,6 +127,25 @@ std::string childText(const QString& windowName, const QString& childName)
         return edit->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(child))
         return button->text().toStdString();
+    if (auto* table = qobject_cast<QTableWidget*>(child)) {
+        // The header line, then one line per row; cells apart by tabs.
+        QStringList lines;
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* header = table->horizontalHeaderItem(column);
+            cells.append(header ? header->text() : QString());
+        }
+        lines.append(cells.join(QLatin1Char('\t')));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            cells.clear();
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem* item = table->item(row, column);
+                cells.append(item ? item->text() : QString());
+            }
+            lines.append(cells.join(QLatin1Char('\t')));
+        }
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
     throw py::type_error("widget " + childName.toStdString() + " shows no text");
 }
 
@@ -166,7 +186,8 @@ PYBIND11_EMBEDDED_MODULE(varnexhost, module)
         [](const std::string& window, const std::string& child) {
             return childText(QString::fromStdString(window), QString::fromStdString(child));
         },
-        "The text of a label, line edit or button inside a named top-level window.");
+        "The text of a label, line edit, button or table (header and rows: cells apart by tabs, "
+        "rows by newlines) inside a named top-level window.");
     module.def(
         "click",
         [](const std::string& window, const std::string& child) {

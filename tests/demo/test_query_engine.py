@@ -270,3 +270,73 @@ def test_property_and_structure_query_on_5000_compounds(databases):
     expected = benzene_ids(large, "SELECT ID, SMILES FROM compounds WHERE TPSA < 60")
     assert sorted(line.split(",")[0] for line in result.lines[1:]) == expected
     print("5,000-compound property + structure query, cold cache: %.3f s" % result.seconds)
+
+
+def test_a_criterion_the_engine_cannot_run_is_named_with_the_reason(databases, monkeypatch):
+    small, _ = databases
+    columns = demo_database.columns()
+    number = criterion("CLOGP", "NUMBER", "GT", "3")
+    either_stereo = "[#6]/?[#6]=[#6]/?[#6]"  # the query sketcher's double bond of either stereo
+    assert Chem.MolFromSmarts(either_stereo) is None and Chem.MolFromSmiles(either_stereo) is None
+    cases = [
+        (criterion("SMILES", "STRUCTURE", "IN", either_stereo),
+         'SMILES SUBSTRUCTURE "%s"' % either_stereo, "neither as SMARTS nor as SMILES"),
+        (criterion("SMILES", "STRUCTURE", "LIKE", "CCO", "2"),
+         'SMILES SIMILARITY "CCO"', "between 0 and 1"),
+        (criterion("SMILES", "STRUCTURE", "EQ"), "SMILES EXACT MATCH", "no structure"),
+        (criterion("AMW", "NUMBER", "GT", "heavy"), 'AMW GT "heavy"', "Not a number"),
+        (criterion("", "COMPOSITE", "EXISTS", alternatives=number + criterion(
+            "SMILES", "STRUCTURE", "NOTIN", "C1CC")), 'SMILES NO MATCH "C1CC"', "neither"),
+    ]
+    for bad, named, reason in cases:
+        with pytest.raises(query_engine.QueryError) as raised:
+            query_engine.run_query(small, query(["ID"], number, bad), columns)
+        assert raised.value.criterion == named
+        assert reason in raised.value.reason
+        assert str(raised.value) == "The criterion %s cannot be run: %s" % (named,
+                                                                             raised.value.reason)
+
+    # Any other error of the chemistry, while the query is built or while it runs, names its
+    # criterion too, with the exception's own text.
+    def refuse(*arguments):
+        raise RuntimeError("Invariant Violation")
+
+    monkeypatch.setattr(query_engine, "_fingerprint", refuse)
+    with pytest.raises(query_engine.QueryError) as raised:
+        query_engine.run_query(small, query(["ID"], criterion("SMILES", "STRUCTURE", "LIKE", "CCO")),
+                               columns)
+    assert raised.value.criterion == 'SMILES SIMILARITY "CCO"'
+    assert raised.value.reason == "RuntimeError: Invariant Violation"
+    monkeypatch.setattr(query_engine, "_molecule", refuse)
+    with pytest.raises(query_engine.QueryError) as raised:
+        query_engine.run_query(small, query(["ID"], number, criterion(
+            "SMILES", "STRUCTURE", "IN", "c1ccccc1")), columns)
+    assert raised.value.criterion == 'SMILES SUBSTRUCTURE "c1ccccc1"'
+    assert raised.value.reason == "RuntimeError: Invariant Violation"
+
+    # A fault of the query as a whole names no criterion.
+    with pytest.raises(query_engine.QueryError) as raised:
+        query_engine.run_query(small, query(["MW"]), columns)
+    assert raised.value.criterion is None and "Unknown field" in str(raised.value)
+
+
+def test_ring_entries_match_their_rings_in_every_tautomer():
+    """The library's azole entries find the ring whether its NH is free or substituted; the
+    azide and nitro entries find their groups."""
+    entries = smarts_hierarchy.read_entries()
+    cases = {
+        "Pyrrole": (["c1cc[nH]c1", "Cn1cccc1"], ["c1ccoc1", "C1CCNC1"]),
+        "Imidazole": (["c1c[nH]cn1", "Cn1ccnc1", "NC(Cc1c[nH]cn1)C(=O)O"], ["c1cc[nH]n1"]),
+        "Pyrazole": (["c1cc[nH]n1", "Cn1cccn1"], ["c1c[nH]cn1"]),
+        "1,2,4-Triazole": (["c1nc[nH]n1", "Cn1cnnc1", "OC(Cn1cncn1)(Cn1cncn1)c1ccc(F)cc1F"],
+                           ["c1cn[nH]n1"]),
+        "Indole": (["c1ccc2[nH]ccc2c1", "Cn1ccc2ccccc21"], ["c1ccc2occc2c1"]),
+        "Benzimidazole": (["c1ccc2[nH]cnc2c1", "Cn1cnc2ccccc21"], ["c1ccc2[nH]ccc2c1"]),
+        "Azide": (["c1ccccc1N=[N+]=[N-]", "CCN=[N+]=[N-]"], ["CC=NN", "CN=C=O"]),
+        "Nitro group": (["c1ccccc1[N+](=O)[O-]"], ["c1ccccc1N=O"]),
+    }
+    for name, (found, missed) in cases.items():
+        pattern = Chem.MolFromSmarts(entries[name])
+        assert pattern is not None, name
+        assert [s for s in found if not Chem.MolFromSmiles(s).HasSubstructMatch(pattern)] == [], name
+        assert [s for s in missed if Chem.MolFromSmiles(s).HasSubstructMatch(pattern)] == [], name

@@ -138,3 +138,63 @@ def test_a_killed_demo_leaves_the_users_settings_as_they_were(tmp_path):
         demo.stdout.close()
     assert demo.returncode == -signal.SIGKILL
     assert stored_settings() == ["false", "None"]
+
+
+def preview_shown(tool):
+    """Presses Preview in the running window, reads the preview's table and row count as a
+    person sees them, presses Back and cancels the window: (table text, count text)."""
+    shown = []
+
+    def read(window):
+        shown.append((varnexhost.child_text("PreviewDialog", "tableWidget"),
+                      varnexhost.child_text("PreviewDialog", "countLabel")))
+        return False  # Back
+
+    def press():
+        answer_modals(read)
+        varnexhost.click("", "previewButton")
+        varnexhost.finish(False)
+
+    varnexhost.single_shot(0, press)
+    assert tool.run() is False and len(shown) == 1
+    return shown[0]
+
+
+def test_a_search_the_engine_refuses_shows_the_reason_naming_the_criterion(databases, tmp_path):
+    small, _ = databases
+    delete_released_windows()
+    # The query sketcher writes a drawn double bond whose stereo may be either as "/?" marks,
+    # which RDKit refuses; a comma inside the SMARTS stays in its one cell.
+    refused = "[#6,#7]/?[#6]=[#6]/?[#6]"
+    tool, engine = query_tool_demo.open_query_tool(small, query_folder=str(tmp_path))
+    tool.loadQuery(query_tool_demo.demo_query_xml().replace(
+        "<value>c1ccccc1</value>", "<value>%s</value>" % refused))
+    assert refused in tool.currentQuery()
+    table, count = preview_shown(tool)
+    assert engine.last is None and isinstance(engine.error, query_tool_demo.query_engine.QueryError)
+    assert table.split("\n") == [
+        "Preview failed",
+        "Criterion: SMILES SUBSTRUCTURE \"%s\"" % refused.replace(",", "\u201a"),
+        "RDKit reads the structure neither as SMARTS nor as SMILES"]
+    assert count == ""  # no "0 rows shown": nothing was searched
+
+    # Any other failure of the engine (here its database gone) is shown as well.
+    os.rename(small, small + ".away")
+    try:
+        delete_released_windows()
+        tool, engine = query_tool_demo.open_query_tool(small, query_folder=str(tmp_path))
+        tool.loadQuery(query_tool_demo.demo_query_xml())
+        table, count = preview_shown(tool)
+    finally:
+        os.rename(small + ".away", small)
+    lines = table.split("\n")
+    assert lines[0] == "Preview failed" and len(lines) == 2 and count == ""
+    assert lines[1] == "The engine failed: OperationalError: unable to open database file"
+
+    # A search that runs still shows its rows and their count.
+    delete_released_windows()
+    tool, engine = query_tool_demo.open_query_tool(small, query_folder=str(tmp_path))
+    tool.loadQuery(query_tool_demo.demo_query_xml())
+    table, count = preview_shown(tool)
+    assert engine.error is None and table.split("\n")[0] == "ID\tNAME\tSMILES\tCLOGP"
+    assert count.endswith("rows") and "Preview failed" not in table

@@ -1,9 +1,17 @@
 #include "querybuilder/StructurePixmap.h"
 #include "../LargeStructures.h"
 
+#include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/ItemHelpers.h"
+#include "canvas/LightGraphicsMolecule.h"
 #include "canvas/MoleculeImageRenderer.h"
+#include "chemistry/Bond.h"
+#include "chemistry/MoleculeGraph.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
+#include "querybuilder/SmartsHierarchyFile.h"
+#include "querybuilder/SmartsHierarchyTreeItem.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "smarts/SmartsReader.h"
 #include "toolkit/ToolkitMolecule.h"
@@ -12,13 +20,19 @@
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QLineF>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +42,7 @@ QImage moleculePicture(const std::string& smiles)
 {
     MoleculeImageRenderer renderer;
     renderer.setOrientation(2);
+    renderer.setMaximumScale(1.0);
     return renderer.renderMolecule(moleculeFromSmiles(smiles), cell).toImage();
 }
 
@@ -38,6 +53,7 @@ QImage queryPicture(const std::string& smarts)
     converter.generateCoordinates();
     MoleculeImageRenderer renderer;
     renderer.setOrientation(2);
+    renderer.setMaximumScale(1.0);
     return renderer.renderQuery(query, cell).toImage();
 }
 
@@ -153,4 +169,183 @@ TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
     EXPECT_TRUE(
         structurePixmap(QString(2001, QLatin1Char('C')) + QStringLiteral("[C,N]"), cell).isNull());
     EXPECT_EQ(toolkit::depictionCount(), before);
+}
+
+namespace {
+
+/// The bounding box of the inked pixels.
+QRect inkedBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+/// The (name, SMARTS) entries of the demo library, depth first.
+std::vector<std::pair<QString, std::string>> libraryEntries()
+{
+    std::vector<std::pair<QString, std::string>> entries;
+    const std::unique_ptr<SmartsHierarchyTreeItem> top = readSmartsHierarchyFile(
+        QStringLiteral(VARNEX_DEMO_HIERARCHY_DIR "/functional_groups.json"));
+    std::vector<const SmartsHierarchyTreeItem*> pending{top.get()};
+    while (!pending.empty()) {
+        const SmartsHierarchyTreeItem* item = pending.back();
+        pending.pop_back();
+        if (!item)
+            continue;
+        if (item->type() == SmartsHierarchyTreeItem::Smart)
+            entries.emplace_back(item->name(), item->smarts().toStdString());
+        for (int row = item->childCount() - 1; row >= 0; --row)
+            pending.push_back(item->child(row));
+    }
+    return entries;
+}
+
+/// The query's depiction as the picture of a row draws it.
+std::unique_ptr<LightGraphicsMolecule> queryDepiction(const std::string& smarts)
+{
+    const auto query = parseSmartsQuery(smarts);
+    if (!query)
+        return {};
+    QueryMoleculeConverter(query).generateCoordinates();
+    auto depiction = std::make_unique<LightGraphicsMolecule>();
+    depiction->setQuery(*query);
+    return depiction;
+}
+
+/// The ring double bonds of the atom in the drawn Kekulé form.
+int ringDoubleBondsAt(const LightGraphicsMolecule& depiction, const LightAtom* atom)
+{
+    int count = 0;
+    for (const LightBond* bond : depiction.bonds())
+        if ((bond->from == atom || bond->to == atom) && bond->bond &&
+            bond->bond->type() == corvane::Bond::AromaticDouble)
+            ++count;
+    return count;
+}
+
+bool inAromaticRing(const LightGraphicsMolecule& depiction, const LightAtom* atom)
+{
+    for (const LightBond* bond : depiction.bonds())
+        if ((bond->from == atom || bond->to == atom) && bond->bond &&
+            (bond->bond->type() == corvane::Bond::AromaticSingle ||
+             bond->bond->type() == corvane::Bond::AromaticDouble))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A row's picture of a small structure shows it at the sketcher's size in the middle of the
+// cell, not enlarged until one letter fills the row; larger ones are still fitted.
+TEST(StructurePixmapTest, SmallStructuresKeepTheSketchersSize)
+{
+    const int labelHeight = QFontMetrics(ChemicalDiagramSettings().labelFont()).height();
+    for (const char* text : {"C", "[SX2H1]", "O", "[NX4+;H0]", "CCO"}) {
+        SCOPED_TRACE(text);
+        const QImage picture = structurePixmap(QString::fromLatin1(text), cell).toImage();
+        const QRect ink = inkedBox(picture);
+        ASSERT_FALSE(ink.isEmpty()) << "nothing drawn";
+        EXPECT_LE(ink.height(), 2 * labelHeight);
+        EXPECT_NEAR(ink.center().x(), cell.width() / 2, 4);
+        EXPECT_NEAR(ink.center().y(), cell.height() / 2, 4);
+    }
+    const QRect benzamide =
+        inkedBox(structurePixmap(QStringLiteral("CC(=O)Nc1ccc(O)cc1"), cell).toImage());
+    EXPECT_GE(benzamide.width(), cell.width() - 12) << "a larger drawing still fills the cell";
+}
+
+// Every entry of the demo library has a picture, and its aromatic rings are drawn in a Kekulé
+// form of their chemistry: the NH (or N-substituted) nitrogen of a pyrrole, indole or
+// benzimidazole takes no double bond, every ring carbon takes one, no atom two.
+TEST(StructurePixmapTest, LibraryPicturesShowTheirChemistry)
+{
+    const auto entries = libraryEntries();
+    ASSERT_GE(entries.size(), 40u);
+    QImage gallery(cell.width() * 6, cell.height() * int((entries.size() + 5) / 6),
+                   QImage::Format_RGB32);
+    gallery.fill(Qt::white);
+    QPainter painter(&gallery);
+    int drawn = 0;
+    for (const auto& [name, smarts] : entries) {
+        SCOPED_TRACE(name.toStdString() + " " + smarts);
+        const QPixmap picture = structurePixmap(QString::fromStdString(smarts), cell);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(inkedPixels(picture.toImage()), 20);
+        painter.drawPixmap((drawn % 6) * cell.width(), (drawn / 6) * cell.height(), picture);
+        painter.drawText(
+            QRect((drawn % 6) * cell.width(), (drawn / 6) * cell.height(), cell.width(), 12),
+            Qt::AlignLeft, name);
+        ++drawn;
+        const auto depiction = queryDepiction(smarts);
+        ASSERT_NE(depiction, nullptr);
+        const auto query = parseSmartsQuery(smarts);
+        for (int i = 0; i < depiction->atoms().size(); ++i) {
+            const LightAtom* atom = depiction->atoms()[i];
+            if (!inAromaticRing(*depiction, atom))
+                continue;
+            EXPECT_LE(ringDoubleBondsAt(*depiction, atom), 1) << "atom " << i;
+            const QueryAtom& queryAtom = *corvane::graphVertex(query->graph(), std::size_t(i));
+            const int neighbours = int(atom->bonds().size());
+            if (givesLonePair(queryAtom, neighbours))
+                EXPECT_EQ(ringDoubleBondsAt(*depiction, atom), 0) << "atom " << i;
+            else if (atom->element == 6)
+                EXPECT_EQ(ringDoubleBondsAt(*depiction, atom), 1) << "atom " << i;
+        }
+    }
+    painter.end();
+    gallery.save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/library_pictures.png"));
+}
+
+// The pyrrole entry, as a person reads its picture: 1H-pyrrole, two C=C and the N single.
+TEST(StructurePixmapTest, PyrroleIsDrawnAsOneHPyrrole)
+{
+    const auto depiction = queryDepiction("[nX3]1cccc1");
+    ASSERT_NE(depiction, nullptr);
+    int carbonCarbonDouble = 0;
+    for (const LightBond* bond : depiction->bonds()) {
+        ASSERT_TRUE(bond->bond);
+        if (corvane::bondOrder(bond->bond->type()) != 2)
+            continue;
+        EXPECT_TRUE(bond->from->element == 6 && bond->to->element == 6);
+        ++carbonCarbonDouble;
+    }
+    EXPECT_EQ(carbonCarbonDouble, 2);
+}
+
+// Azide and nitro as a row draws them: the azide straight, every bond of both groups visible
+// between the charged labels.
+TEST(StructurePixmapTest, AzideIsStraightAndChargedGroupsShowEveryBond)
+{
+    const auto entries = libraryEntries();
+    const auto smartsOf = [&entries](const char* name) {
+        for (const auto& [entry, smarts] : entries)
+            if (entry == QLatin1String(name))
+                return smarts;
+        ADD_FAILURE() << "no entry " << name;
+        return std::string();
+    };
+    const auto azide = queryDepiction(smartsOf("Azide"));
+    ASSERT_NE(azide, nullptr);
+    ASSERT_EQ(azide->atoms().size(), 3);
+    const QPointF a = azide->atoms()[0]->toPointF();
+    const QPointF b = azide->atoms()[1]->toPointF();
+    const QPointF c = azide->atoms()[2]->toPointF();
+    const double turn = std::abs(QLineF(b, a).angleTo(QLineF(b, c)) - 180.0);
+    EXPECT_LT(turn, 5.0) << "bent by " << turn << " degrees";
+    for (const char* name : {"Azide", "Nitro group"}) {
+        SCOPED_TRACE(name);
+        const auto depiction = queryDepiction(smartsOf(name));
+        ASSERT_NE(depiction, nullptr);
+        const double bondLength = ChemicalDiagramSettings().bondLength();
+        for (const LightBond* bond : depiction->bonds()) {
+            const QList<QLineF>& lines = bond->lines(true);
+            ASSERT_FALSE(lines.isEmpty());
+            for (const QLineF& line : lines)
+                EXPECT_GE(line.length(), 0.25 * bondLength);
+        }
+    }
 }

@@ -21,7 +21,39 @@ COMPARISONS = {"EQ": "=", "NEQ": "<>", "GT": ">", "LT": "<", "GTE": ">=", "LTE":
 
 
 class QueryError(ValueError):
-    """A query that cannot be run; no SQL was executed."""
+    """A query that cannot be run. criterion: the description of the criterion that could not be
+    run (see describe_criterion), or None when the query as a whole is at fault; reason: why."""
+
+    def __init__(self, reason, criterion=None):
+        self.reason = reason
+        self.criterion = criterion
+        if criterion:
+            super().__init__("The criterion %s cannot be run: %s" % (criterion, reason))
+        else:
+            super().__init__(reason)
+
+
+# The match types of structure criteria as the structure editor names them.
+MATCH_TYPES = {"IN": "SUBSTRUCTURE", "NOTIN": "NO MATCH", "LIKE": "SIMILARITY",
+               "EQ": "EXACT MATCH"}
+
+
+def describe_criterion(criterion, kind=None):
+    """A criterion as the user knows it: its field, its operator (a structure's match type) and
+    its first value, e.g. SMILES SUBSTRUCTURE "c1ccccc1"."""
+    structure = kind == "STRUCTURE" or criterion["fieldtype"] in ("STRUCTURE", "PREDEFINED")
+    operator = criterion["operator"]
+    words = [criterion["field"] or "(no field)",
+             MATCH_TYPES.get(operator, operator) if structure else operator]
+    if criterion["values"] and operator not in ("EXISTS", "NOT_EXISTS"):
+        words.append('"%s"' % criterion["values"][0])
+    return " ".join(words)
+
+
+def _error_text(error):
+    """An unexpected exception as one line: its type and message."""
+    message = str(error).strip()
+    return "%s: %s" % (type(error).__name__, message) if message else type(error).__name__
 
 
 class QueryResult:
@@ -61,7 +93,8 @@ def _query_molecule(text, substructure):
         if molecule is not None:
             break
     if molecule is None:
-        raise QueryError("Not a SMILES or SMARTS structure: %r" % text)
+        raise QueryError("RDKit reads the structure neither as SMARTS nor as SMILES"
+                         if text else "The structure is empty")
     return molecule
 
 
@@ -70,8 +103,15 @@ class _Chemistry:
 
     def __init__(self):
         self.queries = []
+        self.descriptions = []  # of the criterion of each query
+        self.failure = None  # (query number, error) of a search that raised
 
-    def add(self, operator, values):
+    def _append(self, entry, description):
+        self.queries.append(entry)
+        self.descriptions.append(description)
+        return len(self.queries) - 1
+
+    def add(self, operator, values, description=None):
         if not values:
             raise QueryError("The structure criterion has no structure")
         query = _query_molecule(values[0], operator in ("IN", "NOTIN"))
@@ -87,10 +127,9 @@ class _Chemistry:
                 raise QueryError("The similarity threshold must lie between 0 and 1")
             entry["threshold"] = threshold
             entry["fingerprint"] = _fingerprint(query)
-        self.queries.append(entry)
-        return len(self.queries) - 1
+        return self._append(entry, description)
 
-    def add_predefined(self, operator, values, entries):
+    def add_predefined(self, operator, values, entries, description=None):
         """A criterion on named SMARTS entries: a molecule matches when one pattern is found."""
         if operator not in ("IN", "NOTIN"):
             raise QueryError("Operator %s does not apply to predefined structures" % operator)
@@ -105,10 +144,25 @@ class _Chemistry:
             if pattern is None:
                 raise QueryError("The SMARTS of entry %r cannot be read" % name)
             patterns.append(pattern)
-        self.queries.append({"operator": operator, "patterns": patterns})
-        return len(self.queries) - 1
+        return self._append({"operator": operator, "patterns": patterns}, description)
 
     def matches(self, smiles, number):
+        try:
+            return self._matches(smiles, number)
+        except Exception as error:
+            # SQLite reports only that the function raised: keep which search and why.
+            if self.failure is None:
+                self.failure = (number, error)
+            raise
+
+    def failure_error(self):
+        """The QueryError of the search that raised, naming its criterion; None when none did."""
+        if self.failure is None:
+            return None
+        number, error = self.failure
+        return QueryError(_error_text(error), self.descriptions[number])
+
+    def _matches(self, smiles, number):
         molecule = _molecule(smiles)
         if molecule is None:
             return 0
@@ -191,6 +245,16 @@ class _Compiler:
             if not criterion["alternatives"]:
                 raise QueryError("A composite criterion without alternatives")
             return "(%s)" % " OR ".join(self.criterion(item) for item in criterion["alternatives"])
+        description = describe_criterion(criterion, self.columns.get(criterion["field"]))
+        try:
+            return self.condition(criterion, description)
+        except QueryError as error:
+            raise QueryError(error.reason, error.criterion or description) from None
+        except Exception as error:
+            raise QueryError(_error_text(error), description) from None
+
+    def condition(self, criterion, description):
+        """The SQL of one criterion that is not composite."""
         column = '"%s"' % self.column(criterion["field"])
         kind = self.columns[criterion["field"]]
         operator = criterion["operator"]
@@ -201,12 +265,12 @@ class _Compiler:
             return "(%s IS NULL OR %s = '')" % (column, column)
         if kind == "STRUCTURE" and criterion["fieldtype"] == "PREDEFINED":
             self.parameters.append(
-                self.chemistry.add_predefined(operator, values, self.smarts_entries))
+                self.chemistry.add_predefined(operator, values, self.smarts_entries, description))
             return "varnex_structure(%s, ?)" % column
         if kind == "STRUCTURE":
             if operator not in ("EQ", "IN", "NOTIN", "LIKE"):
                 raise QueryError("Operator %s does not apply to structures" % operator)
-            self.parameters.append(self.chemistry.add(operator, values))
+            self.parameters.append(self.chemistry.add(operator, values, description))
             return "varnex_structure(%s, ?)" % column
         if operator in COMPARISONS:
             return "%s %s %s" % (column, COMPARISONS[operator], self.bind(values[:1], kind))
@@ -269,7 +333,7 @@ def run_query(database, query_xml, columns, table="compounds", print_timing=Fals
         connection.create_function("regexp", 2, _regexp, deterministic=True)
         rows = connection.execute(sql, parameters).fetchall()
     except sqlite3.Error as error:
-        raise QueryError("The query failed: %s" % error) from None
+        raise chemistry.failure_error() or QueryError("The query failed: %s" % error) from None
     finally:
         connection.close()
     lines = [",".join(_text(name) for name in output)]

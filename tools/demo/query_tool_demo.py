@@ -62,6 +62,26 @@ def demo_query_xml(large=False):
                number, criterion_xml("SMILES", "STRUCTURE", "IN", BENZENE)))
 
 
+ERROR_COLUMN = "Preview failed"
+
+
+def _cell(text):
+    # A comma would split the preview's line into fields: a SMARTS such as [C,N] keeps its look
+    # with the low single quotation mark.
+    return " ".join(str(text).split()).replace(",", "\u201a")
+
+
+def error_lines(error):
+    """The preview lines that show why the query could not run: one column, the criterion that
+    failed (when one did) and the engine's reason."""
+    if isinstance(error, query_engine.QueryError):
+        lines = [ERROR_COLUMN]
+        if error.criterion:
+            lines.append(_cell("Criterion: %s" % error.criterion))
+        return lines + [_cell(error.reason)]
+    return [ERROR_COLUMN, _cell("The engine failed: %s: %s" % (type(error).__name__, error))]
+
+
 class PreviewEngine:
     """The preview callable: runs the query XML on the database and hands the rows back."""
 
@@ -73,21 +93,26 @@ class PreviewEngine:
         self.last = None  # the last QueryResult
         self.started = None  # perf_counter() when the last preview began
         self.smarts_entries = smarts_hierarchy.read_entries()
+        self.error = None  # what stopped the last preview
 
     def __call__(self, query_xml):
         self.started = time.perf_counter()
         self.last = None
+        self.error = None
+        tool = self.tool()
         try:
             result = query_engine.run_query(self.database, query_xml, self.columns,
                                             smarts_entries=self.smarts_entries)
-        except query_engine.QueryError as error:
+        except Exception as error:  # whatever stops the engine, the window says so
+            self.error = error
             print("Preview: %s" % error)
+            if tool is not None:
+                tool.setPreviewData(error_lines(error), [], 0)
             return
         self.last = result
         lines = result.lines
         if self.preview_rows is not None:
             lines = lines[:self.preview_rows + 1]
-        tool = self.tool()
         if tool is not None:
             # The total lets the preview say "100 of 1,935 rows" when it shows only the first.
             tool.setPreviewData(lines, result.structure_columns, len(result.lines) - 1)

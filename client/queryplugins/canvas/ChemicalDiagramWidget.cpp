@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -43,6 +44,48 @@ template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
             return typed;
     return nullptr;
 }
+
+const QString framingObjectName = QStringLiteral("framingUntilShown");
+
+/// Frames the drawing again each time the hidden view is shown or laid out, until the user
+/// works in it: framed while hidden, the drawing would keep the scale of the view's default
+/// size, a few pixels high.
+class FramingUntilShown : public QObject
+{
+public:
+    FramingUntilShown(QGraphicsView* view, std::function<void()> frame)
+        : QObject(view), m_view(view), m_frame(std::move(frame))
+    {
+        setObjectName(framingObjectName);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+            // The viewport takes its size after the view's own resize event.
+            if (m_view->isVisible() && !m_view->viewport()->size().isEmpty() &&
+                (watched == m_view->viewport() || event->type() == QEvent::Show))
+                m_frame();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QGraphicsView* m_view;
+    std::function<void()> m_frame;
+};
 
 } // namespace
 
@@ -256,6 +299,12 @@ void ChemicalDiagramWidget::showWholeMolecule()
 {
     if (!m_molecule)
         return;
+    if (!isVisible() && !findChild<QObject*>(framingObjectName, Qt::FindDirectChildrenOnly))
+        new FramingUntilShown(this, [this] {
+            resetTransform();
+            showWholeMolecule();
+            emit scaleChanged(transform().m11());
+        });
     updateSceneRect();
     if (m_molecule->atoms().isEmpty())
         return;

@@ -378,6 +378,12 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
             atom->setItemFlag(TakesHydrogens, false);
 
     if (const corvane::MoleculePtr drawn = molecule()) {
+        // The drawn molecule holds the atoms of the items in their order.
+        std::vector<const QueryAtom*> queryAtoms;
+        for (const GraphicsAtom* item : atoms())
+            if (item->atom())
+                queryAtoms.push_back(item->queryAtom().get());
+        const std::set<std::size_t> lonePairs = lonePairVertices(*drawn, queryAtoms);
         corvane::markRingBonds(*drawn);
         const std::vector<corvane::BondPtr> drawnAromatic = aromaticBondsOf(*drawn);
         updateHydrogenItems(*this);
@@ -385,7 +391,7 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
         bridge.perceiveAromaticBonds();
         bridge.perceiveAromaticity();
         bridge.perceiveStereoCentres();
-        drawKekuleFormOf(*drawn, drawnAromatic);
+        drawKekuleFormOf(*drawn, drawnAromatic, lonePairs);
     }
     applyChiralityConstraints(*this, *query, wedgeOption);
     applyDoubleBondStereoConstraints(*this, *query);

@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <cstddef>
+#include <set>
 #include <vector>
 
 class GraphicsAtom;
@@ -47,10 +49,19 @@ corvane::Bond::Type drawnQueryBondType(const QueryBond& bond, const QueryAtom* f
 /// drawn before the toolkit gives them a Kekulé form.
 std::vector<corvane::BondPtr> aromaticBondsOf(const corvane::Molecule& molecule);
 /// Gives the bonds drawn aromatic a Kekulé form where the toolkit found none (a tetrazole
-/// written without its NH): those the perception left non-aromatic become single and double
-/// bonds of an aromatic ring, in edge order, no atom taking two double bonds.
+/// written without its NH, a pyrrole whose N is a query atom): those the perception left
+/// non-aromatic become single and double bonds of an aromatic ring, no atom taking two double
+/// bonds, as many atoms as can taking one. Left without one are first the atoms of
+/// `lonePairAtoms` (vertices) and oxygen, sulfur and selenium, then other heteroatoms.
 void drawKekuleFormOf(const corvane::Molecule& molecule,
-                      const std::vector<corvane::BondPtr>& drawnAromatic);
+                      const std::vector<corvane::BondPtr>& drawnAromatic,
+                      const std::set<std::size_t>& lonePairAtoms = {});
+/// True when the query atom must carry a hydrogen or more neighbours than the drawn ones (an
+/// aromatic [nH] or [nX3]), so that in a ring it gives a lone pair rather than a double bond.
+bool givesLonePair(const QueryAtom& atom, int drawnNeighbours);
+/// The vertices of the drawn molecule whose aromatic query atoms (by vertex) give lone pairs.
+std::set<std::size_t> lonePairVertices(const corvane::Molecule& drawn,
+                                       const std::vector<const QueryAtom*>& queryAtomOfVertex);
 
 /// Bond-item annotation: wedged bonds holding true match unspecified chirality.
 inline const QString matchUnspecifiedChiralityKey = QStringLiteral("MatchUnspecifiedChirality");

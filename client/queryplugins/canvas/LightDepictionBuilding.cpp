@@ -280,10 +280,14 @@ void LightGraphicsMolecule::setQuery(const SubstructureSearchQuery& query)
         rescale(m_settings->bondLength() / h);
 
     {
+        // The records were added in vertex order, so the model's vertices are the query's.
+        std::vector<const QueryAtom*> queryAtoms;
+        for (std::size_t vertex = 0; vertex < corvane::vertexCount(graph); ++vertex)
+            queryAtoms.push_back(graph[vertex].get());
         const std::vector<corvane::BondPtr> drawnAromatic = aromaticBondsOf(*m);
         OEMoleculeBridge bridge(m.get());
         bridge.perceiveAromaticBonds();
-        drawKekuleFormOf(*m, drawnAromatic);
+        drawKekuleFormOf(*m, drawnAromatic, lonePairVertices(*m, queryAtoms));
     }
     m_isQuery = true;
     markRingClosures();

@@ -22,6 +22,7 @@ namespace {
 
 constexpr double doubleBondSpacing = 6.0;
 constexpr double tripleBondSpacing = 8.0;
+constexpr double minimumShownBondFraction = 0.3;
 constexpr double wedgeHalfWidth = 4.0;
 
 enum LabelPartKind : int
@@ -293,15 +294,28 @@ QLineF LightBond::line(bool clip) const
     };
     const bool first = labelled(from);
     const bool second = labelled(to);
+    const QLineF full(from->toPointF(), to->toPointF());
     if (!first && !second)
-        return QLineF(from->toPointF(), to->toPointF());
-    if (!first)
-        return clipLineToRect(from->toPointF(), to->labelRect());
-    if (!second) {
+        return full;
+    QLineF clipped;
+    if (!first) {
+        clipped = clipLineToRect(from->toPointF(), to->labelRect());
+    } else if (!second) {
         const QLineF reversed = clipLineToRect(to->toPointF(), from->labelRect());
-        return QLineF(reversed.p2(), reversed.p1());
+        clipped = QLineF(reversed.p2(), reversed.p1());
+    } else {
+        clipped = clipLineToRects(from->labelRect(), to->labelRect());
     }
-    return clipLineToRects(from->labelRect(), to->labelRect());
+    // Between two wide labels (the charged atoms of a nitro group or an azide) the gap can
+    // swallow the bond: a part of it always shows, in the middle of what the labels leave.
+    const double shortest = minimumShownBondFraction * full.length();
+    const bool forwards =
+        QPointF::dotProduct(clipped.p2() - clipped.p1(), full.p2() - full.p1()) > 0;
+    if (full.length() <= 0.0 || (forwards && clipped.length() >= shortest))
+        return clipped;
+    const QPointF middle = forwards ? clipped.center() : full.center();
+    const QPointF half = (full.p2() - full.p1()) * (shortest / full.length() / 2.0);
+    return QLineF(middle - half, middle + half);
 }
 
 void LightBond::updateGeometry()

@@ -117,7 +117,9 @@ QPixmap MoleculeImageRenderer::render(LightGraphicsMolecule* depiction, const QS
             painter.fillRect(target, QBrush(m_backgroundColour, Qt::SolidPattern));
         if (depiction) {
             painter.save();
-            fitPainterTransform(&painter, depiction->boundingRect(), target);
+            fitPainterTransform(
+                &painter, depiction->boundingRect(),
+                limitedFitTarget(depiction->boundingRect(), target, m_maximumScale));
             depiction->paint(&painter, &m_styleOption, nullptr);
             if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter.worldTransform()) <=
                 depictionHiddenDetail) {
@@ -145,6 +147,18 @@ void fitPainterTransform(QPainter* painter, const QRectF& source, const QRectF& 
     transform.scale(s, s);
     transform.translate(-source.left(), -source.top());
     painter->setWorldTransform(transform, true);
+}
+
+QRectF limitedFitTarget(const QRectF& source, const QRectF& target, double maximumScale)
+{
+    if (maximumScale <= 0.0 || source.width() <= 0.0 || source.height() <= 0.0)
+        return target;
+    const double s = std::min(target.height() / source.height(), target.width() / source.width());
+    if (s <= maximumScale)
+        return target;
+    QRectF limited(0.0, 0.0, source.width() * maximumScale, source.height() * maximumScale);
+    limited.moveCenter(target.center());
+    return limited;
 }
 
 double aspectRatio(const QRectF& rect)

@@ -34,6 +34,10 @@ public:
     /// A null pointer is ignored.
     void setSettings(const boost::shared_ptr<ChemicalDiagramSettings>& settings);
     boost::shared_ptr<ChemicalDiagramSettings> settings() const { return m_settings; }
+    /// The largest enlargement of a drawing (0: none, fitted whatever its size): a small
+    /// structure is then drawn at that scale in the middle of the picture.
+    void setMaximumScale(double scale) { m_maximumScale = scale; }
+    double maximumScale() const { return m_maximumScale; }
 
     /// A null molecule or query gives a picture of the background only. A structure drawn so
     /// small that the depiction paints nothing shows its bonds as hairlines.
@@ -50,11 +54,14 @@ private:
     QStyleOptionGraphicsItem m_styleOption;
     QColor m_backgroundColour{Qt::white};
     int m_orientation = 0;
+    double m_maximumScale = 0.0;
     boost::shared_ptr<ChemicalDiagramSettings> m_settings;
 };
 
 /// Maps the source uniformly into the target, top-left to the centred fit, and clips to it.
 void fitPainterTransform(QPainter* painter, const QRectF& source, const QRectF& target);
+/// The part of the target in which the source is drawn at most at the scale, centred.
+QRectF limitedFitTarget(const QRectF& source, const QRectF& target, double maximumScale);
 /// Width / height; 0 for a zero height.
 double aspectRatio(const QRectF& rect);
 /// Shrinks the rect symmetrically to the ratio.

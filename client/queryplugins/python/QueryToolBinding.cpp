@@ -82,7 +82,8 @@ void registerQueryTool(py::module_& module)
         .def("setPreviewData", &QueryTool::setPreviewData,
              "Hands back preview rows (comma-separated lines, names first) and structure "
              "columns; total: how many rows the query found, when more than the rows handed "
-             "back (-1: not told).",
+             "back (-1: not told; 0 with lines: the lines are a message, shown without a row "
+             "count).",
              py::arg("data"), py::arg("structures"), py::pos_only(), py::arg("total") = -1)
         .def("disableUserFilePathSetting", &QueryTool::disableUserFilePathSetting,
              "Takes the editing of the query folders away from the user.")

@@ -69,24 +69,6 @@ void appendFittingValues(QString& text, const QVariantList& values, qreal width)
     }
 }
 
-/// The drawings of the structure texts shown last: every change of the view's list makes new
-/// rows, which find their structure laid out already. GUI thread only.
-std::shared_ptr<const StructureDrawing> recentDrawing(const QString& text)
-{
-    constexpr qsizetype kept = 16;
-    static QList<std::pair<QString, std::shared_ptr<const StructureDrawing>>> recent;
-    for (qsizetype i = 0; i < recent.size(); ++i) {
-        if (recent.at(i).first == text) {
-            recent.move(i, 0);
-            return recent.first().second;
-        }
-    }
-    recent.prepend({text, std::make_shared<const StructureDrawing>(text)});
-    if (recent.size() > kept)
-        recent.removeLast();
-    return recent.first().second;
-}
-
 /// The pixel ratio of the view that shows the item, else the application's.
 qreal displayPixelRatio(const QGraphicsItem* item)
 {
@@ -289,7 +271,7 @@ void QueryGraphicsItem::updateStructurePicture()
     if (m_drawing && text == m_pictureText && size == m_pictureSize)
         return;
     if (!m_drawing || text != m_pictureText)
-        m_drawing = recentDrawing(text);
+        m_drawing = recentStructureDrawing(text);
     m_pictureText = text;
     m_pictureSize = size;
     m_picture = criterionPicture(*m_drawing, textArea, ratio);

@@ -14,8 +14,11 @@
 
 #include <boost/graph/adjacency_list.hpp>
 
+#include <QList>
+
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -96,11 +99,29 @@ QPixmap StructureDrawing::pixmap(QSize size) const
     try {
         MoleculeImageRenderer renderer;
         renderer.setOrientation(2);
+        // A single atom or a small group keeps the size of its labels in the sketcher.
+        renderer.setMaximumScale(1.0);
         return m_molecule ? renderer.renderMolecule(m_molecule, size)
                           : renderer.renderQuery(m_query, size);
     } catch (...) {
         return {};
     }
+}
+
+std::shared_ptr<const StructureDrawing> recentStructureDrawing(const QString& text)
+{
+    constexpr qsizetype kept = 16;
+    static QList<std::pair<QString, std::shared_ptr<const StructureDrawing>>> recent;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent.at(i).first == text) {
+            recent.move(i, 0);
+            return recent.first().second;
+        }
+    }
+    recent.prepend({text, std::make_shared<const StructureDrawing>(text)});
+    if (recent.size() > kept)
+        recent.removeLast();
+    return recent.first().second;
 }
 
 QPixmap structurePixmap(const QString& text, QSize size)

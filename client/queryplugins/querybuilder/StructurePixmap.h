@@ -6,6 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
+
 class SubstructureSearchQuery;
 
 namespace corvane {
@@ -22,6 +24,9 @@ public:
     explicit StructureDrawing(const QString& text);
 
     bool isNull() const { return !m_molecule && !m_query; }
+    /// The molecule drawn, laid out; null when the text is drawn as a query or reads as nothing.
+    /// Shared with every user of the drawing: edit a copy.
+    boost::shared_ptr<const corvane::Molecule> molecule() const { return m_molecule; }
     /// The picture, exactly the size large; a null picture for a null drawing.
     QPixmap pixmap(QSize size) const;
 
@@ -29,6 +34,11 @@ private:
     boost::shared_ptr<corvane::Molecule> m_molecule;
     boost::shared_ptr<SubstructureSearchQuery> m_query;
 };
+
+/// The drawing of one of the structure texts read last (the rows of the criteria view and the
+/// editors opened from them read the same texts again and again); read now when it is not one
+/// of them. GUI thread only.
+std::shared_ptr<const StructureDrawing> recentStructureDrawing(const QString& text);
 
 /// A SMILES, SMARTS or molfile text drawn into a picture of exactly the size; a null picture
 /// when the text reads as none of them. Never throws.

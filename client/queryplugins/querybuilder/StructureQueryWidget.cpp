@@ -1,8 +1,10 @@
 #include "querybuilder/StructureQueryWidget.h"
 
 #include "querybuilder/SmartsHierarchySelectionWidget.h"
+#include "querybuilder/StructurePixmap.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "chemistry/Molecule.h"
 #include "molfiles/MolfileRecord.h"
 #include "molfiles/MolfileWriter.h"
 #include "molfiles/QueryMolfileWriter.h"
@@ -254,7 +256,15 @@ void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
 {
     m_loadedText.reset();
     if (!usesQuerySketcher(queryOperator)) {
-        const corvane::MoleculePtr molecule = moleculeFromSmiles(text.toStdString());
+        // The criterion's row has read and laid out the same text for its picture.
+        const boost::shared_ptr<const corvane::Molecule> shown =
+            recentStructureDrawing(text)->molecule();
+        corvane::MoleculePtr molecule;
+        if (shown)
+            molecule =
+                corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown));
+        if (!molecule)
+            molecule = moleculeFromSmiles(text.toStdString());
         if (molecule) {
             m_moleculeSketcher->setMolecule(molecule);
             markLoaded(text, queryOperator);

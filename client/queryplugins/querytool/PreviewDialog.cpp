@@ -21,6 +21,9 @@ namespace {
 QString rowCountText(int shown, int found)
 {
     const QLocale locale;
+    // Lines beyond what the query found are no result rows: the script shows a message.
+    if (found >= 0 && found < shown)
+        return {};
     if (found > shown)
         return PreviewDialog::tr("%1 of %2 rows")
             .arg(locale.toString(shown), locale.toString(found));
