@@ -363,8 +363,8 @@ TEST(UndoHistoryEnds, CtrlZRightAfterCleanOrResetTakesItBack)
                 return state;
             };
             if (kind == Kind::Reaction) {
-                // A shown reaction is laid out already: the arrow moved past the product gives
-                // Clean something to change.
+                // A shown reaction is laid out already: the arrow clicked past the product (it
+                // keeps the sides and takes the click's height) gives Clean something to change.
                 auto& sketcher = static_cast<GenericReactionSketcherWidget&>(*sketch.widget);
                 sketcher.controller().addArrowSymbol(
                     sketch.view->graphicsMolecule()->sceneBoundingRect().topRight() +

@@ -411,11 +411,16 @@ TEST_F(ReactionControllerFixture, ArrowToolPreviewFollowsThePointerAndAPressPlac
     QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, firstAndSecond);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(controller.reaction()->reactants().size(), 2u);
+    // A press between the two reactants moves the arrow, which keeps both on their side: it
+    // goes between the second reactant and the product, at the height of the press.
     QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstAndSecond);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstAndSecond);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(controller.reaction()->reactants().size(), 1u);
-    EXPECT_EQ(controller.reaction()->products().size(), 2u);
+    EXPECT_EQ(controller.reaction()->reactants().size(), 2u);
+    EXPECT_EQ(controller.reaction()->products().size(), 1u);
+    EXPECT_GT(controller.arrowItem()->x(), view->mapToScene(second).x());
+    EXPECT_LE(controller.arrowItem()->x(), view->mapToScene(product).x());
+    EXPECT_NEAR(controller.arrowItem()->y(), view->mapToScene(firstAndSecond).y(), 1.0);
     EXPECT_TRUE(controller.plusSigns().size() == 1);
 
     // Zooming keeps the preview under the pointer.

@@ -1,4 +1,5 @@
 #include "ConstraintEditingTestSupport.h"
+#include "ReactionSketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
 #include "../FileDialogAnswer.h"
@@ -55,82 +56,12 @@
 #include <utility>
 #include <vector>
 
+using namespace reactiontest;
 using namespace sketchertest;
 
 namespace {
 
 const QString amideCouplingFile = QStringLiteral(VARNEX_TEST_DATA "/amide_coupling.rxn");
-
-QString withoutMnemonic(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
-/// Picks the entries along the path (top menu first) in the next pop-up menu that opens; a
-/// menu without the entry is closed.
-void pickFromNextMenu(QStringList path, QMenu* expected = nullptr, int tries = 150)
-{
-    QTimer::singleShot(20, [path, expected, tries] {
-        auto* menu = expected ? expected : qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
-            if (tries > 0)
-                pickFromNextMenu(path, expected, tries - 1);
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (withoutMnemonic(action->text()) != path.front())
-                continue;
-            menu->setActiveAction(action);
-            if (path.size() > 1 && action->menu()) {
-                QTest::keyClick(menu, Qt::Key_Right);
-                pickFromNextMenu(path.mid(1), action->menu(), tries);
-            } else {
-                QTest::keyClick(menu, Qt::Key_Return);
-            }
-            return;
-        }
-        ADD_FAILURE() << "no menu entry " << path.front().toStdString();
-        menu->close();
-    });
-}
-
-/// Answers the next modal file dialog with the file (rejects it for an empty name).
-void answerNextFileDialog(const QString& file)
-{
-    varnextest::respondToNextFileDialog([file](QFileDialog* dialog) {
-        if (file.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(file);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
-int mapNumber(const GraphicsAtom* atom)
-{
-    const corvane::OptionalUnsigned id = corvane::reactionMapId(*atom->queryAtom());
-    return id.present ? int(id.value) : 0;
-}
-
-/// Map number -> (reactant element, product element), from RDKit's reading of a SMIRKS.
-using MapPairs = std::map<int, std::pair<int, int>>;
-
-MapPairs rdkitMapPairs(const RDKit::ChemicalReaction& reaction)
-{
-    MapPairs pairs;
-    for (const auto& templ : reaction.getReactants())
-        for (const RDKit::Atom* atom : templ->atoms())
-            if (const int number = atom->getAtomMapNum())
-                pairs[number].first = atom->getAtomicNum();
-    for (const auto& templ : reaction.getProducts())
-        for (const RDKit::Atom* atom : templ->atoms())
-            if (const int number = atom->getAtomMapNum())
-                pairs[number].second = atom->getAtomicNum();
-    return pairs;
-}
 
 std::multiset<int> rdkitElements(const RDKit::ROMOL_SPTR& molecule)
 {
@@ -150,75 +81,6 @@ std::multiset<int> positiveReactantElements(const RDKit::ChemicalReaction& react
                 elements.insert(atom->getAtomicNum());
     return elements;
 }
-
-struct ReactionSketcherSession : ::testing::Test
-{
-    void SetUp() override
-    {
-        sketcher = std::make_unique<GenericReactionSketcherWidget>();
-        sketcher->resize(780, 360);
-        sketcher->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sketcher.get()));
-        view = sketcher->diagramWidget();
-    }
-
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = sketcher->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    void settle() { QTest::qWait(30); }
-
-    /// A right click on the diagram's empty corner, picking the entry of the background menu.
-    void chooseFromBackgroundMenu(const QString& entry)
-    {
-        pickFromNextMenu({entry});
-        const QPoint corner(4, 4);
-        ASSERT_EQ(view->atomAt(corner), nullptr);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, corner,
-                                view->viewport()->mapToGlobal(corner));
-        QApplication::sendEvent(view->viewport(), &event);
-        settle();
-    }
-
-    /// Presses the mapping button and picks the entry of its menu.
-    void chooseMapping(const QString& entry)
-    {
-        auto* button = child<UtilsQt::ToolButtonWithMenu>("mappingOptionsButton_");
-        ASSERT_TRUE(button->isEnabled());
-        pickFromNextMenu({entry});
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle();
-    }
-
-    void loadRxnFile(const QString& path)
-    {
-        answerNextFileDialog(path);
-        chooseFromBackgroundMenu(QStringLiteral("Load RXN File"));
-        settle();
-    }
-
-    std::shared_ptr<GenericReaction> reaction() { return sketcher->controller().reaction(); }
-
-    QList<GraphicsAtom*> atomsOf(bool reactantSide, int element)
-    {
-        const std::shared_ptr<GenericReaction> current = reaction();
-        QList<GraphicsAtom*> found;
-        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
-            if (atom->isVisible() &&
-                current->isReactantAtom(atom->queryAtom().get()) == reactantSide &&
-                atom->atom()->atomicNumber() == element)
-                found.append(atom);
-        return found;
-    }
-
-    QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
-
-    std::unique_ptr<GenericReactionSketcherWidget> sketcher;
-    ChemicalDiagramWidget* view = nullptr;
-};
 
 } // namespace
 
@@ -434,20 +296,24 @@ TEST_F(ReactionSketcherSession, PastedRxnReportsItsNameAndUndoStopsAtTheEnds)
     EXPECT_EQ(clipboardText(), unmapped);
     EXPECT_FALSE(unmapped.contains(QLatin1Char(':'))) << unmapped.toStdString();
 
-    // Two edits: automatic maps, then the arrow moved right of every component.
+    // Two edits: automatic maps, then the arrow moved under the drawing; it keeps the sides.
     chooseMapping(QStringLiteral("Automatic"));
     const QPointF mappedArrow = sketcher->controller().arrowItem()->pos();
-    sketcher->controller().addArrowSymbol(view->graphicsMolecule()->sceneBoundingRect().topRight() +
-                                          QPointF(40, 0));
+    sketcher->controller().addArrowSymbol(
+        sketcher->controller().arrowItem()->sceneBoundingRect().center() + QPointF(0, 60));
     settle();
-    EXPECT_TRUE(reaction()->products().empty());
-    EXPECT_FALSE(child<QToolButton>("mappingOptionsButton_")->isEnabled());
+    EXPECT_EQ(reaction()->products().size(), 1u);
+    EXPECT_TRUE(child<QToolButton>("mappingOptionsButton_")->isEnabled());
 
-    // Undo past the first state, then redo past the last one.
+    // Undo past the first state, the empty sketcher before the paste, then redo past the last.
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     settle();
     EXPECT_EQ(sketcher->controller().historyIndex(), 0);
+    EXPECT_TRUE(view->graphicsMolecule()->atoms().isEmpty());
+    EXPECT_EQ(sketcher->controller().arrowItem(), nullptr);
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    settle();
     EXPECT_EQ(reaction()->products().size(), 1u);
     for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
         EXPECT_EQ(mapNumber(atom), 0);
@@ -457,7 +323,7 @@ TEST_F(ReactionSketcherSession, PastedRxnReportsItsNameAndUndoStopsAtTheEnds)
     EXPECT_EQ(sketcher->controller().historyIndex(),
               int(sketcher->controller().arrowHistory().size()) - 1);
     EXPECT_NE(sketcher->controller().arrowItem()->pos(), mappedArrow);
-    EXPECT_TRUE(reaction()->products().empty());
+    EXPECT_EQ(reaction()->products().size(), 1u);
 }
 
 namespace {
@@ -522,7 +388,7 @@ TEST_F(ReactionSketcherSession, UndoBringsTheArrowBackWithTheDrawingOfItsStep)
         }, // a product
         [&] {
             placeArrow({560, 150});
-        }, // the arrow moved past the product
+        }, // the arrow clicked past the product, which keeps its side
         [&] {
             drawBond({620, 100});
         }, // a product again
@@ -624,8 +490,9 @@ TEST_F(ReactionSketcherSession, ResetCleanAndAPasteAreEachAStepThatUndoTakesBack
         settle();
     };
     pasteRxn();
-    controller.addArrowSymbol(view->graphicsMolecule()->sceneBoundingRect().topRight() +
-                              QPointF(40, 0));
+    // The arrow moved under the drawing, for Clean to put back between the sides.
+    controller.addArrowSymbol(controller.arrowItem()->sceneBoundingRect().center() +
+                              QPointF(0, 60));
     settle();
     struct Replacement
     {
@@ -795,47 +662,20 @@ TEST_F(ReactionSketcherSession, PastedMappedAtomsKeepAromaticityAndDoubleBondSte
 
 namespace {
 
-/// The RXN block RDKit writes for the reaction SMARTS, its templates laid out in 2D.
-std::string rdkitRxnBlock(const std::string& smarts)
-{
-    const std::unique_ptr<RDKit::ChemicalReaction> reaction(
-        RDKit::RxnSmartsToChemicalReaction(smarts));
-    if (!reaction)
-        return {};
-    for (const auto* side : {&reaction->getReactants(), &reaction->getProducts()})
-        for (const RDKit::ROMOL_SPTR& templ : *side)
-            RDDepict::compute2DCoords(*templ);
-    return RDKit::ChemicalReactionToRxnBlock(*reaction);
-}
-
 /// What RDKit's RunReactants makes of acetic acid, with each amine where the reaction takes a
 /// second reactant: per amine, the sorted SMILES of every outcome's products.
 std::vector<std::multiset<std::string>> rdkitProducts(const std::string& smirks)
 {
-    std::unique_ptr<RDKit::ChemicalReaction> reaction(RDKit::RxnSmartsToChemicalReaction(smirks));
+    const std::unique_ptr<RDKit::ChemicalReaction> reaction(
+        RDKit::RxnSmartsToChemicalReaction(smirks));
     if (!reaction)
         return {};
-    reaction->initReactantMatchers();
-    const auto read = [](const char* smiles) {
-        return RDKit::ROMOL_SPTR(RDKit::SmilesToMol(smiles));
-    };
     std::vector<std::multiset<std::string>> made;
     for (const char* amine : {"N", "CN", "CNC", "Nc1ccccc1"}) {
-        RDKit::MOL_SPTR_VECT reactants;
-        reactants.push_back(read("CC(=O)O"));
+        std::vector<std::string> reactants{"CC(=O)O"};
         if (reaction->getNumReactantTemplates() == 2)
-            reactants.push_back(read(amine));
-        std::multiset<std::string> outcomes;
-        for (const RDKit::MOL_SPTR_VECT& outcome : reaction->runReactants(reactants)) {
-            std::string products;
-            for (const RDKit::ROMOL_SPTR& product : outcome) {
-                RDKit::RWMol sanitised(*product);
-                RDKit::MolOps::sanitizeMol(sanitised);
-                products += (products.empty() ? "" : ".") + RDKit::MolToSmiles(sanitised);
-            }
-            outcomes.insert(products);
-        }
-        made.push_back(outcomes);
+            reactants.push_back(amine);
+        made.push_back(rdkitOutcomes(smirks, reactants));
     }
     return made;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -46,10 +47,18 @@ QRectF componentRect(const SubstructureSearchQuery& component)
     return toRect(queryBoundingRect(component));
 }
 
-/// The centre of a model rectangle as a scene point of the molecule item.
+/// A model point as a scene point of the molecule item.
 QPointF modelPointToScene(const QPointF& modelPoint, const GraphicsMolecule* molecule)
 {
     return molecule->mapToScene(modelToScene(modelPoint, molecule->bondLength()));
+}
+
+QRectF sceneRectOf(const SubstructureSearchQuery& component, const GraphicsMolecule* molecule)
+{
+    const QRectF model = componentRect(component);
+    return QRectF(modelPointToScene(model.topLeft(), molecule),
+                  modelPointToScene(model.bottomRight(), molecule))
+        .normalized();
 }
 
 /// Centres of the valid gaps between neighbours of the rectangles sorted along one axis.
@@ -106,6 +115,7 @@ void ChemicalDiagramGenericReactionController::setDiagram(ChemicalDiagramWidget*
         return;
     m_arrowItem = nullptr;
     m_plusSigns.clear();
+    m_anchorMolecule = nullptr;
     m_fitPending = false;
     m_recordShownStep = false;
     connect(diagram, &ChemicalDiagramWidget::structureChanged, this,
@@ -194,18 +204,24 @@ void ChemicalDiagramGenericReactionController::showReadReaction(GenericReaction&
 {
     if (!m_diagram)
         return;
-    beginReplacement();
+    // Even the empty sketcher is a step to come back to.
+    beginReplacement(true);
     setReaction(reaction);
     setAtomVisibility(false);
+    // The hydrogens a read reaction brings are the layout's, shown or not.
+    if (GraphicsMolecule* molecule = m_diagram->graphicsMolecule())
+        for (GraphicsAtom* atom : molecule->atoms())
+            if (isLayoutHydrogen(atom))
+                atom->setItemFlag(FollowsVisibilityRule, true);
     clean();
     endReplacement();
 }
 
-void ChemicalDiagramGenericReactionController::beginReplacement()
+void ChemicalDiagramGenericReactionController::beginReplacement(bool emptyIsAStep)
 {
     if (m_replacements++ > 0)
         return;
-    if (hasDrawing())
+    if (emptyIsAStep || hasDrawing())
         m_diagram->recordStep();
     else
         m_recordShownStep = true;
@@ -273,6 +289,61 @@ void ChemicalDiagramGenericReactionController::setArrowPosition(const QPointF& p
         centreItemHorizontallyAt(m_arrowItem, point);
     else
         m_arrowItem->setPos(point);
+    anchorArrow();
+}
+
+void ChemicalDiagramGenericReactionController::anchorArrow()
+{
+    m_anchorMolecule = m_diagram ? m_diagram->graphicsMolecule() : nullptr;
+    if (m_anchorMolecule)
+        m_anchorMoleculePosition = m_anchorMolecule->pos();
+}
+
+void ChemicalDiagramGenericReactionController::followMolecule()
+{
+    const GraphicsMolecule* molecule = m_diagram ? m_diagram->graphicsMolecule() : nullptr;
+    if (m_arrowItem && molecule && molecule == m_anchorMolecule)
+        m_arrowItem->moveBy(molecule->pos().x() - m_anchorMoleculePosition.x(),
+                            molecule->pos().y() - m_anchorMoleculePosition.y());
+    anchorArrow();
+}
+
+std::shared_ptr<GenericReaction> ChemicalDiagramGenericReactionController::currentReaction()
+{
+    followMolecule();
+    return reaction();
+}
+
+double ChemicalDiagramGenericReactionController::sideKeepingArrowX(const GenericReaction& reaction,
+                                                                   double tailX) const
+{
+    const GraphicsMolecule* molecule = m_diagram ? m_diagram->graphicsMolecule() : nullptr;
+    if (!molecule)
+        return tailX;
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    double lastReactantCentre = -unbounded;
+    double reactantsRight = -unbounded;
+    for (const SubstructureSearchQuery& reactant : reaction.reactants()) {
+        lastReactantCentre = std::max(lastReactantCentre, componentCentre(reactant).x());
+        reactantsRight = std::max(reactantsRight, sceneRectOf(reactant, molecule).right());
+    }
+    double firstProductCentre = unbounded;
+    double productsLeft = unbounded;
+    for (const SubstructureSearchQuery& product : reaction.products()) {
+        firstProductCentre = std::min(firstProductCentre, componentCentre(product).x());
+        productsLeft = std::min(productsLeft, sceneRectOf(product, molecule).left());
+    }
+    // A reactant's centre lies left of the tail, a product's on it or right of it.
+    const auto keepsSides = [&](double x) {
+        return x > lastReactantCentre && x <= firstProductCentre;
+    };
+    if (keepsSides(tailX))
+        return tailX;
+    const double width = m_arrowItem ? m_arrowItem->boundingRect().width() : 0.0;
+    const double inGap = (reactantsRight + productsLeft - width) / 2.0;
+    if (keepsSides(inGap))
+        return inGap;
+    return (lastReactantCentre + firstProductCentre) / 2.0;
 }
 
 void ChemicalDiagramGenericReactionController::updatePlusSigns()
@@ -331,10 +402,11 @@ void ChemicalDiagramGenericReactionController::normalizeMaps()
         current->normalizeAtomMaps();
 }
 
-void ChemicalDiagramGenericReactionController::finishArrowChange()
+void ChemicalDiagramGenericReactionController::finishArrowChange(bool sidesKept)
 {
     updatePlusSigns();
-    normalizeMaps();
+    if (!sidesKept)
+        normalizeMaps();
     updateScene();
     emit reactionChanged();
 }
@@ -343,10 +415,16 @@ void ChemicalDiagramGenericReactionController::addArrowSymbol(QPointF pos)
 {
     if (!m_diagram)
         return;
+    const std::shared_ptr<GenericReaction> before = currentReaction();
+    const bool keepSides = before && !before->reactants().empty() && !before->products().empty();
     // The step keeps the arrow where it was before the move.
     m_diagram->recordStep();
     setArrowPosition(pos, true);
-    finishArrowChange();
+    if (keepSides && m_arrowItem) {
+        m_arrowItem->setX(sideKeepingArrowX(*before, m_arrowItem->x()));
+        anchorArrow();
+    }
+    finishArrowChange(keepSides);
 }
 
 void ChemicalDiagramGenericReactionController::reset()
@@ -375,7 +453,7 @@ void ChemicalDiagramGenericReactionController::clear()
 
 void ChemicalDiagramGenericReactionController::autoMap()
 {
-    const std::shared_ptr<GenericReaction> current = reaction();
+    const std::shared_ptr<GenericReaction> current = currentReaction();
     if (!current)
         return;
     m_diagram->recordStep();
@@ -386,7 +464,7 @@ void ChemicalDiagramGenericReactionController::autoMap()
 
 void ChemicalDiagramGenericReactionController::clearAtomMappings()
 {
-    const std::shared_ptr<GenericReaction> current = reaction();
+    const std::shared_ptr<GenericReaction> current = currentReaction();
     if (!current)
         return;
     m_diagram->recordStep();
@@ -397,7 +475,7 @@ void ChemicalDiagramGenericReactionController::clearAtomMappings()
 
 void ChemicalDiagramGenericReactionController::mapAtoms(GraphicsAtom* first, GraphicsAtom* second)
 {
-    const std::shared_ptr<GenericReaction> current = reaction();
+    const std::shared_ptr<GenericReaction> current = currentReaction();
     if (!current || !first || !second || !first->queryAtom() || !second->queryAtom())
         return;
     m_diagram->recordStep();
@@ -409,7 +487,7 @@ void ChemicalDiagramGenericReactionController::mapAtoms(GraphicsAtom* first, Gra
 
 void ChemicalDiagramGenericReactionController::clean()
 {
-    const std::shared_ptr<GenericReaction> current = reaction();
+    const std::shared_ptr<GenericReaction> current = currentReaction();
     if (!current || isEmptyReaction(*current)) {
         reset();
         return;
@@ -421,17 +499,18 @@ void ChemicalDiagramGenericReactionController::clean()
         // The components keep the layout they had.
         qWarning() << "The reaction could not be laid out:" << error.what();
     }
-    current->normalizeAtomMaps();
     setReaction(*current);
     endReplacement();
 }
 
 void ChemicalDiagramGenericReactionController::onStructureChanged()
 {
+    followMolecule();
     if (m_fitPending) {
         m_fitPending = false;
         if (m_diagram) {
             m_diagram->fitToView();
+            followMolecule();
             m_diagram->setSceneRect(m_diagram->scene()->sceneRect());
             if (std::exchange(m_recordShownStep, false))
                 m_diagram->recordStep();
@@ -450,8 +529,9 @@ void ChemicalDiagramGenericReactionController::restoreArrow(const QVariant& posi
         if (m_arrowItem)
             m_arrowItem->setPos(position.toPointF());
     }
+    // The step's maps come back as they were kept, without a renumbering.
+    anchorArrow();
     updatePlusSigns();
-    normalizeMaps();
     updateScene();
     emit reactionChanged();
 }

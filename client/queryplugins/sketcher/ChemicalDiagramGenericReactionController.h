@@ -72,11 +72,13 @@ signals:
     void reactionChanged();
 
 public slots:
-    /// Puts the arrow centred on the point as one undo step.
+    /// Puts the arrow centred on the point as one undo step. While both sides have components,
+    /// the arrow keeps them: a point over a reactant or product moves it sideways between them.
     void addArrowSymbol(QPointF pos);
     void autoMap();
     void clearAtomMappings();
-    /// New 2D coordinates for every component, laid out again around the arrow.
+    /// New 2D coordinates for every component, laid out again around the arrow; sides and maps
+    /// stay as they are.
     void clean();
     /// An empty diagram with an arrow centred on (0, 0).
     void reset();
@@ -90,15 +92,26 @@ private:
     /// The components laid out left to right, merged into the diagram, the arrow between the
     /// sides; may throw when the chemistry behind the items refuses the structure.
     void showReaction(GenericReaction& reaction);
-    /// The common end of the arrow operations: "+" signs, maps, repaint, signal.
-    void finishArrowChange();
+    /// The common end of the arrow operations: "+" signs, maps when the sides may have changed,
+    /// repaint, signal.
+    void finishArrowChange(bool sidesKept = false);
+    /// The reaction after the arrow has caught up with the drawing.
+    std::shared_ptr<GenericReaction> currentReaction();
+    /// The arrow stands on the drawing: when a layout step has moved the scene molecule (a fit,
+    /// a centring), the arrow moves with it.
+    void followMolecule();
+    void anchorArrow();
+    /// The arrow's tail x nearest to `tailX` that leaves every component of `reaction` on its
+    /// side: the given x when it does, else the middle of the gap between the sides.
+    double sideKeepingArrowX(const GenericReaction& reaction, double tailX) const;
     /// Puts back the arrow an undo step kept: at its position, or none.
     void restoreArrow(const QVariant& position);
     void normalizeMaps();
     /// Reset, clean and a new reaction replace the drawing: what is drawn becomes the undo step
-    /// before them, or, with nothing drawn, the fitted result becomes the first one. Nested
-    /// replacements belong to the outermost.
-    void beginReplacement();
+    /// before them, or, with nothing drawn, the fitted result becomes the first one (unless the
+    /// empty diagram is a step of its own, as before a read reaction). Nested replacements
+    /// belong to the outermost.
+    void beginReplacement(bool emptyIsAStep = false);
     void endReplacement();
     /// Whether the diagram shows atoms or an arrow.
     bool hasDrawing() const;
@@ -108,6 +121,10 @@ private:
     ChemicalDiagramWidget* m_diagram = nullptr;
     QGraphicsItem* m_arrowItem = nullptr;
     QList<QGraphicsItem*> m_plusSigns;
+    // The scene molecule and its position when the arrow was last put on the drawing; only
+    // compared, never used to reach the item.
+    const GraphicsMolecule* m_anchorMolecule = nullptr;
+    QPointF m_anchorMoleculePosition;
     bool m_fitPending = false;
     bool m_recordShownStep = false;
     int m_replacements = 0;

@@ -36,9 +36,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -245,6 +247,13 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
     connect(mapping->menu()->addAction(translated("Clear")), &QAction::triggered, this,
             &GenericReactionSketcherWidget::onClearMappingsClicked);
     updateMapperMenuEnabledState();
+
+    // A menu button gives up the focus when its menu closes: it goes back to the drawing, so
+    // that Ctrl+Z right after a choice reaches it.
+    for (UtilsQt::ToolButtonWithMenu* button : {constraints, mapping})
+        connect(button->menu(), &QMenu::aboutToHide, diagram, [diagram] {
+            QTimer::singleShot(0, diagram, [diagram] { diagram->setFocus(Qt::OtherFocusReason); });
+        });
 
     onSelectClicked();
 }

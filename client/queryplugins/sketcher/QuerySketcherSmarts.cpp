@@ -33,20 +33,6 @@ namespace {
 
 constexpr double imageWidth = 1000.0;
 
-/// A hydrogen that the display rule would hide but that is part of the query: one whose query
-/// atom says more than "hydrogen" (an isotope), or one bonded only to another hydrogen.
-bool isQueryHydrogen(const GraphicsAtom* atom)
-{
-    if (!atom->atom() || atom->atom()->elementType() != corvane::Hydrogen)
-        return false;
-    const QueryAtomPtr queryAtom = atom->queryAtom();
-    if (queryAtom && queryAtom->constraintCount() > 1)
-        return true;
-    const QList<GraphicsAtom*> neighbours = atom->neighbours();
-    return neighbours.size() == 1 && neighbours.first()->atom() &&
-           neighbours.first()->atom()->elementType() == corvane::Hydrogen;
-}
-
 void showWarning(QWidget* parent, const QString& title, const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, title, QString::fromStdString(text), QMessageBox::Ok,
@@ -151,11 +137,9 @@ void QuerySketcherWidget::setQuery(const corvane::MoleculePtr& molecule, QueryBu
     if (!scene)
         return;
     for (GraphicsAtom* atom : scene->atoms()) {
-        const bool kept = isHydrogenOnStereoCentre(atom) || isQueryHydrogen(atom);
-        atom->setVisible(kept || atom->isDisplayed());
-        // The molecule's other hydrogens are the layout's: the display rule shows them, and
-        // they stay out of the query.
-        if (!kept && isPlainHydrogenAtomItem(atom))
+        const bool layoutHydrogen = isLayoutHydrogen(atom);
+        atom->setVisible((isPlainHydrogenAtomItem(atom) && !layoutHydrogen) || atom->isDisplayed());
+        if (layoutHydrogen)
             atom->setItemFlag(FollowsVisibilityRule, true);
     }
     for (GraphicsBond* bond : scene->bonds())

@@ -63,10 +63,13 @@ std::shared_ptr<GenericReaction> reactionFromSmirks(const std::string& text)
             const StructureText read = readStructureText(componentText);
             if (!read.query)
                 return false;
+            // The toolkit's own reading: the copy kept for pastes goes through the byte stream,
+            // which has no room for the map numbers.
+            const corvane::MoleculePtr molecule =
+                read.molecule ? moleculeFromSmiles(componentText) : corvane::MoleculePtr();
             const SubstructureSearchQuery component =
-                read.molecule
-                    ? SubstructureSearchQuery(*read.molecule, QueryBuildOption::ReactionPaste)
-                    : *read.query;
+                molecule ? SubstructureSearchQuery(*molecule, QueryBuildOption::ReactionPaste)
+                         : *read.query;
             if (reactants)
                 reaction->addReactant(component);
             else

@@ -6,6 +6,9 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
+#include "chemistry/Annotations.h"
+#include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 
 #include <QFont>
@@ -125,6 +128,17 @@ bool isHydrogenOnStereoCentre(const GraphicsAtom* atom)
         return false;
     const QList<GraphicsAtom*> neighbours = atom->neighbours();
     return !neighbours.isEmpty() && isWedgeStereoCentre(neighbours.front());
+}
+
+bool isLayoutHydrogen(const GraphicsAtom* atom)
+{
+    if (!isPlainHydrogenAtomItem(atom) || isHydrogenOnStereoCentre(atom))
+        return false;
+    if (const QueryAtomPtr queryAtom = atom->queryAtom())
+        if (queryAtom->constraintCount() > 1 || corvane::hasReactionMapId(*queryAtom))
+            return false;
+    const QList<GraphicsAtom*> neighbours = atom->neighbours();
+    return !(neighbours.size() == 1 && isPlainHydrogenAtomItem(neighbours.first()));
 }
 
 bool placeStereoHydrogen(GraphicsAtom* atom, int mode)

@@ -45,6 +45,10 @@ ChemicalDiagramSettings querySketcherSettings();
 bool isWedgeStereoCentre(const GraphicsAtom* atom);
 /// A bonded hydrogen whose first neighbour is a wedge stereo centre.
 bool isHydrogenOnStereoCentre(const GraphicsAtom* atom);
+/// A hydrogen a read structure brought that only the layout needs: not on a wedged stereo
+/// centre, its query atom saying no more than "hydrogen" (no isotope, no map number), not bonded
+/// to another hydrogen. The display rule shows it, and it stays out of the query.
+bool isLayoutHydrogen(const GraphicsAtom* atom);
 /// Puts a hydrogen opposite its centre's wedge partner 0.7 rad from that partner; mode 1 leaves
 /// visible hydrogens alone. True when it moved.
 bool placeStereoHydrogen(GraphicsAtom* atom, int mode);
