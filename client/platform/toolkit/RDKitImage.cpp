@@ -2,6 +2,7 @@
 
 #include <GraphMol/Conformer.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/new_canon.h>
 
 #include <algorithm>
 
@@ -207,6 +208,17 @@ bool prepareImage(RDKit::RWMol& mol, bool sanitise)
     } catch (...) {
         return false;
     }
+}
+
+bool constitutionalRanks(RDKit::RWMol& mol, std::vector<unsigned int>& ranks)
+{
+    try {
+        prepareImage(mol, false);
+        RDKit::Canon::rankMolAtoms(mol, ranks, false, false, true);
+    } catch (...) {
+        return false;
+    }
+    return ranks.size() == mol.getNumAtoms();
 }
 
 void readStereo(const RDKitImage& image)

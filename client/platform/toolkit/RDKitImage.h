@@ -61,6 +61,10 @@ void addBondStereo(const RDKitImage& image, const std::function<bool(const Toolk
 /// Never throws.
 bool prepareImage(RDKit::RWMol& mol, bool sanitise);
 
+/// Ranks of the prepared image's atoms by constitution (equal for equivalent atoms, stereo left
+/// out); false when the image cannot be ranked. Never throws.
+bool constitutionalRanks(RDKit::RWMol& mol, std::vector<unsigned int>& ranks);
+
 /// Stereo perceived by RDKit on the image, written onto the toolkit atoms and bonds (replacing
 /// what they held).
 void readStereo(const RDKitImage& image);

@@ -378,8 +378,10 @@ public:
     /// Likewise for a double bond (1 E, 2 Z; 3 sets Either; 0 clears).
     bool setCipStereo(ToolkitBond* bond, int value);
     /// The single-target setCipStereo for every target in list order, with the results of one
-    /// call after the other (one result per target), perceiving CIP values fewer times: targets
-    /// in different connected components are settled in the same perception.
+    /// call after the other (one result per target), perceiving CIP values fewer times: the
+    /// targets whose ligands do not tie by constitution (whose labels no other stereo changes)
+    /// are settled from one perception; each tied one, read with the targets before it settled
+    /// and those after it as they were, takes one, shared by the connected components.
     std::vector<bool> setCipStereo(const std::vector<CipTarget>& targets);
 
     /// Atom and bond stereo perceived from the wedge marks and the 2D coordinates, replacing

@@ -3,15 +3,23 @@
 
 #include "toolkit/ToolkitMolecule.h"
 
+#include <CIPLabeler/CIPLabeler.h>
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RingInfo.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 
+#include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -262,6 +270,207 @@ TEST(ToolkitPerception, CipOfASymmetricCumuleneTreeFinishesWithTheTiedBondsUnkno
         }
         EXPECT_EQ(unknown, c.tiedBonds);
     }
+}
+
+namespace {
+
+std::string repeated(const std::string& unit, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+/// Every atom with three or more neighbours and every double bond with a neighbour at both ends,
+/// in storage order, each with a value drawn from the generator (mostly R/S or E/Z).
+std::vector<CipTarget> drawnTargets(ToolkitMolecule& molecule, std::mt19937& random)
+{
+    std::vector<CipTarget> targets;
+    std::uniform_int_distribution<int> draw(0, 9);
+    for (ToolkitAtom* atom : molecule.atoms())
+        if (atom->degree() >= 3) {
+            const int d = draw(random);
+            targets.push_back({atom, nullptr,
+                               d == 0   ? AtomCip::None
+                               : d == 1 ? AtomCip::Unspecified
+                               : d < 6  ? AtomCip::R
+                                        : AtomCip::S});
+        }
+    for (ToolkitBond* bond : molecule.bonds())
+        if (bond->order() == 2 && bond->begin()->degree() > 1 && bond->end()->degree() > 1) {
+            const int d = draw(random);
+            targets.push_back({nullptr, bond,
+                               d == 0   ? BondCip::None
+                               : d == 1 ? BondCip::Unspecified
+                               : d < 6  ? BondCip::E
+                                        : BondCip::Z});
+        }
+    // Interleaved as the conversion lists them: atoms first, but not in storage order.
+    std::shuffle(targets.begin(), targets.end(), random);
+    std::stable_partition(targets.begin(), targets.end(),
+                          [](const CipTarget& target) { return target.atom != nullptr; });
+    return targets;
+}
+
+/// The same targets on the other molecule read from the same text.
+std::vector<CipTarget> sameTargets(const std::vector<CipTarget>& targets, ToolkitMolecule& other)
+{
+    std::vector<CipTarget> copies;
+    for (const CipTarget& target : targets)
+        copies.push_back(
+            target.atom ? CipTarget{other.atomAt(target.atom->index()), nullptr, target.value}
+                        : CipTarget{nullptr,
+                                    other.bondBetween(other.atomAt(target.bond->begin()->index()),
+                                                      other.atomAt(target.bond->end()->index())),
+                                    target.value});
+    return copies;
+}
+
+void clearTargets(const std::vector<CipTarget>& targets)
+{
+    for (const CipTarget& target : targets)
+        if (target.atom)
+            target.atom->setStereo({}, AtomStereo::None);
+        else
+            target.bond->setStereo(nullptr, nullptr, BondStereo::None);
+}
+
+} // namespace
+
+// A list of targets over connected parts with many of them (polyenes, sulfoxide chains, a spiro
+// centre, ring stereo, cumulene trees, pseudo-asymmetric centres) gives exactly what the calls one
+// after another give: the same results, stereo and labels, from a few perceptions.
+TEST(ToolkitPerception, CipListOfLargePartsAgreesWithCallsOneByOne)
+{
+    const std::vector<std::string> cases = {
+        "C" + repeated("/C=C", 20) + "/C",
+        "C" + repeated("/C=C/C=C\\C", 8),
+        "C" + repeated("S(=O)C", 12),
+        "CC1CCC2(CC1)CCC(C)CC2",
+        "C/C=C/C1CCC(CC1)C1CCC(CC1)C",
+        "CC(O)C(C(C)O)=CC1CCC(CC1)C1CCC(CC1)C",
+        "OC(=O)C(O)C(O)C(O)C(=O)OCC=CCOC(=O)C(O)C(O)C(O)C(=O)O",
+        "C(C=C=C=C(C=C=C=C)C=C=C=C)(C=C=C=C(C=C=C=C)C=C=C=C)",
+        "CC(C)=CC(F)C(Cl)C=CC(N)C.OC(F)(Cl)Br.CC=CC",
+    };
+    for (const std::string& smiles : cases) {
+        for (unsigned int seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << smiles << " seed " << seed);
+            ToolkitMolecule oneByOne;
+            ToolkitMolecule listed;
+            ASSERT_TRUE(oneByOne.readSmiles(smiles));
+            ASSERT_TRUE(listed.readSmiles(smiles));
+            std::mt19937 random(seed);
+            const std::vector<CipTarget> targets = drawnTargets(oneByOne, random);
+            ASSERT_FALSE(targets.empty());
+            const std::vector<CipTarget> copies = sameTargets(targets, listed);
+            clearTargets(targets);
+            clearTargets(copies);
+            std::vector<bool> expected;
+            for (const CipTarget& target : targets)
+                expected.push_back(target.atom ? oneByOne.setCipStereo(target.atom, target.value)
+                                               : oneByOne.setCipStereo(target.bond, target.value));
+            EXPECT_EQ(listed.setCipStereo(copies), expected);
+            EXPECT_EQ(listed.writeSmiles(isomericFlags), oneByOne.writeSmiles(isomericFlags));
+            for (const ToolkitAtom* atom : oneByOne.atoms())
+                EXPECT_EQ(listed.cipStereo(listed.atomAt(atom->index())), oneByOne.cipStereo(atom))
+                    << "atom " << atom->index();
+            for (const ToolkitBond* bond : oneByOne.bonds())
+                EXPECT_EQ(listed.cipStereo(listed.bondBetween(listed.atomAt(bond->begin()->index()),
+                                                              listed.atomAt(bond->end()->index()))),
+                          oneByOne.cipStereo(bond))
+                    << "bond " << bond->begin()->index() << "-" << bond->end()->index();
+        }
+    }
+}
+
+// Stereo read from a SMILES and set again from its own labels in one list writes the SMILES that
+// RDKit writes for the text, for long polyenes and sulfoxide chains as for small molecules.
+TEST(ToolkitPerception, CipListSetFromOwnLabelsWritesRDKitsSmiles)
+{
+    const std::vector<std::string> cases = {
+        "C" + repeated("/C=C", 60) + "/C",
+        "C" + repeated("/C=C/C=C\\C", 30),
+        "C" + repeated("[S@](=O)C[S@@](=O)C", 30),
+        "N[C@@H](C)C(=O)O.C/C=C\\C",
+    };
+    for (const std::string& smiles : cases) {
+        SCOPED_TRACE(smiles.substr(0, 40));
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(smiles));
+        std::vector<CipTarget> targets;
+        for (ToolkitAtom* atom : molecule.atoms())
+            if (const int value = molecule.cipStereo(atom))
+                targets.push_back({atom, nullptr, value});
+        for (ToolkitBond* bond : molecule.bonds())
+            if (const int value = molecule.cipStereo(bond))
+                targets.push_back({nullptr, bond, value});
+        ASSERT_FALSE(targets.empty());
+        clearTargets(targets);
+        const std::vector<bool> results = molecule.setCipStereo(targets);
+        EXPECT_EQ(std::count(results.begin(), results.end(), true),
+                  static_cast<std::ptrdiff_t>(targets.size()));
+        EXPECT_EQ(molecule.writeSmiles(isomericFlags), rdkitCanonical(smiles));
+    }
+}
+
+// A 3D record of 239 atoms whose one double bond carries two enantiomeric 1-hydroxyethyl groups
+// at an end, beside ten ring-stereo centres on a chain of cyclohexylene rings: RDKit reads the
+// bond as E from the coordinates. The ring-stereo centres, nested ties beyond the labeller's
+// bound, stay unknown; the bond, whose tie the two centres beside it settle, is labelled E.
+TEST(ToolkitPerception, TiedDoubleBondOfALarge3DRecordIsLabelledAsRDKitReadsIt)
+{
+    std::ifstream file(std::string(VARNEX_TEST_DATA) + "/tied_alkene_3d.mol");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::unique_ptr<RDKit::RWMol> reference(RDKit::MolBlockToMol(text.str(), true, false));
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->getNumAtoms(), 239u);
+    std::vector<unsigned int> referenceStereoBonds;
+    for (const RDKit::Bond* bond : reference->bonds())
+        if (bond->getStereo() > RDKit::Bond::STEREOANY) {
+            referenceStereoBonds.push_back(bond->getIdx());
+            EXPECT_EQ(bond->getStereo(), RDKit::Bond::STEREOE);
+        }
+    ASSERT_EQ(referenceStereoBonds.size(), 1u);
+    // RDKit's labeller on the bond and the two centres beside it alone (on the whole record it
+    // takes half a minute).
+    const RDKit::Bond* referenceBond = reference->getBondWithIdx(referenceStereoBonds.front());
+    boost::dynamic_bitset<> atoms(reference->getNumAtoms());
+    boost::dynamic_bitset<> bonds(reference->getNumBonds());
+    bonds.set(referenceBond->getIdx());
+    for (const RDKit::Atom* end : {referenceBond->getBeginAtom(), referenceBond->getEndAtom()})
+        for (const RDKit::Atom* neighbour : reference->atomNeighbors(end))
+            if (neighbour->getChiralTag() != RDKit::Atom::CHI_UNSPECIFIED &&
+                reference->getRingInfo()->numAtomRings(neighbour->getIdx()) == 0)
+                atoms.set(neighbour->getIdx());
+    ASSERT_EQ(atoms.count(), 2u);
+    RDKit::CIPLabeler::assignCIPLabels(*reference, atoms, bonds);
+    EXPECT_EQ(referenceBond->getProp<std::string>(RDKit::common_properties::_CIPCode), "e");
+
+    ToolkitMolecule molecule;
+    ASSERT_TRUE(molecule.readMolfile(text.str()));
+    ASSERT_EQ(molecule.atomCount(), 239u);
+    std::vector<const ToolkitBond*> stereoBonds;
+    for (const ToolkitBond* bond : molecule.bonds())
+        if (molecule.cipStereo(bond) != BondCip::None)
+            stereoBonds.push_back(bond);
+    ASSERT_EQ(stereoBonds.size(), 1u);
+    EXPECT_EQ(stereoBonds.front()->index(), referenceBond->getIdx());
+    EXPECT_EQ(molecule.cipStereo(stereoBonds.front()), BondCip::E);
+    std::size_t labelledAtoms = 0;
+    for (const RDKit::Atom* rdAtom : reference->atoms()) {
+        const int label = molecule.cipStereo(molecule.atomAt(rdAtom->getIdx()));
+        labelledAtoms += label != AtomCip::None;
+        if (atoms[rdAtom->getIdx()]) {
+            const std::string code =
+                rdAtom->getProp<std::string>(RDKit::common_properties::_CIPCode);
+            EXPECT_EQ(label, code == "R" ? AtomCip::R : AtomCip::S) << code;
+        }
+    }
+    EXPECT_EQ(labelledAtoms, 2u);
 }
 
 TEST(ToolkitDepiction, CoordinatesAndWedgesShowTheStereo)
