@@ -459,5 +459,8 @@ makeEitherDoubleBondStereo(const SubstructureSearchQuery& query,
     const auto y = firstOther(v, u);
     if (!x || !y)
         return {};
-    return boost::make_shared<DoubleBondStereoConstraint>(*x, u, v, *y, 3);
+    // "Either" leaves the configuration open: cis, trans and unspecified bonds all match.
+    auto constraint = boost::make_shared<DoubleBondStereoConstraint>(*x, u, v, *y, 3);
+    constraint->setMatchUnspecified(true);
+    return constraint;
 }

@@ -38,8 +38,8 @@ bool skipToV3000BondBlock(std::istream& input);
 /// "NOT [C,N]"; empty list items are left out.
 boost::shared_ptr<ElementTypeConstraint>
 elementTypeConstraintFromV3000Type(const std::string& type);
-/// The "either" stereo constraint over the first other neighbours of the bond's two atoms;
-/// empty when one end has no other neighbour.
+/// The "either" stereo constraint over the first other neighbours of the bond's two atoms, which
+/// also matches a bond without configuration; empty when one end has no other neighbour.
 boost::shared_ptr<DoubleBondStereoConstraint>
 makeEitherDoubleBondStereo(const SubstructureSearchQuery& query,
                            const SubstructureSearchQuery::Edge& bond);
