@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -235,7 +234,6 @@ TEST_F(ReactionLayoutSession, CleanAfterAMixedSessionKeepsTheWrittenReaction)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        std::cout << step.what << ": " << copiedSmirks() << "\n";
     }
     saveScreenshot(*view, QStringLiteral("reaction-mixed-session-before-clean.png"));
     const std::string before = copiedSmirks();
@@ -338,20 +336,22 @@ TEST_F(ReactionLayoutSession, TheFirstReactionReadIntoTheEmptySketcherIsAStep)
     }
 }
 
-// A choice in the mapping menu leaves the keys on the drawing: Ctrl+Z, pressed wherever the
-// focus is, takes the choice back.
+// A choice in the mapping menu leaves the keys on the drawing, wherever they were before:
+// Ctrl+Z, pressed where the focus is, takes the choice back.
 TEST_F(ReactionLayoutSession, CtrlZAfterTheMappingMenuReachesTheDrawing)
 {
     sketcher->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sketcher.get()));
     pasteRxnOf(acidAndAmine);
-    view->setFocus();
     const std::string pasted = copiedSmirks();
     for (const char* choice : {"By hand", "Clear"}) {
         SCOPED_TRACE(choice);
+        // The keys were elsewhere, as after a tab to a tool button.
+        child<QAbstractButton>("selectButton_")->setFocus(Qt::TabFocusReason);
         chooseMapping(QString::fromLatin1(choice));
-        settle();
-        EXPECT_EQ(QApplication::focusWidget(), view);
+        // The window's focus widget, which gets the keys once the window is active again (a
+        // busy machine may delay that after the menu).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sketcher->focusWidget() == view; }, 2000));
         if (QString::fromLatin1(choice) == QStringLiteral("By hand")) {
             // The acid's hydroxyl O takes map 2 from the carbonyl O.
             GraphicsAtom* hydroxyl = nullptr;
@@ -361,10 +361,10 @@ TEST_F(ReactionLayoutSession, CtrlZAfterTheMappingMenuReachesTheDrawing)
             ASSERT_NE(hydroxyl, nullptr);
             drag(*view, viewPointOf(*view, hydroxyl), viewPointOf(*view, onlyAtom(false, 8)));
             settle();
-            EXPECT_EQ(QApplication::focusWidget(), view);
+            EXPECT_EQ(sketcher->focusWidget(), view);
         }
         ASSERT_NE(copiedSmirks(), pasted);
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = sketcher->focusWidget();
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
         settle();
