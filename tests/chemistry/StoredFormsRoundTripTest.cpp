@@ -1,12 +1,13 @@
 // What a molecule's stored forms write, they read back: the byte-stream record and the text
 // archive, for values at the edges of what the model holds.
 
+#include "../ArchiveText.h"
+
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/RingPerception.h"
 
-#include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,18 +46,6 @@ MoleculePtr ringWithIdGap()
         molecule->addBondOfType(index, (index + 1) % 6, Bond::Single);
     perceiveRings(*molecule, true);
     return molecule;
-}
-
-std::string archiveText(const Molecule& molecule)
-{
-    std::ostringstream text;
-    {
-        boost::archive::text_oarchive archive(text);
-        const int kind = 2;
-        archive << kind;
-        archive << molecule;
-    }
-    return text.str();
 }
 
 /// The molecule decoded from a snapshot, quietly.
@@ -192,8 +180,9 @@ TEST(StoredFormsRoundTrip, WhatIsWrittenReadsBack)
         for (const bool archive : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (archive ? ", text archive" : ", byte stream"));
             const MoleculePtr written = c.make();
-            const MoleculeText snapshot = archive ? MoleculeText(archiveText(*written), 0)
-                                                  : MoleculeText::fromMolecule(*written);
+            const MoleculeText snapshot =
+                archive ? MoleculeText(varnextest::moleculeSnapshot(*written), 0)
+                        : MoleculeText::fromMolecule(*written);
             const MoleculePtr back = decoded(snapshot);
             ASSERT_TRUE(back);
             ASSERT_EQ(back->atomCount(), written->atomCount());

@@ -1,6 +1,7 @@
 // Invariants that a caller holds and hands to the search are used only while they describe the
 // molecule as it is: after any change the search answers as a search in fresh invariants does.
 
+#include "../ArchiveText.h"
 #include "../chemistry/DrawingBuilder.h"
 
 #include "query/MoleculeInvariants.h"
@@ -10,7 +11,6 @@
 #include "query/SubstructureSearcher.h"
 
 #include <boost/archive/text_iarchive.hpp>
-#include <boost/archive/text_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -77,16 +77,6 @@ MatchPlaces places(const std::vector<SubstructureMatchPtr>& matches, const Molec
     return all;
 }
 
-std::string archiveOf(const Molecule& molecule)
-{
-    std::ostringstream text;
-    {
-        boost::archive::text_oarchive archive(text);
-        archive << molecule;
-    }
-    return text.str();
-}
-
 } // namespace
 
 // The invariants are held from before the change; the molecule keeps its vertex count through
@@ -96,7 +86,8 @@ TEST(HeldInvariantsTest, AreUsedOnlyWhileTheyDescribeTheMolecule)
 {
     // Made before the invariants are held, so that only the molecule's own change is left.
     const MoleculePtr butadiene = fourCarbons(Bond::Double, Bond::Single, Bond::Double);
-    const std::string archived = archiveOf(*fourCarbons(Bond::Single, Bond::Single, Bond::Double));
+    const std::string archived =
+        varnextest::saveText(*fourCarbons(Bond::Single, Bond::Single, Bond::Double));
     struct Case
     {
         const char* name;
