@@ -1,4 +1,5 @@
 #include "CriteriaTestSupport.h"
+#include "PictureInk.h"
 #include "QueryBuilderTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
@@ -32,16 +33,9 @@ QRectF shownBox(ChemicalDiagramWidget* diagram)
     return diagram->mapFromScene(diagram->graphicsMolecule()->sceneBoundingRect()).boundingRect();
 }
 
-/// Pixels of the viewport that are clearly not the white background.
 int inkedPixels(ChemicalDiagramWidget* diagram)
 {
-    const QImage image = diagram->viewport()->grab().toImage();
-    int inked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 160)
-                ++inked;
-    return inked;
+    return querybuildertest::inkedPixels(diagram->viewport()->grab().toImage());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "querybuilder/StructurePixmap.h"
 #include "../LargeStructures.h"
+#include "PictureInk.h"
 
 #include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/ItemHelpers.h"
@@ -34,6 +35,9 @@
 #include <utility>
 #include <vector>
 
+using querybuildertest::inkedBox;
+using querybuildertest::inkedPixels;
+
 namespace {
 
 const QSize cell(140, 70);
@@ -55,17 +59,6 @@ QImage queryPicture(const std::string& smarts)
     renderer.setOrientation(2);
     renderer.setMaximumScale(1.0);
     return renderer.renderQuery(query, cell).toImage();
-}
-
-/// Pixels that are clearly not the white background.
-int inkedPixels(const QImage& image)
-{
-    int inked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 160)
-                ++inked;
-    return inked;
 }
 
 std::string rdkitMolBlock(const std::string& smiles)
@@ -140,6 +133,19 @@ TEST(StructurePixmapTest, DrawingIsLaidOutOnceAndDrawnAtAnySize)
                       structurePixmap(QString::fromLatin1(text), size).toImage());
         }
         EXPECT_EQ(toolkit::depictionCount() - before, 1u + 3u) << "only the comparisons lay out";
+
+        // The picture kept for the last size is the one a fresh drawing makes, for the
+        // drawing, a copy of it and one assigned from it.
+        const QPixmap again = drawing.pixmap(cell);
+        EXPECT_EQ(again.cacheKey(), drawing.pixmap(cell).cacheKey());
+        EXPECT_EQ(again.toImage(), structurePixmap(QString::fromLatin1(text), cell).toImage());
+        StructureDrawing copy(drawing);
+        StructureDrawing assigned;
+        assigned = drawing;
+        for (const StructureDrawing* other : {&copy, &assigned}) {
+            EXPECT_NE(other->pixmap(cell).cacheKey(), again.cacheKey()) << "drawn anew";
+            EXPECT_EQ(other->pixmap(cell).toImage(), again.toImage());
+        }
     }
 }
 
@@ -172,17 +178,6 @@ TEST(StructurePixmapTest, LargestShownStructureIsDrawnAndLargerOnesAreNot)
 }
 
 namespace {
-
-/// The bounding box of the inked pixels.
-QRect inkedBox(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 160)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 /// The (name, SMARTS) entries of the demo library, depth first.
 std::vector<std::pair<QString, std::string>> libraryEntries()

@@ -304,6 +304,9 @@ QLineF LightBond::line(bool clip) const
         const QLineF reversed = clipLineToRect(to->toPointF(), from->labelRect());
         clipped = QLineF(reversed.p2(), reversed.p1());
     } else {
+        // Labels that overlap each other leave no room for a bond at all.
+        if (from->labelRect().intersects(to->labelRect()))
+            return clipLineToRects(from->labelRect(), to->labelRect());
         clipped = clipLineToRects(from->labelRect(), to->labelRect());
     }
     // Between two wide labels (the charged atoms of a nitro group or an azide) the gap can

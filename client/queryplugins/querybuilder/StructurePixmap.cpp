@@ -96,13 +96,18 @@ QPixmap StructureDrawing::pixmap(QSize size) const
 {
     if (isNull())
         return {};
+    // The structure never changes after construction, so a picture of one size stays right.
+    if (!m_lastPicture.isNull() && size == m_lastSize)
+        return m_lastPicture;
     try {
         MoleculeImageRenderer renderer;
         renderer.setOrientation(2);
         // A single atom or a small group keeps the size of its labels in the sketcher.
         renderer.setMaximumScale(1.0);
-        return m_molecule ? renderer.renderMolecule(m_molecule, size)
-                          : renderer.renderQuery(m_query, size);
+        m_lastPicture = m_molecule ? renderer.renderMolecule(m_molecule, size)
+                                   : renderer.renderQuery(m_query, size);
+        m_lastSize = size;
+        return m_lastPicture;
     } catch (...) {
         return {};
     }

@@ -22,17 +22,33 @@ public:
     StructureDrawing() = default;
     /// Never throws; a text that reads as none of the kinds gives a null drawing.
     explicit StructureDrawing(const QString& text);
+    /// A copy shares the read structure and starts without a kept picture.
+    StructureDrawing(const StructureDrawing& other)
+        : m_molecule(other.m_molecule), m_query(other.m_query)
+    {
+    }
+    StructureDrawing& operator=(const StructureDrawing& other)
+    {
+        m_molecule = other.m_molecule;
+        m_query = other.m_query;
+        m_lastSize = QSize();
+        m_lastPicture = QPixmap();
+        return *this;
+    }
 
     bool isNull() const { return !m_molecule && !m_query; }
     /// The molecule drawn, laid out; null when the text is drawn as a query or reads as nothing.
     /// Shared with every user of the drawing: edit a copy.
     boost::shared_ptr<const corvane::Molecule> molecule() const { return m_molecule; }
-    /// The picture, exactly the size large; a null picture for a null drawing.
+    /// The picture, exactly the size large; a null picture for a null drawing. The last one
+    /// drawn is kept: a row made again at the same size shows it without drawing again.
     QPixmap pixmap(QSize size) const;
 
 private:
     boost::shared_ptr<corvane::Molecule> m_molecule;
     boost::shared_ptr<SubstructureSearchQuery> m_query;
+    mutable QSize m_lastSize;
+    mutable QPixmap m_lastPicture;
 };
 
 /// The drawing of one of the structure texts read last (the rows of the criteria view and the
