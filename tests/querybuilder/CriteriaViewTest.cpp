@@ -4,7 +4,9 @@
 #include "SmartsHierarchyTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
 #include "querybuilder/DateQueryWidget.h"
 #include "querybuilder/NumberQueryWidget.h"
 #include "querybuilder/StructureQueryWidget.h"
@@ -13,6 +15,7 @@
 #include "sketcher/QuerySketcherWidget.h"
 #include "toolkit/ToolkitMolecule.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDataStream>
@@ -25,6 +28,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -542,4 +546,59 @@ TEST_F(CriteriaViewTest, InputMethodOfAnOpenStructureEditorReachesTheListAtOnce)
                                      : criteria.first();
         EXPECT_EQ(saved.fieldType(), PREDEFINED);
     }
+}
+
+// The stored benzene of an open structure criterion: Clean, Delete, Ctrl+Z, Ctrl+Y, Reset,
+// Delete and Ctrl+Z three times bring the benzene back, as in the stand-alone dialog.
+TEST_F(CriteriaViewTest, UndoInTheOpenStructureEditorBringsTheStoredStructureBack)
+{
+    display->setSmartsEnabled(true);
+    StructureQueryWidget* editor =
+        openStructure(criterion(STRUCTURE, "Structure", IN, {"c1ccccc1"}));
+    ASSERT_NE(editor, nullptr);
+    QuerySketcherWidget* sketcher = editor->querySketcher();
+    ChemicalDiagramWidget* diagram = sketcher->diagramWidget();
+    ASSERT_TRUE(diagram->isVisible());
+    const auto atoms = [diagram] {
+        int heavy = 0;
+        for (const GraphicsAtom* atom : diagram->graphicsMolecule()->atoms())
+            heavy += atom->atom() && atom->atom()->atomicNumber() != 1;
+        return heavy;
+    };
+    ASSERT_EQ(atoms(), 6);
+    // A person's click lands on the criteria view, which hands it to the editor inside.
+    const auto clickInView = [this](QWidget* target) {
+        QWidget* embedded = target;
+        while (embedded && !embedded->graphicsProxyWidget())
+            embedded = embedded->parentWidget();
+        ASSERT_NE(embedded, nullptr);
+        const QPointF scenePoint = embedded->graphicsProxyWidget()->mapToScene(
+            QPointF(target->mapTo(embedded, target->rect().center())));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view()->mapFromScene(scenePoint));
+        QApplication::processEvents();
+    };
+    const auto clickButton = [&](const char* name) {
+        auto* button = sketcher->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        clickInView(button);
+    };
+    // The keys go where a person's keys go: to the widget with the focus.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+        QApplication::processEvents();
+    };
+    clickButton("clean_button_");
+    press(Qt::Key_Delete, Qt::NoModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    clickButton("reset_button_");
+    EXPECT_EQ(atoms(), 0);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(atoms(), 6);
+    widgettest::saveScreenshot(&window, "criteria_view_undo_stored_benzene.png");
 }

@@ -57,14 +57,14 @@ struct DrawSession : ::testing::Test
     boost::shared_ptr<ChemistrySketcherDrawTool> tool;
 };
 
-TEST_F(DrawSession, ClickOnEmptySpacePlacesOneEditableCarbonWithoutHistory)
+TEST_F(DrawSession, ClickOnEmptySpacePlacesOneEditableCarbonAsOneStep)
 {
     click(*view, QPoint(200, 150));
     ASSERT_EQ(heavyAtomCount(*view), 1);
     GraphicsAtom* atom = heavyAtom(0);
     EXPECT_EQ(atom->atom()->atomicNumber(), 6);
     EXPECT_TRUE(atom->isEditing());
-    EXPECT_EQ(view->historySize(), 0);
+    EXPECT_EQ(view->historySize(), 1);
 
     // A click on the existing atom adds nothing.
     click(*view, viewPointOf(*view, atom));

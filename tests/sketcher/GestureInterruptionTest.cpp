@@ -2,6 +2,7 @@
 // Escape ends it, and the edit then acts on the drawing as it was before the press. Also the
 // undo steps of pastes and of a label committed during a drag, in all three sketchers.
 #include "QuerySketcherTestSupport.h"
+#include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
@@ -44,72 +45,6 @@
 using namespace sketchertest;
 
 namespace {
-
-enum class Kind
-{
-    Molecule,
-    Query,
-    Reaction,
-};
-
-/// One shown sketcher of the kind.
-struct Sketch
-{
-    explicit Sketch(Kind kind) : kind(kind)
-    {
-        switch (kind) {
-        case Kind::Molecule: {
-            auto* sketcher = new ChemistrySketcherWidget;
-            view = sketcher->diagramWidget();
-            widget.reset(sketcher);
-            break;
-        }
-        case Kind::Query: {
-            auto* sketcher = new QuerySketcherWidget;
-            view = sketcher->diagramWidget();
-            widget.reset(sketcher);
-            break;
-        }
-        case Kind::Reaction: {
-            auto* sketcher = new GenericReactionSketcherWidget;
-            view = sketcher->diagramWidget();
-            widget.reset(sketcher);
-            break;
-        }
-        }
-        widget->resize(640, 460);
-        widget->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        view->setFocus();
-    }
-
-    void keys(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) const
-    {
-        QTest::keyClick(view, Qt::Key(key), modifiers);
-        QApplication::processEvents();
-    }
-
-    void paste(const char* text) const
-    {
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
-        keys(Qt::Key_V);
-    }
-
-    void reset() const
-    {
-        const char* name = kind == Kind::Reaction ? "resetButton_" : "reset_button_";
-        auto* button = widget->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-
-    GraphicsAtom* firstAtom() const { return heavyAtomAt(*view, 0); }
-
-    Kind kind;
-    std::unique_ptr<QWidget> widget;
-    ChemicalDiagramWidget* view = nullptr;
-};
 
 std::string roundedPoint(const GraphicsAtom* atom)
 {

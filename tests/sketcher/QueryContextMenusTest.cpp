@@ -746,8 +746,8 @@ TEST(QueryMenusInSketcherTest, AnyHalogenRemovesAromaticityThenAddsTheHalogens)
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(listText(elements.front()->elementTypes()), "[9,17,35,53]");
     EXPECT_EQ(elements.front()->matchMode(), 0);
-    // One undo step per emitted signal.
-    EXPECT_EQ(view.historySize(), history + 2);
+    // One menu choice, one undo step.
+    EXPECT_EQ(view.historySize(), history + 1);
 }
 
 TEST(QueryMenusInSketcherTest, BondMenuConstrainsTheBondUnderIt)

@@ -117,7 +117,7 @@ TEST_F(QuerySketcherSlotsTest, ChargeFromTheMenuOfAnUnselectedAtomChangesItAndTh
     }
 }
 
-TEST_F(QuerySketcherSlotsTest, AnyHalogenIsTwoStepsSharingOneElementList)
+TEST_F(QuerySketcherSlotsTest, AnyHalogenIsOneStepSharingOneElementList)
 {
     view()->setQuery(parseSmartsQuery("c1ccccc1"), 0);
     view()->layoutStructure();
@@ -128,7 +128,7 @@ TEST_F(QuerySketcherSlotsTest, AnyHalogenIsTwoStepsSharingOneElementList)
     atoms[2]->setSelected(true);
     QSignalSpy snapshots(view(), &ChemicalDiagramWidget::snapshotTaken);
     chooseFromMenuAt(sketchertest::viewPointOf(*view(), atoms[4]), {"Elements", "Any Halogen"});
-    EXPECT_EQ(snapshots.count(), 2);
+    EXPECT_EQ(snapshots.count(), 1);
     const auto first = findAtomConstraints<ElementTypeConstraint>(*atoms[0]->queryAtom());
     ASSERT_EQ(first.size(), 1u);
     std::vector<int> listed;
@@ -144,7 +144,6 @@ TEST_F(QuerySketcherSlotsTest, AnyHalogenIsTwoStepsSharingOneElementList)
     }
     EXPECT_EQ(countOf<AtomAromaticityConstraint>(atoms[1]), 1u);
     sketchertest::saveScreenshot(*view(), QStringLiteral("query-sketcher-any-halogen.png"));
-    view()->undo();
     view()->undo();
     EXPECT_EQ(smarts(), before);
 }

@@ -1,6 +1,6 @@
 // One gesture, one undo step: how far each gesture grows the history and what one Ctrl+Z and then
-// one Ctrl+Y show afterwards, in the query sketcher. The clicks that push nothing (a lone atom, an
-// R group, an any-atom) leave an empty history, so Ctrl+Z then keeps their result.
+// one Ctrl+Y show afterwards, in the query sketcher. The clicks that push nothing (an R group, an
+// any-atom) leave an empty history, so Ctrl+Z then keeps their result.
 #include "QuerySketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -114,7 +114,7 @@ TEST(UndoSteps, EachGestureIsOneStepOrNone)
              installTool<ChemistrySketcherDrawTool>(d.view);
              click(*d.view, emptySpot);
          },
-         0},
+         1},
         {"erase",
          [](QuerySketcherDriver& d) {
              installTool<ChemistrySketcherEraseTool>(d.view);

@@ -1,4 +1,5 @@
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramZoom.h"
 
 #include "canvas/ChemistrySketcherTool.h"
 #include "canvas/DiagramLayout.h"
@@ -251,6 +252,7 @@ void ChemicalDiagramWidget::clear(int mode)
     replaceMolecule(molecule);
     scene()->setSceneRect(initialSceneRect);
     m_molecule->setCentre(QPointF(0, 0));
+    resetZoom(*this);
 }
 
 void ChemicalDiagramWidget::frameMolecule()
@@ -297,26 +299,44 @@ void ChemicalDiagramWidget::setQuery(const boost::shared_ptr<SubstructureSearchQ
 
 void ChemicalDiagramWidget::showWholeMolecule()
 {
-    if (!m_molecule)
-        return;
-    if (!isVisible() && !findChild<QObject*>(framingObjectName, Qt::FindDirectChildrenOnly))
+    if (m_molecule && !isVisible() &&
+        !findChild<QObject*>(framingObjectName, Qt::FindDirectChildrenOnly))
         new FramingUntilShown(this, [this] {
             resetTransform();
             showWholeMolecule();
             emit scaleChanged(transform().m11());
         });
-    updateSceneRect();
-    if (m_molecule->atoms().isEmpty())
+    showWholeDrawing(*this);
+}
+
+void resetZoom(ChemicalDiagramWidget& view)
+{
+    if (view.transform().isIdentity())
         return;
-    const QRectF bounds = m_molecule->sceneBoundingRect().adjusted(-10, -10, 10, 10);
-    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    view.resetTransform();
+    emit view.scaleChanged(view.transform().m11());
+}
+
+void showWholeDrawing(ChemicalDiagramWidget& view)
+{
+    GraphicsMolecule* molecule = view.graphicsMolecule();
+    if (!molecule)
+        return;
+    view.updateSceneRect();
+    if (molecule->atoms().isEmpty())
+        return;
+    const QRectF bounds = molecule->sceneBoundingRect().adjusted(-10, -10, 10, 10);
+    const QSizeF room = view.viewport()->rect().size();
+    if (bounds.width() <= room.width() && bounds.height() <= room.height())
+        resetZoom(view);
+    const QRectF visible = view.mapToScene(view.viewport()->rect()).boundingRect();
     if (visible.contains(bounds))
         return;
     if (bounds.width() > visible.width() || bounds.height() > visible.height()) {
-        fitInView(bounds, Qt::KeepAspectRatio);
-        emit scaleChanged(transform().m11());
+        view.fitInView(bounds, Qt::KeepAspectRatio);
+        emit view.scaleChanged(view.transform().m11());
     } else {
-        centerOn(bounds.center());
+        view.centerOn(bounds.center());
     }
 }
 

@@ -32,9 +32,13 @@ void copyQueryBondTypes(GraphicsMolecule& molecule)
         const corvane::Bond::Type type = drawnQueryBondType(
             *item->queryBond(), item->beginAtom() ? item->beginAtom()->queryAtom().get() : nullptr,
             item->endAtom() ? item->endAtom()->queryAtom().get() : nullptr);
-        if (!(corvane::isAromaticBondType(type) &&
-              corvane::isAromaticBondType(item->bond()->type())))
-            item->bond()->setType(type);
+        if (corvane::isAromaticBondType(type) && corvane::isAromaticBondType(item->bond()->type()))
+            continue;
+        // A double bond made by a type change carries no cis/trans constraint of its own:
+        // the query is the one a pasted structure of the same drawing gives.
+        if (type == corvane::Bond::Double && item->bond()->type() != corvane::Bond::Double)
+            item->annotations().setValue(noDoubleBondStereoConstraintKey, true);
+        item->bond()->setType(type);
     }
 }
 

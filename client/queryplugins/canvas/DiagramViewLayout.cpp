@@ -4,6 +4,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 
 #include "canvas/DiagramLayout.h"
+#include "canvas/DiagramZoom.h"
 #include "canvas/GraphicsMolecule.h"
 
 #include <QScrollBar>
@@ -16,6 +17,7 @@ void ChemicalDiagramWidget::clean()
     m_alignmentReference = cleanUpStructure(*m_molecule, m_alignmentReference);
     updateSceneRect();
     m_molecule->setCentre(sceneRect().center());
+    showWholeDrawing(*this);
 }
 
 void ChemicalDiagramWidget::layoutStructure()

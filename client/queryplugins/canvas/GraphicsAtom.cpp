@@ -530,6 +530,8 @@ QGraphicsEllipseItem* GraphicsAtom::highlightItem()
         m_highlightRing = new QGraphicsEllipseItem(highlightRect(0), parentItem());
         m_highlightRing->setPen(QPen(Qt::red, 2));
         m_highlightRing->setZValue(1.5);
+        // Only a highlight shows the ring; a pen set on a fresh one must not.
+        m_highlightRing->hide();
     }
     return m_highlightRing;
 }

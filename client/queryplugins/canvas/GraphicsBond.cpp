@@ -387,6 +387,7 @@ QGraphicsPathItem* GraphicsBond::highlightItem()
         pen.setCapStyle(Qt::RoundCap);
         m_highlightItem->setPen(pen);
         m_highlightItem->setZValue(2);
+        m_highlightItem->hide();
     }
     return m_highlightItem;
 }

@@ -6,6 +6,7 @@
 #include "chemistry/Bond.h"
 #include "query/QueryBond.h"
 #include "sketcher/SketcherSelection.h"
+#include "sketcher/ToolGestures.h"
 
 #include <QLineF>
 #include <QMouseEvent>
@@ -78,6 +79,9 @@ void setDrawnBondType(GraphicsBond* bond, int type)
         queryBond->setBondType(bondType);
     bond->annotations().remove(matchUnspecifiedCisTransKey);
     bond->annotations().remove(matchUnspecifiedChiralityKey);
+    // A drawn double bond writes no cis/trans constraint, as the same bond pasted does not.
+    if (bondType == corvane::Bond::Double)
+        bond->annotations().setValue(noDoubleBondStereoConstraintKey, true);
 }
 
 void cycleBondType(GraphicsBond* bond, bool wedgeMode)
@@ -199,6 +203,9 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
     m_edit.emplace(diagram);
     const QPoint point = event->position().toPoint();
     GraphicsAtom* atom = diagram->atomAt(point);
+    // A press inside an atom's hover ring, just off its label, starts from that atom.
+    if (!atom && scene)
+        atom = atomNearPoint(scene, scene->mapFromScene(diagram->mapToScene(point)));
     GraphicsBond* bond = diagram->bondAt(point);
     if (atom) {
         atom->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -225,10 +232,12 @@ void ChemistrySketcherDrawTool::mouseMoveEvent(QMouseEvent* event)
     ChemicalDiagramWidget* diagram = view();
     GraphicsMolecule* scene = diagram->graphicsMolecule();
     const QPoint point = event->position().toPoint();
-    GraphicsAtom* under = diagram->atomAt(point);
-    if (under == m_startAtom)
+    if (diagram->atomAt(point) == m_startAtom)
         return;
     const QPointF pointer = scene->mapFromScene(diagram->mapToScene(point));
+    GraphicsAtom* under = diagram->atomAt(point);
+    if (!under)
+        under = atomNearPoint(scene, pointer, {m_startAtom, m_endAtom});
     const QPointF end = under ? under->centre() : snappedBondEnd(m_startAtom->centre(), pointer);
     moveEndAtom(end, point);
 }

@@ -1,12 +1,35 @@
 #include "sketcher/ChemistrySketcherEraseTool.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/DiagramEdit.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// Each atom's element and bond count, sorted: what an erased atom changes unless the
+/// toolkit puts it back.
+std::vector<std::pair<int, int>> composition(const GraphicsMolecule& scene)
+{
+    std::vector<std::pair<int, int>> atoms;
+    for (const GraphicsAtom* atom : scene.atoms())
+        atoms.emplace_back(atom->atom() ? atom->atom()->elementType() : -1,
+                           int(atom->bonds().size()));
+    std::sort(atoms.begin(), atoms.end());
+    return atoms;
+}
+
+} // namespace
 
 ChemistrySketcherEraseTool::ChemistrySketcherEraseTool(ChemicalDiagramWidget* view)
     : SketcherToolBase(view)
@@ -49,10 +72,15 @@ void ChemistrySketcherEraseTool::mousePressEvent(QMouseEvent* event)
     if (!scene || event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
+    // The step is pushed once the drawing really changed: a hydrogen the toolkit puts back at
+    // once leaves the structure as it was.
+    std::optional<DiagramEdit> edit;
+    std::vector<std::pair<int, int>> before;
     if (GraphicsAtom* atom = diagram->atomAt(at)) {
         if (!(atom->itemFlags() & Deletable))
             return;
-        diagram->recordStep();
+        before = composition(*scene);
+        edit.emplace(diagram);
         for (GraphicsAtom* neighbour : atom->neighbours())
             if (isHydrogenAtomItem(neighbour) || isTerminalAnyAtom(neighbour))
                 scene->removeAtom(neighbour);
@@ -71,4 +99,9 @@ void ChemistrySketcherEraseTool::mousePressEvent(QMouseEvent* event)
     for (GraphicsAtom* remaining : scene->atoms())
         remaining->updateLabel();
     diagram->structureEdited();
+    if (edit && composition(*scene) != before)
+        edit->commit();
+    // An atom the layout put under the pointer takes no typed text from this tool.
+    for (GraphicsAtom* remaining : scene->atoms())
+        remaining->setTextInteractionFlags(Qt::NoTextInteraction);
 }

@@ -6,6 +6,7 @@
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
+#include "sketcher/ToolGestures.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -291,8 +292,7 @@ void ChemistrySketcherSelectTool::cancelGesture()
     ChemicalDiagramWidget* diagram = view();
     if (GraphicsMolecule* scene = sceneMolecule(diagram)) {
         // The view's own drag moves the grabbed items on every further move.
-        if (QGraphicsItem* grabber = diagram->scene()->mouseGrabberItem())
-            grabber->ungrabMouse();
+        endSceneDrag(diagram->scene());
         const QList<QGraphicsItem*> children = scene->childItems();
         for (auto it = m_positionsAtPress.cbegin(); it != m_positionsAtPress.cend(); ++it)
             if (children.contains(it.key()) && it.key()->pos() != it.value())

@@ -212,6 +212,8 @@ void ChemistrySketcherWidget::onCleanClicked()
 {
     m_form->diagramWidget->recordStep();
     m_form->diagramWidget->clean();
+    // The keys that follow go to the drawing, also where the sketcher is shown in a scene.
+    m_form->diagramWidget->setFocus(Qt::OtherFocusReason);
 }
 
 void ChemistrySketcherWidget::onResetClicked()
@@ -219,6 +221,7 @@ void ChemistrySketcherWidget::onResetClicked()
     m_form->diagramWidget->recordStep();
     m_form->diagramWidget->clear(0);
     m_form->diagramWidget->updateSceneRect();
+    m_form->diagramWidget->setFocus(Qt::OtherFocusReason);
 }
 
 void ChemistrySketcherWidget::onSelectClicked()

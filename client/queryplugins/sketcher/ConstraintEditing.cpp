@@ -1,5 +1,7 @@
 #include "sketcher/ConstraintEditing.h"
 
+#include "sketcher/ConstraintEditStep.h"
+
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -38,7 +40,7 @@ void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagr
     if (!constraint)
         return;
     if (view)
-        view->recordStep();
+        recordConstraintEditStep(view);
     const auto* bondCount = dynamic_cast<const BondCountConstraint*>(constraint.get());
     for (GraphicsAtom* item : atoms) {
         const QueryAtomPtr queryAtom = item->queryAtom();
@@ -57,7 +59,7 @@ void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDi
                                    const AtomConstraint& prototype)
 {
     if (view)
-        view->recordStep();
+        recordConstraintEditStep(view);
     const auto* bondCount = dynamic_cast<const BondCountConstraint*>(&prototype);
     for (GraphicsAtom* item : atoms) {
         if (const QueryAtomPtr queryAtom = item->queryAtom()) {
@@ -76,7 +78,7 @@ void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagr
 {
     if (!view || !constraint)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds) {
         if (const QueryBondPtr queryBond = item->queryBond()) {
             removeBondConstraintsOfSameClass(*constraint, *queryBond);
@@ -92,7 +94,7 @@ void removeBondConstraintFromBonds(const QList<GraphicsBond*>& bonds, ChemicalDi
 {
     if (!view)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds)
         if (const QueryBondPtr queryBond = item->queryBond())
             removeBondConstraintsOfSameClass(prototype, *queryBond);
@@ -104,11 +106,14 @@ void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramW
 {
     if (bonds.isEmpty() || !view)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds)
-        if (item->bond())
+        if (item->bond()) {
             item->bond()->setDoubleBondStereo(matchCisOrTrans ? corvane::StereoEither
                                                               : corvane::NoEZStereo);
+            // Either way the bond's cis/trans is now a constraint the user asked for.
+            item->annotations().remove(noDoubleBondStereoConstraintKey);
+        }
     if (matchCisOrTrans)
         return;
     // The rebuilt molecule shares the items' bonds, so perception gives them back the E/Z code
@@ -125,7 +130,7 @@ void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalD
 {
     if (bonds.isEmpty() || !view)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds)
         item->annotations().setValue(matchUnspecifiedChiralityKey, matchUnspecifiedUpDown);
 }
@@ -199,4 +204,31 @@ bool isBondItemOfView(const ChemicalDiagramWidget* view, const GraphicsBond* bon
 {
     return view && bond && view->graphicsMolecule() &&
            view->graphicsMolecule()->bonds().contains(bond);
+}
+
+namespace {
+
+/// The open ConstraintEditSteps, and whether the outermost one recorded its step.
+int openEditSteps = 0;
+bool editStepRecorded = false;
+
+} // namespace
+
+ConstraintEditStep::ConstraintEditStep()
+{
+    if (openEditSteps++ == 0)
+        editStepRecorded = false;
+}
+
+ConstraintEditStep::~ConstraintEditStep()
+{
+    --openEditSteps;
+}
+
+void recordConstraintEditStep(ChemicalDiagramWidget* view)
+{
+    if (!view || (openEditSteps > 0 && editStepRecorded))
+        return;
+    view->recordStep();
+    editStepRecorded = openEditSteps > 0;
 }

@@ -3,6 +3,8 @@
 
 #include "sketcher/ConstraintEditing.h"
 
+#include "sketcher/ConstraintEditStep.h"
+
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -218,7 +220,7 @@ void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiag
     placeBesideView(&dialog, view, QPoint(-20, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsAtom* item : atoms) {
         const QueryAtomPtr queryAtom = item->queryAtom();
         if (!queryAtom)
@@ -257,7 +259,7 @@ void editSelectedBondConstraints(const QList<GraphicsBond*>& bonds, ChemicalDiag
     placeBesideView(&dialog, view, QPoint(-30, 20));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    view->recordStep();
+    recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds) {
         if (const QueryBondPtr queryBond = item->queryBond())
             dialog.applyTo(*queryBond);

@@ -1,11 +1,12 @@
 #include "sketcher/DrawingDragTool.h"
+#include "sketcher/ToolGestures.h"
 
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 
-#include <QGraphicsScene>
 #include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -27,8 +28,7 @@ void DrawingDragTool::cancelGesture()
         scene->removeAtom(m_endAtom);
         scene->removeAtom(m_startAtom);
         // The item under the press grabbed the mouse; the rest of the drag goes nowhere.
-        if (QGraphicsItem* grabber = diagram->scene()->mouseGrabberItem())
-            grabber->ungrabMouse();
+        endSceneDrag(diagram->scene());
         diagram->viewport()->update();
     }
     resetDrag();
@@ -58,7 +58,12 @@ QPointF DrawingDragTool::viewPointOf(const GraphicsAtom* atom) const
 
 GraphicsAtom* DrawingDragTool::existingAtomUnder(const GraphicsAtom* toolAtom) const
 {
-    return toolAtom ? otherAtomAt(viewPointOf(toolAtom)) : nullptr;
+    if (!toolAtom)
+        return nullptr;
+    if (GraphicsAtom* under = otherAtomAt(viewPointOf(toolAtom)))
+        return under;
+    // Just off an existing atom, the tool atom still lands on it.
+    return atomNearPoint(view()->graphicsMolecule(), toolAtom->centre(), {m_startAtom, m_endAtom});
 }
 
 GraphicsAtom* DrawingDragTool::addStartAtom(GraphicsAtom* under, const QPoint& viewportPoint)
@@ -107,6 +112,9 @@ void DrawingDragTool::settleClickedStartAtom(GraphicsAtom* existing)
         view()->graphicsMolecule()->removeAtom(m_startAtom);
         return;
     }
+    // The lone atom is a step of its own, apart from the gesture before it.
+    if (m_edit)
+        m_edit->commit();
     m_startAtom->setItemFlag(KeysEditLabel | HoverEditsLabel, true);
     m_startAtom->setHighlighted(true);
     m_startAtom->setEditing(true);

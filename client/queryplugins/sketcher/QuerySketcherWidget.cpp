@@ -3,6 +3,7 @@
 #include "canvas/AtomOverlaps.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/DiagramLayout.h"
+#include "canvas/DiagramZoom.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
@@ -260,6 +261,8 @@ void QuerySketcherWidget::onResetClicked()
     diagram->recordStep();
     diagram->clear(0);
     diagram->updateSceneRect();
+    // The keys that follow go to the drawing, also where the sketcher is shown in a scene.
+    diagram->setFocus(Qt::OtherFocusReason);
 }
 
 void QuerySketcherWidget::onSelectClicked()
@@ -369,6 +372,8 @@ void QuerySketcherWidget::onCleanClicked()
     applyChiralityConstraints(*scene, *query, 1);
     diagram->updateSceneRect();
     scene->setCentre(diagram->sceneRect().center());
+    showWholeDrawing(*diagram);
+    diagram->setFocus(Qt::OtherFocusReason);
 }
 
 void QuerySketcherWidget::showAtomContextMenu(GraphicsAtom* atom)

@@ -8,6 +8,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "chemistry/RingPerception.h"
+#include "sketcher/ConstraintEditStep.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/QueryAtomContextMenu.h"
 #include "sketcher/QueryBondContextMenu.h"
@@ -24,6 +25,8 @@ void runQueryAtomContextMenu(Sketcher* sketcher, GraphicsAtom*& contextAtom, Gra
     contextAtom = atom;
     atom->setItemFlag(HoverHighlights, false);
     {
+        // One choice is one step, however many edits it makes.
+        const ConstraintEditStep step;
         QueryAtomContextMenu menu(sketcher);
         menu.setHeavyAtomMenuHidden(heavyAtomMenuHidden);
         menu.connectTo(sketcher);
@@ -56,6 +59,7 @@ void runQueryBondContextMenu(Sketcher* sketcher, GraphicsBond*& contextBond, Gra
     if (const corvane::MoleculePtr drawn = diagram->molecule())
         corvane::markRingBonds(*drawn);
     {
+        const ConstraintEditStep step;
         QueryBondContextMenu menu(sketcher);
         menu.setBond(bond, selectedBondItems(diagram));
         menu.connectTo(sketcher);

@@ -1,0 +1,48 @@
+#include "sketcher/ToolGestures.h"
+
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsMolecule.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
+
+GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
+                            const QList<const GraphicsAtom*>& leftOut)
+{
+    if (!scene)
+        return nullptr;
+    double nearest = atomMergeFraction * scene->settings().bondLength();
+    GraphicsAtom* found = nullptr;
+    for (GraphicsAtom* atom : scene->atoms()) {
+        if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible())
+            continue;
+        const double distance = QLineF(atom->centre(), point).length();
+        if (distance < nearest) {
+            nearest = distance;
+            found = atom;
+        }
+    }
+    return found;
+}
+
+void endSceneDrag(QGraphicsScene* scene)
+{
+    QGraphicsItem* grabber = scene ? scene->mouseGrabberItem() : nullptr;
+    if (!grabber)
+        return;
+    // A release that the items take as the end of a drag, not as a click: its point differs
+    // from the press point, so the selection stays as it is.
+    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+    const QPointF at = grabber->scenePos();
+    release.setButton(Qt::LeftButton);
+    release.setButtons(Qt::NoButton);
+    release.setButtonDownScenePos(Qt::LeftButton, at);
+    release.setScenePos(at + QPointF(1, 1));
+    release.setPos(grabber->mapFromScene(release.scenePos()));
+    release.setButtonDownPos(Qt::LeftButton, grabber->mapFromScene(at));
+    QCoreApplication::sendEvent(scene, &release);
+    if (scene->mouseGrabberItem() == grabber)
+        grabber->ungrabMouse();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the drawing and select tools share about a gesture: which atom a press or a dropped atom
+// means when it lies just off one, and how a drag is ended without its release.
+
+#include <QList>
+#include <QPointF>
+
+class GraphicsAtom;
+class GraphicsMolecule;
+class QGraphicsScene;
+
+/// Closer than this fraction of a bond length two atoms look like one: a new atom there is the
+/// existing one.
+constexpr double atomMergeFraction = 0.3;
+
+/// The shown, enabled atom of the scene molecule whose centre is nearest the point (scene
+/// molecule coordinates) and closer than the merge distance, leaving out the listed atoms; null
+/// when there is none.
+GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
+                            const QList<const GraphicsAtom*>& leftOut = {});
+
+/// Ends the scene's own drag of a held item without the release: the grabber lets go and
+/// forgets the positions it moved from, so the next drag starts from where the items are then.
+void endSceneDrag(QGraphicsScene* scene);

@@ -1,0 +1,350 @@
+// Every gesture does what it shows, tried as a chemist makes it on the shown sketchers: a bond
+// started just off an atom starts from that atom, one drawing writes one query however it was
+// made, each gesture is one undo step, a new drawing is shown at the normal bond length, a move
+// cancelled mid-drag leaves the next one alone and no highlight outlives its gesture.
+#include "QuerySketcherTestSupport.h"
+#include "SketcherSessionSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "../LargeStructures.h"
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
+#include "chemistry/Atom.h"
+
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QLineF>
+#include <QMenu>
+#include <QPen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace sketchertest;
+
+namespace {
+
+/// The shortest distance on screen between two heavy atoms, in viewport pixels.
+double closestHeavyAtoms(const ChemicalDiagramWidget& view)
+{
+    double closest = 1e9;
+    const QList<GraphicsAtom*> atoms = view.graphicsMolecule()->atoms();
+    for (int i = 0; i < atoms.size(); ++i)
+        for (int j = i + 1; j < atoms.size(); ++j)
+            if (!isHydrogenAtomItem(atoms[i]) && !isHydrogenAtomItem(atoms[j]))
+                closest = std::min(
+                    closest,
+                    QLineF(viewPointOf(view, atoms[i]), viewPointOf(view, atoms[j])).length());
+    return closest;
+}
+
+/// The mean length of the heavy bonds on screen, in viewport pixels.
+double shownBondLength(const ChemicalDiagramWidget& view)
+{
+    const QList<GraphicsBond*> bonds = heavyBonds(view);
+    double sum = 0;
+    for (const GraphicsBond* bond : bonds)
+        sum += QLineF(viewPointOf(view, bond->beginAtom()), viewPointOf(view, bond->endAtom()))
+                   .length();
+    return bonds.isEmpty() ? 0 : sum / bonds.size();
+}
+
+/// Highlight rings shown in the scene.
+int shownRings(const ChemicalDiagramWidget& view)
+{
+    int shown = 0;
+    for (const QGraphicsItem* item : view.scene()->items())
+        if (item->type() == QGraphicsEllipseItem::Type && item->isVisible())
+            ++shown;
+    return shown;
+}
+
+int heavyBondCount(const GraphicsAtom* atom)
+{
+    int count = 0;
+    for (const GraphicsBond* bond : atom->bonds())
+        count += !isHydrogenAtomItem(bond->otherAtom(atom));
+    return count;
+}
+
+bool rdkitReadsSmarts(const std::string& smarts)
+{
+    const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(smarts));
+    return pattern != nullptr;
+}
+
+const QPoint emptySpot(60, 60);
+
+} // namespace
+
+// A drag that starts a few pixels off an unlabelled carbon, inside its hover ring, grows the
+// molecule from that carbon in every direction; it never leaves a second carbon on top of it.
+TEST(DrawingFidelity, BondStartedJustOffAnAtomStartsFromIt)
+{
+    Sketch sketch(Kind::Molecule);
+    sketch.paste("CC(C)Cc1ccc(cc1)C(C)C");
+    sketch.clickTool("draw");
+    const int atoms = heavyAtomCount(*sketch.view);
+    ASSERT_EQ(atoms, 13);
+    const double normal = sketch.view->settings().bondLength();
+    // The methyl's bond points into the molecule; every drag goes the other way.
+    GraphicsAtom* methyl = sketch.firstAtom();
+    ASSERT_EQ(heavyBondCount(methyl), 1);
+    GraphicsAtom* neighbour = nullptr;
+    for (GraphicsBond* bond : methyl->bonds())
+        if (!isHydrogenAtomItem(bond->otherAtom(methyl)))
+            neighbour = bond->otherAtom(methyl);
+    ASSERT_NE(neighbour, nullptr);
+    const QLineF outward(viewPointOf(*sketch.view, neighbour), viewPointOf(*sketch.view, methyl));
+    const QPointF away = (outward.p2() - outward.p1()) / outward.length();
+    for (int direction = 0; direction < 8; ++direction) {
+        SCOPED_TRACE("pressed 6 px off at " + std::to_string(direction * 45) + " degrees");
+        const QPoint centre = viewPointOf(*sketch.view, sketch.firstAtom());
+        const double angle = direction * M_PI / 4;
+        const QPoint start = centre + (QPointF(std::cos(angle), -std::sin(angle)) * 6).toPoint();
+        drag(*sketch.view, start, centre + (away * 50).toPoint());
+        QApplication::processEvents();
+        EXPECT_EQ(heavyAtomCount(*sketch.view), atoms + 1);
+        EXPECT_EQ(sketch.written().find('.'), std::string::npos) << sketch.written();
+        EXPECT_GT(closestHeavyAtoms(*sketch.view), 0.3 * normal);
+        if (direction == 1)
+            saveScreenshot(*sketch.widget, QStringLiteral("fidelity-bond-off-atom.png"));
+        sketch.keys(Qt::Key_Z);
+        ASSERT_EQ(heavyAtomCount(*sketch.view), atoms);
+    }
+    // A click just off the atom adds nothing either.
+    const QPoint centre = viewPointOf(*sketch.view, sketch.firstAtom());
+    click(*sketch.view, centre + QPoint(6, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(heavyAtomCount(*sketch.view), atoms);
+}
+
+// The query of a drawing does not depend on how it was made: a middle bond made double by a
+// click writes what the pasted alkene writes, RDKit reads it, and Clean leaves it as it is.
+TEST(DrawingFidelity, ClickedDoubleBondWritesTheQueryOfThePastedOne)
+{
+    Sketch sketch(Kind::Query);
+    sketch.paste("CC=CC");
+    const std::string pasted = sketch.written();
+    ASSERT_EQ(pasted, "[#6]-[#6]=[#6]-[#6]");
+
+    sketch.paste("CCCC");
+    sketch.clickTool("draw");
+    const QList<GraphicsBond*> bonds = heavyBonds(*sketch.view);
+    ASSERT_EQ(bonds.size(), 3);
+    GraphicsBond* middle = nullptr;
+    for (GraphicsBond* bond : bonds)
+        if (heavyBondCount(bond->beginAtom()) == 2 && heavyBondCount(bond->endAtom()) == 2)
+            middle = bond;
+    ASSERT_NE(middle, nullptr);
+    click(*sketch.view, viewPointOf(*sketch.view, middle));
+    QApplication::processEvents();
+    const std::string clicked = sketch.written();
+    EXPECT_EQ(clicked, pasted);
+    EXPECT_TRUE(rdkitReadsSmarts(clicked)) << clicked;
+    saveScreenshot(*sketch.widget, QStringLiteral("fidelity-clicked-double-bond.png"));
+
+    sketch.clean();
+    EXPECT_EQ(sketch.written(), clicked) << "Clean changes coordinates only";
+    sketch.paste("CC=CC");
+    sketch.clean();
+    EXPECT_EQ(sketch.written(), pasted) << "Clean changes coordinates only";
+}
+
+// A lone atom placed by a click is a step of its own: Ctrl+Z takes it back and keeps the bond
+// drawn before it.
+TEST(DrawingFidelity, LoneAtomIsAnUndoStepOfItsOwn)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch sketch(kind);
+        sketch.clickTool("draw");
+        drag(*sketch.view, emptySpot, emptySpot + QPoint(60, 0));
+        ASSERT_EQ(heavyAtomCount(*sketch.view), 2);
+        const int steps = sketch.view->historySize();
+        click(*sketch.view, emptySpot + QPoint(30, 120));
+        QApplication::processEvents();
+        ASSERT_EQ(heavyAtomCount(*sketch.view), 3);
+        EXPECT_EQ(sketch.view->historySize(), steps + 1);
+        sketch.keys(Qt::Key_Z);
+        EXPECT_EQ(heavyAtomCount(*sketch.view), 2) << "the bond drawn before stays";
+        sketch.keys(Qt::Key_Y);
+        EXPECT_EQ(heavyAtomCount(*sketch.view), 3);
+    }
+}
+
+// "Any Halogen" chosen from the atom menu is one step: one Ctrl+Z gives the atom back as it was.
+TEST(DrawingFidelity, AnyHalogenFromTheAtomMenuIsOneStep)
+{
+    querysketchertest::QuerySketcherDriver driver;
+    driver.open();
+    driver.pasteWithKeys(QStringLiteral("c1ccccc1C"));
+    const std::string before = driver.exportedSmarts();
+    const int steps = driver.view->historySize();
+    GraphicsAtom* methyl = nullptr;
+    for (GraphicsAtom* atom : driver.heavyAtoms())
+        if (heavyBondCount(atom) == 1)
+            methyl = atom;
+    ASSERT_NE(methyl, nullptr);
+    driver.chooseAtomMenuPath(methyl, {QStringLiteral("Elements"), QStringLiteral("Any Halogen")});
+    QApplication::processEvents();
+    const std::string halogen = driver.exportedSmarts();
+    ASSERT_NE(halogen, before);
+    EXPECT_EQ(driver.view->historySize(), steps + 1);
+    driver.saveScreenshot(QStringLiteral("fidelity-any-halogen.png"));
+    driver.view->setFocus();
+    QTest::keyClick(driver.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(driver.exportedSmarts(), before);
+    QTest::keyClick(driver.view, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(driver.exportedSmarts(), halogen);
+    driver.close();
+}
+
+// The eraser on a shown hydrogen: the hydrogen comes back with the next layout, so the click
+// is no step, and the hydrogen under the pointer takes no typed text.
+TEST(DrawingFidelity, EraserOnAShownHydrogenIsNoStep)
+{
+    Sketch sketch(Kind::Molecule);
+    ChemicalDiagramSettings settings = sketch.view->settings();
+    settings.setFlag(ShowHeteroHydrogens, true);
+    sketch.view->setSettings(settings);
+    sketch.paste("CCO");
+    GraphicsAtom* hydrogen = nullptr;
+    for (GraphicsAtom* atom : sketch.view->graphicsMolecule()->atoms())
+        if (isHydrogenAtomItem(atom) && atom->isVisible())
+            hydrogen = atom;
+    ASSERT_NE(hydrogen, nullptr) << "the hydroxyl hydrogen is shown";
+    const std::string before = sketch.written();
+    const int steps = sketch.view->historySize();
+    sketch.clickTool("erase");
+    const QPoint at = viewPointOf(*sketch.view, hydrogen);
+    hover(*sketch.view, at);
+    click(*sketch.view, at);
+    QApplication::processEvents();
+    EXPECT_EQ(sketch.written(), before);
+    EXPECT_EQ(sketch.view->historySize(), steps) << "no empty step";
+    for (const GraphicsAtom* atom : sketch.view->graphicsMolecule()->atoms())
+        EXPECT_EQ(atom->textInteractionFlags(), Qt::NoTextInteraction)
+            << "no text cursor on " << atom->labelText().toStdString();
+    saveScreenshot(*sketch.widget, QStringLiteral("fidelity-eraser-on-hydrogen.png"));
+}
+
+// After a large structure and Reset, a small molecule is shown at the normal bond length, and
+// Clean fits a drawing shown zoomed out back to it.
+TEST(DrawingFidelity, SmallDrawingAfterALargeOneIsShownAtTheNormalBondLength)
+{
+    for (const int units : {33, 221}) {
+        for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + std::to_string(units * 9 + 1) +
+                         " atoms");
+            Sketch sketch(kind);
+            const double normal = sketch.view->settings().bondLength();
+            const std::string large = varnextest::benzamideChain(units);
+            sketch.paste(large.c_str());
+            ASSERT_GT(heavyAtomCount(*sketch.view), 250);
+            ASSERT_LT(shownBondLength(*sketch.view), 0.8 * normal) << "zoomed out to fit";
+            sketch.reset();
+            sketch.paste("CCO");
+            EXPECT_NEAR(shownBondLength(*sketch.view), normal, 0.1 * normal);
+            if (units == 221)
+                saveScreenshot(*sketch.widget,
+                               QStringLiteral("fidelity-small-after-large-%1.png")
+                                   .arg(kind == Kind::Molecule ? "molecule" : "query"));
+            // Zoomed out by hand, Clean shows the drawing at the normal length again.
+            for (int notch = 0; notch < 4; ++notch)
+                sketch.keys(Qt::Key_Minus);
+            ASSERT_LT(shownBondLength(*sketch.view), 0.8 * normal);
+            sketch.clean();
+            EXPECT_NEAR(shownBondLength(*sketch.view), normal, 0.1 * normal);
+        }
+    }
+}
+
+// Ctrl+Z or Alt+R pressed while an atom is dragged cancels the move; the next move puts the
+// atom where the pointer goes.
+TEST(DrawingFidelity, CancelledMoveLeavesTheNextMoveAlone)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "Alt+R" : "Ctrl+Z");
+        Sketch sketch(Kind::Molecule);
+        sketch.paste("CCCC");
+        sketch.paste("CCCCC");
+        QWidget* viewport = sketch.view->viewport();
+        const QPoint from = viewPointOf(*sketch.view, sketch.firstAtom());
+        hover(*sketch.view, from);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, from + QPoint(10, 10));
+        QTest::mouseMove(viewport, from + QPoint(20, 30));
+        // Alt+R is the Reset button's mnemonic: it clicks the button as the shortcut does.
+        if (reset)
+            sketch.button("reset_button_", "resetButton_")->animateClick();
+        else
+            QTest::keyClick(sketch.view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(reset ? 200 : 0);
+        ASSERT_EQ(heavyAtomCount(*sketch.view), reset ? 0 : 4) << "the key took effect";
+        QTest::mouseMove(viewport, from + QPoint(30, 40));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 40));
+        QApplication::processEvents();
+        sketch.paste("CCCC");
+        GraphicsAtom* atom = sketch.firstAtom();
+        const QPoint start = viewPointOf(*sketch.view, atom);
+        const QPoint end = start + QPoint(76, 0);
+        drag(*sketch.view, start, end);
+        QApplication::processEvents();
+        EXPECT_LT(QLineF(viewPointOf(*sketch.view, sketch.firstAtom()), end).length(), 3.0);
+        saveScreenshot(
+            *sketch.widget,
+            QStringLiteral("fidelity-move-after-cancel-%1.png").arg(reset ? "reset" : "undo"));
+    }
+}
+
+// Ctrl+Y or Delete pressed while the template tool's button is down leaves no ring marked.
+TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
+{
+    for (const int key : {int(Qt::Key_Y), int(Qt::Key_Delete)}) {
+        for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+            SCOPED_TRACE(std::string(kindName(kind)) +
+                         (key == Qt::Key_Y ? ", Ctrl+Y" : ", Delete"));
+            Sketch sketch(kind);
+            sketch.paste("C1CCCCC1");
+            sketch.paste("CCCC");
+            sketch.keys(Qt::Key_Z);
+            QMenu* menu = sketch.buttonMenu("template");
+            ASSERT_TRUE(menu && !menu->actions().isEmpty());
+            menu->actions().front()->trigger();
+            QWidget* viewport = sketch.view->viewport();
+            const QPoint at = viewPointOf(*sketch.view, sketch.firstAtom());
+            hover(*sketch.view, at + QPoint(5, 5));
+            QTest::mouseMove(viewport, at);
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClick(sketch.view, Qt::Key(key),
+                            key == Qt::Key_Y ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::mouseMove(viewport, at + QPoint(2, 2));
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(2, 2));
+            QApplication::processEvents();
+            // The pointer leaves the drawing for a corner: the preview's marks go with it.
+            QTest::mouseMove(viewport, QPoint(3, 3));
+            QApplication::processEvents();
+            EXPECT_EQ(shownRings(*sketch.view), 0);
+            saveScreenshot(*sketch.widget, QStringLiteral("fidelity-template-keys-%1-%2.png")
+                                               .arg(key == Qt::Key_Y ? "redo" : "delete")
+                                               .arg(kind == Kind::Molecule ? "molecule" : "query"));
+        }
+    }
+}

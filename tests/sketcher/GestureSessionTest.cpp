@@ -1,0 +1,789 @@
+// A chemist's session on each sketcher, drawn at random from a seed: drags from atoms, from just
+// off atoms and from empty space, clicks on bonds, typed labels, templates, the eraser, lassos,
+// moves, the wheel, double clicks, Clean, Reset, flips, pastes, cuts, menu choices, the arrow
+// and maps, and keys pressed in the middle of a drag. After every gesture the invariants hold:
+// bonds join atoms that are there, no two atoms lie on top of each other, the written text reads
+// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, and
+// undo then redo gives the text back; at the end undo and redo walk through every recorded state.
+//
+// CI runs a short fixed session; by hand:
+//   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=400 sketcher_tests --gtest_filter='GestureSession*'
+// (or --session-seed=7 --session-length=400 after the test program's name). A failure prints the
+// seed and the gestures that led to it.
+#include "ConstraintEditingTestSupport.h"
+#include "SketcherSessionSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "molfiles/ToolkitConversion.h"
+#include "sketcher/GenericReactionSketcherWidget.h"
+
+#include <GraphMol/ChemReactions/Reaction.h>
+#include <GraphMol/ChemReactions/ReactionParser.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLineF>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace sketchertest;
+
+namespace {
+
+/// A number given as --name=N on the command line or in the environment variable.
+std::optional<unsigned long> givenNumber(const char* option, const char* variable)
+{
+    const QString prefix = QStringLiteral("--%1=").arg(QLatin1String(option));
+    for (const QString& argument : QCoreApplication::arguments())
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size()).toULong();
+    if (const char* value = std::getenv(variable))
+        return std::strtoul(value, nullptr, 10);
+    return std::nullopt;
+}
+
+unsigned sessionSeed()
+{
+    return unsigned(givenNumber("session-seed", "VARNEX_SESSION_SEED").value_or(20261216));
+}
+
+int sessionLength()
+{
+    return int(givenNumber("session-length", "VARNEX_SESSION_LENGTH").value_or(30));
+}
+
+/// What a gesture is, for the invariants that follow it.
+enum class Effect
+{
+    /// An edit: one undo step when it changes the written text.
+    Edit,
+    /// Clean, a flip, zoom or scroll: the written text stays.
+    Layout,
+    /// Undo or redo keys, alone or in the middle of a drag: the history moves.
+    History,
+};
+
+struct Gesture
+{
+    std::string name;
+    Effect effect;
+    std::function<void()> perform;
+};
+
+const char* const moleculeTexts[] = {"CCO",       "c1ccccc1C(=O)O",   "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
+                                     "C/C=C/C",   "N[C@@H](C)C(=O)O", "C1CC1N",
+                                     "O=C1CCCCC1"};
+const char* const queryTexts[] = {"[#6]-[#8]", "c1ccncc1", "[#6]=[#8]",
+                                  "C[N,O]",    "CC=CC",    "[#7;H2]-[#6]"};
+const char* const reactionTexts[] = {"CC(=O)O.NC>>CC(=O)NC",
+                                     "[C:1](=[O:2])O.[N:3]>>[C:1](=[O:2])[N:3]", "CCO>>CC=O",
+                                     "c1ccccc1Br>>c1ccccc1C"};
+
+class Session
+{
+public:
+    Session(Kind kind, unsigned seed) : m_sketch(kind), m_random(seed) {}
+
+    Sketch& sketch() { return m_sketch; }
+
+    /// One gesture drawn with a person's weights.
+    Gesture next()
+    {
+        struct Weighted
+        {
+            int weight;
+            Gesture (Session::*make)();
+        };
+        const Kind kind = m_sketch.kind;
+        std::vector<Weighted> table = {
+            {10, &Session::bondOnAtom},
+            {5, &Session::bondNearAtom},
+            {5, &Session::bondFromEmptySpace},
+            {3, &Session::bondBetweenAtoms},
+            {3, &Session::loneAtom},
+            {5, &Session::clickOnBond},
+            {1, &Session::typedLabel},
+            {5, &Session::templateRing},
+            {4, &Session::erase},
+            {4, &Session::moveAtom},
+            {3, &Session::lassoAndMove},
+            {2, &Session::wheel},
+            {2, &Session::doubleClickBond},
+            {3, &Session::cleanUp},
+            {1, &Session::resetDrawing},
+            {2, &Session::zoomKeys},
+            {1, &Session::scroll},
+            {4, &Session::pasteText},
+            {2, &Session::cut},
+            {3, &Session::keyMidDrag},
+            {3, &Session::undoOrRedo},
+        };
+        if (kind != Kind::Reaction)
+            table.push_back({2, &Session::flip});
+        if (kind == Kind::Query)
+            table.push_back({3, &Session::atomMenuChoice});
+        if (kind == Kind::Reaction) {
+            table.push_back({3, &Session::placeArrow});
+            table.push_back({2, &Session::mapByHand});
+            table.push_back({2, &Session::autoMap});
+            table.push_back({1, &Session::pasteRxn});
+        }
+        int total = 0;
+        for (const Weighted& row : table)
+            total += row.weight;
+        int chosen = pick(total);
+        for (const Weighted& row : table) {
+            if (chosen < row.weight)
+                return (this->*row.make)();
+            chosen -= row.weight;
+        }
+        return bondOnAtom();
+    }
+
+private:
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    ChemicalDiagramWidget& view() { return *m_sketch.view; }
+    QWidget* viewport() { return m_sketch.view->viewport(); }
+    QList<GraphicsAtom*> shownAtoms()
+    {
+        QList<GraphicsAtom*> atoms;
+        if (const GraphicsMolecule* scene = view().graphicsMolecule())
+            for (GraphicsAtom* atom : scene->atoms())
+                if (atom->isVisible() && !isHydrogenAtomItem(atom) &&
+                    viewport()->rect().adjusted(8, 8, -8, -8).contains(viewPointOf(view(), atom)))
+                    atoms.append(atom);
+        return atoms;
+    }
+    QList<GraphicsBond*> shownBonds()
+    {
+        QList<GraphicsBond*> bonds;
+        for (GraphicsBond* bond : heavyBonds(view()))
+            if (bond->isVisible() &&
+                viewport()->rect().adjusted(8, 8, -8, -8).contains(viewPointOf(view(), bond)))
+                bonds.append(bond);
+        return bonds;
+    }
+    QPoint anywhere()
+    {
+        const QRect room = viewport()->rect().adjusted(20, 20, -20, -60);
+        return QPoint(room.left() + pick(room.width()), room.top() + pick(room.height()));
+    }
+    QPoint direction(int length)
+    {
+        const double angle = pick(360) * M_PI / 180;
+        return QPointF(std::cos(angle) * length, std::sin(angle) * length).toPoint();
+    }
+    /// A shown atom's point, or a random point on an empty drawing.
+    std::pair<QPoint, std::string> atomPoint()
+    {
+        const QList<GraphicsAtom*> atoms = shownAtoms();
+        if (atoms.isEmpty()) {
+            const QPoint at = anywhere();
+            return {at, "empty space " + text(at)};
+        }
+        const int index = pick(int(atoms.size()));
+        return {viewPointOf(view(), atoms[index]), "atom " + std::to_string(index)};
+    }
+    static std::string text(QPoint point)
+    {
+        return "(" + std::to_string(point.x()) + "," + std::to_string(point.y()) + ")";
+    }
+    void tool(const char* name)
+    {
+        if (m_tool != name)
+            m_sketch.clickTool(name);
+        m_tool = name;
+    }
+    Gesture edit(std::string name, std::function<void()> perform)
+    {
+        return {std::move(name), Effect::Edit, std::move(perform)};
+    }
+
+    Gesture bondOnAtom() { return bondFromAtom(0); }
+    Gesture bondNearAtom() { return bondFromAtom(3 + pick(6)); }
+    Gesture bondFromAtom(int offset)
+    {
+        const auto picked1 = atomPoint();
+        const auto at = picked1.first;
+        const auto where = picked1.second;
+        const QPoint off = offset ? direction(offset) : QPoint();
+        const QPoint towards = direction(40 + pick(30));
+        return edit("bond from " + where + (offset ? " off by " + text(off) : "") + " to " +
+                        text(towards),
+                    [this, from = at + off, towards] {
+                        tool("draw");
+                        drag(view(), from, from + towards);
+                    });
+    }
+    Gesture bondFromEmptySpace()
+    {
+        const QPoint from = anywhere();
+        const QPoint towards = direction(45);
+        return edit("bond from " + text(from) + " by " + text(towards), [this, from, towards] {
+            tool("draw");
+            drag(view(), from, from + towards);
+        });
+    }
+    Gesture bondBetweenAtoms()
+    {
+        const auto picked2 = atomPoint();
+        const auto from = picked2.first;
+        const auto first = picked2.second;
+        const auto picked3 = atomPoint();
+        const auto to = picked3.first;
+        const auto second = picked3.second;
+        return edit("bond from " + first + " to " + second, [this, from, to] {
+            tool("draw");
+            drag(view(), from, to);
+        });
+    }
+    Gesture loneAtom()
+    {
+        const QPoint at = anywhere();
+        return edit("lone atom at " + text(at), [this, at] {
+            tool("draw");
+            hover(view(), at);
+            click(view(), at);
+        });
+    }
+    Gesture clickOnBond()
+    {
+        const QList<GraphicsBond*> bonds = shownBonds();
+        if (bonds.isEmpty())
+            return loneAtom();
+        const int index = pick(int(bonds.size()));
+        return edit("click on bond " + std::to_string(index), [this, index] {
+            tool("draw");
+            const QList<GraphicsBond*> now = shownBonds();
+            if (index < now.size())
+                click(view(), viewPointOf(view(), now[index]));
+        });
+    }
+    Gesture typedLabel()
+    {
+        const QList<GraphicsAtom*> atoms = shownAtoms();
+        if (atoms.isEmpty())
+            return loneAtom();
+        static const char* const labels[] = {"N", "O", "S", "Cl", "C"};
+        const int index = pick(int(atoms.size()));
+        const char* label = labels[pick(5)];
+        return edit(std::string("label ") + label + " on atom " + std::to_string(index),
+                    [this, index, label] {
+                        const QList<GraphicsAtom*> now = shownAtoms();
+                        if (index < now.size())
+                            retype(view(), now[index], QString::fromLatin1(label));
+                    });
+    }
+    Gesture templateRing()
+    {
+        const auto picked4 = pick(2) ? atomPoint() : std::pair{anywhere(), std::string("space")};
+        const auto at = picked4.first;
+        const auto where = picked4.second;
+        const int ring = pick(4);
+        const int turns = pick(3);
+        return edit("ring " + std::to_string(ring) + " turned " + std::to_string(turns) + " at " +
+                        where,
+                    [this, at, ring, turns] {
+                        QMenu* menu = m_sketch.buttonMenu("template");
+                        if (!menu || ring >= menu->actions().size())
+                            return;
+                        menu->actions().at(ring)->trigger();
+                        m_tool = "template";
+                        hover(view(), at + QPoint(3, 3));
+                        QTest::mouseMove(viewport(), at);
+                        for (int turn = 0; turn < turns; ++turn)
+                            wheelAt(at, 120);
+                        click(view(), at);
+                    });
+    }
+    Gesture erase()
+    {
+        const bool onBond = pick(3) == 0 && !shownBonds().isEmpty();
+        const auto picked5 =
+            onBond ? std::pair{viewPointOf(view(), shownBonds().front()), std::string("first bond")}
+                   : atomPoint();
+        const auto at = picked5.first;
+        const auto where = picked5.second;
+        return edit("erase " + where, [this, at] {
+            tool("erase");
+            hover(view(), at);
+            click(view(), at);
+        });
+    }
+    Gesture moveAtom()
+    {
+        const auto picked6 = atomPoint();
+        const auto at = picked6.first;
+        const auto where = picked6.second;
+        const QPoint by = direction(20 + pick(60));
+        return edit("move " + where + " by " + text(by), [this, at, by] {
+            tool("select");
+            drag(view(), at, at + by);
+        });
+    }
+    void lasso(QRect box)
+    {
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft());
+        for (const QPoint corner :
+             {box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()})
+            QTest::mouseMove(viewport(), corner);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft());
+    }
+    QRect someBox()
+    {
+        const QPoint corner = anywhere();
+        return QRect(corner, QSize(60 + pick(200), 60 + pick(150)))
+            .intersected(viewport()->rect().adjusted(4, 4, -4, -4));
+    }
+    Gesture lassoAndMove()
+    {
+        const QRect box = someBox();
+        const QPoint by = direction(30 + pick(40));
+        return edit("lasso " + text(box.topLeft()) + "-" + text(box.bottomRight()) +
+                        " and move by " + text(by),
+                    [this, box, by] {
+                        tool("select");
+                        lasso(box);
+                        const QList<GraphicsAtom*> selected =
+                            view().graphicsMolecule()->selectedAtoms(true);
+                        if (!selected.isEmpty()) {
+                            const QPoint from = viewPointOf(view(), selected.front());
+                            drag(view(), from, from + by);
+                        }
+                    });
+    }
+    void wheelAt(QPoint at, int delta)
+    {
+        QWheelEvent event(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    Gesture wheel()
+    {
+        const QPoint at = anywhere();
+        const int delta = pick(2) ? 120 : -120;
+        // With the select tool and a selection the wheel turns it, which is an edit.
+        return edit("wheel " + std::to_string(delta) + " at " + text(at),
+                    [this, at, delta] { wheelAt(at, delta); });
+    }
+    Gesture doubleClickBond()
+    {
+        const QList<GraphicsBond*> bonds = shownBonds();
+        if (bonds.isEmpty())
+            return wheel();
+        const int index = pick(int(bonds.size()));
+        return edit("double click on bond " + std::to_string(index), [this, index] {
+            tool("select");
+            const QList<GraphicsBond*> now = shownBonds();
+            if (index >= now.size())
+                return;
+            const QPoint point = viewPointOf(view(), now[index]);
+            QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        });
+    }
+    Gesture cleanUp()
+    {
+        return {"Clean", Effect::Layout, [this] {
+                    m_sketch.clean();
+                }};
+    }
+    Gesture resetDrawing()
+    {
+        return edit("Reset", [this] { m_sketch.reset(); });
+    }
+    Gesture flip()
+    {
+        const int kind = pick(4);
+        return {"flip or turn " + std::to_string(kind), Effect::Layout, [this, kind] {
+                    if (QMenu* menu = m_sketch.buttonMenu("flip"))
+                        if (kind < menu->actions().size())
+                            menu->actions().at(kind)->trigger();
+                }};
+    }
+    Gesture zoomKeys()
+    {
+        const bool in = pick(2);
+        return {in ? "Ctrl+=" : "Ctrl+-", Effect::Layout, [this, in] {
+                    m_sketch.keys(in ? Qt::Key_Equal : Qt::Key_Minus);
+                }};
+    }
+    Gesture scroll()
+    {
+        const int by = pick(200) - 100;
+        return {
+            "scroll by " + std::to_string(by), Effect::Layout, [this, by] {
+                for (QScrollBar* bar : {view().horizontalScrollBar(), view().verticalScrollBar()})
+                    bar->setValue(bar->value() + by);
+            }};
+    }
+    Gesture pasteText()
+    {
+        std::string text;
+        switch (m_sketch.kind) {
+        case Kind::Molecule:
+            text = moleculeTexts[pick(int(std::size(moleculeTexts)))];
+            break;
+        case Kind::Query:
+            text = pick(2) ? moleculeTexts[pick(int(std::size(moleculeTexts)))]
+                           : queryTexts[pick(int(std::size(queryTexts)))];
+            break;
+        case Kind::Reaction:
+            text = reactionTexts[pick(int(std::size(reactionTexts)))];
+            break;
+        }
+        const QPoint at = anywhere();
+        return edit("paste " + text, [this, text, at] {
+            hover(view(), at);
+            m_sketch.paste(text.c_str());
+        });
+    }
+    Gesture pasteRxn()
+    {
+        return edit("paste RXN", [this] {
+            QFile file(QStringLiteral(VARNEX_TEST_DATA "/amide_coupling.rxn"));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+            QMetaObject::invokeMethod(m_sketch.widget.get(), "pasteRxnFromClipboard");
+        });
+    }
+    Gesture cut()
+    {
+        const QRect box = someBox();
+        return edit("lasso " + text(box.topLeft()) + "-" + text(box.bottomRight()) + " and Ctrl+X",
+                    [this, box] {
+                        tool("select");
+                        lasso(box);
+                        m_sketch.keys(Qt::Key_X);
+                    });
+    }
+    Gesture keyMidDrag()
+    {
+        static const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Z, Qt::ControlModifier},
+            {Qt::Key_Y, Qt::ControlModifier},
+            {Qt::Key_Delete, Qt::NoModifier},
+            {Qt::Key_V, Qt::ControlModifier},
+            {Qt::Key_Escape, Qt::NoModifier}};
+        const auto picked7 = keys[pick(5)];
+        const auto key = picked7.first;
+        const auto modifiers = picked7.second;
+        const char* const tools[] = {"draw", "select", "template"};
+        const char* toolName = tools[pick(3)];
+        const auto picked8 = atomPoint();
+        const auto at = picked8.first;
+        const auto where = picked8.second;
+        const QPoint by = direction(40);
+        const std::string keyName =
+            QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString().toStdString();
+        return {std::string("drag with ") + toolName + " from " + where + " by " + text(by) + ", " +
+                    keyName + " mid-drag",
+                Effect::History, [this, key, modifiers, toolName, at, by] {
+                    if (std::string(toolName) == "template") {
+                        if (QMenu* menu = m_sketch.buttonMenu("template"))
+                            menu->actions().front()->trigger();
+                        m_tool = "template";
+                    } else {
+                        tool(toolName);
+                    }
+                    QGuiApplication::clipboard()->setText(m_sketch.kind == Kind::Reaction
+                                                              ? QStringLiteral("CC>>CN")
+                                                              : QStringLiteral("CCN"));
+                    hover(view(), at);
+                    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                    QTest::mouseMove(viewport(), at + by / 2);
+                    QTest::keyClick(m_sketch.view, Qt::Key(key), modifiers);
+                    QTest::mouseMove(viewport(), at + by);
+                    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + by);
+                }};
+    }
+    Gesture undoOrRedo()
+    {
+        const bool undo = pick(3) != 0;
+        return {undo ? "Ctrl+Z" : "Ctrl+Y", Effect::History, [this, undo] {
+                    m_sketch.keys(undo ? Qt::Key_Z : Qt::Key_Y);
+                }};
+    }
+    Gesture atomMenuChoice()
+    {
+        const QList<GraphicsAtom*> atoms = shownAtoms();
+        if (atoms.isEmpty())
+            return loneAtom();
+        static const QStringList paths[] = {
+            {QStringLiteral("Elements"), QStringLiteral("Any Halogen")},
+            {QStringLiteral("Elements"), QStringLiteral("Not Hydrogen")},
+            {QStringLiteral("Elements"), QStringLiteral("Any Heteroatom")},
+        };
+        const int index = pick(int(atoms.size()));
+        const QStringList path = paths[pick(3)];
+        return edit("menu " + path.join(QLatin1String(" > ")).toStdString() + " on atom " +
+                        std::to_string(index),
+                    [this, index, path] {
+                        const QList<GraphicsAtom*> now = shownAtoms();
+                        if (index >= now.size())
+                            return;
+                        editingtest::PopupDriver driver(
+                            [&](QMenu* menu) { editingtest::chooseMenuPath(menu, path); });
+                        const QPoint at = viewPointOf(view(), now[index]);
+                        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                                viewport()->mapToGlobal(at));
+                        QApplication::sendEvent(viewport(), &event);
+                    });
+    }
+    Gesture placeArrow()
+    {
+        const QPoint at = anywhere();
+        return edit("arrow at " + text(at), [this, at] {
+            m_sketch.clickTool("reactionArrow");
+            m_tool = "reactionArrow";
+            hover(view(), at);
+            click(view(), at);
+        });
+    }
+    Gesture mapByHand()
+    {
+        const auto picked9 = atomPoint();
+        const auto from = picked9.first;
+        const auto first = picked9.second;
+        const auto picked10 = atomPoint();
+        const auto to = picked10.first;
+        const auto second = picked10.second;
+        return edit("map " + first + " to " + second, [this, from, to] {
+            if (QMenu* menu = m_sketch.buttonMenu("mappingOptions"))
+                if (!menu->actions().isEmpty() && menu->actions().front()->isEnabled())
+                    menu->actions().front()->trigger();
+            m_tool = "map";
+            drag(view(), from, to);
+        });
+    }
+    Gesture autoMap()
+    {
+        return edit("automatic mapping", [this] {
+            if (QMenu* menu = m_sketch.buttonMenu("mappingOptions"))
+                if (menu->actions().size() > 1 && menu->actions().at(1)->isEnabled())
+                    menu->actions().at(1)->trigger();
+        });
+    }
+
+    Sketch m_sketch;
+    std::mt19937 m_random;
+    std::string m_tool = "select";
+};
+
+/// The written text and, in the reaction sketcher, where the arrow is.
+std::string shownState(Sketch& sketch)
+{
+    std::string state = sketch.written();
+    if (sketch.kind == Kind::Reaction) {
+        const QGraphicsItem* arrow =
+            static_cast<GenericReactionSketcherWidget&>(*sketch.widget).controller().arrowItem();
+        state += arrow && arrow->isVisible()
+                     ? " arrow@" + std::to_string(qRound(arrow->pos().x())) + "," +
+                           std::to_string(qRound(arrow->pos().y()))
+                     : " no arrow";
+    }
+    return state;
+}
+
+/// What is wrong with the drawing's items: a bond to an atom that is not there, a shown bond to
+/// a hidden atom, two atoms on top of each other. Empty when all is well.
+std::string itemFault(const ChemicalDiagramWidget& view)
+{
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    if (!scene)
+        return "no scene molecule";
+    const QList<GraphicsAtom*> atoms = scene->atoms();
+    for (const GraphicsBond* bond : scene->bonds()) {
+        const GraphicsAtom* first = bond->beginAtom();
+        const GraphicsAtom* second = bond->endAtom();
+        if (!atoms.contains(first) || !atoms.contains(second))
+            return "a bond to an atom that is gone";
+        if (bond->isVisible() && (!first->isVisible() || !second->isVisible()))
+            return "a shown bond to a hidden atom";
+        const QRectF drawn = bond->mapRectToParent(bond->boundingRect()).adjusted(-1, -1, 1, 1);
+        if (bond->isVisible() &&
+            (!drawn.contains(first->centre()) || !drawn.contains(second->centre())))
+            return "a bond drawn away from its atoms";
+    }
+    const double near = 0.25 * scene->settings().bondLength();
+    for (int i = 0; i < atoms.size(); ++i)
+        for (int j = i + 1; j < atoms.size(); ++j)
+            if (atoms[i]->isVisible() && atoms[j]->isVisible() &&
+                QLineF(atoms[i]->centre(), atoms[j]->centre()).length() < near)
+                return "two atoms on top of each other: " + atoms[i]->labelText().toStdString() +
+                       " and " + atoms[j]->labelText().toStdString();
+    return {};
+}
+
+/// What RDKit says of the written text; empty when it reads it and, for a query, finds the
+/// pattern in the drawn molecule.
+std::string textFault(Sketch& sketch, const std::string& written)
+{
+    if (written.empty())
+        return {};
+    try {
+        switch (sketch.kind) {
+        case Kind::Molecule: {
+            const std::unique_ptr<RDKit::RWMol> read(RDKit::SmilesToMol(written, 0, false));
+            return read ? std::string() : "RDKit cannot read the SMILES " + written;
+        }
+        case Kind::Query: {
+            const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(written));
+            if (!pattern)
+                return "RDKit cannot read the SMARTS " + written;
+            // A hydrogen count set on an atom is the user's condition, which the drawing
+            // need not meet; every other query is the drawing's own.
+            if (std::regex_search(written, std::regex(R"(\[[^\]]*H\d)")))
+                return {};
+            const corvane::MoleculePtr drawn = sketch.view->molecule();
+            const std::string smiles = drawn ? moleculeToSmiles(drawn, 125) : std::string();
+            std::unique_ptr<RDKit::RWMol> molecule;
+            try {
+                molecule.reset(RDKit::SmilesToMol(smiles));
+            } catch (const std::exception&) {
+                return {}; // a drawing RDKit cannot sanitise is not matched
+            }
+            RDKit::MatchVectType match;
+            if (molecule && !RDKit::SubstructMatch(*molecule, *pattern, match))
+                return "the SMARTS " + written + " does not find the drawn " + smiles;
+            return {};
+        }
+        case Kind::Reaction: {
+            const std::unique_ptr<RDKit::ChemicalReaction> read(
+                RDKit::RxnSmartsToChemicalReaction(written));
+            return read ? std::string() : "RDKit cannot read the SMIRKS " + written;
+        }
+        }
+    } catch (const std::exception& error) {
+        return std::string("RDKit refuses ") + written + ": " + error.what();
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& done)
+{
+    std::ostringstream text;
+    for (std::size_t i = 0; i < done.size(); ++i)
+        text << "\n  " << i + 1 << ". " << done[i];
+    return text.str();
+}
+
+/// Runs one session; the first broken invariant fails the test with the seed and the gestures.
+void runSession(Kind kind, unsigned seed, int length)
+{
+    Session session(kind, seed);
+    Sketch& sketch = session.sketch();
+    std::vector<std::string> done;
+    // States that undo and redo must give back: after every gesture, the shown state.
+    std::vector<std::string> recorded{shownState(sketch)};
+    const auto fail = [&](const std::string& what) {
+        saveScreenshot(*sketch.widget, QStringLiteral("gesture-session-failure-%1.png")
+                                           .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+        ADD_FAILURE() << kindName(kind) << ", seed " << seed << ", after gesture " << done.size()
+                      << ": " << what << joined(done);
+    };
+    // A message box a gesture opens is answered, and noted in the list.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&done] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            done.push_back("(answered \"" + box->text().left(60).toStdString() + "\")");
+            box->close();
+        }
+    });
+    boxes.start(100);
+    for (int step = 0; step < length; ++step) {
+        const Gesture gesture = session.next();
+        done.push_back(gesture.name);
+        const std::string before = shownState(sketch);
+        const int stepsBefore = sketch.view->historySize();
+        gesture.perform();
+        QApplication::processEvents();
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        const std::string after = shownState(sketch);
+        if (const std::string fault = itemFault(*sketch.view); !fault.empty())
+            return fail(fault);
+        if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
+            return fail(fault);
+        if (gesture.effect == Effect::Layout && after != before)
+            return fail("a layout gesture changed the text from " + before + " to " + after);
+        const bool stepTaken = sketch.view->historySize() > stepsBefore;
+        if (gesture.effect == Effect::Edit && after != before && !stepTaken)
+            return fail("the text changed without an undo step: " + after);
+        if (stepTaken && gesture.effect != Effect::History) {
+            sketch.keys(Qt::Key_Z);
+            sketch.keys(Qt::Key_Y);
+            if (const std::string again = shownState(sketch); again != after)
+                return fail("undo and redo of the last step gave " + again + " for " + after);
+        }
+        recorded.push_back(shownState(sketch));
+    }
+    // Undo the whole session, then redo it: every recorded state comes back on the way.
+    std::set<std::string> seen{shownState(sketch)};
+    const int walk = sketch.view->historySize() + 2;
+    for (int i = 0; i < walk; ++i) {
+        sketch.keys(Qt::Key_Z);
+        seen.insert(shownState(sketch));
+    }
+    for (int i = 0; i < walk; ++i) {
+        sketch.keys(Qt::Key_Y);
+        seen.insert(shownState(sketch));
+    }
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        if (!seen.count(recorded[i]))
+            return fail("undo and redo never gave back the state after gesture " +
+                        std::to_string(i) + ": " + recorded[i]);
+    if (shownState(sketch) != recorded.back())
+        return fail("redo to the end gave " + shownState(sketch) + " for " + recorded.back());
+    saveScreenshot(*sketch.widget, QStringLiteral("gesture-session-%1.png")
+                                       .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+}
+
+} // namespace
+
+TEST(GestureSession, EveryGestureKeepsTheInvariantsInTheMoleculeSketcher)
+{
+    runSession(Kind::Molecule, sessionSeed(), sessionLength());
+}
+
+TEST(GestureSession, EveryGestureKeepsTheInvariantsInTheQuerySketcher)
+{
+    runSession(Kind::Query, sessionSeed(), sessionLength());
+}
+
+TEST(GestureSession, EveryGestureKeepsTheInvariantsInTheReactionSketcher)
+{
+    runSession(Kind::Reaction, sessionSeed(), sessionLength());
+}

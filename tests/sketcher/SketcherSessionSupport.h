@@ -1,0 +1,57 @@
+#pragma once
+
+// One shown sketcher of each kind (molecule, query, reaction) with the buttons, keys and pastes a
+// person uses on it, and the texts it writes.
+
+#include "canvas/ChemicalDiagramWidget.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class GraphicsAtom;
+class QAbstractButton;
+class QMenu;
+
+namespace sketchertest {
+
+enum class Kind
+{
+    Molecule,
+    Query,
+    Reaction,
+};
+
+const char* kindName(Kind kind);
+
+/// One shown sketcher of the kind, 640 x 460, with the drawing focused.
+struct Sketch
+{
+    explicit Sketch(Kind kind);
+
+    /// A key clicked on the drawing (Control held unless told otherwise).
+    void keys(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) const;
+    /// Puts the text on the clipboard and presses Ctrl+V on the drawing.
+    void paste(const char* text) const;
+    /// The toolbar button of that object name; fails the test when there is none.
+    QAbstractButton* button(const char* molecularName, const char* reactionName) const;
+    /// Clicks Reset or Clean.
+    void reset() const;
+    void clean() const;
+    /// Installs the tool of the toolbar button as a click on it does.
+    void clickTool(const char* name) const;
+    /// The menu of the template or flip button.
+    QMenu* buttonMenu(const char* name) const;
+    /// The first heavy atom in child order, or null.
+    GraphicsAtom* firstAtom() const;
+    /// What the sketcher writes: SMILES, SMARTS or SMIRKS.
+    std::string written() const;
+
+    Kind kind;
+    std::unique_ptr<QWidget> widget;
+    ChemicalDiagramWidget* view = nullptr;
+};
+
+} // namespace sketchertest
