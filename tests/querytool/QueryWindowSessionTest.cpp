@@ -90,6 +90,16 @@ bool runnable(const QueryItem& item)
     }
 }
 
+/// The criteria as query XML keeps them: value choices come from the source, not the file.
+QList<QueryItem> withoutChoices(QList<QueryItem> criteria)
+{
+    for (QueryItem& item : criteria) {
+        item.setChoices({});
+        item.setSubItems(withoutChoices(item.subItems()));
+    }
+    return criteria;
+}
+
 bool holdsTab(const QList<QueryItem>& criteria)
 {
     for (const QueryItem& item : criteria) {
@@ -232,7 +242,8 @@ protected:
         CorvaneQuery::QueryXmlStatus status;
         CorvaneQuery::Query written;
         CorvaneQuery::readQueryXml(status, after.xml, written);
-        if (status.hasError() || written.criteria() != after.criteria)
+        if (status.hasError() ||
+            withoutChoices(written.criteria()) != withoutChoices(after.criteria))
             violation("the query written differs from the criteria shown");
         for (QueryDisplay::QueryGraphicsItem* row : criteriatest::rows(scene()))
             if (row->criterion() && (row->index() >= after.criteria.size() ||
