@@ -1,5 +1,7 @@
 #include "CriteriaTestSupport.h"
 
+#include "querybuilder/QueryEditor.h"
+
 #include "PropertyDetailsSamples.h"
 
 #include <QApplication>
@@ -90,9 +92,11 @@ QList<CompositeQueryWidget*> blocks(QueryDisplayScene* scene)
 
 QWidget* openEditor(QueryDisplayScene* scene)
 {
+    // The editor's proxy, not those of the lists its fields open.
     for (QGraphicsItem* item : scene->items())
         if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item))
-            return proxy->widget();
+            if (auto* editor = qobject_cast<QueryDisplay::QueryEditor*>(proxy->widget()))
+                return editor;
     return nullptr;
 }
 

@@ -2,133 +2,11 @@
 // keys pressed inside an editor stay there, saved queries stay in their folder and are never
 // replaced unasked, and the preview says how many rows the query found.
 
-#include "../querybuilder/CriteriaTestSupport.h"
-#include "../querybuilder/SmartsHierarchyTestSupport.h"
-#include "../querydocs/widgets/WidgetTestSupport.h"
-#include "QueryToolTestSupport.h"
-
-#include "canvas/ChemicalDiagramWidget.h"
-#include "canvas/GraphicsMolecule.h"
-#include "querybuilder/QueryDisplayWidget.h"
-#include "querybuilder/StructureQueryWidget.h"
-#include "querydocs/widgets/SavedQueryDisplayWidget.h"
-#include "querytool/PreviewDialog.h"
-#include "querytool/QueryTool.h"
-#include "sketcher/QuerySketcherWidget.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QGraphicsProxyWidget>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-#include <QTreeView>
-#include <QTreeWidget>
-
-#include <functional>
+#include "QueryToolSession.h"
 
 using namespace widgettest;
 using CorvaneQuery::QueryItem;
 using namespace querytooltest;
-
-namespace {
-
-QString firstValue(const QueryItem& item)
-{
-    return item.values().value(0).toString();
-}
-
-/// The query window on a SMARTS source, shown, with its message and question boxes recorded and
-/// the number of previews sent to the script counted.
-class QueryToolSession : public querytooltest::QueryToolFixture
-{
-protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QueryToolFixture::SetUp();
-        tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
-            questions.append({QMessageBox::Question, title, text});
-            return answers.isEmpty() ? false : answers.takeFirst();
-        });
-        QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool,
-                         [this](const QString&) { ++previews; });
-        tool.resize(1100, 700);
-        tool.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
-    }
-
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    QueryDisplay::QueryDisplayView* view() const { return tool.queryDisplay()->view(); }
-    QueryDisplay::QueryDisplayScene* scene() const { return tool.queryDisplay()->scene(); }
-
-    /// Clicks the row of the criterion; returns the editor that opens in its place.
-    QWidget* openRow(int index)
-    {
-        criteriatest::settle();
-        const QList<QueryDisplay::QueryGraphicsItem*> shown = criteriatest::rows(scene());
-        EXPECT_GT(shown.size(), index);
-        if (shown.size() <= index)
-            return nullptr;
-        criteriatest::click(view(), criteriatest::rowPoint(view(), shown[index]));
-        return criteriatest::openEditor(scene());
-    }
-
-    /// Clicks into a widget of the open editor through the view, as a person does.
-    void clickInEditor(QWidget* widget)
-    {
-        QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
-        ASSERT_NE(proxy, nullptr);
-        const QPoint inEditor = widget->mapTo(widget->window(), widget->rect().center());
-        const QPoint point = view()->mapFromScene(proxy->mapToScene(QPointF(inEditor)));
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, point);
-        criteriatest::settle();
-    }
-
-    /// Clicks into the field and replaces its text with keys typed where the window's focus is.
-    void typeInto(QLineEdit* edit, const QString& text)
-    {
-        clickInEditor(edit);
-        if (!edit->hasFocus()) // the editor moved as its fields changed
-            edit->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(edit->hasFocus());
-        pressInWindow(Qt::Key_A, Qt::ControlModifier);
-        pressInWindow(Qt::Key_Backspace);
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        criteriatest::settle();
-    }
-
-    /// Presses the key where the window's focus is: the view hands it on to the open editor's
-    /// field, as with a real keyboard.
-    void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-        criteriatest::settle();
-    }
-
-    QPushButton* button(const char* name) { return child<QPushButton>(&tool, name); }
-    QPushButton* okButton()
-    {
-        return child<QDialogButtonBox>(&tool, "buttonBox")->button(QDialogButtonBox::Ok);
-    }
-
-    QList<Message> questions;
-    QList<bool> answers;
-    int previews = 0;
-};
-
-} // namespace
 
 TEST_F(QueryToolSession, NumberFieldsKeepWhatIsTypedAndIncompleteCriteriaAreRefused)
 {
@@ -581,50 +459,6 @@ TEST_F(QueryToolSession, PreviewSaysHowManyRowsTheQueryFound)
     }
 }
 
-/// The window's own save dialog and import on a real query folder.
-class SavedQuerySession : public QueryToolSession, protected querytooltest::QueryFolder
-{
-protected:
-    void SetUp() override
-    {
-        QueryToolSession::SetUp();
-        ASSERT_TRUE(isValid());
-        makeFolder("team");
-        write("team/a.xml", queryXml("Registry", {cLogP}, "kept"));
-        tool.setQueryDirectories({path("team")});
-    }
-
-    /// Presses Save and types the name into the dialog that opens, then presses its Save.
-    void saveAs(const QString& name)
-    {
-        const auto driver = std::make_unique<ModalDriver>([&](QWidget* modal) {
-            auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            edit->setFocus();
-            QTest::keyClicks(edit, name);
-            if (name == QLatin1String("../escape"))
-                saveScreenshot(modal, "query_tool_save_dialog.png");
-            QTest::mouseClick(
-                child<QDialogButtonBox>(modal, "buttonBox")->button(QDialogButtonBox::Save),
-                Qt::LeftButton);
-        });
-        QTest::mouseClick(button("saveButton"), Qt::LeftButton);
-        EXPECT_TRUE(driver->ran());
-    }
-
-    QStringList listed()
-    {
-        auto* tree = child<QTreeWidget>(tool.savedQueryWidget(), "queryTree");
-        QStringList names;
-        for (int row = 0; row < tree->topLevelItem(0)->childCount(); ++row)
-            names.append(tree->topLevelItem(0)->child(row)->text(0));
-        names.sort();
-        return names;
-    }
-
-    const QueryItem cLogP = criterion("cLogP", CorvaneQuery::NUMBER, CorvaneQuery::GT, {"3"});
-};
-
 TEST_F(SavedQuerySession, AnExistingQueryIsReplacedOnlyWhenTheUserSaysSo)
 {
     const QByteArray before = read("team/a.xml");
@@ -647,9 +481,9 @@ TEST_F(SavedQuerySession, AnExistingQueryIsReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(SavedQuerySession, EveryNameSavedIsOneTheListShows)
 {
-    // Names the list would hide, show blank or show cut short are refused.
-    for (const QString& name : {QStringLiteral(".xml"), QStringLiteral(" "),
-                                QStringLiteral(".hidden"), QStringLiteral("clogp.v2")}) {
+    // Names the list would hide or show blank are refused.
+    for (const QString& name :
+         {QStringLiteral(".xml"), QStringLiteral(" "), QStringLiteral(".hidden")}) {
         SCOPED_TRACE(name.toStdString());
         messages.clear();
         saveAs(name);
@@ -661,32 +495,35 @@ TEST_F(SavedQuerySession, EveryNameSavedIsOneTheListShows)
     }
     EXPECT_EQ(QDir(path("team")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xml"});
 
-    // The extension in any letter case is the extension: one query, listed by its name.
+    // The extension in any letter case is the extension: one query, listed by its name; a dot
+    // inside is part of the name.
     messages.clear();
     saveAs("clogp.XML");
+    saveAs("clogp.v2");
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(QFile::exists(path("team/clogp.xml")));
-    EXPECT_EQ(listed(), (QStringList{"a", "clogp"}));
+    EXPECT_EQ(listed(), (QStringList{"a", "clogp", "clogp.v2"}));
 
-    // A name that differs only in letter case is that query: replacing it is asked first.
+    // Replacing the file a name gives is asked first; another letter case is another file.
     const QByteArray before = read("team/a.xml");
     tool.queryDisplay()->setCriteria({});
-    for (const QString& name :
-         {QStringLiteral("A"), QStringLiteral("a.XML"), QStringLiteral("CLOGP.Xml")}) {
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("a.XML")}) {
         SCOPED_TRACE(name.toStdString());
         questions.clear();
         answers = {false};
         saveAs(name);
         ASSERT_EQ(questions.size(), 1);
-        EXPECT_TRUE(questions[0].text.endsWith("already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(questions[0].text, "a.xml already exists.\nDo you want to replace it?");
     }
     EXPECT_EQ(read("team/a.xml"), before);
-    answers = {true};
+    questions.clear();
     saveAs("A");
-    EXPECT_NE(read("team/a.xml"), before);
-    EXPECT_EQ(listed(), (QStringList{"a", "clogp"}));
-    EXPECT_EQ(QDir(path("team")).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"a.xml", "clogp.xml"}));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(read("team/a.xml"), before);
+    EXPECT_EQ(listed(), (QStringList{"A", "a", "clogp", "clogp.v2"}));
+    QStringList files = QDir(path("team")).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"A.xml", "a.xml", "clogp.v2.xml", "clogp.xml"}));
 }
 
 TEST_F(SavedQuerySession, SavedQueriesStayInTheQueryFolderUnderTheirWholeName)

@@ -467,7 +467,7 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     tool.setQueryDirectories({path("team"), path("missing"), path("mine")});
     EXPECT_EQ(tool.getQueryDirectories(),
               (QStringList{QDir(path("team")).absolutePath(), QDir(path("mine")).absolutePath()}));
-    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my", "mine:", "No queries found"}));
+    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my.query", "mine:", "No queries found"}));
     showTool();
     tree()->expandAll();
 
@@ -483,7 +483,8 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(saveStart, path("team"));
     EXPECT_EQ(parsed(readText("team/result.xml")).notes(), "saved from the window");
-    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my", "result", "mine:", "No queries found"}));
+    EXPECT_EQ(listed(),
+              (QStringList{"team:", "a", "my.query", "result", "mine:", "No queries found"}));
     EXPECT_FALSE(deleteButton->isEnabled());
     answers = {path("mine/upper.XML")};
     QTest::mouseClick(form<QPushButton>("saveButton"), Qt::LeftButton);
@@ -505,33 +506,34 @@ TEST_F(QueryFoldersTest, ListOpenSaveAndDeleteQueries)
     EXPECT_EQ(tool.queryDisplay()->criteria().size(), 2);
     QTest::mouseClick(form<QPushButton>("openButton"), Qt::LeftButton);
     EXPECT_EQ(tool.queryDisplay()->criteria().size(), 2);
-    EXPECT_TRUE(deleteButton->isEnabled());
+    EXPECT_FALSE(deleteButton->isEnabled()); // no entry of the list was opened
 
     tree()->expandAll();
     click(item("result"));
     QTest::mouseClick(deleteButton, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(path("team/result.xml")));
-    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my", "mine:", "upper"}));
+    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my.query", "mine:", "upper"}));
     EXPECT_TRUE(messages.isEmpty());
 
-    // A folder row selected after a query was opened: the file with no name cannot go.
+    // A folder row selected after a query was opened carries no file: Delete is not offered.
     tree()->expandAll();
     click(item("a"));
+    EXPECT_TRUE(deleteButton->isEnabled());
     click(item("team"));
-    ASSERT_TRUE(deleteButton->isEnabled());
+    EXPECT_FALSE(deleteButton->isEnabled());
     QTest::mouseClick(deleteButton, Qt::LeftButton);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].title, "Delete Query");
-    EXPECT_TRUE(messages[0].text.startsWith("Unable to delete file .\n"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(path("team/a.xml")));
 
     // Opening a file that has gone warns and disables Delete.
     tree()->expandAll();
     click(item("a"));
     QFile::remove(path("team/a.xml"));
     tool.savedQuerySelected(path("team/a.xml"));
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[1].title, "Open Query");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, "Open Query");
     EXPECT_FALSE(deleteButton->isEnabled());
+    EXPECT_EQ(listed(), (QStringList{"team:", "my.query", "mine:", "upper"}));
 }
 
 TEST_F(QueryFoldersTest, FailedSaveWarnsAndKeepsWhatWasThere)
@@ -591,7 +593,7 @@ TEST_F(QueryFoldersTest, TheFolderDialogEditsTheList)
         EXPECT_TRUE(driver->ran());
     }
     EXPECT_TRUE(tool.queryDirectoryChanged());
-    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my", "mine:", "No queries found"}));
+    EXPECT_EQ(listed(), (QStringList{"team:", "a", "my.query", "mine:", "No queries found"}));
     {
         const auto driver = finishModalDialog(false); // Cancel changes nothing
         QTest::mouseClick(manageButton, Qt::LeftButton);

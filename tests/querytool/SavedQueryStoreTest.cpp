@@ -72,7 +72,7 @@ TEST_F(SavedQueryStoreTest, ListsEachFolderWithTheFilesThatAreQueries)
     const QList<SavedQueryInfo> expected = {
         {"UPPER", "shouting", QFileInfo(path("team/UPPER.XML")).absoluteFilePath()},
         {"a", "kept", QFileInfo(path("team/a.xml")).absoluteFilePath()},
-        {"my", "dotted", QFileInfo(path("team/my.query.xml")).absoluteFilePath()}};
+        {"my.query", "dotted", QFileInfo(path("team/my.query.xml")).absoluteFilePath()}};
     EXPECT_EQ(team, expected);
     EXPECT_EQ(listed[1].name, "mine");
     EXPECT_TRUE(listed[1].queries.isEmpty());
@@ -96,15 +96,17 @@ TEST_F(SavedQueryStoreTest, SaveNamesAreOnesTheListShowsInsideTheQueryFolders)
         {"result", true, "team/result.xml", {}},
         {"result.xml", true, "team/result.xml", {}},
         {"clogp.XML", true, "team/clogp.xml", {}},
-        // Differing only in letter case names the file that is there.
-        {"A", true, "team/a.xml", {}},
+        // Exactly the name typed: another letter case is another file.
+        {"A", true, "team/A.xml", {}},
         {"a.XML", true, "team/a.xml", {}},
-        {"mixed", true, "team/Mixed.Xml", {}},
+        {"mixed", true, "team/mixed.xml", {}},
+        {"Mixed", true, "team/Mixed.xml", {}},
         {path("mine/upper.XML"), true, "mine/upper.xml", {}},
         {".xml", true, {}, "\".xml\" " + cannotBeSaved},
         {" ", true, {}, "\" \" " + cannotBeSaved},
         {".hidden", true, {}, "\".hidden\" " + cannotBeSaved},
-        {"clogp.v2", true, {}, "\"clogp.v2\" " + cannotBeSaved},
+        {"clogp.v2", true, "team/clogp.v2.xml", {}},
+        {"logP 3.5", true, "team/logP 3.5.xml", {}},
         {"../escape", true, {}, "A query is saved in a query folder"},
         {"a/b", true, {}, "A query is saved in a query folder"},
         {path("nowhere/new.xml"), true, {}, "A query is saved in a query folder"},

@@ -112,6 +112,8 @@ void QueryDisplayScene::setSupportedOperators(const std::vector<int>& supportedO
 void QueryDisplayScene::emitSave()
 {
     emit m_signaller->saveQuerySignal();
+    if (m_editing && m_editor && !m_editor->edited())
+        m_edited = m_opened;
     storeEdited();
 }
 
@@ -130,6 +132,8 @@ QGraphicsProxyWidget* QueryDisplayScene::createEditor(QueryItemSignaller* signal
     QueryEditor* editor = factory.createQueryEditor(&m_edited);
     if (!editor)
         return nullptr;
+    editor->watchForEdits();
+    m_editor = editor;
     QGraphicsProxyWidget* proxy = createEditorProxy(editor, signaller, parent);
     const QPointer<QueryDisplayScene> scene(this);
     editor->setCommitHandler([scene] {

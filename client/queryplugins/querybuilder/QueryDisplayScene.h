@@ -34,6 +34,7 @@ struct DroppedProperty
 std::optional<DroppedProperty> readDroppedProperty(const QMimeData* mimeData);
 
 class DropZoneGraphicsItem;
+class QueryEditor;
 class QueryGraphicsItem;
 class QueryItemSignaller;
 
@@ -127,6 +128,8 @@ private:
     /// The edited criterion as it was when its editor opened.
     CorvaneQuery::QueryItem m_opened;
     bool m_editing = false;
+    /// The open editor; one left unchanged gives back the criterion as it was opened.
+    QPointer<QueryEditor> m_editor;
     /// Where m_edited goes back, fixed at the rebuild that made the editor (the edit positions
     /// move on before the save of a rebuild); the subindex -1 for a plain criterion.
     int m_editedIndex = -1;

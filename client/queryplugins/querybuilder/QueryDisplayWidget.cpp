@@ -2,6 +2,7 @@
 
 #include "querybuilder/QueryDisplayScene.h"
 
+#include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStyle>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace QueryDisplay {
 
@@ -24,8 +26,47 @@ void QueryDisplayView::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
 }
 
+namespace {
+
+/// The drop-down list or calendar that a field of an editor has open in the scene, or null.
+QWidget* openPopup(const QGraphicsScene* scene)
+{
+    for (QGraphicsItem* item : scene->items()) {
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+        QWidget* widget = proxy ? proxy->widget() : nullptr;
+        if (widget && widget->windowType() == Qt::Popup && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+bool isEscape(const QEvent* event)
+{
+    return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+} // namespace
+
+bool QueryDisplayView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isEscape(event))
+        m_escapeClosesPopup = scene() && openPopup(scene());
+    return QGraphicsView::event(event);
+}
+
 void QueryDisplayView::keyPressEvent(QKeyEvent* event)
 {
+    // Escape on an open list closes the list and nothing else: the edit goes on.
+    const bool popupAtEscape = std::exchange(m_escapeClosesPopup, false);
+    if (event->key() == Qt::Key_Escape && scene()) {
+        QWidget* popup = openPopup(scene());
+        if (popup || popupAtEscape) {
+            if (popup)
+                popup->hide();
+            event->accept();
+            return;
+        }
+    }
     QGraphicsView::keyPressEvent(event);
     auto* shown = qobject_cast<QueryDisplayScene*>(scene());
     // Escape that the open editor left unused (the view had the focus) gives the edit up.
@@ -36,13 +77,14 @@ void QueryDisplayView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int key = event->key();
-    const bool windowKey = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
-    // While an editor is open the keys belong to it, also when the pointer rests in it without
-    // a click having given it the focus.
+    // Enter in the criteria never reaches the window, whose default button would accept it: it
+    // finishes an edit, and right after one the focus is still here. While an editor is open,
+    // Escape belongs to it too, also when the pointer rests in it without a click having given
+    // it the focus.
     const auto* displayScene = qobject_cast<QueryDisplayScene*>(scene());
     const bool editing =
         displayScene && (displayScene->focusItem() || displayScene->editIndex() != -1);
-    if (windowKey && editing)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Escape && editing))
         event->accept();
 }
 

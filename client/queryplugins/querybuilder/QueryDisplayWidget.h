@@ -31,6 +31,12 @@ protected:
     /// them: they never cancel or accept the window around the view. Escape that the editor
     /// left unused gives the edit up.
     void keyPressEvent(QKeyEvent* event) override;
+    /// Notes a drop-down list open when Escape starts: the list closes itself before the key
+    /// arrives, and the key then belongs to it.
+    bool event(QEvent* event) override;
+
+private:
+    bool m_escapeClosesPopup = false;
 };
 
 /// The list of criteria of a query: properties dropped from the property tree become criteria

@@ -6,13 +6,19 @@
 #include "querybuilder/StructureQueryWidget.h"
 #include "querybuilder/TextQueryWidget.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace QueryDisplay {
@@ -52,6 +58,29 @@ void QueryEditor::keyPressEvent(QKeyEvent* event)
 }
 
 void QueryEditor::commitField(QWidget*) {}
+
+void QueryEditor::watchForEdits()
+{
+    const auto note = [this] {
+        m_edited = true;
+    };
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textChanged, this, note);
+    for (QPlainTextEdit* edit : findChildren<QPlainTextEdit*>())
+        connect(edit, &QPlainTextEdit::textChanged, this, note);
+    for (QComboBox* box : findChildren<QComboBox*>())
+        connect(box, &QComboBox::currentIndexChanged, this, note);
+    for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>())
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, note);
+    for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>())
+        connect(box, &QDoubleSpinBox::valueChanged, this, note);
+    for (QSpinBox* box : findChildren<QSpinBox*>())
+        connect(box, &QSpinBox::valueChanged, this, note);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, note);
+    for (QAbstractItemModel* model : findChildren<QAbstractItemModel*>())
+        connect(model, &QAbstractItemModel::dataChanged, this, note);
+}
 
 void QueryEditor::requestCommit()
 {

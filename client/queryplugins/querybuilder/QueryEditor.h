@@ -42,6 +42,13 @@ public:
         m_criterionWrittenHandler = std::move(handler);
     }
 
+    /// Starts noting the user's changes: every change of a field, a list's check or a choice
+    /// from now on counts. Called once the editor is built and loaded.
+    void watchForEdits();
+    /// Something in the editor changed since watchForEdits; an editor closed unchanged leaves
+    /// its criterion as it was.
+    virtual bool edited() const { return m_edited; }
+
 public slots:
     virtual void saveQuery() = 0;
 
@@ -96,6 +103,7 @@ private:
     std::function<void()> m_commitHandler;
     std::function<void()> m_cancelHandler;
     std::function<void()> m_criterionWrittenHandler;
+    bool m_edited = false;
 };
 
 /// The settings of the current data source that the criterion editors need; makes the editor of

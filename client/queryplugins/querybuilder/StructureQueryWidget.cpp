@@ -9,6 +9,7 @@
 #include "molfiles/MolfileWriter.h"
 #include "molfiles/QueryMolfileWriter.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/QueryMoleculeConverter.h"
@@ -83,8 +84,24 @@ StructureQueryWidget::StructureQueryWidget(CorvaneQuery::QueryItem* criterion, b
     m_querySketcher->setParentlessMessageBoxes(true);
 
     loadCriterion();
+    m_openedHistories = histories();
     connect(m_modeComboBox, &QComboBox::currentIndexChanged, this,
             &StructureQueryWidget::queryModeChanged);
+}
+
+std::array<int, 4> StructureQueryWidget::histories() const
+{
+    const ChemicalDiagramWidget* molecule = m_moleculeSketcher->diagramWidget();
+    const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
+    return {molecule->historySize(), molecule->historyIndex(), query->historySize(),
+            query->historyIndex()};
+}
+
+bool StructureQueryWidget::edited() const
+{
+    // A source that takes molfiles gets the molfile of the structure written with it.
+    return QueryEditor::edited() || histories() != m_openedHistories ||
+           m_structureQueryOutput == QLatin1String("molfile");
 }
 
 StructureQueryWidget::~StructureQueryWidget() = default;
@@ -166,10 +183,36 @@ void StructureQueryWidget::queryModeChanged(int index)
 {
     if (m_fillingMatchTypes)
         return;
-    applyPageRule(operatorOfEntry(m_modeComboBox, index));
+    const int fromPage = m_pages->currentIndex();
+    const int queryOperator = operatorOfEntry(m_modeComboBox, index);
+    applyPageRule(queryOperator);
+    carryDrawing(fromPage);
     // The page has left the library: what is saved from now on is the drawing.
     if (criterion()->fieldType() == CorvaneQuery::PREDEFINED)
         writeFieldType(CorvaneQuery::STRUCTURE);
+}
+
+void StructureQueryWidget::carryDrawing(int fromPage)
+{
+    const int toPage = m_pages->currentIndex();
+    if (fromPage == toPage || (fromPage != MoleculePage && fromPage != QueryPage))
+        return;
+    if (toPage == QueryPage) {
+        if (const QString smiles = queryText(CorvaneQuery::EQ, false); !smiles.isEmpty())
+            showInQuerySketcher(smiles);
+        return;
+    }
+    // A query that the molecule sketcher can draw goes over: by its SMARTS when that reads as
+    // SMILES, else atom by atom. Any other (constraints no molecule has) leaves the molecule
+    // sketcher as it was.
+    const boost::shared_ptr<SubstructureSearchQuery> query = m_querySketcher->query();
+    if (!query || !isSketchableQuery(*query))
+        return;
+    if (showInMoleculeSketcher(queryText(CorvaneQuery::IN, false)))
+        return;
+    corvane::AtomBondMap map;
+    if (const corvane::MoleculePtr molecule = queryToMolecule(map, *query))
+        m_moleculeSketcher->setMolecule(molecule);
 }
 
 void StructureQueryWidget::switchToPredefinedSelector()
@@ -231,12 +274,9 @@ void StructureQueryWidget::loadCriterion()
 
 void StructureQueryWidget::markLoaded(const QString& text, int queryOperator)
 {
-    const ChemicalDiagramWidget* molecule = m_moleculeSketcher->diagramWidget();
-    const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
     m_loadedText = text;
     m_loadedOperator = queryOperator;
-    m_loadedHistories = {molecule->historySize(), molecule->historyIndex(), query->historySize(),
-                         query->historyIndex()};
+    m_loadedHistories = histories();
 }
 
 bool StructureQueryWidget::drawingAsLoaded(int queryOperator) const
@@ -245,50 +285,56 @@ bool StructureQueryWidget::drawingAsLoaded(int queryOperator) const
         criterion()->fieldType() != CorvaneQuery::STRUCTURE)
         return false;
     // Every edit of a drawing is a step of its undo history.
-    const ChemicalDiagramWidget* molecule = m_moleculeSketcher->diagramWidget();
-    const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
-    return m_loadedHistories == std::array<int, 4>{molecule->historySize(),
-                                                   molecule->historyIndex(), query->historySize(),
-                                                   query->historyIndex()};
+    return m_loadedHistories == histories();
 }
 
 void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
 {
     m_loadedText.reset();
     if (!usesQuerySketcher(queryOperator)) {
-        // The criterion's row has read and laid out the same text for its picture.
-        const boost::shared_ptr<const corvane::Molecule> shown =
-            recentStructureDrawing(text)->molecule();
-        corvane::MoleculePtr molecule;
-        if (shown)
-            molecule =
-                corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown));
-        if (!molecule)
-            molecule = moleculeFromSmiles(text.toStdString());
-        if (molecule) {
-            m_moleculeSketcher->setMolecule(molecule);
+        if (showInMoleculeSketcher(text))
             markLoaded(text, queryOperator);
-        }
         return;
     }
+    if (showInQuerySketcher(text))
+        markLoaded(text, queryOperator);
+}
+
+bool StructureQueryWidget::showInMoleculeSketcher(const QString& text)
+{
+    // The criterion's row has read and laid out the same text for its picture.
+    const boost::shared_ptr<const corvane::Molecule> shown =
+        recentStructureDrawing(text)->molecule();
+    corvane::MoleculePtr molecule;
+    if (shown)
+        molecule = corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown));
+    if (!molecule)
+        molecule = moleculeFromSmiles(text.toStdString());
+    if (!molecule)
+        return false;
+    m_moleculeSketcher->setMolecule(molecule);
+    return true;
+}
+
+bool StructureQueryWidget::showInQuerySketcher(const QString& text)
+{
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
     // step, so undo never leads back to an empty drawing.
     const std::string structure = text.toStdString();
     const StructureText read = readStructureText(structure);
     if (!read.query) {
         m_querySketcher->setQueryFromText(structure); // reports a text that does not read
-        return;
+        return false;
     }
     if (read.molecule) {
         m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
-        markLoaded(text, queryOperator);
-        return;
+        return true;
     }
     QueryMoleculeConverter(read.query).generateCoordinates();
     ChemicalDiagramWidget* diagram = m_querySketcher->diagramWidget();
     diagram->setQuery(read.query, 1);
     diagram->structureEdited();
-    markLoaded(text, queryOperator);
+    return true;
 }
 
 QString StructureQueryWidget::queryText(int queryOperator, bool molfile) const

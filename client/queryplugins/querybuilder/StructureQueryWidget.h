@@ -56,6 +56,9 @@ public:
     SmartsHierarchySelectionWidget* hierarchySelection() const { return m_hierarchySelection; }
     bool predefinedAvailable() const { return m_predefinedAvailable; }
 
+    /// Also a step of either drawing's undo history counts as a change.
+    bool edited() const override;
+
 public slots:
     void saveQuery() override;
     void queryModeChanged(int index);
@@ -70,6 +73,12 @@ private:
     /// match type changes, saving writes that text again rather than the drawing's own.
     void markLoaded(const QString& text, int queryOperator);
     bool drawingAsLoaded(int queryOperator) const;
+    std::array<int, 4> histories() const;
+    /// Shows the drawing of the page being left on the page of the new match type.
+    void carryDrawing(int fromPage);
+    /// Shows the text in the sketcher; false when it does not read.
+    bool showInMoleculeSketcher(const QString& text);
+    bool showInQuerySketcher(const QString& text);
 
     QComboBox* m_modeComboBox = nullptr;
     QLabel* m_similarityLabel = nullptr;
@@ -91,6 +100,8 @@ private:
     std::optional<QString> m_loadedText;
     int m_loadedOperator = 0;
     std::array<int, 4> m_loadedHistories{};
+    /// The undo histories of the two sketchers once the editor was built and loaded.
+    std::array<int, 4> m_openedHistories{};
 };
 
 } // namespace QueryDisplay

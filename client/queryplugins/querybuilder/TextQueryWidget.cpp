@@ -3,6 +3,7 @@
 #include "utilsqt/TextFilterWidget.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -97,6 +98,9 @@ void TextQueryWidget::addInputs(QBoxLayout* inputs)
     inputs->addWidget(m_singleEdit);
     m_multipleEdit = new QPlainTextEdit(this);
     m_multipleEdit->setObjectName(QStringLiteral("multipleEdit"));
+    // One value a line: Tab moves on, as in every other field.
+    m_multipleEdit->setTabChangesFocus(true);
+    m_multipleEdit->installEventFilter(this);
     inputs->addWidget(m_multipleEdit);
     m_checkableListViewLayout = new QVBoxLayout();
     m_checkableListViewLayout->setObjectName(QStringLiteral("checkableListViewLayout"));
@@ -170,6 +174,24 @@ void TextQueryWidget::saveQuery()
                 values.append(value);
     }
     criterion()->setValues(values);
+}
+
+bool TextQueryWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Inside the criteria view the key reaches the field directly, past the focus chain.
+    if (watched == m_multipleEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            QWidget* next = m_multipleEdit;
+            do
+                next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
+            while (next != m_multipleEdit && (!next->isVisible() || !next->isEnabled() ||
+                                              !(next->focusPolicy() & Qt::TabFocus)));
+            next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QueryEditor::eventFilter(watched, event);
 }
 
 void TextQueryWidget::commitField(QWidget* field)

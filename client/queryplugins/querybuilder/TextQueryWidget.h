@@ -33,6 +33,8 @@ public slots:
 protected:
     /// Enter in the single value line finishes the edit.
     void commitField(QWidget* field) override;
+    /// Tab in the list of values moves the focus on, as in every other field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// The single line, the multi-line field and the filterable list of choices, in the column.

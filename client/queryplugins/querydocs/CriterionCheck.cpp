@@ -96,11 +96,15 @@ QString numberCriterionProblem(const QueryItem& criterion)
 
 QString textCriterionProblem(const QueryItem& criterion)
 {
-    // An empty text is a value to compare with; only a list without any is incomplete.
+    // Nothing typed for =, != or LIKE is as incomplete as a list without any value.
     const QueryOperator queryOperator = criterion.queryOperator();
-    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS || !criterion.values().isEmpty())
+    if (queryOperator == EXISTS || queryOperator == NOT_EXISTS)
         return {};
-    return tr("no value is given");
+    const QVariantList values = criterion.values();
+    if (values.isEmpty() ||
+        (queryOperator != IN && queryOperator != NOTIN && valueText(values, 0).trimmed().isEmpty()))
+        return tr("no value is given");
+    return {};
 }
 
 QString dateProblem(const QString& text, const char* emptyReason)

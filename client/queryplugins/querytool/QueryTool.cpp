@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -236,6 +237,9 @@ QueryTool::QueryTool(int displayMode, QWidget* parent)
             &QueryTool::sourceChangedSlot);
 
     ui->deleteButton->setEnabled(false);
+    // Delete acts on the selected entry: it is offered only while that is the query opened.
+    if (auto* tree = m_savedQueryWidget->findChild<QTreeWidget*>(QStringLiteral("queryTree")))
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, &QueryTool::updateDeleteButton);
 
     // Tab leaves the notes for OK and Cancel, then the criteria.
     ui->notesEdit->setTabChangesFocus(true);
@@ -249,10 +253,10 @@ void QueryTool::keyPressEvent(QKeyEvent* event)
     // are given up only when the user says so. Cancel rejects as it always did.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (holdsUnkeptCriteria() &&
+        if (holdsUnkeptWork() &&
             !askQuestion(tr("Close Query"),
-                         tr("The criteria of this query have not been run or saved.\nClose the "
-                            "window and discard them?")))
+                         tr("This query has not been run or saved.\nClose the window and "
+                            "discard its criteria and notes?")))
             return;
         reject();
         return;
@@ -260,14 +264,17 @@ void QueryTool::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool QueryTool::holdsUnkeptCriteria()
+bool QueryTool::holdsUnkeptWork()
 {
-    return !m_queryDisplay->criteria().isEmpty() && currentQuery() != m_keptQuery;
+    const bool made =
+        !m_queryDisplay->criteria().isEmpty() || !ui->notesEdit->toPlainText().isEmpty();
+    return made && currentQuery() != m_keptQuery;
 }
 
 void QueryTool::keepCurrentQuery()
 {
     m_keptQuery = currentQuery();
+    m_keptFile.clear();
 }
 
 void QueryTool::setMessageHandler(MessageHandler handler)
@@ -577,7 +584,14 @@ void QueryTool::refreshSavedQueries()
     m_savedQueryWidget->clear();
     for (const SavedQueryFolder& folder : m_savedQueries->list())
         m_savedQueryWidget->addQueryDirectory(folder.name, folder.queries);
+    m_openedPath.clear();
     ui->deleteButton->setEnabled(false);
+}
+
+void QueryTool::updateDeleteButton()
+{
+    const QString selected = m_savedQueryWidget->selectedQueryPath();
+    ui->deleteButton->setEnabled(!selected.isEmpty() && selected == m_openedPath);
 }
 
 void QueryTool::savedQuerySelected(QString path)
@@ -588,11 +602,18 @@ void QueryTool::savedQuerySelected(QString path)
     const QString text = m_savedQueries->importQuery(status, path);
     if (status.hasError()) {
         showMessage(QMessageBox::Warning, tr("Open Query"), status.errorMessage());
-        ui->deleteButton->setEnabled(false);
+        // The list shows what the folders hold now.
+        if (!QFileInfo::exists(path))
+            refreshSavedQueries();
+        m_openedPath.clear();
+        updateDeleteButton();
         return;
     }
     loadQuery(text);
-    ui->deleteButton->setEnabled(true);
+    if (currentQuery() == m_keptQuery)
+        m_keptFile = path;
+    m_openedPath = path;
+    updateDeleteButton();
 }
 
 void QueryTool::openQuery()
@@ -643,18 +664,35 @@ void QueryTool::saveQuery()
     const QString xml = m_savedQueries->save(saved, fileName, buildQuery());
     if (saved.hasError()) {
         showMessage(QMessageBox::Warning, caption, saved.errorMessage());
+        refreshSavedQueries(); // a folder gone meanwhile leaves the list
         return;
     }
     m_keptQuery = xml;
+    m_keptFile = fileName;
     refreshSavedQueries();
 }
 
 void QueryTool::deleteQuery()
 {
+    const QString path = m_savedQueryWidget->selectedQueryPath();
+    if (path.isEmpty()) {
+        updateDeleteButton();
+        return;
+    }
+    const QString title = tr("Delete Query");
+    if (!askQuestion(title,
+                     tr("Delete the saved query %1?\nThe file %2 is removed for good.")
+                         .arg(QFileInfo(path).completeBaseName(), QDir::toNativeSeparators(path))))
+        return;
     SavedQueryStatus status;
-    m_savedQueries->remove(status, m_savedQueryWidget->selectedQueryPath());
-    if (status.hasError())
-        showMessage(QMessageBox::Warning, tr("Delete Query"), status.errorMessage());
+    m_savedQueries->remove(status, path);
+    if (status.hasError()) {
+        showMessage(QMessageBox::Warning, title, status.errorMessage());
+    } else if (!m_keptFile.isEmpty() && QFileInfo(m_keptFile) == QFileInfo(path)) {
+        // The query shown is kept nowhere now.
+        m_keptQuery.clear();
+        m_keptFile.clear();
+    }
     refreshSavedQueries();
 }
 

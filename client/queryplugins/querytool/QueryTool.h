@@ -133,8 +133,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    /// Criteria are shown that differ from the query last loaded, saved or run.
-    bool holdsUnkeptCriteria();
+    /// Criteria or notes are shown that differ from the query last loaded, saved or run, or
+    /// the file it was opened from or saved to has been deleted.
+    bool holdsUnkeptWork();
+    /// Delete is enabled while the selected entry is the saved query last opened.
+    void updateDeleteButton();
     void keepCurrentQuery();
     CorvaneQuery::Query buildQuery();
     void applyQuery(const CorvaneQuery::Query& query);
@@ -165,6 +168,10 @@ private:
     QDialog* m_previewDialog = nullptr;
     /// The query XML as last loaded, saved or run.
     QString m_keptQuery;
+    /// The file the kept query was opened from or saved to; empty when none.
+    QString m_keptFile;
+    /// The saved query last opened, while the list shows it.
+    QString m_openedPath;
     MessageHandler m_messageHandler;
     FileChooser m_openFileChooser;
     FileChooser m_saveFileChooser;

@@ -31,11 +31,8 @@ QList<SavedQueryFolder> SavedQueryStore::list() const
 {
     QList<SavedQueryFolder> listed;
     for (const QDir& directory : m_folders) {
-        QList<CorvaneQuery::SavedQueryInfo> entries =
-            CorvaneQuery::readSavedQueries(directory.absolutePath());
-        for (CorvaneQuery::SavedQueryInfo& entry : entries)
-            entry.name = QFileInfo(entry.path).baseName();
-        listed.append({directory.dirName(), entries});
+        listed.append(
+            {directory.dirName(), CorvaneQuery::readSavedQueries(directory.absolutePath())});
     }
     return listed;
 }
@@ -68,7 +65,7 @@ QString SavedQueryStore::savePath(SavedQueryStatus& status, const QString& answe
             tr("\"%1\" cannot be the name of a file, so the query was not saved.").arg(name));
         return {};
     }
-    // The list shows a query by its file name up to the first dot, without the extension.
+    // Only the extension is cut off for the list: a dot inside is part of the name.
     QString stem = name;
     if (stem.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
         stem.chop(4);
@@ -78,24 +75,14 @@ QString SavedQueryStore::savePath(SavedQueryStatus& status, const QString& answe
     else if (stem.startsWith(QLatin1Char('.')))
         problem = tr("a name that starts with a dot makes a hidden file, which the list of saved "
                      "queries does not show");
-    else if (stem.contains(QLatin1Char('.')))
-        problem = tr("the list shows a query by its name up to the first dot, so it would be "
-                     "listed as \"%1\"")
-                      .arg(stem.section(QLatin1Char('.'), 0, 0));
     if (!problem.isEmpty()) {
         status.setError(
             tr("\"%1\" cannot be the name of a saved query: %2. The query was not saved.")
                 .arg(name, problem));
         return {};
     }
-    const QDir directory = QFileInfo(path).dir();
-    const QString fileName = stem + QStringLiteral(".xml");
-    // A query whose name differs only in letter case is the same query in the list.
-    const QStringList existing = directory.entryList(QDir::Files | QDir::Hidden);
-    const auto same = std::find_if(existing.begin(), existing.end(), [&fileName](const QString& e) {
-        return e.compare(fileName, Qt::CaseInsensitive) == 0;
-    });
-    return directory.filePath(same != existing.end() ? *same : fileName);
+    // Exactly the name typed: a file whose name differs in letter case is another file.
+    return QFileInfo(path).dir().filePath(stem + QStringLiteral(".xml"));
 }
 
 QString SavedQueryStore::save(SavedQueryStatus& status, const QString& path,
@@ -110,10 +97,18 @@ QString SavedQueryStore::save(SavedQueryStatus& status, const QString& path,
                             .arg(writer.errorMessage()));
         return {};
     }
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    if (!QFileInfo(path).dir().exists()) {
+        status.setError(tr("Unable to open file for writing.\nThe query folder %1 no longer "
+                           "exists, so the query was not saved.")
+                            .arg(folder));
+        return {};
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         status.setError(tr("Unable to open file for writing.\nCheck that you have permission to "
-                           "write to this directory"));
+                           "write to this directory\n%1")
+                            .arg(folder));
         return {};
     }
     file.write(xml.toUtf8());

@@ -28,7 +28,7 @@ struct SavedQueryFolder
 {
     /// The folder's own name, its last path component.
     QString name;
-    /// Listed by the file name up to its first dot ("my.query.xml" is "my").
+    /// Listed by the file name without its extension ("my.query.xml" is "my.query").
     QList<CorvaneQuery::SavedQueryInfo> queries;
 };
 
@@ -46,10 +46,9 @@ public:
 
     /// Every folder in order with its files that read as query documents.
     QList<SavedQueryFolder> list() const;
-    /// The file a save answer (relative to start) names: the name with ".xml" in any letter case
-    /// replaced by ".xml", or the file of a query there whose name differs only in letter case,
-    /// so the caller asks before replacing it. Empty, with the reason, when the answer leaves the
-    /// query folders or gives no name the list would show as typed (blank, hidden, dotted).
+    /// The file a save answer (relative to start) names: exactly the name typed, with ".xml" in
+    /// any letter case replaced by ".xml". Empty, with the reason, when the answer leaves the
+    /// query folders or gives no name the list would show (blank, hidden).
     QString savePath(SavedQueryStatus& status, const QString& answer, const QString& start) const;
     /// Writes the query as XML; a failure leaves the old file as it was. The text written, or
     /// empty on failure.

@@ -1,0 +1,731 @@
+// A seeded random session of a person's actions on the real query window, with what must hold
+// after every action: the criteria shown are the query written, a saved file reads back as the
+// query, nothing made, opened or saved changes or goes unless the action was the one that
+// changes it and its question was answered Yes, and the window stays open unless it was
+// accepted or closed on purpose.
+//
+// CI runs a short session with a fixed seed. A longer one by hand:
+//   VARNEX_SESSION_SEED=7 VARNEX_SESSION_ACTIONS=2000 querytool_tests \
+//       --gtest_filter='QueryWindowSession.*'
+// A failure prints the seed and the actions up to it. With VARNEX_SESSION_KEEP_GOING=1 the
+// session goes on after a failure and reports the first action that broke each rule.
+
+#include "QueryToolSession.h"
+
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "querydocs/QueryXml.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGraphicsLayoutItem>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+
+using namespace querytooltest;
+using CorvaneQuery::QueryItem;
+
+namespace {
+
+int environmentNumber(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+/// Whether a criterion could run, judged here from the stored texts alone.
+bool runnable(const QueryItem& item)
+{
+    using namespace CorvaneQuery;
+    const QueryOperator op = item.queryOperator();
+    const QVariantList values = item.values();
+    const auto text = [&values](int i) {
+        return values.value(i).toString().trimmed();
+    };
+    if (item.fieldType() == COMPOSITE) {
+        for (const QueryItem& alternative : item.subItems())
+            if (!runnable(alternative))
+                return false;
+        return true;
+    }
+    if (op == EXISTS || op == NOT_EXISTS)
+        return true;
+    switch (item.fieldType()) {
+    case TEXT:
+        if (op == IN || op == NOTIN)
+            return std::any_of(values.begin(), values.end(),
+                               [](const QVariant& v) { return !v.toString().trimmed().isEmpty(); });
+        return !text(0).isEmpty();
+    case NUMBER: {
+        bool low = false;
+        bool high = true;
+        const double a = QLocale::c().toDouble(text(0), &low);
+        double b = a;
+        if (op == BETWEEN)
+            b = QLocale::c().toDouble(text(1), &high);
+        return low && high && a <= b;
+    }
+    case DATE: {
+        const QDate a = QDate::fromString(text(0), "yyyy-MM-dd");
+        const QDate b = op == BETWEEN ? QDate::fromString(text(1), "yyyy-MM-dd") : a;
+        return a.isValid() && b.isValid() && a <= b;
+    }
+    case STRUCTURE:
+    case PREDEFINED:
+        return !text(0).isEmpty();
+    default:
+        return true;
+    }
+}
+
+/// The criteria as query XML keeps them: value choices come from the source, not the file.
+QList<QueryItem> withoutChoices(QList<QueryItem> criteria)
+{
+    for (QueryItem& item : criteria) {
+        item.setChoices({});
+        item.setSubItems(withoutChoices(item.subItems()));
+    }
+    return criteria;
+}
+
+bool holdsTab(const QList<QueryItem>& criteria)
+{
+    for (const QueryItem& item : criteria) {
+        for (const QVariant& value : item.values())
+            if (value.toString().contains(QLatin1Char('\t')))
+                return true;
+        if (holdsTab(item.subItems()))
+            return true;
+    }
+    return false;
+}
+
+/// What one action may change.
+struct Allowed
+{
+    enum Criteria
+    {
+        None,        ///< nothing
+        Edited,      ///< only the criterion being edited (its index in `index`)
+        Appended,    ///< one criterion added at the end
+        Alternative, ///< the criterion at `index` gained an alternative
+        Removed,     ///< the criterion at `index` removed
+        Reverted,    ///< back to the criteria as the editor opened
+        Any          ///< replaced as a whole (a query opened)
+    } criteria = None;
+    int index = -1;
+    bool notes = false;
+    /// A file the action may write; changing an existing one needs a Yes to a question naming it.
+    QString writes;
+    /// A file the action may remove after a Yes.
+    QString removes;
+    /// The window may close: accepted, or closed after a Yes or with nothing to keep.
+    bool mayClose = false;
+};
+
+class QueryWindowSession : public SavedQuerySession
+{
+protected:
+    void SetUp() override
+    {
+        SavedQuerySession::SetUp();
+        write("team/clogp.xml", queryXml("Registry", {cLogP}, "lower"));
+        write("team/CLOGP.xml",
+              queryXml("Registry",
+                       {criterion("TPSA", CorvaneQuery::NUMBER, CorvaneQuery::LT, {"90"})},
+                       "upper"));
+        write("elsewhere.xml", queryXml("Registry", {cLogP}, "imported"));
+        tool.setQueryDirectories({path("team")});
+        tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
+            const bool yes = random.bounded(2) == 1;
+            asked.append({title, text, yes});
+            return yes;
+        });
+        tool.setOpenFileChooser([this](QWidget*, const QString&, const QString&, const QString&) {
+            return path("elsewhere.xml");
+        });
+        QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool, [this](const QString&) {
+            ++runs;
+            if (!std::all_of(shownBefore.begin(), shownBefore.end(), runnable))
+                violation("the query went to the script with an incomplete criterion");
+            tool.setPreviewData({"ID,SMILES", "1,c1ccccc1"}, {"SMILES"});
+        });
+        QObject::connect(&tool, &QueryTool::previewDialogOpened, &tool, [this] {
+            QDialog* preview = tool.previewDialog();
+            const bool run = random.bounded(4) == 0;
+            QTimer::singleShot(0, preview, [preview, run] {
+                QTest::mouseClick(
+                    preview->findChild<QPushButton*>(run ? "runButton" : "backButton"),
+                    Qt::LeftButton);
+            });
+        });
+    }
+
+    struct Asked
+    {
+        QString title;
+        QString text;
+        bool yes;
+    };
+
+    struct Snapshot
+    {
+        QList<QueryItem> criteria;
+        QString notes;
+        QString xml;
+        std::map<QString, QByteArray> files;
+        bool visible = false;
+        bool editing = false;
+    };
+
+    std::map<QString, QByteArray> fileHashes()
+    {
+        std::map<QString, QByteArray> hashes;
+        for (const QString& name : QDir(path("team")).entryList(QDir::Files))
+            hashes[name] = QCryptographicHash::hash(read("team/" + name), QCryptographicHash::Sha1);
+        return hashes;
+    }
+
+    Snapshot snapshot()
+    {
+        Snapshot taken;
+        taken.criteria = tool.queryDisplay()->criteria();
+        taken.notes = child<QPlainTextEdit>(&tool, "notesEdit")->toPlainText();
+        taken.xml = tool.currentQuery();
+        taken.files = fileHashes();
+        taken.visible = tool.isVisible();
+        taken.editing = criteriatest::openEditor(scene()) != nullptr;
+        return taken;
+    }
+
+    void violation(const std::string& what)
+    {
+        if (failed)
+            return;
+        if (keepGoing) {
+            if (broken.insert(what).second)
+                ADD_FAILURE() << what << " (seed " << seed << ", action " << log.size() << ": "
+                              << log.value(log.size() - 1).toStdString() << ")";
+            return;
+        }
+        failed = true;
+        std::string steps;
+        for (const QString& step : log)
+            steps += "\n  " + step.toStdString();
+        ADD_FAILURE() << what << "\nseed " << seed << ", after " << log.size()
+                      << " actions:" << steps;
+    }
+
+    bool answeredYes(const QString& fileName) const
+    {
+        return std::any_of(asked.begin(), asked.end(), [&](const Asked& question) {
+            return question.yes && question.text.contains(fileName);
+        });
+    }
+
+    void check(const Snapshot& before, const Allowed& allowed)
+    {
+        const Snapshot after = snapshot();
+        // The criteria shown are the query written.
+        CorvaneQuery::QueryXmlStatus status;
+        CorvaneQuery::Query written;
+        CorvaneQuery::readQueryXml(status, after.xml, written);
+        if (status.hasError() ||
+            withoutChoices(written.criteria()) != withoutChoices(after.criteria))
+            violation("the query written differs from the criteria shown");
+        for (QueryDisplay::QueryGraphicsItem* row : criteriatest::rows(scene()))
+            if (row->criterion() && (row->index() >= after.criteria.size() ||
+                                     *row->criterion() != after.criteria[row->index()]))
+                violation("a row shows another criterion than the list holds");
+        if (holdsTab(after.criteria))
+            violation("a value holds a tab character nobody typed");
+
+        // The window.
+        if (before.visible && !after.visible && !allowed.mayClose)
+            violation("the window closed");
+
+        // Files.
+        for (const auto& [name, hash] : before.files) {
+            const auto now = after.files.find(name);
+            if (now == after.files.end()) {
+                if (name != allowed.removes || !answeredYes(QFileInfo(name).completeBaseName()))
+                    violation(("saved file " + name + " is gone").toStdString());
+            } else if (now->second != hash && (name != allowed.writes || !answeredYes(name))) {
+                violation(("saved file " + name + " changed").toStdString());
+            }
+        }
+        for (const auto& [name, hash] : after.files)
+            if (!before.files.count(name) && name != allowed.writes)
+                violation(("file " + name + " appeared").toStdString());
+        if (!allowed.writes.isEmpty() && after.files.count(allowed.writes) &&
+            (!before.files.count(allowed.writes) ||
+             before.files.at(allowed.writes) != after.files.at(allowed.writes))) {
+            if (read("team/" + allowed.writes) != after.xml.toUtf8())
+                violation("the saved file does not read back as the query");
+        }
+
+        // Notes and criteria.
+        if (!allowed.notes && after.notes != before.notes && allowed.criteria != Allowed::Any)
+            violation("the notes changed");
+        const QList<QueryItem>& was = before.criteria;
+        const QList<QueryItem>& now = after.criteria;
+        const auto sameExcept = [&](int index) {
+            if (was.size() != now.size())
+                return false;
+            for (int i = 0; i < was.size(); ++i)
+                if (i != index && was[i] != now[i])
+                    return false;
+            return true;
+        };
+        switch (allowed.criteria) {
+        case Allowed::None:
+            if (now != was)
+                violation("a criterion changed");
+            break;
+        case Allowed::Edited:
+        case Allowed::Alternative:
+            if (!sameExcept(allowed.index))
+                violation("a criterion other than the one acted on changed");
+            break;
+        case Allowed::Appended:
+            if (now.size() != was.size() + 1 || now.mid(0, was.size()) != was)
+                violation("a drop below the rows changed the criteria above");
+            break;
+        case Allowed::Removed: {
+            QList<QueryItem> expected = was;
+            expected.removeAt(allowed.index);
+            if (now != expected)
+                violation("deleting a row changed another criterion");
+            break;
+        }
+        case Allowed::Reverted:
+            if (now != opened)
+                violation("giving an edit up did not bring the criterion back as it was opened");
+            break;
+        case Allowed::Any:
+            break;
+        }
+        // A structure drawn stays drawn while its editor changes how it is matched.
+        if (allowed.criteria == Allowed::Edited && allowed.index >= 0 &&
+            allowed.index < now.size() && keepsStructure &&
+            now[allowed.index].fieldType() == CorvaneQuery::STRUCTURE &&
+            !firstValue(was[allowed.index]).isEmpty() && firstValue(now[allowed.index]).isEmpty())
+            violation("the drawn structure is gone");
+
+        // The form closed with nothing to lose, or after a Yes.
+        if (before.visible && !after.visible && closedByEscape) {
+            const bool nothingToKeep =
+                (was.isEmpty() && before.notes.isEmpty()) || (kept && before.xml == *kept);
+            const bool agreed =
+                std::any_of(asked.begin(), asked.end(), [](const Asked& q) { return q.yes; });
+            if (!nothingToKeep && !agreed)
+                violation("the window closed on work kept nowhere without a question");
+        }
+    }
+
+    // The actions, each telling what it may change.
+
+    QWidget* editor() { return criteriatest::openEditor(scene()); }
+
+    /// A top-level row whose text is in sight, scrolled to; null when there is none.
+    QueryDisplay::QueryGraphicsItem* visibleRow()
+    {
+        const QList<QueryDisplay::QueryGraphicsItem*> rows = criteriatest::rows(scene());
+        if (rows.isEmpty())
+            return nullptr;
+        QueryDisplay::QueryGraphicsItem* row = pick(rows);
+        view()->ensureVisible(row, 0, 0);
+        criteriatest::settle();
+        const QRect shown = view()->viewport()->rect();
+        return shown.contains(criteriatest::rowPoint(view(), row)) &&
+                       shown.contains(criteriatest::deleteButtonPoint(view(), row))
+                   ? row
+                   : nullptr;
+    }
+    int editedIndex() { return scene()->editIndex(); }
+
+    template <typename T> T pick(const QList<T>& from)
+    {
+        return from.at(random.bounded(int(from.size())));
+    }
+
+    QList<QWidget*> visibleFields(QWidget* in)
+    {
+        QList<QWidget*> found;
+        for (QLineEdit* edit : in->findChildren<QLineEdit*>())
+            if (edit->isVisible() && !edit->isReadOnly() && edit->objectName() != "propertyEdit" &&
+                !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+                found.append(edit);
+        for (QPlainTextEdit* edit : in->findChildren<QPlainTextEdit*>())
+            if (edit->isVisible())
+                found.append(edit);
+        return found;
+    }
+
+    Allowed act()
+    {
+        const QStringList properties{"cLogP",     "Compound ID", "Project", "Registration Date",
+                                     "Structure", "hERG Flag",   "TPSA"};
+        QWidget* open = editor();
+        const int rowCount = int(criteriatest::rows(scene()).size());
+        const int choice = random.bounded(open ? 16 : 11);
+        keepsStructure = false;
+        closedByEscape = false;
+        Allowed allowed;
+        if (open)
+            allowed = {Allowed::Edited, editedIndex()};
+
+        // An editor open, the actions of the window apply as well.
+        switch (open && choice < 14 ? choice : 100 + random.bounded(11)) {
+        // Without an editor open, and also with one.
+        case 100: {
+            // Into the empty space that the layout keeps below the last row.
+            qreal bottom = 0;
+            for (QGraphicsLayoutItem* entry : criteriatest::layoutEntries(scene()))
+                bottom = std::max(bottom, entry->geometry().bottom());
+            const QPointF below(view()->viewport()->width() / 2.0, bottom + 40);
+            view()->ensureVisible(QRectF(below, QSizeF(1, 1)), 0, 0);
+            const QPoint point = view()->mapFromScene(below);
+            if (!view()->viewport()->rect().contains(point))
+                return allowed;
+            const QString name = pick(properties);
+            log.append("drop " + name + " below the rows");
+            dropProperty(name, point);
+            return {Allowed::Appended};
+        }
+        case 101: {
+            QueryDisplay::QueryGraphicsItem* target = visibleRow();
+            if (!target)
+                return allowed;
+            const QString name = pick(properties);
+            log.append(QStringLiteral("drop %1 onto row %2").arg(name).arg(target->index()));
+            dropProperty(name, criteriatest::rowPoint(view(), target));
+            return {Allowed::Alternative, target->index()};
+        }
+        case 102:
+        case 103: {
+            QueryDisplay::QueryGraphicsItem* target = visibleRow();
+            if (!target)
+                return allowed;
+            log.append(QStringLiteral("open row %1").arg(target->index()));
+            criteriatest::click(view(), criteriatest::rowPoint(view(), target));
+            opened = tool.queryDisplay()->criteria();
+            return {};
+        }
+        case 104: {
+            QueryDisplay::QueryGraphicsItem* target = visibleRow();
+            if (!target)
+                return allowed;
+            log.append(QStringLiteral("delete row %1").arg(target->index()));
+            criteriatest::click(view(), criteriatest::deleteButtonPoint(view(), target));
+            return {Allowed::Removed, target->index()};
+        }
+        case 105: {
+            const QString name = pick(QStringList{"a", "A", "clogp", "CLOGP", "Clogp", "logP 3.5",
+                                                  "v1.2.xml", "new query", "a.XML"});
+            log.append("save as \"" + name + "\"");
+            QString file = name;
+            if (file.endsWith(".xml", Qt::CaseInsensitive))
+                file.chop(4);
+            file += ".xml";
+            const bool existed = QFile::exists(path("team/" + file));
+            const qsizetype askedBefore = asked.size();
+            saveAs(name);
+            if (existed && asked.size() == askedBefore &&
+                read("team/" + file) != tool.currentQuery().toUtf8())
+                violation("saving over " + file.toStdString() + " did not ask");
+            if (!existed && !QFile::exists(path("team/" + file)))
+                violation("\"" + name.toStdString() + "\" was not saved: " +
+                          messages.value(messages.size() - 1).text.toStdString());
+            if (QFile::exists(path("team/" + file)) &&
+                read("team/" + file) == tool.currentQuery().toUtf8()) {
+                kept = tool.currentQuery();
+                keptFile = file;
+            }
+            allowed.writes = file;
+            return allowed;
+        }
+        case 106: {
+            QTreeWidget* tree = child<QTreeWidget>(tool.savedQueryWidget(), "queryTree");
+            QTreeWidgetItem* folder = tree->topLevelItem(0);
+            QList<QTreeWidgetItem*> entries;
+            for (int i = 0; folder && i < folder->childCount(); ++i)
+                if (!folder->child(i)->data(0, Qt::UserRole).toString().isEmpty())
+                    entries.append(folder->child(i));
+            if (entries.isEmpty())
+                return allowed;
+            QTreeWidgetItem* entry = pick(entries);
+            log.append("open saved " + entry->text(0));
+            tree->scrollToItem(entry);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(entry).center());
+            criteriatest::settle();
+            kept = tool.currentQuery();
+            keptFile = QFileInfo(entry->data(0, Qt::UserRole).toString()).fileName();
+            return {Allowed::Any};
+        }
+        case 107: {
+            QPushButton* remove = button("deleteButton");
+            log.append(remove->isEnabled() ? "press Delete" : "press Delete (disabled)");
+            const QString selected =
+                QFileInfo(tool.savedQueryWidget()->selectedQueryPath()).fileName();
+            const qsizetype askedBefore = asked.size();
+            QTest::mouseClick(remove, Qt::LeftButton);
+            if (asked.size() > askedBefore && asked.last().yes && selected == keptFile)
+                kept.reset();
+            allowed.removes = selected;
+            return allowed;
+        }
+        case 108: {
+            log.append("press Preview");
+            shownBefore = tool.queryDisplay()->criteria();
+            QTest::mouseClick(button("previewButton"), Qt::LeftButton);
+            allowed.mayClose = true;
+            if (!tool.isVisible())
+                kept = tool.currentQuery();
+            return allowed;
+        }
+        case 109: {
+            const int where = random.bounded(3);
+            log.append(QStringList{"Escape in the notes", "Escape on the view",
+                                   "Escape in the tree"}[where]);
+            if (where == 0)
+                child<QPlainTextEdit>(&tool, "notesEdit")->setFocus();
+            else if (where == 1)
+                view()->setFocus();
+            else
+                child<QTreeWidget>(tool.savedQueryWidget(), "queryTree")->setFocus();
+            closedByEscape = true;
+            asked.clear();
+            pressInWindow(Qt::Key_Escape);
+            allowed.mayClose = true;
+            if (open && tool.isVisible() && !editor())
+                allowed.criteria = Allowed::Reverted;
+            return allowed;
+        }
+        case 110: {
+            const int what = random.bounded(3);
+            if (what == 0) {
+                log.append("type notes");
+                auto* notes = child<QPlainTextEdit>(&tool, "notesEdit");
+                QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+                QTest::keyClicks(notes, pick(QStringList{"lipophilic", " amides", "x"}));
+                allowed.notes = true;
+            } else if (what == 1) {
+                log.append("Return on the view");
+                view()->setFocus();
+                pressInWindow(Qt::Key_Return);
+            } else {
+                log.append("press OK");
+                shownBefore = tool.queryDisplay()->criteria();
+                QTest::mouseClick(okButton(), Qt::LeftButton);
+                if (!tool.isVisible()) {
+                    ++runs;
+                    if (!std::all_of(shownBefore.begin(), shownBefore.end(), runnable))
+                        violation("OK accepted an incomplete criterion");
+                    kept = tool.currentQuery();
+                }
+                allowed.mayClose = true;
+            }
+            return allowed;
+        }
+        // With an editor open.
+        case 0:
+        case 1: {
+            const QList<QWidget*> fields = visibleFields(open);
+            if (fields.isEmpty())
+                return allowed;
+            QWidget* field = pick(fields);
+            const QString text =
+                pick(QStringList{"3.5", "", "aspirin", "7", "-1", "2021-02-03", "x y"});
+            log.append("type \"" + text + "\" into " + field->objectName());
+            clickInEditor(field);
+            field->setFocus();
+            pressInWindow(Qt::Key_A, Qt::ControlModifier);
+            pressInWindow(Qt::Key_Backspace);
+            if (!text.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), text);
+            criteriatest::settle();
+            return allowed;
+        }
+        case 2:
+        case 3: {
+            QList<QComboBox*> boxes;
+            for (QComboBox* box : open->findChildren<QComboBox*>())
+                if (box->isVisible() && box->count() > 1)
+                    boxes.append(box);
+            if (boxes.isEmpty())
+                return allowed;
+            QComboBox* box = pick(boxes);
+            const bool down = random.bounded(2) == 0;
+            log.append(QStringLiteral("%1 in %2").arg(down ? "Down" : "Up", box->objectName()));
+            box->setFocus();
+            pressInWindow(down ? Qt::Key_Down : Qt::Key_Up);
+            keepsStructure = box->objectName() == "modeComboBox";
+            return allowed;
+        }
+        case 4: {
+            QList<QComboBox*> boxes;
+            for (QComboBox* box : open->findChildren<QComboBox*>())
+                if (box->isVisible() && box->isEnabled())
+                    boxes.append(box);
+            if (boxes.isEmpty())
+                return allowed;
+            QComboBox* box = pick(boxes);
+            log.append("open the list of " + box->objectName() + " and press Escape");
+            clickInEditor(box);
+            if (!box->view()->isVisible())
+                return allowed;
+            pressInWindow(Qt::Key_Escape);
+            if (box->view()->isVisible()) {
+                box->hidePopup();
+                violation("Escape did not close the open list");
+            }
+            if (editor() != open)
+                violation("Escape on an open list closed the editor");
+            return allowed;
+        }
+        case 5: {
+            const QList<QWidget*> fields = visibleFields(open);
+            QWidget* field = fields.isEmpty() ? nullptr : pick(fields);
+            log.append("Escape in " + (field ? field->objectName() : QStringLiteral("the editor")));
+            if (field) {
+                clickInEditor(field);
+                field->setFocus();
+            }
+            pressInWindow(Qt::Key_Escape);
+            if (!editor())
+                allowed.criteria = Allowed::Reverted;
+            return allowed;
+        }
+        case 6:
+        case 7: {
+            QList<QWidget*> fields;
+            for (QWidget* field : visibleFields(open))
+                if (qobject_cast<QLineEdit*>(field))
+                    fields.append(field);
+            if (fields.isEmpty())
+                return allowed;
+            QWidget* field = pick(fields);
+            log.append("Return, Return in " + field->objectName());
+            clickInEditor(field);
+            field->setFocus();
+            pressInWindow(Qt::Key_Return);
+            pressInWindow(Qt::Key_Return);
+            return allowed;
+        }
+        case 8: {
+            const QList<QWidget*> fields = visibleFields(open);
+            if (fields.isEmpty())
+                return allowed;
+            QWidget* field = pick(fields);
+            log.append("Tab in " + field->objectName());
+            clickInEditor(field);
+            field->setFocus();
+            pressInWindow(Qt::Key_Tab);
+            if (field->hasFocus() && qobject_cast<QPlainTextEdit*>(field))
+                violation("Tab did not leave a text list");
+            return allowed;
+        }
+        case 9:
+        case 10: {
+            auto* structure = qobject_cast<QueryDisplay::StructureQueryWidget*>(open);
+            if (!structure)
+                return allowed;
+            ChemicalDiagramWidget* diagram = structure->moleculeSketcher()->isVisible()
+                                                 ? structure->moleculeSketcher()->diagramWidget()
+                                                 : structure->querySketcher()->diagramWidget();
+            if (!diagram->isVisible())
+                return allowed;
+            QList<GraphicsBond*> bonds;
+            for (GraphicsBond* bond : diagram->graphicsMolecule()->bonds())
+                if (bond->isVisible() && bond->beginAtom()->isVisible() &&
+                    bond->endAtom()->isVisible())
+                    bonds.append(bond);
+            if (bonds.isEmpty() || random.bounded(3) == 0) {
+                const QString smiles = pick(QStringList{"CCO", "c1ccccc1", "CC(=O)N", "C1CC1"});
+                log.append("paste " + smiles + " into the drawing");
+                QGuiApplication::clipboard()->setText(smiles);
+                diagram->setFocus();
+                pressInWindow(Qt::Key_V, Qt::ControlModifier);
+            } else {
+                GraphicsBond* bond = pick(bonds);
+                log.append("click a bond of the drawing");
+                const QPointF centre =
+                    (bond->beginAtom()->scenePos() + bond->endAtom()->scenePos()) / 2;
+                clickInEditor(diagram->viewport(), diagram->mapFromScene(centre));
+            }
+            return allowed;
+        }
+        case 11:
+        case 12:
+        case 13: {
+            log.append("click below the rows");
+            clickBelowTheRows();
+            return allowed;
+        }
+        default:
+            return allowed;
+        }
+    }
+
+    void runSession()
+    {
+        log.clear();
+        random.seed(quint32(seed));
+        for (int step = 0; step < count && !failed; ++step) {
+            if (!tool.isVisible()) {
+                log.append("open the window again");
+                tool.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+            }
+            const Snapshot before = snapshot();
+            asked.clear();
+            const Allowed allowed = act();
+            criteriatest::settle();
+            if (tool.isVisible() && !allowed.mayClose && !tool.isActiveWindow())
+                tool.activateWindow();
+            check(before, allowed);
+        }
+    }
+
+    int seed = environmentNumber("VARNEX_SESSION_SEED", 20261216);
+    int count = environmentNumber("VARNEX_SESSION_ACTIONS", 60);
+    bool keepGoing = environmentNumber("VARNEX_SESSION_KEEP_GOING", 0) != 0;
+    std::set<std::string> broken;
+    QRandomGenerator random;
+    QStringList log;
+    QList<Asked> asked;
+    QList<QueryItem> opened;
+    QList<QueryItem> shownBefore;
+    std::optional<QString> kept;
+    QString keptFile;
+    bool keepsStructure = false;
+    bool closedByEscape = false;
+    bool failed = false;
+    int runs = 0;
+};
+
+} // namespace
+
+TEST_F(QueryWindowSession, NothingIsLostWithoutAQuestion)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runSession();
+    const qint64 ms = clock.elapsed();
+    std::cout << "session seed " << seed << ": " << log.size() << " actions in " << ms << " ms, "
+              << runs << " runs" << std::endl;
+}
