@@ -45,7 +45,7 @@ sanitizer_env() {
 
 phase install "$root/scripts/deps.sh"
 
-speed=(-DVARNEX_PRECOMPILED_HEADERS=ON -DVARNEX_UNITY_BUILD=ON)
+speed=(-DVARNEX_UNITY_BUILD=ON)
 
 phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speed[@]}"
 phase "release tests" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
