@@ -113,7 +113,7 @@ void QueryDisplayScene::emitSave()
 {
     emit m_signaller->saveQuerySignal();
     if (m_editing && m_editor && !m_editor->edited())
-        m_edited = m_opened;
+        m_edited = m_editorSource;
     storeEdited();
 }
 
@@ -134,6 +134,7 @@ QGraphicsProxyWidget* QueryDisplayScene::createEditor(QueryItemSignaller* signal
         return nullptr;
     editor->watchForEdits();
     m_editor = editor;
+    m_editorSource = m_edited;
     QGraphicsProxyWidget* proxy = createEditorProxy(editor, signaller, parent);
     const QPointer<QueryDisplayScene> scene(this);
     editor->setCommitHandler([scene] {

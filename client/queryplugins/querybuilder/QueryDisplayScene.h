@@ -130,6 +130,8 @@ private:
     bool m_editing = false;
     /// The open editor; one left unchanged gives back the criterion as it was opened.
     QPointer<QueryEditor> m_editor;
+    /// The criterion as the open editor was built from it.
+    CorvaneQuery::QueryItem m_editorSource;
     /// Where m_edited goes back, fixed at the rebuild that made the editor (the edit positions
     /// move on before the save of a rebuild); the subindex -1 for a plain criterion.
     int m_editedIndex = -1;
