@@ -42,37 +42,10 @@ struct KnownDifference
     const char* reason;
 };
 
-const char smallRingDoubleBond[] =
-    "a double bond in a ring of fewer than eight atoms: RDKit gives it no E/Z stereo to match, "
-    "our search takes the geometry of the drawing";
-
 const KnownDifference knownDifferences[] = {
     {"[h1]", "*",
      "our molecules hold every hydrogen as an atom, so no atom has implicit hydrogens; RDKit "
      "counts the hydrogens it removed on reading"},
-    {"C/C=C/C", "record 140", smallRingDoubleBond},
-    {"C/C=C/C", "record 143", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 151", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 152", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 153", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 154", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 158", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 78", smallRingDoubleBond},
-    {"O=C/C=C/c1ccccc1", "record 84", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 151", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 152", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 153", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 154", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 155", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 156", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 157", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 158", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 159", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 160", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 161", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 162", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 163", smallRingDoubleBond},
-    {"[#6]/[#6]=[#6]\\[#6]", "record 70", smallRingDoubleBond},
 };
 
 /// Corpus patterns that RDKit's SMARTS reader refuses, with the reason.
