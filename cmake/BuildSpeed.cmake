@@ -5,9 +5,9 @@
 # cmake/pch/Precompiled.h (and test programs cmake/pch/PrecompiledTests.h) once. ccache caches
 # the sources that use them only with sloppiness pch_defines,time_macros (scripts/build.sh sets
 # it).
-# VARNEX_UNITY_BUILD: the libraries under client/ compile their sources in batches. A source
-# that defines a file-scope name another source of its library defines too sets
-# SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+# VARNEX_UNITY_BUILD: the libraries under client/ and the test programs under tests/ compile
+# their sources in batches. A source that defines a file-scope name another source of its target
+# defines too sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
 option(VARNEX_PRECOMPILED_HEADERS "Precompile the common third-party headers of each target" OFF)
 option(VARNEX_UNITY_BUILD "Compile the sources of each library in batches" OFF)
 set(VARNEX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a unity build")
@@ -39,8 +39,9 @@ function(varnex_speed_up_target target)
         endif()
     endif()
     get_target_property(folder ${target} SOURCE_DIR)
-    if(VARNEX_UNITY_BUILD AND NOT type STREQUAL "EXECUTABLE" AND count GREATER_EQUAL 2
-        AND folder MATCHES "^${PROJECT_SOURCE_DIR}/client/")
+    if(VARNEX_UNITY_BUILD AND count GREATER_EQUAL 2
+        AND ((folder MATCHES "^${PROJECT_SOURCE_DIR}/client/" AND NOT type STREQUAL "EXECUTABLE")
+            OR folder MATCHES "^${PROJECT_SOURCE_DIR}/tests/"))
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON
             UNITY_BUILD_BATCH_SIZE ${VARNEX_UNITY_BATCH_SIZE})
     endif()

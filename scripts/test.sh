@@ -47,7 +47,8 @@ phase install "$root/scripts/deps.sh"
 
 speed=(-DVARNEX_UNITY_BUILD=ON)
 
-phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speed[@]}"
+# Release: the optimisation of RelWithDebInfo without its debug information.
+phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release "${speed[@]}"
 phase "release tests" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 # The sanitizer tree builds only the programs its tests run.
