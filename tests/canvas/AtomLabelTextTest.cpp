@@ -61,6 +61,10 @@ TEST(AtomLabelTextTest, QueryAtomLabels)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(atomLabelText(queryAtomWith(c.constraints)), QString::fromLatin1(c.text));
     }
+    // Match mode 2 lists its elements as mode 0 does: hydrogen or carbon is no heteroatom.
+    EXPECT_FALSE(isHeteroatomQueryAtom(queryAtomWith({elements({ElementType(1), C}, 2)})));
+    EXPECT_TRUE(isHalogenQueryAtom(queryAtomWith({elements({I, Cl, F, Br}, 2)})));
+    EXPECT_FALSE(isHalogenQueryAtom(queryAtomWith({elements({I, Cl, F, Br}, 1)})));
     EXPECT_EQ(atomColour(queryAtomWith({elements({O})}), ElementColourMap(0)), QColor(212, 0, 0));
     EXPECT_EQ(atomColour(queryAtomWith({elements({N, O})}), ElementColourMap(0)),
               QColor(Qt::black));

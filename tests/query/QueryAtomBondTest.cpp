@@ -298,6 +298,55 @@ TEST(QueryAtomTest, HydrogenAndBondCountLabels)
     EXPECT_EQ(bondCountLabel(atom), "D2");
 }
 
+// A bond count added after an OR applies to every alternative: [C,N] with X2 matches both atoms.
+TEST(QueryAtomTest, BondCountJoinsLikeEveryOtherConstraint)
+{
+    // C0-N1-O2: the nitrogen has two bonds, the carbon one.
+    Molecule molecule;
+    for (const auto type : {C, N, O})
+        molecule.addAtom(boost::make_shared<Atom>(type));
+    molecule.addBondOfType(0, 1, Bond::Single);
+    molecule.addBondOfType(1, 2, Bond::Single);
+    const std::size_t carbon = 0, nitrogen = 1;
+
+    QueryAtom alternatives(C);
+    alternatives.addConstraintWithOperator(chemistry::Or, element({N}));
+    setBondCountConstraint(alternatives, 2, 0, Conditions::makeEqualTo(2));
+    EXPECT_EQ(operatorsOf(alternatives.logicCombination()), (std::vector<int>{2, 3}));
+    EXPECT_FALSE(alternatives.matches(carbon, molecule));
+    EXPECT_TRUE(alternatives.matches(nitrogen, molecule));
+
+    QueryAtom single(C);
+    setBondCountConstraint(single, 2, 0, Conditions::makeEqualTo(2));
+    EXPECT_EQ(operatorsOf(single.logicCombination()), (std::vector<int>{1}));
+}
+
+TEST(QueryAtomTest, RemoveBondCountConstraintsReachesCombinedChildren)
+{
+    const auto count = [](int kind, int value) {
+        auto constraint = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(value));
+        constraint->setCountMode(kind);
+        return constraint;
+    };
+    QueryAtom atom(C);
+    auto onlyCounts = boost::make_shared<CombinedAtomConstraint>();
+    onlyCounts->addConstraint(count(2, 3));
+    auto mixed = boost::make_shared<CombinedAtomConstraint>();
+    mixed->addConstraint(count(2, 2));
+    const auto heavy = count(3, 2);
+    mixed->addConstraint(heavy);
+    atom.addConstraint(onlyCounts);
+    atom.addConstraint(mixed);
+    atom.addConstraint(count(2, 1));
+
+    removeBondCountConstraints(atom, 2, 0);
+    EXPECT_TRUE(findAtomConstraints<BondCountConstraint>(atom) ==
+                (std::vector<boost::shared_ptr<BondCountConstraint>>{heavy}));
+    ASSERT_EQ(atom.constraintCount(), 2u);
+    EXPECT_EQ(atom.constraints()[1], mixed);
+    EXPECT_EQ(operatorsOf(atom.logicCombination()), (std::vector<int>{1}));
+}
+
 TEST(QueryAtomTest, MatchConstraintListShortCircuits)
 {
     Molecule molecule;

@@ -221,6 +221,24 @@ TEST_F(QueryToolTest, EachSourceKeepsItsOwnForm)
     EXPECT_EQ(tool.aggregateSelector()->aggregationLevel(), "Batch");
 }
 
+// The alternatives of an OR block get their value choices from the source as top-level
+// criteria do.
+TEST_F(QueryToolTest, LoadingGivesChoicesToTheAlternativesOfAnOrBlock)
+{
+    QueryItem alternatives = criterion("Project", CorvaneQuery::TEXT, CorvaneQuery::EQ, {"CNS"});
+    alternatives.addSubItem("Project", CorvaneQuery::TEXT, {});
+    alternatives.addSubItem("cLogP", CorvaneQuery::NUMBER, {});
+    tool.loadQuery(queryXml("Registry", {alternatives}));
+    EXPECT_TRUE(messages.isEmpty());
+    const QList<QueryItem> criteria = tool.queryDisplay()->criteria();
+    ASSERT_EQ(criteria.size(), 1);
+    ASSERT_EQ(criteria[0].subItems().size(), 3);
+    const QStringList projects{"Oncology", "CNS", "Infection"};
+    EXPECT_EQ(criteria[0].subItems()[0].choices(), projects);
+    EXPECT_EQ(criteria[0].subItems()[1].choices(), projects);
+    EXPECT_TRUE(criteria[0].subItems()[2].choices().isEmpty());
+}
+
 TEST_F(QueryToolTest, LoadingReportsUnknownSourcesAndMissingProperties)
 {
     tool.loadSourceDetails("Assays", assays, true, false);

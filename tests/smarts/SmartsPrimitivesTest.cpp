@@ -58,6 +58,13 @@ struct PrimitiveCase
     std::uint32_t flags = 0;
 };
 
+AtomConstraintPtr hydrogens(IntConditionPtr c, int mode)
+{
+    auto constraint = boost::make_shared<HydrogenCountConstraint>(std::move(c));
+    constraint->setCountMode(mode);
+    return constraint;
+}
+
 AtomConstraintPtr ringCount(IntConditionPtr c)
 {
     return boost::make_shared<RingCountConstraint>(std::move(c));
@@ -86,6 +93,9 @@ TEST(AtomSmartsVisitor, Primitives)
         {"H3", totalHydrogens(makeEqualTo(3)), "H3"},
         {"H != 1", totalHydrogens(makeNotEqualTo(1)), "!H"},
         {"H != 2", totalHydrogens(makeNotEqualTo(2)), "!H2"},
+        // Every mode but 1 counts hydrogen neighbours, as "H" does.
+        {"mode 0 as H", hydrogens(makeEqualTo(2), 0), "H2"},
+        {"mode 3 as H", hydrogens(makeNotEqualTo(1), 3), "!H"},
         {"h2", implicitHydrogens(makeEqualTo(2)), "h2"},
         {"h1 keeps its number", implicitHydrogens(makeEqualTo(1)), "h1"},
         {"h != 1", implicitHydrogens(makeNotEqualTo(1)), "!h1"},
@@ -99,7 +109,11 @@ TEST(AtomSmartsVisitor, Primitives)
         {"X3", bondCount(makeEqualTo(3), 2), "X3"},
         {"x3 kind 2 ring", bondCount(makeEqualTo(3), 2, 1), "x3"},
         {"x3 kind 0 ring", bondCount(makeEqualTo(3), 0, 1), "x3"},
-        {"x3 kind 1", bondCount(makeEqualTo(3), 1), "x3"},
+        // Kind 1 (heavy atoms and unwedged hydrogens) and unknown kinds have no letter: "x"
+        // reads back as ring bonds of kind 2.
+        {"kind 1", bondCount(makeEqualTo(3), 1), "", false},
+        {"kind 1 ring", bondCount(makeEqualTo(3), 1, 1), "", false},
+        {"kind 7", bondCount(makeEqualTo(3), 7), "", false},
         {"heavy atoms", bondCount(makeEqualTo(3), 3), "", false},
         {"!D2", bondCount(makeNotEqualTo(2), 0), "!D2"},
         {"v4", boost::make_shared<AtomValenceConstraint>(makeEqualTo(4)), "v4"},

@@ -38,17 +38,16 @@ ElementList sortedElementsOf(const std::vector<boost::shared_ptr<ElementTypeCons
     return all;
 }
 
-/// True when no element constraint has the refused mode and together they list exactly the
-/// elements.
-bool listsExactly(const QueryAtom& atom, int refusedMode, const ElementList& elements)
+/// True when the element constraints together list the set that lists() tests, each of them
+/// in a match mode that lists() accepts.
+template <class Lists> bool listTogether(const QueryAtom& atom, Lists lists)
 {
     const auto found = findAtomConstraints<ElementTypeConstraint>(atom);
     if (found.empty())
         return false;
-    for (const auto& constraint : found)
-        if (constraint->matchMode() == refusedMode)
-            return false;
-    return sortedElementsOf(found) == elements;
+    const ElementList all = sortedElementsOf(found);
+    return std::all_of(found.begin(), found.end(),
+                       [&](const auto& constraint) { return lists(constraint->matchMode(), all); });
 }
 
 ElementList withoutRepeats(const ElementList& list)
@@ -118,14 +117,12 @@ QString elementListText(const QueryAtomPtr& atom)
 
 bool isHeteroatomQueryAtom(const QueryAtomPtr& atom)
 {
-    return listsExactly(*atom, 0, {corvane::Hydrogen, corvane::ElementType(6)});
+    return listTogether(*atom, listsAnyHeteroatom);
 }
 
 bool isHalogenQueryAtom(const QueryAtomPtr& atom)
 {
-    return listsExactly(*atom, 1,
-                        {corvane::ElementType(9), corvane::ElementType(17),
-                         corvane::ElementType(35), corvane::ElementType(53)});
+    return listTogether(*atom, listsAnyHalogen);
 }
 
 QColor atomColour(const QueryAtomPtr& atom, const ElementColourMap& colours)

@@ -31,14 +31,6 @@ const corvane::AtomPtr& atomAt(const Molecule& molecule, std::size_t vertex)
     return corvane::graphVertex(molecule, vertex);
 }
 
-template <class Interface, class Constraint>
-void handTo(corvane::Visitor& visitor, const Constraint& constraint)
-{
-    if (auto* target = dynamic_cast<Interface*>(&visitor)) {
-        target->visit(constraint);
-    }
-}
-
 /// Calls f for each int of a text archive holding a std::vector<int> ("22 serialization::archive
 /// N count itemVersion v..."), without allocating; stops when f returns true. Malformed text
 /// yields the values read before the fault.
@@ -103,27 +95,7 @@ bool AtomConstraint::matchesUsing(std::size_t vertex, const Molecule& molecule,
     return matches(vertex, molecule);
 }
 
-#define VARNEX_ACCEPT(Class)                                                                       \
-    void Class::accept(corvane::Visitor& visitor) const                                            \
-    {                                                                                              \
-        handTo<Class##Visitor>(visitor, *this);                                                    \
-    }
-
-VARNEX_ACCEPT(HydrogenCountConstraint)
-VARNEX_ACCEPT(AnyAtomConstraint)
-VARNEX_ACCEPT(AtomAromaticityConstraint)
-VARNEX_ACCEPT(AtomLinkIDConstraint)
-VARNEX_ACCEPT(AtomStereoCIPConstraint)
-VARNEX_ACCEPT(AtomValenceConstraint)
-VARNEX_ACCEPT(BondCountConstraint)
-VARNEX_ACCEPT(ElementTypeConstraint)
-VARNEX_ACCEPT(FormalChargeConstraint)
-VARNEX_ACCEPT(RingSizeConstraint)
-VARNEX_ACCEPT(RingCountConstraint)
-VARNEX_ACCEPT(IsotopeConstraint)
-VARNEX_ACCEPT(MassNumberConstraint)
-
-#undef VARNEX_ACCEPT
+VARNEX_SIMPLE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
 
 // Hydrogen count
 
@@ -131,12 +103,12 @@ bool HydrogenCountConstraint::holdsForCount(int hydrogenNeighbours) const
 {
     if (!m_condition)
         return true;
-    return m_condition->test(m_countMode == 1 ? 0 : hydrogenNeighbours);
+    return m_condition->test(countsImplicitHydrogens() ? 0 : hydrogenNeighbours);
 }
 
 bool HydrogenCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
 {
-    if (!m_condition || m_countMode == 1)
+    if (!m_condition || countsImplicitHydrogens())
         return holdsForCount(0);
     return holdsForCount(
         corvane::hydrogenNeighbourCount(vertex, molecule, corvane::protiumOnlyMode));
@@ -445,11 +417,11 @@ BondCountConstraint::BondCountConstraint()
 int BondCountConstraint::countOf(const BondTallies& tallies) const
 {
     switch (m_countKind) {
-    case 0:
+    case ExplicitBonds:
         return tallies.heavy + tallies.wedgedHydrogens;
-    case 1:
+    case HeavyAndUnwedgedHydrogens:
         return tallies.heavy + tallies.plainHydrogens;
-    case 3:
+    case HeavyAtoms:
         return tallies.heavy;
     default:
         return tallies.heavy + tallies.wedgedHydrogens + tallies.plainHydrogens;
@@ -458,7 +430,7 @@ int BondCountConstraint::countOf(const BondTallies& tallies) const
 
 bool BondCountConstraint::matches(std::size_t vertex, const Molecule& molecule) const
 {
-    if (m_ringBondsOnly == 0 && m_countKind == 2)
+    if (m_ringBondsOnly == 0 && m_countKind == AllBonds)
         return conditionHolds(static_cast<int>(corvane::vertexDegree(molecule, vertex)));
     return conditionHolds(countOf(tallyBonds(vertex, molecule, m_ringBondsOnly == 1)));
 }
@@ -466,7 +438,7 @@ bool BondCountConstraint::matches(std::size_t vertex, const Molecule& molecule) 
 bool BondCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
                                        const MoleculeInvariants& invariants) const
 {
-    if (m_ringBondsOnly == 0 && m_countKind == 2)
+    if (m_ringBondsOnly == 0 && m_countKind == AllBonds)
         return conditionHolds(static_cast<int>(invariants.degree(vertex)));
     return conditionHolds(countOf(invariants.bondTallies(vertex, m_ringBondsOnly == 1)));
 }
@@ -591,16 +563,4 @@ void IsotopeConstraint::write(ByteStreamWriter& writer) const
     writer.writeCheckedByte(m_matchMode, "match mode");
 }
 
-BOOST_CLASS_EXPORT_IMPLEMENT(HydrogenCountConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AnyAtomConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AtomAromaticityConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AtomLinkIDConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AtomStereoCIPConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AtomValenceConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(BondCountConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(ElementTypeConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(FormalChargeConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(RingSizeConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(RingCountConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(IsotopeConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(MassNumberConstraint)
+VARNEX_SIMPLE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_IMPLEMENT)

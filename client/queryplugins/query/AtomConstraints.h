@@ -7,6 +7,7 @@
 #include "chemistry/StereoTypes.h"
 #include "query/ClassVersion.h"
 #include "query/Conditions.h"
+#include "query/ConstraintClasses.h"
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -64,14 +65,6 @@ private:
 
 using AtomConstraintPtr = boost::shared_ptr<AtomConstraint>;
 
-/// True when the constraint is of the final class T. The type code is compared first, so that
-/// mismatches cost no type-name comparison as dynamic_cast across libraries would.
-template <class T> bool isOfFinalClass(const AtomConstraint& constraint)
-{
-    static_assert(std::is_final_v<T>);
-    return constraint.typeCode() == T::code && typeid(constraint) == typeid(T);
-}
-
 #define VARNEX_ATOM_CONSTRAINT_OVERRIDES(Class, Code)                                              \
     static constexpr int code = Code;                                                              \
     Class* clone() const override                                                                  \
@@ -116,9 +109,16 @@ public:
     bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
                       const MoleculeInvariants& invariants) const override;
 
-    /// 1: implicit hydrogens (always 0 here); any other value: explicit hydrogen neighbours.
+    /// Stored numbers of the count mode; a stored number outside these counts as Total.
+    enum Mode : int
+    {
+        Implicit = 1, ///< implicit hydrogens (always 0 here)
+        Total = 2,    ///< hydrogen neighbours
+    };
     void setCountMode(int mode) { m_countMode = mode; }
+    /// The stored number (a Mode, or any other byte read from a stream).
     int countMode() const { return m_countMode; }
+    bool countsImplicitHydrogens() const { return m_countMode == Implicit; }
 
 private:
     bool holdsForCount(int hydrogenNeighbours) const;
@@ -134,7 +134,7 @@ private:
             archive& m_countMode;
         }
     }
-    int m_countMode = 2;
+    int m_countMode = Total;
 };
 
 /// Holds one int value; shared form of the any-atom and aromaticity tests.
@@ -270,8 +270,16 @@ public:
     bool matchesUsing(std::size_t vertex, const corvane::Molecule& molecule,
                       const MoleculeInvariants& invariants) const override;
 
-    /// 0 explicit bonds, 1 heavy plus unwedged hydrogens, 2 all bonds, 3 heavy atoms only.
+    /// Stored numbers of the count kind.
+    enum Kind : int
+    {
+        ExplicitBonds = 0,             ///< heavy atoms and wedged hydrogens
+        HeavyAndUnwedgedHydrogens = 1, ///< heavy atoms and unwedged hydrogens
+        AllBonds = 2,
+        HeavyAtoms = 3,
+    };
     void setCountMode(int kind) { m_countKind = kind; }
+    /// The stored number (a Kind, or any other byte read from a stream).
     int countMode() const { return m_countKind; }
     void setRingBondsOnly(int flag) { m_ringBondsOnly = flag; }
     int ringBondsOnly() const { return m_ringBondsOnly; }
@@ -291,7 +299,7 @@ private:
             archive& m_ringBondsOnly;
         }
     }
-    int m_countKind = 2;
+    int m_countKind = AllBonds;
     int m_ringBondsOnly = 0;
 };
 
@@ -387,16 +395,4 @@ BOOST_CLASS_VERSION(RingCountConstraint, 0)
 BOOST_CLASS_VERSION(IsotopeConstraint, 0)
 BOOST_CLASS_VERSION(MassNumberConstraint, 0)
 
-BOOST_CLASS_EXPORT_KEY2(HydrogenCountConstraint, "HydrogenCountConstraint")
-BOOST_CLASS_EXPORT_KEY2(AnyAtomConstraint, "AnyAtomConstraint")
-BOOST_CLASS_EXPORT_KEY2(AtomAromaticityConstraint, "AtomAromaticityConstraint")
-BOOST_CLASS_EXPORT_KEY2(AtomLinkIDConstraint, "AtomLinkIDConstraint")
-BOOST_CLASS_EXPORT_KEY2(AtomStereoCIPConstraint, "AtomStereoCIPConstraint")
-BOOST_CLASS_EXPORT_KEY2(AtomValenceConstraint, "AtomValenceConstraint")
-BOOST_CLASS_EXPORT_KEY2(BondCountConstraint, "BondCountConstraint")
-BOOST_CLASS_EXPORT_KEY2(ElementTypeConstraint, "ElementTypeConstraint")
-BOOST_CLASS_EXPORT_KEY2(FormalChargeConstraint, "FormalChargeConstraint")
-BOOST_CLASS_EXPORT_KEY2(RingSizeConstraint, "RingSizeConstraint")
-BOOST_CLASS_EXPORT_KEY2(RingCountConstraint, "RingCountConstraint")
-BOOST_CLASS_EXPORT_KEY2(IsotopeConstraint, "IsotopeConstraint")
-BOOST_CLASS_EXPORT_KEY2(MassNumberConstraint, "MassNumberConstraint")
+VARNEX_SIMPLE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_KEY)

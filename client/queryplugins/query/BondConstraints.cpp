@@ -42,20 +42,7 @@ bool BondConstraint::matchesUsing(const Molecule::Edge& edge, const Molecule& mo
     return matches(edge, molecule);
 }
 
-#define VARNEX_ACCEPT(Class)                                                                       \
-    void Class::accept(corvane::Visitor& visitor) const                                            \
-    {                                                                                              \
-        if (auto* target = dynamic_cast<Class##Visitor*>(&visitor))                                \
-            target->visit(*this);                                                                  \
-    }
-
-VARNEX_ACCEPT(BondTypeConstraint)
-VARNEX_ACCEPT(BondCyclicityConstraint)
-VARNEX_ACCEPT(BondStereoCIPConstraint)
-VARNEX_ACCEPT(AnyBondConstraint)
-VARNEX_ACCEPT(BondWedgeTypeConstraint)
-
-#undef VARNEX_ACCEPT
+VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
 
 // Bond type
 
@@ -229,8 +216,4 @@ VARNEX_VALUE_RECORD(BondWedgeTypeConstraint)
 
 #undef VARNEX_VALUE_RECORD
 
-BOOST_CLASS_EXPORT_IMPLEMENT(BondTypeConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(BondCyclicityConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(BondStereoCIPConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(AnyBondConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(BondWedgeTypeConstraint)
+VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_IMPLEMENT)

@@ -7,6 +7,7 @@
 #include "chemistry/Molecule.h"
 #include "chemistry/StereoTypes.h"
 #include "query/ClassVersion.h"
+#include "query/ConstraintClasses.h"
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -166,8 +167,4 @@ BOOST_CLASS_VERSION(BondStereoCIPConstraint, 0)
 BOOST_CLASS_VERSION(AnyBondConstraint, 0)
 BOOST_CLASS_VERSION(BondWedgeTypeConstraint, 0)
 
-BOOST_CLASS_EXPORT_KEY2(BondTypeConstraint, "BondTypeConstraint")
-BOOST_CLASS_EXPORT_KEY2(BondCyclicityConstraint, "BondCyclicityConstraint")
-BOOST_CLASS_EXPORT_KEY2(BondStereoCIPConstraint, "BondStereoCIPConstraint")
-BOOST_CLASS_EXPORT_KEY2(AnyBondConstraint, "AnyBondConstraint")
-BOOST_CLASS_EXPORT_KEY2(BondWedgeTypeConstraint, "BondWedgeTypeConstraint")
+VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_KEY)

@@ -9,23 +9,9 @@
 
 using chemistry::AndOrOperatorType;
 
-namespace {
-
-template <class Interface, class Constraint>
-void handTo(corvane::Visitor& visitor, const Constraint& constraint)
-{
-    if (auto* target = dynamic_cast<Interface*>(&visitor))
-        target->visit(constraint);
-}
-
-} // namespace
+VARNEX_COMPOSITE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
 
 // Combined
-
-void CombinedAtomConstraint::accept(corvane::Visitor& visitor) const
-{
-    handTo<CombinedAtomConstraintVisitor>(visitor, *this);
-}
 
 bool CombinedAtomConstraint::matches(std::size_t vertex, const corvane::Molecule& molecule) const
 {
@@ -94,11 +80,6 @@ RecursiveAtomConstraint& RecursiveAtomConstraint::operator=(const RecursiveAtomC
 }
 
 RecursiveAtomConstraint::~RecursiveAtomConstraint() = default;
-
-void RecursiveAtomConstraint::accept(corvane::Visitor& visitor) const
-{
-    handTo<RecursiveAtomConstraintVisitor>(visitor, *this);
-}
 
 bool RecursiveAtomConstraint::matches(std::size_t vertex, const corvane::Molecule& molecule) const
 {

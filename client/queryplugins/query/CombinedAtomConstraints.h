@@ -131,5 +131,4 @@ private:
 
 BOOST_CLASS_VERSION(CombinedAtomConstraint, 0)
 BOOST_CLASS_VERSION(RecursiveAtomConstraint, 0)
-BOOST_CLASS_EXPORT_KEY2(CombinedAtomConstraint, "CombinedAtomConstraint")
-BOOST_CLASS_EXPORT_KEY2(RecursiveAtomConstraint, "RecursiveAtomConstraint")
+VARNEX_COMPOSITE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_KEY)

@@ -5,39 +5,21 @@
 
 #include <string>
 
+// A listed code that differs from the class's own would store one code and read another.
+#define VARNEX_CHECK_CODE(Class, Code, Key)                                                        \
+    static_assert(Class::code == Code, #Class " stores another code than its list entry");
+VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_CHECK_CODE)
+VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CHECK_CODE)
+#undef VARNEX_CHECK_CODE
+
+#define VARNEX_CREATE_CASE(Class, Code, Key)                                                       \
+    case Code:                                                                                     \
+        return new Class;
+
 AtomConstraint* createAtomConstraint(std::uint64_t typeCode)
 {
     switch (typeCode) {
-    case HydrogenCountConstraint::code:
-        return new HydrogenCountConstraint;
-    case AnyAtomConstraint::code:
-        return new AnyAtomConstraint;
-    case AtomAromaticityConstraint::code:
-        return new AtomAromaticityConstraint;
-    case AtomLinkIDConstraint::code:
-        return new AtomLinkIDConstraint;
-    case AtomStereoCIPConstraint::code:
-        return new AtomStereoCIPConstraint;
-    case AtomValenceConstraint::code:
-        return new AtomValenceConstraint;
-    case BondCountConstraint::code:
-        return new BondCountConstraint;
-    case ElementTypeConstraint::code:
-        return new ElementTypeConstraint;
-    case FormalChargeConstraint::code:
-        return new FormalChargeConstraint;
-    case RingSizeConstraint::code:
-        return new RingSizeConstraint;
-    case RingCountConstraint::code:
-        return new RingCountConstraint;
-    case IsotopeConstraint::code:
-        return new IsotopeConstraint;
-    case MassNumberConstraint::code:
-        return new MassNumberConstraint;
-    case CombinedAtomConstraint::code:
-        return new CombinedAtomConstraint;
-    case RecursiveAtomConstraint::code:
-        return new RecursiveAtomConstraint;
+        VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_CREATE_CASE)
     default:
         return nullptr;
     }
@@ -46,20 +28,13 @@ AtomConstraint* createAtomConstraint(std::uint64_t typeCode)
 BondConstraint* createBondConstraint(std::uint64_t typeCode)
 {
     switch (typeCode) {
-    case BondTypeConstraint::code:
-        return new BondTypeConstraint;
-    case BondCyclicityConstraint::code:
-        return new BondCyclicityConstraint;
-    case BondStereoCIPConstraint::code:
-        return new BondStereoCIPConstraint;
-    case AnyBondConstraint::code:
-        return new AnyBondConstraint;
-    case BondWedgeTypeConstraint::code:
-        return new BondWedgeTypeConstraint;
+        VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CREATE_CASE)
     default:
         return nullptr;
     }
 }
+
+#undef VARNEX_CREATE_CASE
 
 AtomConstraintPtr readAtomConstraint(corvane::ByteStreamReader& reader)
 {

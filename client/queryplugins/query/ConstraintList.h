@@ -49,6 +49,18 @@ void clearConstraints(std::vector<boost::shared_ptr<T>>& items, LogicCombination
     logic.clear();
 }
 
+/// The operator before the item at the position in a list joined by the operators: 1 for the
+/// first item, empty when no operator is held for it.
+inline std::optional<AndOrOperatorType>
+operatorBeforePosition(const std::vector<AndOrOperatorType>& operators, std::size_t position)
+{
+    if (position == 0)
+        return HighPrecedenceAnd;
+    if (operators.size() < position)
+        return std::nullopt;
+    return operators[position - 1];
+}
+
 /// Empty when the item is not held (or its operator is missing); 1 for the first item; else the
 /// operator before it.
 template <class T>
@@ -59,13 +71,8 @@ operatorBefore(const std::vector<boost::shared_ptr<T>>& items, const LogicCombin
     const auto found = std::find(items.begin(), items.end(), item);
     if (found == items.end())
         return std::nullopt;
-    const auto position = static_cast<std::size_t>(found - items.begin());
-    if (position == 0)
-        return HighPrecedenceAnd;
-    const auto& operators = logic.operators();
-    if (operators.size() < position)
-        return std::nullopt;
-    return operators[position - 1];
+    return operatorBeforePosition(logic.operators(),
+                                  static_cast<std::size_t>(found - items.begin()));
 }
 
 /// Combined result of test(item) over the items; an empty list matches. Lists without an OR or

@@ -61,6 +61,12 @@ public:
     /// Fills the index (the positions of value 1, then 2, then 3) when it is empty.
     void buildPrecedenceIndex();
     bool containsOr() const { return m_kind == OrOnly || m_kind == MixedOrAnd; }
+    /// The operator that joins a constraint added to the whole list: the low-precedence AND
+    /// once an OR is held, so that it applies to every alternative; else the plain AND.
+    AndOrOperatorType joiningOperator() const
+    {
+        return containsOr() ? LowPrecedenceAnd : HighPrecedenceAnd;
+    }
 
     // Bookkeeping of a list of items: the first item gets no operator; removing item k removes
     // the operator before it (the first operator for the first item).

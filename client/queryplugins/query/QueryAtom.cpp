@@ -89,9 +89,7 @@ void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
     if (!constraint)
         return;
     removeConstraintsOfSameClass(*constraint, *this);
-    addConstraintWithOperator(m_logic.containsOr() ? chemistry::LowPrecedenceAnd
-                                                   : chemistry::HighPrecedenceAnd,
-                              constraint);
+    addConstraintWithOperator(m_logic.joiningOperator(), constraint);
 }
 
 bool QueryAtom::removeConstraint(const AtomConstraintPtr& constraint)
@@ -172,37 +170,41 @@ template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const Q
     return found;
 }
 
-template std::vector<boost::shared_ptr<ElementTypeConstraint>>
-findAtomConstraints<ElementTypeConstraint>(const QueryAtom&);
-template std::vector<boost::shared_ptr<FormalChargeConstraint>>
-findAtomConstraints<FormalChargeConstraint>(const QueryAtom&);
-template std::vector<boost::shared_ptr<HydrogenCountConstraint>>
-findAtomConstraints<HydrogenCountConstraint>(const QueryAtom&);
-template std::vector<boost::shared_ptr<BondCountConstraint>>
-findAtomConstraints<BondCountConstraint>(const QueryAtom&);
-template std::vector<boost::shared_ptr<AtomValenceConstraint>>
-findAtomConstraints<AtomValenceConstraint>(const QueryAtom&);
-template std::vector<boost::shared_ptr<AtomAromaticityConstraint>>
-findAtomConstraints<AtomAromaticityConstraint>(const QueryAtom&);
+#define VARNEX_FIND_ATOM_CONSTRAINTS(Class, Code, Key)                                             \
+    template std::vector<boost::shared_ptr<Class>> findAtomConstraints<Class>(const QueryAtom&);
+VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_FIND_ATOM_CONSTRAINTS)
+#undef VARNEX_FIND_ATOM_CONSTRAINTS
 
-void removeConstraintsOfSameClass(const AtomConstraint& constraint, QueryAtom& atom)
+namespace {
+
+/// Removes the atom's constraints that pass the test, also the children of its combined
+/// constraints that do; combined constraints left empty go too.
+template <class Test> void removeMatchingConstraints(QueryAtom& atom, Test test)
 {
     const auto snapshot = atom.constraints();
     for (const auto& held : snapshot) {
-        if (sameClass(*held, constraint)) {
+        if (test(*held)) {
             atom.removeConstraint(held);
             continue;
         }
-        auto combined = boost::dynamic_pointer_cast<CombinedAtomConstraint>(held);
-        if (!combined)
+        if (!isOfFinalClass<CombinedAtomConstraint>(*held))
             continue;
-        const auto children = combined->constraints();
+        auto& combined = static_cast<CombinedAtomConstraint&>(*held);
+        const auto children = combined.constraints();
         for (const auto& child : children)
-            if (sameClass(*child, constraint))
-                combined->removeConstraint(child);
-        if (combined->hasNoConstraints())
+            if (child && test(*child))
+                combined.removeConstraint(child);
+        if (combined.hasNoConstraints())
             atom.removeConstraint(held);
     }
+}
+
+} // namespace
+
+void removeConstraintsOfSameClass(const AtomConstraint& constraint, QueryAtom& atom)
+{
+    removeMatchingConstraints(
+        atom, [&](const AtomConstraint& held) { return sameClass(held, constraint); });
 }
 
 std::vector<corvane::ElementType> elementTypeList(const QueryAtom& atom, int matchMode)
@@ -270,11 +272,44 @@ bool isAromaticQueryAtom(const QueryAtom& atom)
     });
 }
 
+const std::vector<corvane::ElementType>& halogenElements()
+{
+    static const std::vector<corvane::ElementType> halogens{
+        static_cast<corvane::ElementType>(9), static_cast<corvane::ElementType>(17),
+        static_cast<corvane::ElementType>(35), static_cast<corvane::ElementType>(53)};
+    return halogens;
+}
+
+const std::vector<corvane::ElementType>& nonHeteroatomElements()
+{
+    static const std::vector<corvane::ElementType> hydrogenAndCarbon{corvane::Hydrogen, carbon};
+    return hydrogenAndCarbon;
+}
+
+namespace {
+
+bool sameElements(std::vector<corvane::ElementType> elements,
+                  const std::vector<corvane::ElementType>& wanted)
+{
+    std::sort(elements.begin(), elements.end());
+    return elements == wanted;
+}
+
+} // namespace
+
+bool listsAnyHalogen(int matchMode, std::vector<corvane::ElementType> elements)
+{
+    return matchMode != 1 && sameElements(std::move(elements), halogenElements());
+}
+
+bool listsAnyHeteroatom(int matchMode, std::vector<corvane::ElementType> elements)
+{
+    return matchMode == 1 && sameElements(std::move(elements), nonHeteroatomElements());
+}
+
 boost::shared_ptr<ElementTypeConstraint> makeHalogenConstraint()
 {
-    return boost::make_shared<ElementTypeConstraint>(std::vector<corvane::ElementType>{
-        static_cast<corvane::ElementType>(9), static_cast<corvane::ElementType>(17),
-        static_cast<corvane::ElementType>(35), static_cast<corvane::ElementType>(53)});
+    return boost::make_shared<ElementTypeConstraint>(halogenElements());
 }
 
 boost::shared_ptr<ElementTypeConstraint> makeHeteroatomConstraint()
@@ -287,9 +322,12 @@ boost::shared_ptr<ElementTypeConstraint> makeHeteroatomConstraint()
 
 void removeBondCountConstraints(QueryAtom& atom, int countKind, int ringBondsOnly)
 {
-    for (const auto& constraint : findAtomConstraints<BondCountConstraint>(atom))
-        if (constraint->countMode() == countKind && constraint->ringBondsOnly() == ringBondsOnly)
-            atom.removeConstraint(constraint);
+    removeMatchingConstraints(atom, [&](const AtomConstraint& held) {
+        if (!isOfFinalClass<BondCountConstraint>(held))
+            return false;
+        const auto& count = static_cast<const BondCountConstraint&>(held);
+        return count.countMode() == countKind && count.ringBondsOnly() == ringBondsOnly;
+    });
 }
 
 void setBondCountConstraint(QueryAtom& atom, int countKind, int ringBondsOnly,
@@ -301,7 +339,7 @@ void setBondCountConstraint(QueryAtom& atom, int countKind, int ringBondsOnly,
     auto constraint = boost::make_shared<BondCountConstraint>(condition);
     constraint->setCountMode(countKind);
     constraint->setRingBondsOnly(ringBondsOnly);
-    atom.addConstraint(constraint);
+    atom.addConstraintWithOperator(atom.logicCombination().joiningOperator(), constraint);
 }
 
 std::string hydrogenCountLabel(const QueryAtom& atom)
@@ -310,23 +348,24 @@ std::string hydrogenCountLabel(const QueryAtom& atom)
     if (found.size() != 1)
         return {};
     const auto& constraint = *found.front();
-    return prefixedConditionText(constraint.countMode() == 1 ? "h" : "H", constraint.condition());
+    return prefixedConditionText(constraint.countsImplicitHydrogens() ? "h" : "H",
+                                 constraint.condition());
 }
 
 std::string bondCountConstraintLabel(const BondCountConstraint& constraint)
 {
     std::string prefix;
     switch (constraint.countMode()) {
-    case 0:
+    case BondCountConstraint::ExplicitBonds:
         prefix = "D";
         break;
-    case 1:
+    case BondCountConstraint::HeavyAndUnwedgedHydrogens:
         prefix = "h";
         break;
-    case 2:
+    case BondCountConstraint::AllBonds:
         prefix = constraint.ringBondsOnly() == 1 ? "x" : "X";
         break;
-    case 3:
+    case BondCountConstraint::HeavyAtoms:
         prefix = "Y";
         break;
     default:
@@ -407,14 +446,14 @@ QueryAtomPtr makeQueryAtomFromAtom(std::size_t vertex, const corvane::Molecule& 
     if (options & 0x8) {
         auto constraint = boost::make_shared<BondCountConstraint>(
             Conditions::makeEqualTo(static_cast<int>(corvane::vertexDegree(molecule, vertex))));
-        constraint->setCountMode(2);
+        constraint->setCountMode(BondCountConstraint::AllBonds);
         constraint->setRingBondsOnly(0);
         queryAtom->addConstraint(constraint);
     }
     if (options & 0x4) {
         auto constraint = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(
             corvane::hydrogenNeighbourCount(vertex, molecule, corvane::protiumOnlyMode)));
-        constraint->setCountMode(2);
+        constraint->setCountMode(HydrogenCountConstraint::Total);
         queryAtom->addConstraint(constraint);
     }
     if ((options & 0x4000) && !((options & 0x8000) && atom.formalCharge() == 0)) {

@@ -124,16 +124,11 @@ bool matchConstraintList(const std::vector<AtomConstraintPtr>& constraints, std:
 /// constraints (one level), each right after its combined constraint.
 template <class T> std::vector<boost::shared_ptr<T>> findAtomConstraints(const QueryAtom& atom);
 
-extern template std::vector<boost::shared_ptr<ElementTypeConstraint>>
-findAtomConstraints<ElementTypeConstraint>(const QueryAtom&);
-extern template std::vector<boost::shared_ptr<FormalChargeConstraint>>
-findAtomConstraints<FormalChargeConstraint>(const QueryAtom&);
-extern template std::vector<boost::shared_ptr<HydrogenCountConstraint>>
-findAtomConstraints<HydrogenCountConstraint>(const QueryAtom&);
-extern template std::vector<boost::shared_ptr<BondCountConstraint>>
-findAtomConstraints<BondCountConstraint>(const QueryAtom&);
-extern template std::vector<boost::shared_ptr<AtomAromaticityConstraint>>
-findAtomConstraints<AtomAromaticityConstraint>(const QueryAtom&);
+#define VARNEX_FIND_ATOM_CONSTRAINTS(Class, Code, Key)                                             \
+    extern template std::vector<boost::shared_ptr<Class>> findAtomConstraints<Class>(              \
+        const QueryAtom&);
+VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_FIND_ATOM_CONSTRAINTS)
+#undef VARNEX_FIND_ATOM_CONSTRAINTS
 
 /// Removes every constraint of the atom whose dynamic class is the constraint's, also the
 /// children of that class of its combined constraints; combined constraints left empty go too.
@@ -148,6 +143,15 @@ bool isAnyElementQueryAtom(const QueryAtom& atom);
 bool hasUnusualElementCount(const QueryAtom& atom);
 bool isSingleElementQueryAtom(const QueryAtom& atom);
 bool isAromaticQueryAtom(const QueryAtom& atom);
+/// F, Cl, Br, I: the elements of "any halogen".
+const std::vector<corvane::ElementType>& halogenElements();
+/// Hydrogen and carbon: the elements that "any heteroatom" refuses.
+const std::vector<corvane::ElementType>& nonHeteroatomElements();
+/// True when elements read with the match mode stand for any halogen: exactly the halogens
+/// (in any order), listed rather than refused.
+bool listsAnyHalogen(int matchMode, std::vector<corvane::ElementType> elements);
+/// True when they stand for any heteroatom: exactly hydrogen and carbon, refused (match mode 1).
+bool listsAnyHeteroatom(int matchMode, std::vector<corvane::ElementType> elements);
 /// F, Cl, Br, I.
 boost::shared_ptr<ElementTypeConstraint> makeHalogenConstraint();
 /// Neither carbon nor hydrogen.

@@ -105,9 +105,8 @@ template <class T> std::vector<boost::shared_ptr<T>> findBondConstraints(const Q
 {
     static_assert(std::is_final_v<T>);
     std::vector<boost::shared_ptr<T>> found;
-    // The type code first: a mismatch then costs no type-name comparison.
     for (const auto& constraint : bond.constraints())
-        if (constraint && constraint->typeCode() == T::code && typeid(*constraint) == typeid(T))
+        if (constraint && isOfFinalClass<T>(*constraint))
             found.push_back(boost::static_pointer_cast<T>(constraint));
     return found;
 }

@@ -29,8 +29,7 @@
 #include <tuple>
 #include <type_traits>
 
-BOOST_CLASS_EXPORT_IMPLEMENT(CombinedAtomConstraint)
-BOOST_CLASS_EXPORT_IMPLEMENT(RecursiveAtomConstraint)
+VARNEX_COMPOSITE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_EXPORT_IMPLEMENT)
 
 using corvane::ByteStreamReader;
 using corvane::ByteStreamWriter;

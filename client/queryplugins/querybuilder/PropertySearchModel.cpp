@@ -265,6 +265,20 @@ QStringList PropertySearchModel::propertyValueList(const QString& name)
     return choices;
 }
 
+void PropertySearchModel::attachValueChoices(QList<QueryItem>& criteria)
+{
+    for (QueryItem& criterion : criteria) {
+        const QStringList choices = propertyValueList(criterion.field());
+        if (!choices.isEmpty())
+            criterion.setChoices(choices);
+        if (!criterion.subItems().isEmpty()) {
+            QList<QueryItem> alternatives = criterion.subItems();
+            attachValueChoices(alternatives);
+            criterion.setSubItems(alternatives);
+        }
+    }
+}
+
 QStringList PropertySearchModel::loadQueryProperties(Query& query) const
 {
     QList<QueryProperties> records;

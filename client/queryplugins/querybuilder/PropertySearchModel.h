@@ -11,6 +11,7 @@
 namespace CorvaneQuery {
 
 class Query;
+class QueryItem;
 
 /// One group or property of a data source's property tree; a node owns its children.
 struct PropertyTreeNode
@@ -71,6 +72,9 @@ public:
     QStringList checkedProperties() const;
     /// The value choices of the first property of that name; empty when there is none.
     QStringList propertyValueList(const QString& name);
+    /// Gives each criterion, and each alternative of an OR block, the value choices of its
+    /// field where the source has some; the others keep theirs.
+    void attachValueChoices(QList<QueryItem>& criteria);
     /// Removes the criteria whose field names no property and returns their names, one per
     /// removed criterion.
     QStringList loadQueryProperties(Query& query) const;

@@ -237,9 +237,7 @@ QSizeF QueryGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint)
     case Qt::MinimumSize:
     case Qt::PreferredSize: {
         const FieldType fieldType = m_criterion ? m_criterion->fieldType() : CorvaneQuery::NUMBER;
-        const bool tall =
-            fieldType == CorvaneQuery::STRUCTURE || fieldType == CorvaneQuery::PREDEFINED;
-        return {300, tall ? 100.0 : 30.0};
+        return {300, CorvaneQuery::isStructureFieldType(fieldType) ? 100.0 : 30.0};
     }
     case Qt::MaximumSize:
         return {1000, 1000};

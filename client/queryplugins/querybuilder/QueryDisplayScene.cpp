@@ -434,8 +434,7 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
     m_editIndex = -1;
     const int rebuilds = m_rebuilds;
     int inserted = -1;
-    const CorvaneQuery::FieldType fieldType =
-        CorvaneQuery::fieldTypeFromString(dropped->typeText.toUpper());
+    const CorvaneQuery::FieldType fieldType = CorvaneQuery::fieldTypeFromKeyword(dropped->typeText);
     if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
         target->dropProperty(dropped->name, dropped->typeText, dropped->choices);
     } else {
@@ -511,8 +510,8 @@ void QueryDisplayScene::deleteCompositeQueryItem(int queryIndex, int subindex)
 void QueryDisplayScene::addAlternative(int queryIndex, const QString& name, const QString& typeText,
                                        const QStringList& choices)
 {
-    m_criteria.addAlternative(queryIndex, name,
-                              CorvaneQuery::fieldTypeFromString(typeText.toUpper()), choices);
+    m_criteria.addAlternative(queryIndex, name, CorvaneQuery::fieldTypeFromKeyword(typeText),
+                              choices);
 }
 
 void QueryDisplayScene::closeEditor()

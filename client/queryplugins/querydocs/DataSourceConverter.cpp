@@ -161,7 +161,7 @@ DataSource::ColumnInfo readColumn(QXmlStreamReader& reader)
         } else if (name == u"group") {
             column.group = value.toString();
         } else if (name == u"type") {
-            column.type = CorvaneQuery::fieldTypeFromString(value.toString().toUpper());
+            column.type = CorvaneQuery::fieldTypeFromKeyword(value.toString());
         } else if (name == u"hidden") {
             column.hidden = value == u"yes";
         } else if (name == u"function") {

@@ -77,20 +77,26 @@ FieldType fieldTypeFromString(const QString& text)
     return static_cast<FieldType>(keywordIndex(fieldTypeKeywords, text));
 }
 
+FieldType fieldTypeFromKeyword(const QString& text)
+{
+    return fieldTypeFromString(text.toUpper());
+}
+
+bool isStructureFieldType(FieldType fieldType)
+{
+    return fieldType == STRUCTURE || fieldType == PREDEFINED;
+}
+
 QString operatorDisplayText(const QueryOperator& queryOperator, const FieldType& fieldType)
 {
     if (!inRange<operatorWords.size()>(queryOperator))
         return {};
     const DisplayWords& words = operatorWords[queryOperator];
-    switch (fieldType) {
-    case DATE:
+    if (fieldType == DATE)
         return QString::fromLatin1(words.date);
-    case STRUCTURE:
-    case PREDEFINED:
+    if (isStructureFieldType(fieldType))
         return QString::fromLatin1(words.structure);
-    default:
-        return QString::fromLatin1(words.general);
-    }
+    return QString::fromLatin1(words.general);
 }
 
 QueryItem::QueryItem(FieldType fieldType) : m_fieldType(fieldType), m_queryOperator(EXISTS) {}

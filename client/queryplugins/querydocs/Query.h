@@ -48,6 +48,10 @@ QueryOperator operatorFromString(const QString& text);
 QString fieldTypeToString(const FieldType& fieldType);
 /// Field type of an exact, case-sensitive keyword; NUMBER for any other text.
 FieldType fieldTypeFromString(const QString& text);
+/// Field type of a keyword in any case, as property details and column records give it.
+FieldType fieldTypeFromKeyword(const QString& text);
+/// True for the criteria a structure editor shows: STRUCTURE and PREDEFINED.
+bool isStructureFieldType(FieldType fieldType);
 /// The words a criteria editor shows for an operator of a criterion of the given field type.
 QString operatorDisplayText(const QueryOperator& queryOperator, const FieldType& fieldType);
 

@@ -532,11 +532,7 @@ void QueryTool::loadQuery(QString querystring)
                     .arg(missing.join(QStringLiteral(", "))));
         }
         QList<CorvaneQuery::QueryItem> criteria = query.criteria();
-        for (CorvaneQuery::QueryItem& criterion : criteria) {
-            const QStringList choices = model->propertyValueList(criterion.field());
-            if (!choices.isEmpty())
-                criterion.setChoices(choices);
-        }
+        model->attachValueChoices(criteria);
         query.setCriteria(criteria);
     }
     applyQuery(query);

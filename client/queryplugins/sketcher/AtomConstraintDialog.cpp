@@ -1,6 +1,7 @@
 #include "sketcher/AtomConstraintDialog.h"
 
 #include "chemistry/Annotations.h"
+#include "query/ConstraintList.h"
 #include "query/QueryAtom.h"
 #include "sketcher/ConditionSelectionWidget.h"
 #include "sketcher/ElementSelectionWidget.h"
@@ -37,11 +38,11 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 /// The constraints and their operators of `source` appended to `target`, which is empty.
 void takeConstraintsOf(const QueryAtom& source, QueryAtom& target)
 {
-    const auto& operators = source.logicCombination().operators();
     const auto& constraints = source.constraints();
     for (std::size_t i = 0; i < constraints.size(); ++i)
         target.addConstraintWithOperator(
-            i == 0 || i > operators.size() ? chemistry::HighPrecedenceAnd : operators[i - 1],
+            chemistry::operatorBeforePosition(source.logicCombination().operators(), i)
+                .value_or(chemistry::HighPrecedenceAnd),
             constraints[i]);
 }
 
@@ -255,15 +256,16 @@ void AtomConstraintDialog::setQueryAtom(const QueryAtom& atom)
             continue;
         if (isOfFinalClass<HydrogenCountConstraint>(*constraint)) {
             const auto& count = static_cast<const HydrogenCountConstraint&>(*constraint);
-            if (count.countMode() == 2)
+            if (count.countMode() == HydrogenCountConstraint::Total)
                 m_hydrogenCountWidget->setCondition(count.condition());
             else
                 useSmarts = true;
         } else if (isOfFinalClass<BondCountConstraint>(*constraint)) {
             const auto& count = static_cast<const BondCountConstraint&>(*constraint);
-            if (count.ringBondsOnly() == 0 && count.countMode() == 2)
+            if (count.ringBondsOnly() == 0 && count.countMode() == BondCountConstraint::AllBonds)
                 m_bondCountWidget->setCondition(count.condition());
-            else if (count.ringBondsOnly() == 0 && count.countMode() == 3)
+            else if (count.ringBondsOnly() == 0 &&
+                     count.countMode() == BondCountConstraint::HeavyAtoms)
                 m_heavyAtomsWidget->setCondition(count.condition());
             else
                 useSmarts = true;
@@ -300,8 +302,9 @@ void AtomConstraintDialog::applyTo(QueryAtom& atom) const
     replaceAtomConstraint(atom, m_elementWidget->constraint());
     if (const IntConditionPtr hydrogens = m_hydrogenCountWidget->condition())
         replaceAtomConstraint(atom, boost::make_shared<HydrogenCountConstraint>(hydrogens));
-    setBondCountConstraint(atom, 2, 0, m_bondCountWidget->condition());
-    setBondCountConstraint(atom, 3, 0, m_heavyAtomsWidget->condition());
+    setBondCountConstraint(atom, BondCountConstraint::AllBonds, 0, m_bondCountWidget->condition());
+    setBondCountConstraint(atom, BondCountConstraint::HeavyAtoms, 0,
+                           m_heavyAtomsWidget->condition());
     if (const IntConditionPtr charge = m_chargeWidget->condition())
         replaceAtomConstraint(atom, boost::make_shared<FormalChargeConstraint>(charge));
 }

@@ -142,8 +142,8 @@ void editSelectedAtomNeighbourCount(const QList<GraphicsAtom*>& atoms, ChemicalD
 {
     if (atoms.isEmpty() || (restricted && heavyAtoms))
         return;
-    constexpr int heavyAtomKind = 3;
-    const int countKind = heavyAtoms ? heavyAtomKind : BondCountConstraint().countMode();
+    constexpr int heavyAtomKind = BondCountConstraint::HeavyAtoms;
+    const int countKind = heavyAtoms ? heavyAtomKind : BondCountConstraint::AllBonds;
     const QueryAtomPtr first = firstQueryAtom(atoms);
     Conditions::IntConditionPtr condition;
     const auto preset = [&](ConditionSelectionWidget& widget) {

@@ -24,7 +24,7 @@ bool hasOrderingCondition(const std::string& helpText)
 bool isHeavyAtomCount(const AtomConstraint& constraint)
 {
     const auto* count = dynamic_cast<const BondCountConstraint*>(&constraint);
-    return count && count->countMode() == 3;
+    return count && count->countMode() == BondCountConstraint::HeavyAtoms;
 }
 
 template <class ConstraintClass>

@@ -1,5 +1,7 @@
 #include "sketcher/QueryAtomContextMenu.h"
 
+#include "query/QueryAtom.h"
+
 #include <QAction>
 #include <QMetaType>
 
@@ -11,9 +13,6 @@
 
 namespace {
 
-constexpr int bondCountKindAllBonds = 2;
-constexpr int bondCountKindHeavyAtoms = 3;
-constexpr int hydrogenCountExplicitNeighbours = 2;
 constexpr int matchModeMustNotMatch = 1;
 
 } // namespace
@@ -100,13 +99,11 @@ void QueryAtomContextMenu::buildChargeMenu()
     menu->addAction(tr("Other..."), this, &QueryAtomContextMenu::editCharge);
 }
 
-void QueryAtomContextMenu::emitElementList(std::initializer_list<int> elements, int matchMode)
+void QueryAtomContextMenu::emitElementList(const std::vector<corvane::ElementType>& elements,
+                                           int matchMode)
 {
     emit removeAtomConstraint(AtomAromaticityConstraint());
-    std::vector<corvane::ElementType> types;
-    for (const int element : elements)
-        types.push_back(static_cast<corvane::ElementType>(element));
-    auto constraint = boost::make_shared<ElementTypeConstraint>(std::move(types));
+    auto constraint = boost::make_shared<ElementTypeConstraint>(elements);
     constraint->setMatchMode(matchMode);
     emit constraintSelected(constraint);
 }
@@ -114,7 +111,7 @@ void QueryAtomContextMenu::emitElementList(std::initializer_list<int> elements, 
 void QueryAtomContextMenu::emitHydrogenCount(int count)
 {
     auto constraint = boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(count));
-    constraint->setCountMode(hydrogenCountExplicitNeighbours);
+    constraint->setCountMode(HydrogenCountConstraint::Total);
     emit constraintSelected(constraint);
 }
 
@@ -138,17 +135,17 @@ void QueryAtomContextMenu::onElementTypeAnyClicked()
 
 void QueryAtomContextMenu::onAnyHeteroClicked()
 {
-    emitElementList({1, 6}, matchModeMustNotMatch);
+    emitElementList(nonHeteroatomElements(), matchModeMustNotMatch);
 }
 
 void QueryAtomContextMenu::onAnyHaloClicked()
 {
-    emitElementList({9, 17, 35, 53}, 0);
+    emitElementList(halogenElements(), 0);
 }
 
 void QueryAtomContextMenu::onNotHydrogenClicked()
 {
-    emitElementList({1}, matchModeMustNotMatch);
+    emitElementList({corvane::Hydrogen}, matchModeMustNotMatch);
 }
 
 void QueryAtomContextMenu::onHydrogensAnyClicked()
@@ -179,55 +176,55 @@ void QueryAtomContextMenu::threeHydrogensClicked()
 void QueryAtomContextMenu::onBondCountAnyClicked()
 {
     BondCountConstraint prototype;
-    prototype.setCountMode(bondCountKindAllBonds);
+    prototype.setCountMode(BondCountConstraint::AllBonds);
     emit removeAtomConstraint(prototype);
 }
 
 void QueryAtomContextMenu::onBondCountOneClicked()
 {
-    emitBondCount(1, bondCountKindAllBonds);
+    emitBondCount(1, BondCountConstraint::AllBonds);
 }
 
 void QueryAtomContextMenu::onBondCountTwoClicked()
 {
-    emitBondCount(2, bondCountKindAllBonds);
+    emitBondCount(2, BondCountConstraint::AllBonds);
 }
 
 void QueryAtomContextMenu::onBondCountThreeClicked()
 {
-    emitBondCount(3, bondCountKindAllBonds);
+    emitBondCount(3, BondCountConstraint::AllBonds);
 }
 
 void QueryAtomContextMenu::onBondCountFourClicked()
 {
-    emitBondCount(4, bondCountKindAllBonds);
+    emitBondCount(4, BondCountConstraint::AllBonds);
 }
 
 void QueryAtomContextMenu::onHeavyAtomsAnyClicked()
 {
     BondCountConstraint prototype;
-    prototype.setCountMode(bondCountKindHeavyAtoms);
+    prototype.setCountMode(BondCountConstraint::HeavyAtoms);
     emit removeAtomConstraint(prototype);
 }
 
 void QueryAtomContextMenu::onHeavyAtomsOneClicked()
 {
-    emitBondCount(1, bondCountKindHeavyAtoms);
+    emitBondCount(1, BondCountConstraint::HeavyAtoms);
 }
 
 void QueryAtomContextMenu::onHeavyAtomsTwoClicked()
 {
-    emitBondCount(2, bondCountKindHeavyAtoms);
+    emitBondCount(2, BondCountConstraint::HeavyAtoms);
 }
 
 void QueryAtomContextMenu::onHeavyAtomsThreeClicked()
 {
-    emitBondCount(3, bondCountKindHeavyAtoms);
+    emitBondCount(3, BondCountConstraint::HeavyAtoms);
 }
 
 void QueryAtomContextMenu::onHeavyAtomsFourClicked()
 {
-    emitBondCount(4, bondCountKindHeavyAtoms);
+    emitBondCount(4, BondCountConstraint::HeavyAtoms);
 }
 
 void QueryAtomContextMenu::onChargeAnyClicked()

@@ -77,7 +77,7 @@ private:
     void buildHeavyAtomMenu();
     void buildChargeMenu();
     /// Removes the aromaticity constraints, then adds the element list.
-    void emitElementList(std::initializer_list<int> elements, int matchMode);
+    void emitElementList(const std::vector<corvane::ElementType>& elements, int matchMode);
     void emitHydrogenCount(int count);
     void emitBondCount(int count, int countKind);
     void emitCharge(int charge);

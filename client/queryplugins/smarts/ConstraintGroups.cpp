@@ -1,6 +1,7 @@
 #include "smarts/ConstraintGroups.h"
 
 #include "query/CombinedAtomConstraints.h"
+#include "query/ConstraintList.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 
@@ -31,7 +32,7 @@ void groupBondConstraints(const QueryBond& bond, BondConstraintGrouping& groupin
     groupConstraintList(
         bond.constraints(),
         [&bond, &logic](const BondConstraintPtr& constraint) {
-            return operatorBeforeInList(bond.constraints(), logic.operators(), constraint);
+            return chemistry::operatorBefore(bond.constraints(), logic, constraint);
         },
         grouping);
 }

@@ -6,10 +6,12 @@
 
 #include "query/AtomConstraints.h"
 #include "query/BondConstraints.h"
+#include "query/ConstraintList.h"
 #include "query/LogicCombination.h"
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <type_traits>
@@ -45,16 +47,11 @@ operatorBeforeInList(const std::vector<boost::shared_ptr<Constraint>>& list,
                      const std::vector<chemistry::AndOrOperatorType>& operators,
                      const boost::shared_ptr<Constraint>& constraint)
 {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i] != constraint)
-            continue;
-        if (i == 0)
-            return chemistry::HighPrecedenceAnd;
-        if (i - 1 < operators.size())
-            return operators[i - 1];
+    const auto found = std::find(list.begin(), list.end(), constraint);
+    if (found == list.end())
         return std::nullopt;
-    }
-    return std::nullopt;
+    return chemistry::operatorBeforePosition(operators,
+                                             static_cast<std::size_t>(found - list.begin()));
 }
 
 /// Builds the grouping of a list; operatorBefore(c) answers the operator before c.
@@ -75,16 +72,6 @@ void groupConstraintList(const std::vector<boost::shared_ptr<Constraint>>& list,
         }
         grouping.back().constraints.push_back(constraint);
     }
-}
-
-/// The constraint as its final class X, or null. The type code is compared first, so that
-/// mismatches cost no type-name comparison (dynamic_cast across shared libraries compares names).
-template <class X, class Constraint> const X* constraintAs(const Constraint* constraint)
-{
-    static_assert(std::is_final_v<X>, "only final classes can be matched by their type code");
-    if (constraint && constraint->typeCode() == X::code && typeid(*constraint) == typeid(X))
-        return static_cast<const X*>(constraint);
-    return nullptr;
 }
 
 template <class X, class Constraint>

@@ -43,16 +43,6 @@ std::string stereoText(const std::vector<Label>& labels, const std::string& noLa
     return "must match one of " + joined(texts, " or ");
 }
 
-bool sameElementSet(const ElementTypeConstraint& constraint, std::vector<int> wanted)
-{
-    std::vector<int> listed;
-    for (const corvane::ElementType element : constraint.elementTypes())
-        listed.push_back(static_cast<int>(element));
-    std::sort(listed.begin(), listed.end());
-    std::sort(wanted.begin(), wanted.end());
-    return listed == wanted;
-}
-
 std::string bondTypeName(int type)
 {
     switch (type) {
@@ -175,12 +165,12 @@ void parenthesize(std::string& text)
 
 bool isAnyHalogen(const ElementTypeConstraint& constraint)
 {
-    return constraint.matchMode() == 0 && sameElementSet(constraint, {9, 17, 35, 53});
+    return listsAnyHalogen(constraint.matchMode(), constraint.elementTypes());
 }
 
 bool isAnyHeteroatom(const ElementTypeConstraint& constraint)
 {
-    return constraint.matchMode() == 1 && sameElementSet(constraint, {1, 6});
+    return listsAnyHeteroatom(constraint.matchMode(), constraint.elementTypes());
 }
 
 std::string joinGroupTexts(std::vector<std::string> texts, const ConstraintGrouping& grouping)
@@ -259,10 +249,10 @@ void AtomHelpTextVisitor::visit(const BondCountConstraint& constraint)
     const bool cyclic = constraint.ringBondsOnly() == 1;
     text = cyclic ? "cyclic " : "";
     switch (constraint.countMode()) {
-    case 0:
+    case BondCountConstraint::ExplicitBonds:
         text += "explicit bonds";
         break;
-    case 3:
+    case BondCountConstraint::HeavyAtoms:
         text += "bonded heavy atoms";
         break;
     default:
@@ -329,7 +319,7 @@ void AtomHelpTextVisitor::visit(const FormalChargeConstraint& constraint)
 
 void AtomHelpTextVisitor::visit(const HydrogenCountConstraint& constraint)
 {
-    text = (constraint.countMode() == 1 ? "implicit hydrogens" : "hydrogens") +
+    text = (constraint.countsImplicitHydrogens() ? "implicit hydrogens" : "hydrogens") +
            conditionText(constraint.condition());
 }
 
@@ -396,6 +386,8 @@ void BondHelpTextVisitor::visit(const BondStereoCIPConstraint& constraint)
     text = stereoText(constraint.stereoValues(), "E or Z or unspecified",
                       [](int label) { return ezStereoText(label); });
 }
+
+void BondHelpTextVisitor::visit(const BondWedgeTypeConstraint&) {}
 
 void BondHelpTextVisitor::visit(const BondTypeConstraint& constraint)
 {

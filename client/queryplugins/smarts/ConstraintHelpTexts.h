@@ -13,22 +13,7 @@
 class QueryAtom;
 class QueryBond;
 
-class AtomHelpTextVisitor : public corvane::Visitor,
-                            public AnyAtomConstraintVisitor,
-                            public AtomAromaticityConstraintVisitor,
-                            public AtomLinkIDConstraintVisitor,
-                            public AtomStereoCIPConstraintVisitor,
-                            public AtomValenceConstraintVisitor,
-                            public BondCountConstraintVisitor,
-                            public CombinedAtomConstraintVisitor,
-                            public ElementTypeConstraintVisitor,
-                            public FormalChargeConstraintVisitor,
-                            public HydrogenCountConstraintVisitor,
-                            public IsotopeConstraintVisitor,
-                            public MassNumberConstraintVisitor,
-                            public RecursiveAtomConstraintVisitor,
-                            public RingCountConstraintVisitor,
-                            public RingSizeConstraintVisitor
+class AtomHelpTextVisitor : public AtomConstraintVisitor
 {
 public:
     ~AtomHelpTextVisitor() override;
@@ -52,12 +37,7 @@ public:
     std::string text;
 };
 
-/// Has no operation for BondWedgeTypeConstraint, which thus leaves the text as it was.
-class BondHelpTextVisitor : public corvane::Visitor,
-                            public AnyBondConstraintVisitor,
-                            public BondCyclicityConstraintVisitor,
-                            public BondStereoCIPConstraintVisitor,
-                            public BondTypeConstraintVisitor
+class BondHelpTextVisitor : public BondConstraintVisitor
 {
 public:
     ~BondHelpTextVisitor() override;
@@ -66,6 +46,8 @@ public:
     void visit(const BondCyclicityConstraint& constraint) override;
     void visit(const BondStereoCIPConstraint& constraint) override;
     void visit(const BondTypeConstraint& constraint) override;
+    /// Leaves the text as it was: wedges have no help text.
+    void visit(const BondWedgeTypeConstraint& constraint) override;
 
     std::string text;
 };

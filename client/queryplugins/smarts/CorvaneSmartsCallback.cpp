@@ -9,6 +9,7 @@
 #include "query/QueryBond.h"
 #include "query/StereoConstraints.h"
 #include "query/SubstructureSearchQuery.h"
+#include "smarts/CountLetters.h"
 #include "smarts/SmartsAtomFinishing.h"
 #include "smiles/Codes.h"
 
@@ -70,11 +71,11 @@ IntConditionPtr countCondition(int value, bool negated)
 }
 
 boost::shared_ptr<BondCountConstraint> makeBondCount(int value, bool negated, int countKind,
-                                                     bool ringBondsOnly)
+                                                     int ringBondsOnly)
 {
     auto count = boost::make_shared<BondCountConstraint>(countCondition(value, negated));
     count->setCountMode(countKind);
-    count->setRingBondsOnly(ringBondsOnly ? 1 : 0);
+    count->setRingBondsOnly(ringBondsOnly);
     return count;
 }
 
@@ -247,29 +248,25 @@ void CorvaneSmartsCallback::onAtomPrimitive(int code, int value)
         constraint =
             makeElementSymbolConstraint(value, code == smiles::AromaticElement, negated ? 1 : 0);
         break;
-    case smiles::Degree:
-        constraint = makeBondCount(value, negated, 0, false);
-        break;
     case smiles::Valence:
         constraint = boost::make_shared<AtomValenceConstraint>(countCondition(value, negated));
         break;
+    case smiles::Degree:
     case smiles::Connectivity:
-        constraint = makeBondCount(value, negated, 2, false);
+    case smiles::RingConnectivity: {
+        const BondCountReading count = *bondCountOfPrimitive(code);
+        constraint = makeBondCount(value, negated, count.kind, count.ringBondsOnly);
         break;
+    }
     case smiles::TotalHydrogens:
-        constraint = makeHydrogenCount(value, negated, 2);
-        break;
     case smiles::ImplicitHydrogens:
-        constraint = makeHydrogenCount(value, negated, 1);
+        constraint = makeHydrogenCount(value, negated, *hydrogenCountOfPrimitive(code));
         break;
     case smiles::RingCount:
         constraint = boost::make_shared<RingCountConstraint>(countCondition(value, negated));
         break;
     case smiles::RingSize:
         constraint = boost::make_shared<RingSizeConstraint>(countCondition(value, negated));
-        break;
-    case smiles::RingConnectivity:
-        constraint = makeBondCount(value, negated, 2, true);
         break;
     case smiles::Charge:
         constraint = boost::make_shared<FormalChargeConstraint>(countCondition(value, negated));

@@ -68,7 +68,7 @@ void hydrogenCountToHydrogenAtom(QueryAtom& atom)
         return;
 
     const HydrogenCountConstraint& count = *hydrogenCounts.front();
-    if (count.countMode() != 2)
+    if (count.countMode() != HydrogenCountConstraint::Total)
         return;
     const IntConditionPtr condition = count.condition();
     if (const auto* equal = dynamic_cast<const Conditions::EqualTo<int>*>(condition.get())) {

@@ -3,9 +3,12 @@
 // Building blocks of the SMARTS atom and bond expressions.
 
 #include "smarts/ConstraintGroups.h"
+#include "smarts/SmartsTokens.h"
 #include "smarts/SmartsWriter.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +36,51 @@ std::vector<std::vector<int>> expandValueCombinations(const std::vector<std::vec
 
 std::string chiralitySmarts(const std::vector<ChiralityMark>& marks);
 
-/// Turns the aromaticity placeholders into "a"/"A", or merges one into the single plain
-/// atomic-number primitive of its token. Recursive parts "$(...)" are left as they are.
-std::string resolveAromaticityPlaceholders(const std::string& text);
-/// The symbol of the atomic number of "#n"; empty when it names no element.
-std::string numberPrimitiveSymbol(const std::string& primitive);
-
 bool canWriteUnbracketed(const QueryAtom& atom);
+
+/// What the atom writer asks of an atom's constraints, gathered in one pass. Classes are
+/// searched at the top level and one level into combined constraints, combined constraints
+/// counted with their combined members.
+struct AtomConstraintCensus
+{
+    std::size_t anyAtoms = 0;
+    std::size_t aromaticities = 0;
+    std::size_t combined = 0;
+    std::size_t hydrogenCounts = 0;
+    std::size_t elementConstraints = 0;
+    const CombinedAtomConstraint* firstCombined = nullptr;
+    /// Element lists summed over the element constraints; all of match mode 0 or not.
+    std::size_t listedElements = 0;
+    bool elementsAllPlain = true;
+    /// The first element constraint's list.
+    std::vector<corvane::ElementType> firstElements;
+    int firstElementsMatchMode = 0;
+
+    explicit AtomConstraintCensus(const QueryAtom& atom);
+
+    /// The element of an atom limited to one element (QueryAtom::isSingleElement); empty
+    /// otherwise.
+    std::optional<corvane::ElementType> singleElement() const
+    {
+        if (elementConstraints == 0 || !elementsAllPlain || listedElements != 1 ||
+            firstElements.empty())
+            return std::nullopt;
+        return firstElements.front();
+    }
+
+private:
+    void take(const AtomConstraint* constraint);
+};
+
+bool canWriteUnbracketed(const QueryAtom& atom, const AtomConstraintCensus& census);
+/// A new hydrogen count "equal to value" of total hydrogens.
+AtomConstraintPtr makeTotalHydrogenCount(int value);
+/// Whether the group written alone would read back as a hydrogen atom ("[H+]", "[2H]").
+bool readsAsHydrogenAtom(const ConstraintGroup& group);
+/// The organic-subset symbol of an atom that is one plain element; empty otherwise.
+std::string plainOrganicSymbol(const QueryAtom& atom);
+/// The bond symbol of a bond that is one plain bond type; empty otherwise.
+std::optional<std::string> plainBondTypeText(const QueryBond& bond);
 bool isPlainElementTerm(const ConstraintGrouping& groups);
 
 /// The first member of the group that is a hydrogen count with the same archive text.
@@ -56,7 +97,3 @@ std::string hydrogenCountArchiveText(const HydrogenCountConstraint& constraint);
 std::vector<boost::shared_ptr<AnyAtomConstraint>> findAnyAtomConstraints(const QueryAtom& atom);
 std::vector<boost::shared_ptr<CombinedAtomConstraint>>
 findCombinedAtomConstraints(const QueryAtom& atom);
-
-/// Appends a piece of expression text, with an explicit "&" where the two would otherwise read
-/// as one element symbol ("F" then "r5" would read as francium).
-void appendSmartsPiece(std::string& text, const std::string& piece);

@@ -12,8 +12,6 @@
 #include <span>
 #include <utility>
 
-namespace {
-
 constexpr int maximumRefinementRounds = 10;
 /// Deepest branch nesting kept in input order; deeper trees are written with their deepest
 /// branches last, far below the reader's limit on nesting.
@@ -22,52 +20,13 @@ constexpr int maximumInputOrderNesting = 100;
 constexpr std::uint32_t largestTwoDigitRingNumber = 99;
 
 /// Number of distinct values; `scratch` is reused between calls.
-std::size_t distinctCount(const std::vector<std::uint32_t>& values,
-                          std::vector<std::uint32_t>& scratch)
+static std::size_t distinctCount(const std::vector<std::uint32_t>& values,
+                                 std::vector<std::uint32_t>& scratch)
 {
     scratch.assign(values.begin(), values.end());
     std::sort(scratch.begin(), scratch.end());
     return static_cast<std::size_t>(std::unique(scratch.begin(), scratch.end()) - scratch.begin());
 }
-
-struct WalkBond
-{
-    QueryEdgeRef ref;
-    std::size_t other = 0;
-};
-
-class QueryWalk
-{
-public:
-    QueryWalk(const SubstructureSearchQuery& query, const std::set<std::size_t>& folded,
-              const std::vector<std::size_t>& rankPosition, bool inputOrder)
-        : m_query(query), m_folded(folded), m_rankPosition(rankPosition), m_inputOrder(inputOrder),
-          m_entryIndex(corvane::vertexCount(query), noEntry)
-    {
-    }
-
-    SmartsFragment walkFrom(std::size_t start);
-
-private:
-    static constexpr std::size_t noEntry = static_cast<std::size_t>(-1);
-
-    struct Frame
-    {
-        std::size_t entry = 0;
-        std::vector<WalkBond> bonds;
-        std::size_t next = 0;
-    };
-
-    std::vector<WalkBond> sortedBonds(std::size_t vertex) const;
-    void placeBranches(SmartsFragment& fragment);
-    void orderRingClosures(SmartsFragment& fragment) const;
-
-    const SubstructureSearchQuery& m_query;
-    const std::set<std::size_t>& m_folded;
-    const std::vector<std::size_t>& m_rankPosition;
-    bool m_inputOrder;
-    std::vector<std::size_t> m_entryIndex;
-};
 
 std::vector<WalkBond> QueryWalk::sortedBonds(std::size_t vertex) const
 {
@@ -287,8 +246,6 @@ std::string ringNumberText(std::uint32_t number)
     return "%(" + std::to_string(number) + ')';
 }
 
-} // namespace
-
 std::vector<std::size_t> rankAtoms(const SubstructureSearchQuery& query)
 {
     const std::size_t count = corvane::vertexCount(query);
@@ -316,95 +273,6 @@ std::vector<std::size_t> rankAtoms(const SubstructureSearchQuery& query)
         return invariants[a] < invariants[b];
     });
     return ranking;
-}
-
-std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
-{
-    clearDroppedCodes();
-    const std::size_t count = corvane::vertexCount(query);
-    if (count == 0)
-        return {};
-
-    const std::set<std::size_t> folded = implicitHydrogenAtoms(*this, query);
-    const std::vector<std::size_t> ranking = rankAtoms(query);
-    std::vector<std::size_t> rankPosition(count, 0);
-    for (std::size_t i = 0; i < ranking.size(); ++i)
-        rankPosition[ranking[i]] = i;
-
-    const bool inputOrder = (m_flags & InputOrder) != 0;
-    std::vector<bool> written(count, false);
-    for (const std::size_t v : folded)
-        written[v] = true;
-    QueryWalk walk(query, folded, rankPosition, inputOrder);
-    std::vector<SmartsFragment> fragments;
-    std::size_t indexCursor = 0;
-    std::size_t rankCursor = 0;
-    while (true) {
-        std::size_t start = count;
-        if (inputOrder) {
-            while (indexCursor < count && written[indexCursor])
-                ++indexCursor;
-            start = indexCursor;
-        } else {
-            while (rankCursor < count && written[ranking[rankCursor]])
-                ++rankCursor;
-            if (rankCursor < count)
-                start = ranking[rankCursor];
-        }
-        if (start >= count)
-            break;
-        SmartsFragment fragment = walk.walkFrom(start);
-        for (const SmartsAtomEntry& entry : fragment)
-            written[entry.vertex] = true;
-        fragments.push_back(std::move(fragment));
-    }
-
-    placeChiralityMarks(*this, query, fragments);
-    placeDoubleBondMarks(*this, query, fragments);
-    for (SmartsFragment& fragment : fragments)
-        renumberRingClosures(fragment);
-
-    const std::uint32_t atomFlags =
-        (m_flags & KeepConstraintOrder) ? AtomSmartsFlags::KeepConstraintOrder : 0;
-    const auto& graph = query.graph();
-    const std::vector<BondDirectionMark> noDirectionMarks;
-    std::string text;
-    text.reserve(8 * count);
-    for (std::size_t f = 0; f < fragments.size(); ++f) {
-        if (f != 0)
-            text += '.';
-        for (const SmartsAtomEntry& entry : fragments[f]) {
-            text.append(static_cast<std::size_t>(entry.openBranches), '(');
-            if (entry.incomingBond) {
-                const QueryBondPtr& bond = graph[entry.incomingBond->edge];
-                if (bond)
-                    text += bondSmarts(*bond, 0, entry.directionMarks, false);
-                if (hasUnrepresentableConstraints())
-                    return {};
-            }
-            if (const QueryAtomPtr& atom = corvane::graphVertex(query, entry.vertex)) {
-                text += atomSmarts(*atom, atomFlags, entry.chiralityMarks, false);
-                if (hasUnrepresentableConstraints())
-                    return {};
-            }
-            for (const RingClosure& closure : entry.ringClosures) {
-                if (const QueryBondPtr& bond = graph[closure.bond.edge])
-                    text += bondSmarts(*bond, 0, noDirectionMarks, false);
-                if (hasUnrepresentableConstraints())
-                    return {};
-                text += ringNumberText(closure.number);
-            }
-            text.append(static_cast<std::size_t>(entry.closeBranches), ')');
-        }
-    }
-
-    for (const SubstructureConstraintPtr& constraint : query.substructureConstraints()) {
-        if (dynamic_cast<const TetrahedralStereoConstraint*>(constraint.get()) ||
-            dynamic_cast<const DoubleBondStereoConstraint*>(constraint.get()))
-            continue;
-        recordDroppedCode(UnwritableSubstructureConstraint);
-    }
-    return text;
 }
 
 void AtomSmartsVisitor::visit(const RecursiveAtomConstraint& constraint)

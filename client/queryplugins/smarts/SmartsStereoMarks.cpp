@@ -50,7 +50,7 @@ FilterResult filterTetrahedralConstraints(const SubstructureSearchQuery& query)
         return result;
     const std::size_t count = corvane::vertexCount(query);
     HydrogenCountConstraint oneHydrogen(Conditions::makeEqualTo(1));
-    oneHydrogen.setCountMode(2);
+    oneHydrogen.setCountMode(HydrogenCountConstraint::Total);
     for (const TetrahedralPtr& constraint : constraints) {
         const std::size_t centre = static_cast<std::size_t>(constraint->atomId1());
         if (centre >= count || !corvane::graphVertex(query, centre)) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 /// A bond of the query graph with its two vertices.
@@ -66,3 +67,49 @@ void placeDoubleBondMarks(SmartsWriter& writer, const SubstructureSearchQuery& q
 
 /// Ranking invariants: degrees refined by neighbour sums in 32-bit unsigned arithmetic.
 std::vector<std::size_t> rankAtoms(const SubstructureSearchQuery& query);
+
+/// Ring numbers in order of first appearance; past 99 a number freed by a closed ring is taken
+/// again.
+void renumberRingClosures(SmartsFragment& fragment);
+/// "1" to "9", "%10" to "%99", then "%(100)".
+std::string ringNumberText(std::uint32_t number);
+
+/// One bond to walk from a vertex, with the vertex across it.
+struct WalkBond
+{
+    QueryEdgeRef ref;
+    std::size_t other = 0;
+};
+
+class QueryWalk
+{
+public:
+    QueryWalk(const SubstructureSearchQuery& query, const std::set<std::size_t>& folded,
+              const std::vector<std::size_t>& rankPosition, bool inputOrder)
+        : m_query(query), m_folded(folded), m_rankPosition(rankPosition), m_inputOrder(inputOrder),
+          m_entryIndex(corvane::vertexCount(query), noEntry)
+    {
+    }
+
+    SmartsFragment walkFrom(std::size_t start);
+
+private:
+    static constexpr std::size_t noEntry = static_cast<std::size_t>(-1);
+
+    struct Frame
+    {
+        std::size_t entry = 0;
+        std::vector<WalkBond> bonds;
+        std::size_t next = 0;
+    };
+
+    std::vector<WalkBond> sortedBonds(std::size_t vertex) const;
+    void placeBranches(SmartsFragment& fragment);
+    void orderRingClosures(SmartsFragment& fragment) const;
+
+    const SubstructureSearchQuery& m_query;
+    const std::set<std::size_t>& m_folded;
+    const std::vector<std::size_t>& m_rankPosition;
+    bool m_inputOrder;
+    std::vector<std::size_t> m_entryIndex;
+};

@@ -1,4 +1,5 @@
 #include "smarts/SmartsVisitors.h"
+#include "smarts/CountLetters.h"
 #include "smarts/SmartsWriter.h"
 
 #include "query/AtomConstraints.h"
@@ -117,18 +118,8 @@ void AtomSmartsVisitor::visit(const BondCountConstraint& constraint)
 {
     text.clear();
     handled = false;
-    const int kind = constraint.countMode();
-    if (kind == 3)
-        return;
-    const bool ringOnly = constraint.ringBondsOnly() == 1;
-    std::string letter;
-    if (kind == 2 && !ringOnly)
-        letter = "X";
-    else if (kind != 0 || ringOnly)
-        letter = "x";
-    else
-        letter = "D";
-    handled = writeCounted(constraint.condition(), letter, text);
+    if (const auto letter = bondCountLetter(constraint))
+        handled = writeCounted(constraint.condition(), std::string(1, *letter), text);
 }
 
 void AtomSmartsVisitor::visit(const FormalChargeConstraint& constraint)
@@ -151,10 +142,11 @@ void AtomSmartsVisitor::visit(const HydrogenCountConstraint& constraint)
     text.clear();
     // "h" alone means "at least one" to other readers, so implicit counts always carry their
     // number; "H" alone is exactly one everywhere.
-    if (constraint.countMode() == 2)
+    const char letter = hydrogenCountLetter(constraint);
+    if (letter == 'H')
         handled = writeCounted(constraint.condition(), "H", text, 1);
     else
-        handled = writeCounted(constraint.condition(), "h", text);
+        handled = writeCounted(constraint.condition(), std::string(1, letter), text);
 }
 
 void AtomSmartsVisitor::visit(const MassNumberConstraint& constraint)

@@ -12,22 +12,7 @@
 extern const std::string aliphaticPlaceholder; // "<A>"
 extern const std::string aromaticPlaceholder;  // "<a>"
 
-class AtomSmartsVisitor : public corvane::Visitor,
-                          public AnyAtomConstraintVisitor,
-                          public AtomAromaticityConstraintVisitor,
-                          public AtomLinkIDConstraintVisitor,
-                          public AtomStereoCIPConstraintVisitor,
-                          public AtomValenceConstraintVisitor,
-                          public BondCountConstraintVisitor,
-                          public CombinedAtomConstraintVisitor,
-                          public ElementTypeConstraintVisitor,
-                          public FormalChargeConstraintVisitor,
-                          public HydrogenCountConstraintVisitor,
-                          public IsotopeConstraintVisitor,
-                          public MassNumberConstraintVisitor,
-                          public RecursiveAtomConstraintVisitor,
-                          public RingCountConstraintVisitor,
-                          public RingSizeConstraintVisitor
+class AtomSmartsVisitor : public AtomConstraintVisitor
 {
 public:
     explicit AtomSmartsVisitor(std::uint32_t flags) : flags(flags) {}
@@ -54,12 +39,7 @@ public:
     std::uint32_t flags = 0;
 };
 
-class BondSmartsVisitor : public corvane::Visitor,
-                          public AnyBondConstraintVisitor,
-                          public BondCyclicityConstraintVisitor,
-                          public BondStereoCIPConstraintVisitor,
-                          public BondTypeConstraintVisitor,
-                          public BondWedgeTypeConstraintVisitor
+class BondSmartsVisitor : public BondConstraintVisitor
 {
 public:
     BondSmartsVisitor() = default;
