@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -170,6 +171,14 @@ void settle()
     }
 }
 
+/// The processor time of the calling thread so far.
+double threadProcessorMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
 bool onDisplay()
 {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -266,17 +275,19 @@ BENCHMARK(largeStructureRow)
     ->Name("1999 atoms/criteria row repaint")
     ->Unit(benchmark::kMillisecond);
 
-/// A criteria view holding the 1,999-atom structure criterion between two number criteria: the
-/// editor of a number row (first argument 0) or of the big criterion (1) opened by a press on
-/// its row and closed by a press on empty space, each until the view is painted again; the
-/// structure as an exact-match criterion (second argument 0) or as a substructure criterion of a
-/// SMARTS source, in the query sketcher (1). The counters give the open and the close apart.
+/// A criteria view holding a benzamide chain of the third argument's units (55: 496 atoms, 111:
+/// 1,000, 222: 1,999) as a structure criterion between two number criteria: the editor of a
+/// number row (first argument 0) or of the big criterion (1) opened by a press on its row and
+/// closed by a press on empty space, each until the view is painted again; the structure as an
+/// exact-match criterion (second argument 0) or as a substructure criterion of a SMARTS source,
+/// in the query sketcher (1). The counters give the open and the close apart.
 /// With --on-display the window is on the X display and each step ends with the view painted
 /// to the screen, as a person sees it.
 void largeStructureBesideOthers(benchmark::State& state)
 {
     const bool bigOne = state.range(0) != 0;
     const bool smarts = state.range(1) != 0;
+    const std::string chain = benzamideChain(static_cast<int>(state.range(2)));
     QueryDisplay::QueryDisplayWidget widget;
     widget.resize(700, 600);
     widget.setSmartsEnabled(smarts);
@@ -288,7 +299,7 @@ void largeStructureBesideOthers(benchmark::State& state)
         item.setField(structure ? QStringLiteral("Structure") : QStringLiteral("AMW %1").arg(i));
         item.setQueryOperator(structure ? (smarts ? CorvaneQuery::IN : CorvaneQuery::EQ)
                                         : CorvaneQuery::GT);
-        item.setValues({structure ? QString::fromStdString(largeSmiles()) : QStringLiteral("1")});
+        item.setValues({structure ? QString::fromStdString(chain) : QStringLiteral("1")});
         criteria.append(item);
     }
     widget.setCriteria(criteria);
@@ -303,31 +314,45 @@ void largeStructureBesideOthers(benchmark::State& state)
                                               QPointF(row->sceneBoundingRect().width() / 4, 0));
         return {};
     };
-    const auto press = [view](QPoint point) {
+    // Wall clock and the GUI thread's processor time: on a busy machine the first waits for a
+    // processor too, the second is the work itself.
+    struct Spent
+    {
+        double wall = 0;
+        double processor = 0;
+    };
+    const auto press = [view](QPoint point, Spent& spent) {
         const auto start = std::chrono::steady_clock::now();
+        const double startProcessor = threadProcessorMs();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
         settle();
         paintView(view);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        spent.processor += threadProcessorMs() - startProcessor;
+        spent.wall +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     };
     const int opened = bigOne ? 1 : 2;
-    double openTime = 0;
-    double closeTime = 0;
+    Spent open;
+    Spent close;
     for (auto _ : state) {
-        openTime += press(rowPoint(opened));
-        closeTime += press(QPoint(80, view->viewport()->height() - 20));
+        press(rowPoint(opened), open);
+        press(QPoint(80, view->viewport()->height() - 20), close);
     }
     if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())
         state.SkipWithError("the editor did not close or the structure was lost");
-    state.counters["open ms"] = openTime / double(state.iterations());
-    state.counters["close ms"] = closeTime / double(state.iterations());
-    state.SetLabel(std::string(bigOne ? "the structure's own editor" : "a number row's editor") +
+    const double iterations = double(state.iterations());
+    state.counters["open ms"] = open.wall / iterations;
+    state.counters["close ms"] = close.wall / iterations;
+    state.counters["open cpu ms"] = open.processor / iterations;
+    state.counters["close cpu ms"] = close.processor / iterations;
+    state.SetLabel(std::to_string(9 * state.range(2) + 1) + " atoms, " +
+                   (bigOne ? "the structure's own editor" : "a number row's editor") +
                    (smarts ? ", substructure in the query sketcher" : ", exact match"));
 }
 BENCHMARK(largeStructureBesideOthers)
-    ->Name("1999 atoms/beside other rows, editor opened and closed")
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Name("benzamide chain/beside other rows, editor opened and closed")
+    ->ArgsProduct({{0, 1}, {0, 1}, {55, 111, 222}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -133,7 +133,7 @@ TEST_F(GraphicsAtomTest, GeometryAndHighlightRing)
     GraphicsAtom* carbon = addAtomAt(molecule(), 6, {40, 20});
     carbon->setLabelOption(0);
     EXPECT_EQ(carbon->boundingRect().size(), QSizeF(12, 12));
-    EXPECT_EQ(carbon->boundingRect().center(), carbon->QGraphicsTextItem::boundingRect().center());
+    EXPECT_EQ(carbon->boundingRect().center(), carbon->labelRect().center());
     EXPECT_EQ(carbon->centre(), QPointF(40, 20));
     EXPECT_EQ(carbon->highlightRect(1).size(), QSizeF(19, 19));
     EXPECT_EQ(carbon->highlightRect(0).size(), QSizeF(13, 13));
@@ -262,7 +262,147 @@ TEST_F(AtomTypingTest, HoverShowsTheRingAndStartsEditing)
     EXPECT_FALSE(atom->isEditing());
 }
 
+TEST_F(AtomTypingTest, AnUnlabelledCarbonIsHoveredAndRetyped)
+{
+    // As a drawing read in bulk makes it: a bonded carbon with an empty label and no document.
+    auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
+    model->setPosition(corvane::XYCoordinate(1.0f, 0.0f));
+    auto* carbon = new GraphicsAtom(model, molecule(), GraphicsAtom::DeferLabel{});
+    addBondBetween(atom, carbon, corvane::Bond::Single);
+    carbon->updateLabel();
+    atom->updateLabel();
+    ASSERT_TRUE(carbon->labelText().isEmpty());
+    ASSERT_FALSE(carbon->hasLabelDocument());
+
+    const QPoint onCarbon =
+        diagram.view->mapFromScene(carbon->mapToScene(carbon->boundingRect().center()));
+    QTest::mouseMove(diagram.view->viewport(), onCarbon + QPoint(60, 60));
+    QTest::mouseMove(diagram.view->viewport(), onCarbon);
+    QTest::qWait(50);
+    ASSERT_TRUE(carbon->isEditing());
+    EXPECT_TRUE(carbon->highlightItem()->isVisible());
+    EXPECT_TRUE(carbon->hasFocus());
+    const QPointF centre = carbon->centre();
+    QTest::keyClicks(diagram.view->viewport(), QStringLiteral("n"));
+    QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
+    EXPECT_EQ(carbon->atom()->elementType(), 7);
+    EXPECT_EQ(carbon->labelText(), QStringLiteral("N"));
+    EXPECT_EQ(carbon->centre(), centre) << "the label stays centred on the atom";
+}
+
 } // namespace
+
+/// What an atom item reads while it has no label document, and what the document it then
+/// makes reads: the same, and the same as a text item given that state.
+struct LabelState
+{
+    QRectF labelRect;
+    QRectF boundingRect;
+    QPointF centre;
+    QFont font;
+    QColor colour;
+    Qt::TextInteractionFlags interaction;
+    QGraphicsItem::GraphicsItemFlags flags;
+    QList<bool> contained;
+
+    bool operator==(const LabelState&) const = default;
+};
+
+LabelState labelStateOf(const GraphicsAtom* item)
+{
+    LabelState state{
+        item->labelRect(),        item->boundingRect(),         item->centre(), item->font(),
+        item->defaultTextColor(), item->textInteractionFlags(), item->flags(),  {}};
+    const QRectF around = item->labelRect().adjusted(-3, -3, 3, 3);
+    for (int x = 0; x <= 8; ++x)
+        for (int y = 0; y <= 8; ++y)
+            state.contained.append(item->contains(QPointF(around.left() + x * around.width() / 8,
+                                                          around.top() + y * around.height() / 8)));
+    return state;
+}
+
+TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
+{
+    const canvastest::ItemChange<GraphicsAtom> cases[] = {
+        {"as read",
+         [](GraphicsAtom*) {
+         }},
+        {"small font",
+         [](GraphicsAtom* a) {
+             a->setFont(a->molecule()->settings().smallFont());
+         }},
+        {"font and back",
+         [](GraphicsAtom* a) {
+             const QFont font = a->font();
+             a->setFont(QFont(QStringLiteral("Serif"), 31));
+             a->setFont(font);
+         }},
+        {"selected",
+         [](GraphicsAtom* a) {
+             a->setFlag(QGraphicsItem::ItemIsSelectable, true);
+             a->setSelected(true);
+         }},
+        {"disabled",
+         [](GraphicsAtom* a) {
+             a->setEnabled(false);
+             a->updateColour(false);
+         }},
+        {"no text interaction",
+         [](GraphicsAtom* a) {
+             a->setTextInteractionFlags(Qt::NoTextInteraction);
+         }},
+        {"focusable again after no interaction",
+         [](GraphicsAtom* a) {
+             a->setTextInteractionFlags(Qt::NoTextInteraction);
+             a->setFlag(QGraphicsItem::ItemIsFocusable, true);
+         }},
+        {"moved",
+         [](GraphicsAtom* a) {
+             a->setCentre(QPointF(-13.25, 7.5));
+         }},
+        {"renewed",
+         [](GraphicsAtom* a) {
+             const QList<GraphicsBond*> bonds = a->bonds();
+             for (GraphicsBond* bond : bonds)
+                 a->molecule()->removeBond(bond);
+             a->renew(boost::make_shared<corvane::Atom>(corvane::ElementType(6)));
+             a->setLabelOption(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
+        model->setPosition(corvane::XYCoordinate(2.0f, 1.0f));
+        auto* item = new GraphicsAtom(model, molecule(), GraphicsAtom::DeferLabel{});
+        GraphicsAtom* neighbour = addAtomAt(molecule(), 6, {90, 60});
+        addBondBetween(item, neighbour, corvane::Bond::Single);
+        item->updateLabel();
+        c.change(item);
+        ASSERT_TRUE(item->labelText().isEmpty());
+        ASSERT_FALSE(item->hasLabelDocument());
+        const LabelState kept = labelStateOf(item);
+
+        // A text item given the same state lays out the same empty document.
+        QGraphicsTextItem text;
+        text.document()->setDocumentMargin(item->document()->documentMargin());
+        text.setTextInteractionFlags(kept.interaction);
+        text.setFont(kept.font);
+        EXPECT_EQ(kept.labelRect, text.boundingRect());
+
+        ASSERT_TRUE(item->hasLabelDocument());
+        EXPECT_TRUE(labelStateOf(item) == kept);
+        EXPECT_EQ(item->document()->toPlainText(), QString());
+        EXPECT_EQ(item->QGraphicsTextItem::boundingRect(), kept.labelRect);
+        EXPECT_EQ(item->QGraphicsTextItem::font(), kept.font);
+        EXPECT_EQ(item->QGraphicsTextItem::defaultTextColor(), kept.colour);
+        // Typed text takes the state on.
+        item->setPlainText(QStringLiteral("N"));
+        EXPECT_EQ(item->font(), kept.font);
+        EXPECT_EQ(item->defaultTextColor(), kept.colour);
+        molecule()->removeAtom(item);
+        molecule()->removeAtom(neighbour);
+    }
+}
 
 // A renewed item holds what a new item of its atom holds, whatever state it was in before.
 TEST_F(GraphicsAtomTest, ARenewedItemStartsAsANewItem)

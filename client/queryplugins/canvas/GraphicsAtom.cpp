@@ -209,13 +209,9 @@ void GraphicsAtom::initItem(bool connectSignals)
     setAcceptHoverEvents(true);
     setEnabled(true);
     setZValue(2);
-    document()->setDocumentMargin(labelDocumentMargin);
     setTextInteractionFlags(Qt::TextEditorInteraction);
-    setTabChangesFocus(true);
-    if (connectSignals) {
-        connect(document(), &QTextDocument::contentsChanged, this, &GraphicsAtom::startEditTimer);
+    if (connectSignals)
         connect(&m_editTimer, &QTimer::timeout, this, &GraphicsAtom::onEditFinishedTimeout);
-    }
     applyLabelFont();
 }
 
@@ -235,15 +231,19 @@ void GraphicsAtom::reapplyOutline()
     if (m_state.itemFlags & OutlinedLabel)
         applyTextOutline(QPen(QBrush(Qt::white), 0.6, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     else
-        clearTextItemOutline(this);
+        applyTextOutline(QPen(Qt::NoPen));
 }
 
 void GraphicsAtom::applyTextOutline(const QPen& pen)
 {
-    if (pen == QPen(Qt::NoPen))
-        clearTextItemOutline(this);
-    else
-        setTextItemOutline(this, pen);
+    // A new document has no outline to clear.
+    if (pen == QPen(Qt::NoPen)) {
+        if (m_labelDocument)
+            clearTextItemOutline(this);
+        return;
+    }
+    makeLabelDocument();
+    setTextItemOutline(this, pen);
 }
 
 void GraphicsAtom::renew(const corvane::AtomPtr& atom)
@@ -263,7 +263,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     m_atom = atom;
     m_queryAtom.reset();
     m_state = {};
-    {
+    if (m_labelDocument) {
         const QSignalBlocker blocker(document());
         if (!isLikeNewDocument(*document()))
             document()->clear();
@@ -301,8 +301,8 @@ void GraphicsAtom::setCharge(int charge)
 
 QRectF GraphicsAtom::boundingRect() const
 {
-    const QRectF rect = QGraphicsTextItem::boundingRect();
-    if (document()->isEmpty()) {
+    const QRectF rect = labelRect();
+    if (labelIsEmpty()) {
         QRectF square(0, 0, 12, 12);
         square.moveCenter(rect.center());
         return square;
@@ -317,9 +317,14 @@ QPainterPath GraphicsAtom::shape() const
     return path;
 }
 
+bool GraphicsAtom::contains(const QPointF& point) const
+{
+    return labelRect().contains(point);
+}
+
 QPointF GraphicsAtom::centre() const
 {
-    return mapToParent(QGraphicsTextItem::boundingRect().center());
+    return mapToParent(labelRect().center());
 }
 
 void GraphicsAtom::setCentre(const QPointF& point)
@@ -539,7 +544,7 @@ QGraphicsEllipseItem* GraphicsAtom::highlightItem()
 QRectF GraphicsAtom::highlightRect(int colourIndex) const
 {
     QRectF rect = boundingRect();
-    if (document()->isEmpty())
+    if (labelIsEmpty())
         rect.setSize(QSizeF(9, 9));
     return paddedRectAround(centre(), rect, colourIndex == 1 ? 5.0f : 2.0f);
 }

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QGraphicsTextItem>
 #include <QList>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <boost/shared_ptr.hpp>
@@ -88,8 +89,28 @@ public:
     QColor labelColour() const { return defaultTextColor(); }
     void setLabelColour(const QColor& colour) { setDefaultTextColor(colour); }
 
+    // The text item's state, kept on the item until it has a text document: an atom whose label
+    // stays empty and that nobody types into makes none (a document costs more than the rest
+    // of the item). Reading the document or its cursor, a text or a focus makes it, with this
+    // state applied, as a text item would have it.
+    QFont font() const;
+    void setFont(const QFont& font);
+    QColor defaultTextColor() const;
+    void setDefaultTextColor(const QColor& colour);
+    Qt::TextInteractionFlags textInteractionFlags() const;
+    void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+    void setPlainText(const QString& text);
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor& cursor);
+    bool hasLabelDocument() const { return m_labelDocument; }
+    /// The label document's rectangle, margins included (the text item's bounding rectangle),
+    /// also before the item has a document.
+    QRectF labelRect() const;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     /// Centre of the label in the parent's coordinates.
@@ -167,6 +188,7 @@ public:
     bool applyTypedLabel(bool applyToQuery);
 
 protected:
+    bool sceneEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
@@ -180,6 +202,9 @@ private slots:
     void onEditFinishedTimeout();
 
 private:
+    /// Makes the label document once, with the state set on the item so far.
+    void makeLabelDocument() const;
+    bool labelIsEmpty() const;
     void initItem(bool connectSignals = true);
     void deferLabel();
     void enterHover();
@@ -204,6 +229,15 @@ private:
     bool m_hovered = false;
     QTimer m_editTimer;
     ResettableState m_state;
+    /// Set on the item before it has a label document; unset values are a new document's.
+    struct PendingText
+    {
+        std::optional<QFont> font;
+        std::optional<QColor> colour;
+        Qt::TextInteractionFlags interaction = Qt::NoTextInteraction;
+    };
+    mutable PendingText m_pendingText;
+    mutable bool m_labelDocument = false;
 };
 
 /// True when the item has a query atom and its view is in query mode.

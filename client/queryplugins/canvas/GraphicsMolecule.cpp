@@ -312,7 +312,9 @@ void GraphicsMolecule::setMolecule(const corvane::MoleculePtr& molecule, bool in
     for (const corvane::AtomPtr& atom : molecule->atoms()) {
         if (!atom || (atom->elementType() == corvane::Hydrogen && !includeHydrogens))
             continue;
-        items[atom.get()] = createAtomItem(atom);
+        // Labels are laid out once, after the bonds: a carbon alone is labelled, bonded not.
+        atom->setPosition3D(corvane::XYZCoordinate());
+        items[atom.get()] = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
     }
     for (const auto& edge : corvane::edgeRange(graph)) {
         const auto source = items.find(corvane::edgeSourceAtom(graph, edge).get());

@@ -134,7 +134,7 @@ QRectF paintedLabelRect(GraphicsAtom* atom)
     PaintedBoundsDevice device;
     QPainter painter(&device);
     QStyleOptionGraphicsItem option;
-    option.exposedRect = atom->QGraphicsTextItem::boundingRect();
+    option.exposedRect = atom->labelRect();
     atom->paint(&painter, &option, nullptr);
     painter.end();
     const QRectF painted = device.bounds();
