@@ -3,7 +3,8 @@
 // diagram (read through the toolkit and laid out). Each doubling should cost about twice. RDKit's
 // reading and 2D layout of the same text beside them.
 // A text of 400 atoms whose stereo must be set anew in the toolkit on every query, an all-trans
-// polyene of 200 double bonds, should cost a small factor of a plain chain of the same size.
+// polyene of 200 double bonds or a chain of 133 sulfoxides, should cost a small factor of a plain
+// chain of the same size.
 // RDKit's reading, layout and CIP labelling of the same texts beside them.
 
 #include "../OffscreenBenchmarkMain.h"
@@ -97,6 +98,8 @@ enum class Stereo : int
 {
     Chain,
     Polyene,
+    /// CS(=O) repeated: every sulfur a stereo centre the text leaves open.
+    Sulfoxide,
 };
 
 std::string repeated(const std::string& unit, std::size_t count)
@@ -113,6 +116,8 @@ std::string stereoText(Stereo kind, std::size_t atoms)
     switch (kind) {
     case Stereo::Polyene:
         return "C" + repeated("/C=C", (atoms - 2) / 2) + "/C";
+    case Stereo::Sulfoxide:
+        return repeated("CS(=O)", atoms / 3);
     case Stereo::Chain:
         break;
     }
@@ -122,7 +127,7 @@ std::string stereoText(Stereo kind, std::size_t atoms)
 void stereoArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"atoms", "kind"});
-    for (const Stereo kind : {Stereo::Chain, Stereo::Polyene})
+    for (const Stereo kind : {Stereo::Chain, Stereo::Polyene, Stereo::Sulfoxide})
         benchmark->Args({400, int(kind)});
 }
 

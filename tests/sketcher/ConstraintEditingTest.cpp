@@ -293,7 +293,7 @@ TEST_F(ConstraintEditingTest, HeavyAtomEditorAddsCountKindThree)
     }
 }
 
-TEST_F(ConstraintEditingTest, ElementEditorSetsTheDrawnElementAndAnyKeepsIt)
+TEST_F(ConstraintEditingTest, ElementEditorSetsTheDrawnElementAndAnyDrawsAnyAtom)
 {
     const QList<GraphicsAtom*> atoms = show("CCC");
     const auto typeElements = [](const QString& match, const QString& symbols) {
@@ -326,7 +326,8 @@ TEST_F(ConstraintEditingTest, ElementEditorSetsTheDrawnElementAndAnyKeepsIt)
     }
     for (const GraphicsAtom* atom : firstTwo) {
         EXPECT_EQ(countOf<ElementTypeConstraint>(atom), 0u);
-        EXPECT_EQ(atom->atom()->atomicNumber(), 7) << "removal keeps the drawn element";
+        EXPECT_EQ(atom->atom()->atomicNumber(), 6)
+            << "an atom left without an element is drawn as a pasted one: carbon";
     }
 
     {
@@ -335,7 +336,8 @@ TEST_F(ConstraintEditingTest, ElementEditorSetsTheDrawnElementAndAnyKeepsIt)
         ASSERT_TRUE(driver->ran());
     }
     for (const GraphicsAtom* atom : firstTwo)
-        EXPECT_EQ(atom->atom()->atomicNumber(), 6) << "a negated list is drawn as carbon";
+        EXPECT_EQ(atom->atom()->atomicNumber(), 7)
+            << "a list that excludes carbon is drawn as an element it admits: nitrogen";
 }
 
 TEST_F(ConstraintEditingTest, HalogenMenuSequenceRemovesAromaticityThenListsTheHalogens)

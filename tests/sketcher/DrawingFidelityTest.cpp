@@ -1,7 +1,8 @@
 // Every gesture does what it shows, tried as a chemist makes it on the shown sketchers: a bond
 // started just off an atom starts from that atom, one drawing writes one query however it was
 // made, each gesture is one undo step, a new drawing is shown at the normal bond length, a move
-// cancelled mid-drag leaves the next one alone and no highlight outlives its gesture.
+// cancelled mid-drag leaves the next one alone, no highlight outlives its gesture and an atom
+// is drawn as what its query atom is.
 #include "QuerySketcherTestSupport.h"
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -13,9 +14,11 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
+#include "molfiles/ToolkitConversion.h"
 
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace sketchertest;
 
@@ -346,5 +350,65 @@ TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
                                                .arg(key == Qt::Key_Y ? "redo" : "delete")
                                                .arg(kind == Kind::Molecule ? "molecule" : "query"));
         }
+    }
+}
+
+// An element choice from the atom menu is drawn as what the query atom now is: the label says
+// it, RDKit finds the written query in the drawn molecule, and the written query pasted into a
+// fresh sketcher draws the same elements, whichever way the atom got its constraints.
+TEST(DrawingFidelity, ElementChoiceFromTheAtomMenuIsDrawnAsTheQueryAtomIs)
+{
+    struct Row
+    {
+        const char* choice;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"Any Heteroatom", "Q"},
+        {"Any Halogen", "X"},
+        {"Not Hydrogen", "!H"},
+        {"Any", "A"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.choice);
+        querysketchertest::QuerySketcherDriver driver;
+        driver.open();
+        driver.pasteWithKeys(QStringLiteral("CCN"));
+        GraphicsAtom* nitrogen = nullptr;
+        for (GraphicsAtom* atom : driver.heavyAtoms())
+            if (atom->atom()->elementType() == 7)
+                nitrogen = atom;
+        ASSERT_NE(nitrogen, nullptr);
+        driver.chooseAtomMenuPath(nitrogen,
+                                  {QStringLiteral("Elements"), QString::fromLatin1(row.choice)});
+        QApplication::processEvents();
+        EXPECT_EQ(nitrogen->labelText(), QString::fromLatin1(row.label));
+        const std::string smarts = driver.exportedSmarts();
+        const std::string drawn = moleculeToSmiles(driver.view->molecule(), 125);
+        const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(smarts));
+        // The drawing keeps the hidden hydrogens of the atom as it was, which a halogen cannot
+        // bear: the molecule is read as written, without sanitising.
+        const std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(drawn, 0, false));
+        ASSERT_TRUE(pattern && molecule) << smarts << " " << drawn;
+        molecule->updatePropertyCache(false);
+        RDKit::MatchVectType match;
+        EXPECT_TRUE(RDKit::SubstructMatch(*molecule, *pattern, match))
+            << "the SMARTS " << smarts << " does not find the drawn " << drawn;
+        driver.saveScreenshot(QStringLiteral("fidelity-element-choice-%1.png")
+                                  .arg(QString::fromLatin1(row.label).replace('!', "not-")));
+
+        querysketchertest::QuerySketcherDriver twin;
+        twin.open();
+        twin.pasteWithKeys(QString::fromStdString(smarts));
+        EXPECT_EQ(twin.exportedSmarts(), smarts);
+        const auto elements = [](const querysketchertest::QuerySketcherDriver& sketcher) {
+            std::vector<int> found;
+            for (const GraphicsAtom* atom : sketcher.heavyAtoms())
+                found.push_back(atom->atom()->elementType());
+            return found;
+        };
+        EXPECT_EQ(elements(twin), elements(driver));
+        twin.close();
+        driver.close();
     }
 }

@@ -3,8 +3,9 @@
 // moves, the wheel, double clicks, Clean, Reset, flips, pastes, cuts, menu choices, the arrow
 // and maps, and keys pressed in the middle of a drag. After every gesture the invariants hold:
 // bonds join atoms that are there, no two atoms lie on top of each other, the written text reads
-// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, and
-// undo then redo gives the text back; at the end undo and redo walk through every recorded state.
+// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, the
+// undo of a gesture gives back the state before it and redo the state after it; at the end undo
+// and redo walk through every recorded state.
 //
 // CI runs a short fixed session; by hand:
 //   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=400 sketcher_tests --gtest_filter='GestureSession*'
@@ -744,6 +745,9 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail("the text changed without an undo step: " + after);
         if (stepTaken && gesture.effect != Effect::History) {
             sketch.keys(Qt::Key_Z);
+            // One gesture is one step: its undo gives back the state before it.
+            if (const std::string undone = shownState(sketch); undone != before)
+                return fail("undo of the gesture gave " + undone + " for " + before);
             sketch.keys(Qt::Key_Y);
             if (const std::string again = shownState(sketch); again != after)
                 return fail("undo and redo of the last step gave " + again + " for " + after);

@@ -86,6 +86,36 @@ std::optional<int> equalToCharge(const QueryAtom& atom)
     return equal ? std::optional<int>(equal->value()) : std::nullopt;
 }
 
+namespace {
+
+bool admitsElement(const QueryAtom& atom, corvane::ElementType element)
+{
+    for (const auto& constraint : findAtomConstraints<ElementTypeConstraint>(atom)) {
+        const ElementList& listed = constraint->elementTypes();
+        const bool inList =
+            std::any_of(listed.begin(), listed.end(), [element](corvane::ElementType type) {
+                return type == element || type == corvane::AnyAtom;
+            });
+        if (constraint->matchMode() == 1 ? inList : !(listed.empty() || inList))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+corvane::ElementType drawnElement(const QueryAtom& atom)
+{
+    const corvane::ElementType representative = representativeElement(atom);
+    if (admitsElement(atom, representative))
+        return representative;
+    // Nitrogen, oxygen, sulfur, phosphorus, then the halogens.
+    for (const int element : {7, 8, 16, 15, 9, 17, 35, 53})
+        if (admitsElement(atom, corvane::ElementType(element)))
+            return corvane::ElementType(element);
+    return representative;
+}
+
 QString elementListText(const QueryAtomPtr& atom)
 {
     if (atom->constraintCount() == 0 || isAnyElementQueryAtom(*atom))

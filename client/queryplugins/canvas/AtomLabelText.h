@@ -36,6 +36,10 @@ enum AtomLabelPosition : int
 QString atomLabelText(const QueryAtomPtr& atom);
 /// The value of the query atom's charge constraint when it has one, an equal-to test.
 std::optional<int> equalToCharge(const QueryAtom& atom);
+/// The element of the atom drawn for a query atom: its representative element when the atom's
+/// element constraints admit that element, else the first common heteroatom they admit, so that
+/// the drawing is always a molecule its own query finds (a heteroatom query is never carbon).
+corvane::ElementType drawnElement(const QueryAtom& atom);
 QString elementListText(const QueryAtomPtr& atom);
 bool isHeteroatomQueryAtom(const QueryAtomPtr& atom);
 bool isHalogenQueryAtom(const QueryAtomPtr& atom);

@@ -182,7 +182,7 @@ GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
     : QGraphicsTextItem(parent), m_queryAtom(queryAtom)
 {
     if (m_queryAtom) {
-        m_atom = boost::make_shared<corvane::Atom>(representativeElement(*m_queryAtom));
+        m_atom = boost::make_shared<corvane::Atom>(drawnElement(*m_queryAtom));
         m_atom->setPosition(m_queryAtom->position());
         // The drawn atom carries the charge the query asks for, as a nitro group's N+ and O-.
         if (const std::optional<int> charge = equalToCharge(*m_queryAtom))
@@ -717,7 +717,7 @@ bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
         if (shown != text && !(shown == QLatin1String("C") && text.isEmpty()) &&
             isTypedLabelText(text)) {
             applyAtomLabelText(m_queryAtom, text);
-            element = representativeElement(*m_queryAtom);
+            element = drawnElement(*m_queryAtom);
             setItemFlag(FollowsVisibilityRule, false);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "sketcher/ConstraintEditStep.h"
 
+#include "canvas/AtomLabelText.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -25,10 +26,11 @@ chemistry::AndOrOperatorType joiningOperator(const chemistry::LogicCombination& 
     return logic.containsOr() ? chemistry::LowPrecedenceAnd : chemistry::HighPrecedenceAnd;
 }
 
-void showRepresentativeElement(GraphicsAtom* item)
+/// The drawn atom follows its query atom after every edit, a removal included.
+void showDrawnElement(GraphicsAtom* item)
 {
     if (item->atom() && item->queryAtom())
-        item->atom()->setElementType(representativeElement(*item->queryAtom()));
+        item->atom()->setElementType(drawnElement(*item->queryAtom()));
     item->updateLabel();
 }
 
@@ -51,7 +53,7 @@ void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagr
                                    bondCount->condition());
         else
             queryAtom->setConstraint(constraint);
-        showRepresentativeElement(item);
+        showDrawnElement(item);
     }
 }
 
@@ -69,7 +71,7 @@ void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDi
             else
                 removeConstraintsOfSameClass(prototype, *queryAtom);
         }
-        item->updateLabel();
+        showDrawnElement(item);
     }
 }
 

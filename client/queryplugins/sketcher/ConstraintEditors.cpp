@@ -5,6 +5,7 @@
 
 #include "sketcher/ConstraintEditStep.h"
 
+#include "canvas/AtomLabelText.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -227,7 +228,7 @@ void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiag
             continue;
         dialog.applyTo(*queryAtom);
         if (item->atom())
-            item->atom()->setElementType(representativeElement(*queryAtom));
+            item->atom()->setElementType(drawnElement(*queryAtom));
         item->updateLabel();
     }
 }
