@@ -19,6 +19,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
 
@@ -28,6 +29,7 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -126,6 +128,9 @@ public:
             Gesture (Session::*make)();
         };
         const Kind kind = m_sketch.kind;
+        // Half the reaction sessions start with a reaction read into the empty sketcher.
+        if (kind == Kind::Reaction && m_gestures++ == 0 && pick(2))
+            return pick(2) ? pasteText() : pasteRxn();
         std::vector<Weighted> table = {
             {10, &Session::bondOnAtom},
             {5, &Session::bondNearAtom},
@@ -573,6 +578,18 @@ private:
             click(view(), at);
         });
     }
+    /// The entry of the mapping button's menu, chosen as a person does: a click on the button.
+    void chooseMapping(const QString& entry)
+    {
+        auto* button =
+            m_sketch.widget->findChild<QAbstractButton*>(QStringLiteral("mappingOptionsButton_"));
+        if (!button || !button->isEnabled())
+            return;
+        editingtest::PopupDriver driver(
+            [&](QMenu* menu) { editingtest::chooseMenuPath(menu, {entry}); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
     Gesture mapByHand()
     {
         const auto picked9 = atomPoint();
@@ -582,38 +599,45 @@ private:
         const auto to = picked10.first;
         const auto second = picked10.second;
         return edit("map " + first + " to " + second, [this, from, to] {
-            if (QMenu* menu = m_sketch.buttonMenu("mappingOptions"))
-                if (!menu->actions().isEmpty() && menu->actions().front()->isEnabled())
-                    menu->actions().front()->trigger();
+            chooseMapping(QStringLiteral("By hand"));
             m_tool = "map";
             drag(view(), from, to);
         });
     }
     Gesture autoMap()
     {
-        return edit("automatic mapping", [this] {
-            if (QMenu* menu = m_sketch.buttonMenu("mappingOptions"))
-                if (menu->actions().size() > 1 && menu->actions().at(1)->isEnabled())
-                    menu->actions().at(1)->trigger();
+        const bool automatic = pick(4) != 0;
+        return edit(automatic ? "automatic mapping" : "maps cleared", [this, automatic] {
+            chooseMapping(automatic ? QStringLiteral("Automatic") : QStringLiteral("Clear"));
         });
     }
 
     Sketch m_sketch;
     std::mt19937 m_random;
     std::string m_tool = "select";
+    int m_gestures = 0;
 };
 
-/// The written text and, in the reaction sketcher, where the arrow is.
-std::string shownState(Sketch& sketch)
+/// The written text and, in the reaction sketcher, whether there is an arrow and, unless only
+/// the chemistry is asked for, where it is: a layout gesture may move the arrow with the drawing.
+std::string shownState(Sketch& sketch, bool withPlaces = true)
 {
     std::string state = sketch.written();
     if (sketch.kind == Kind::Reaction) {
         const QGraphicsItem* arrow =
             static_cast<GenericReactionSketcherWidget&>(*sketch.widget).controller().arrowItem();
-        state += arrow && arrow->isVisible()
-                     ? " arrow@" + std::to_string(qRound(arrow->pos().x())) + "," +
-                           std::to_string(qRound(arrow->pos().y()))
-                     : " no arrow";
+        // The sides, which a one-sided reaction's empty SMIRKS does not show.
+        if (const std::shared_ptr<GenericReaction> reaction =
+                static_cast<GenericReactionSketcherWidget&>(*sketch.widget).controller().reaction())
+            state += " " + std::to_string(reaction->reactants().size()) + ">>" +
+                     std::to_string(reaction->products().size());
+        if (!arrow || !arrow->isVisible())
+            state += " no arrow";
+        else if (withPlaces)
+            state += " arrow@" + std::to_string(qRound(arrow->pos().x())) + "," +
+                     std::to_string(qRound(arrow->pos().y()));
+        else
+            state += " arrow";
     }
     return state;
 }
@@ -728,6 +752,7 @@ void runSession(Kind kind, unsigned seed, int length)
         const Gesture gesture = session.next();
         done.push_back(gesture.name);
         const std::string before = shownState(sketch);
+        const std::string chemistryBefore = shownState(sketch, false);
         const int stepsBefore = sketch.view->historySize();
         gesture.perform();
         QApplication::processEvents();
@@ -738,8 +763,16 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
             return fail(fault);
-        if (gesture.effect == Effect::Layout && after != before)
-            return fail("a layout gesture changed the text from " + before + " to " + after);
+        // Keys typed next go to the drawing, after a button or menu as after a drag.
+        if (kind == Kind::Reaction && sketch.widget->focusWidget() != sketch.view)
+            return fail("the keys no longer reach the drawing: the focus is on " +
+                        (sketch.widget->focusWidget()
+                             ? sketch.widget->focusWidget()->objectName().toStdString()
+                             : std::string("nothing")));
+        if (const std::string chemistry = shownState(sketch, false);
+            gesture.effect == Effect::Layout && chemistry != chemistryBefore)
+            return fail("a layout gesture changed the text from " + chemistryBefore + " to " +
+                        chemistry);
         const bool stepTaken = sketch.view->historySize() > stepsBefore;
         if (gesture.effect == Effect::Edit && after != before && !stepTaken)
             return fail("the text changed without an undo step: " + after);

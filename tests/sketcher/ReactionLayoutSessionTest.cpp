@@ -10,6 +10,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
 #include "molfiles/GenericReaction.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
@@ -370,4 +371,129 @@ TEST_F(ReactionLayoutSession, CtrlZAfterTheMappingMenuReachesTheDrawing)
         settle();
         EXPECT_EQ(copiedSmirks(), pasted);
     }
+}
+
+// A double bond read without cis/trans that gains atoms by drawing writes what the same
+// drawing pasted writes, and Clean keeps that text.
+TEST_F(ReactionLayoutSession, ADoubleBondThatGainsAtomsByDrawingWritesWhatItsPasteWrites)
+{
+    struct Case
+    {
+        const char* what;
+        std::string read;
+        /// The side and element of the atoms drawn on.
+        bool reactantSide;
+        int element;
+    };
+    const Case cases[] = {
+        {"the amide's carbonyl O", acidAndAmine, false, 8},
+        {"both ends of an alkene", "C=C>>CC", true, 6},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        pasteWithKeys(QString::fromStdString(row.read));
+        pressButton("drawButton_");
+        for (GraphicsAtom* atom : atomsOf(row.reactantSide, row.element)) {
+            const QPoint from = viewPointOf(*view, atom);
+            drag(*view, from, from + QPoint(0, -45));
+            settle();
+        }
+        const std::string drawn = copiedSmirks();
+        EXPECT_EQ(drawn.find("/?"), std::string::npos) << drawn;
+        pressButton("cleanButton_");
+        EXPECT_EQ(copiedSmirks(), drawn) << "Clean keeps the text";
+        pasteWithKeys(QString::fromStdString(drawn));
+        EXPECT_EQ(copiedSmirks(), drawn) << "the paste of the drawing writes the same";
+    }
+}
+
+// Clean keeps a shown arrow and every component's side, also with one side empty or with
+// components that lie flat on one line.
+TEST_F(ReactionLayoutSession, CleanKeepsTheArrowAndTheSidesWhenASideIsEmptyOrFlat)
+{
+    struct Case
+    {
+        const char* what;
+        const char* read;
+        /// Where the arrow goes before Clean: 1 right of everything, -1 left, 0 where it is.
+        int arrowSide;
+    };
+    const Case cases[] = {
+        {"reactants only", "CCO>>CC=O", 1},
+        {"products only", "CCO>>CC=O", -1},
+        {"flat components", "CC>>CC", 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        pasteWithKeys(QString::fromLatin1(row.read));
+        if (row.arrowSide != 0) {
+            const QRectF drawing = view->graphicsMolecule()->sceneBoundingRect();
+            sketcher->controller().setArrowPosition(row.arrowSide > 0
+                                                        ? drawing.topRight() + QPointF(30, 0)
+                                                        : drawing.topLeft() - QPointF(30, 0),
+                                                    true);
+        }
+        const std::shared_ptr<GenericReaction> before = reaction();
+        ASSERT_NE(sketcher->controller().arrowItem(), nullptr);
+        if (row.arrowSide == 0) {
+            EXPECT_EQ(before->reactants().size(), 1u);
+            EXPECT_EQ(before->products().size(), 1u) << "the read product stays a product";
+        }
+        const std::string smirks = copiedSmirks();
+
+        pressButton("cleanButton_");
+        ASSERT_NE(sketcher->controller().arrowItem(), nullptr);
+        EXPECT_TRUE(sketcher->controller().arrowItem()->isVisible());
+        const std::shared_ptr<GenericReaction> after = reaction();
+        EXPECT_EQ(after->reactants().size(), before->reactants().size());
+        EXPECT_EQ(after->products().size(), before->products().size());
+        EXPECT_EQ(copiedSmirks(), smirks);
+    }
+    saveScreenshot(*view, QStringLiteral("reaction-clean-flat-components.png"));
+}
+
+// A ring placed with one corner just off a drawn atom fuses with that atom instead of lying
+// on top of it.
+TEST_F(ReactionLayoutSession, ARingPlacedJustOffAnAtomFusesWithIt)
+{
+    const QPoint at(300, 200);
+    const auto heavyAtoms = [&] {
+        QList<GraphicsAtom*> atoms;
+        for (GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+            if (!isHydrogenAtomItem(atom))
+                atoms.append(atom);
+        return atoms;
+    };
+    const auto placeRing = [&] {
+        QMetaObject::invokeMethod(sketcher.get(), "onCyclohexaneTemplateClicked");
+        hover(*view, at);
+        click(*view, at);
+        settle();
+    };
+    placeRing();
+    const QList<GraphicsAtom*> ring = heavyAtoms();
+    ASSERT_EQ(ring.size(), 6);
+    const QPointF corner = ring.front()->sceneBoundingRect().center();
+    const QPointF centre = view->mapToScene(at);
+    pressWithControl(Qt::Key_Z);
+    ASSERT_TRUE(view->graphicsMolecule()->atoms().isEmpty());
+
+    // A bond outwards from 6 px beside where the corner was.
+    pressButton("drawButton_");
+    const QPoint start = view->mapFromScene(corner) + QPoint(5, 3);
+    const QLineF outwards = QLineF(centre, corner).unitVector();
+    drag(*view, start, start + (QPointF(outwards.dx(), outwards.dy()) * 45).toPoint());
+    settle();
+    ASSERT_EQ(heavyAtoms().size(), 2);
+
+    placeRing();
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    EXPECT_EQ(atoms.size(), 7) << "one ring corner is the bond's atom";
+    const double near = 0.25 * view->graphicsMolecule()->settings().bondLength();
+    for (int i = 0; i < atoms.size(); ++i)
+        for (int j = i + 1; j < atoms.size(); ++j)
+            EXPECT_GE(QLineF(atoms[i]->centre(), atoms[j]->centre()).length(), near);
+    saveScreenshot(*view, QStringLiteral("reaction-ring-fused-off-atom.png"));
 }

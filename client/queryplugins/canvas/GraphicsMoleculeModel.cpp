@@ -190,9 +190,12 @@ void applyDoubleBondStereoConstraints(GraphicsMolecule& scene, const Substructur
             bond->bond()->setDoubleBondStereo(corvane::StereoEither);
         bond->annotations().setValue(matchUnspecifiedCisTransKey, constraint->matchUnspecified());
     }
+    // Every other double bond carries no constraint, also one whose cis/trans the drawing only
+    // gives once more atoms are drawn on it.
     for (GraphicsBond* bond : scene.bonds())
-        if (bond->bond() && bond->bond()->doubleBondStereo() != corvane::NoEZStereo &&
-            !constrained.contains(bond))
+        if (bond->bond() && !constrained.contains(bond) &&
+            (bond->bond()->doubleBondStereo() != corvane::NoEZStereo ||
+             (bond->queryBond() && hasBondType(*bond->queryBond(), corvane::Bond::Double))))
             bond->annotations().setValue(noDoubleBondStereoConstraintKey, true);
 }
 

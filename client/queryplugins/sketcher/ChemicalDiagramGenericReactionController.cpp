@@ -266,15 +266,18 @@ void ChemicalDiagramGenericReactionController::showReaction(GenericReaction& rea
 
     const GraphicsMolecule* molecule = m_diagram->graphicsMolecule();
     const std::size_t reactantCount = reaction.reactants().size();
-    if (molecule && reactantCount > 0 && !reaction.products().empty()) {
-        const QRectF& lastReactant = rects[reactantCount - 1];
-        const QRectF& firstProduct = rects[reactantCount];
-        const QRectF gap(
-            QPointF(lastReactant.right(), std::min(lastReactant.top(), firstProduct.top())),
-            QPointF(firstProduct.left(), std::max(lastReactant.bottom(), firstProduct.bottom())));
-        if (gap.isValid())
-            setArrowPosition(modelPointToScene(gap.center(), molecule), true);
-    }
+    const bool hasProducts = !reaction.products().empty();
+    if (!molecule || rects.empty() || (!hasProducts && !m_keepArrow))
+        return;
+    // The arrow goes between the sides, also when both are flat; with one side empty, beside
+    // the other, so that no component changes its side.
+    const QRectF& before = reactantCount > 0 ? rects[reactantCount - 1] : rects.front();
+    const QRectF& after = hasProducts ? rects[reactantCount] : rects.back();
+    const double left = reactantCount > 0 ? before.right() : after.left() - componentSpacing;
+    const double right = hasProducts ? after.left() : before.right() + componentSpacing;
+    const double middle =
+        (std::min(before.top(), after.top()) + std::max(before.bottom(), after.bottom())) / 2.0;
+    setArrowPosition(modelPointToScene(QPointF((left + right) / 2.0, middle), molecule), true);
 }
 
 void ChemicalDiagramGenericReactionController::setArrowPosition(const QPointF& point, bool centred)
@@ -499,7 +502,10 @@ void ChemicalDiagramGenericReactionController::clean()
         // The components keep the layout they had.
         qWarning() << "The reaction could not be laid out:" << error.what();
     }
+    // A shown arrow stays, also right of reactants that have no products yet.
+    m_keepArrow = m_arrowItem && m_arrowItem->isVisible();
     setReaction(*current);
+    m_keepArrow = false;
     endReplacement();
 }
 

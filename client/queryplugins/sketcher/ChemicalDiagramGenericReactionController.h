@@ -126,6 +126,8 @@ private:
     const GraphicsMolecule* m_anchorMolecule = nullptr;
     QPointF m_anchorMoleculePosition;
     bool m_fitPending = false;
+    // Set while Clean shows the reaction again: an arrow goes beside reactants alone too.
+    bool m_keepArrow = false;
     bool m_recordShownStep = false;
     int m_replacements = 0;
 };

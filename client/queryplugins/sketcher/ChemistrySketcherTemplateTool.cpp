@@ -14,6 +14,7 @@
 #include "query/LinkerConstraints.h"
 #include "query/QueryGraphOperations.h"
 #include "sketcher/QueryMoleculeConverter.h"
+#include "sketcher/ToolGestures.h"
 
 #include <QBitmap>
 #include <QGraphicsScene>
@@ -326,12 +327,17 @@ void ChemistrySketcherTemplateTool::placeTemplate()
     std::set<const GraphicsAtom*> gone;
     QList<GraphicsAtom*> fusionTargets;
     QPointF offset;
-    for (GraphicsAtom* atom : added) {
+    const QList<const GraphicsAtom*> placed(added.cbegin(), added.cend());
+    // A ring atom on an atom's label, or just off an unlabelled one, is that atom.
+    const auto targetOf = [&](GraphicsAtom* atom) -> GraphicsAtom* {
         if (gone.count(atom) || isHydrogenAtomItem(atom))
-            continue;
+            return nullptr;
         GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-        if (!target || isHydrogenAtomItem(target))
-            continue;
+        if (!target)
+            target = atomNearPoint(scene, atom->centre(), placed);
+        return target && !isHydrogenAtomItem(target) ? target : nullptr;
+    };
+    const auto fuse = [&](GraphicsAtom* atom, GraphicsAtom* target) {
         for (GraphicsAtom* hydrogen : target->neighboursOfElement(1))
             scene->removeAtom(hydrogen);
         for (GraphicsAtom* hydrogen : atom->neighboursOfElement(1)) {
@@ -341,12 +347,16 @@ void ChemistrySketcherTemplateTool::placeTemplate()
             scene->removeAtom(hydrogen);
         }
         target->setHighlighted(false);
-        offset = target->centre() - atom->centre();
         mergeAtomInto(this, atom, target, scene);
         if (!fusionTargets.contains(target))
             fusionTargets.append(target);
         gone.insert(atom);
-    }
+    };
+    for (GraphicsAtom* atom : added)
+        if (GraphicsAtom* target = targetOf(atom)) {
+            offset = target->centre() - atom->centre();
+            fuse(atom, target);
+        }
 
     for (GraphicsAtom* atom : added) {
         if (gone.count(atom))
@@ -355,6 +365,10 @@ void ChemistrySketcherTemplateTool::placeTemplate()
         atom->updateLabel();
         atom->updateVisibility();
     }
+    // The shift onto the fused atoms may bring other ring atoms onto the drawing's.
+    for (GraphicsAtom* atom : added)
+        if (GraphicsAtom* target = targetOf(atom))
+            fuse(atom, target);
     for (GraphicsAtom* target : fusionTargets)
         syncHydrogens(target);
 }
