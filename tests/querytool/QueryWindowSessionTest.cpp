@@ -861,8 +861,13 @@ protected:
             // However it opened, an editor gives back the criteria as they were then.
             if (editor() && editor() != editorBefore)
                 opened = tool.queryDisplay()->criteria();
-            if (tool.isVisible() && !allowed.mayClose && !tool.isActiveWindow())
+            // A closed dialog (a question, the save dialog, the preview) gives the window back
+            // its keyboard, as the window manager does.
+            if (tool.isVisible() && !tool.isActiveWindow()) {
                 tool.activateWindow();
+                if (!QTest::qWaitForWindowActive(&tool))
+                    violation("the window cannot be given the keyboard again");
+            }
             check(before, allowed);
         }
     }
