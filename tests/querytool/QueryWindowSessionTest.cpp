@@ -744,18 +744,19 @@ protected:
                     boxes.append(box);
             if (boxes.isEmpty())
                 return allowed;
-            QComboBox* box = pick(boxes);
+            const QPointer<QComboBox> box = pick(boxes);
             log.append("open the list of " + box->objectName() + " and press Escape");
             clickInEditor(box);
-            if (!box->view()->isVisible())
+            if (!box || !box->view()->isVisible())
                 return allowed;
             pressInWindow(Qt::Key_Escape);
-            if (box->view()->isVisible()) {
+            if (editor() != open) {
+                violation("Escape on an open list closed the editor");
+                allowed.criteria = Allowed::Reverted;
+            } else if (box && box->view()->isVisible()) {
                 box->hidePopup();
                 violation("Escape did not close the open list");
             }
-            if (editor() != open)
-                violation("Escape on an open list closed the editor");
             return allowed;
         }
         case 5: {
@@ -791,10 +792,16 @@ protected:
             const QList<QWidget*> fields = visibleFields(open);
             if (fields.isEmpty())
                 return allowed;
-            QWidget* field = pick(fields);
+            // A list of values first: there a Tab is most easily taken as text.
+            const auto list = std::find_if(fields.begin(), fields.end(), [](QWidget* field) {
+                return qobject_cast<QPlainTextEdit*>(field) != nullptr;
+            });
+            QWidget* field = list != fields.end() && random.bounded(2) ? *list : pick(fields);
             log.append("Tab in " + field->objectName());
             if (!clickAndFocus(field))
                 return allowed;
+            if (qobject_cast<QPlainTextEdit*>(field))
+                QTest::keyClicks(QApplication::focusWidget(), "aspirin");
             pressInWindow(Qt::Key_Tab);
             if (field->hasFocus() && qobject_cast<QPlainTextEdit*>(field))
                 violation("Tab did not leave a text list");
