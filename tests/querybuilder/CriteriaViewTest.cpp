@@ -21,6 +21,7 @@
 #include <QDataStream>
 #include <QDateEdit>
 #include <QDragLeaveEvent>
+#include <QDropEvent>
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -166,6 +167,61 @@ TEST_F(CriteriaViewTest, DragFeedbackMarksTheGapOrTheTarget)
     EXPECT_TRUE(target->isHovered());
     QTest::mouseMove(view()->viewport(), below());
     EXPECT_FALSE(target->isHovered());
+}
+
+TEST_F(CriteriaViewTest, ADropGoesWhereTheDragShowedIt)
+{
+    // The marker moves the rows below it as it comes and goes, under a pointer held still.
+    const QList<QueryItem> shown{criterion(NUMBER, "cLogP"), criterion(NUMBER, "TPSA"),
+                                 criterion(NUMBER, "Molecular Weight")};
+    const std::unique_ptr<QMimeData> data = dragData(tree, "EGFR IC50");
+    const auto send = [this, &data](QEvent::Type type, QPoint at) {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(view()->viewport(), &event);
+        } else if (type == QEvent::DragMove) {
+            QDragMoveEvent event(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(view()->viewport(), &event);
+        } else {
+            QDropEvent event(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(view()->viewport(), &event);
+        }
+        settle();
+    };
+    const auto marker = [this] {
+        const QList<QGraphicsLayoutItem*> entries = layoutEntries(scene());
+        for (int i = 0; i < entries.size(); ++i)
+            if (dynamic_cast<DropZoneGraphicsItem*>(entries[i]))
+                return i;
+        return -1;
+    };
+
+    // In over the top, where the marker opens above the rows, then onto TPSA.
+    display->setCriteria(shown);
+    settle();
+    send(QEvent::DragEnter, top());
+    ASSERT_EQ(marker(), 0);
+    const QPoint onTpsa = rowPoint(view(), rowNamed("TPSA"));
+    send(QEvent::DragMove, onTpsa);
+    ASSERT_TRUE(rowNamed("TPSA")->isDropHighlighted());
+    ASSERT_EQ(marker(), -1);
+    widgettest::saveScreenshot(&window, "criteria_view_drop_onto_moved_row.png");
+    send(QEvent::Drop, onTpsa);
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"cLogP:EXISTS:", "[TPSA:EXISTS: OR EGFR IC50:EXISTS:]",
+                           "Molecular Weight:EXISTS:"}));
+
+    // The marker follows the pointer through empty space, and the drop lands on it.
+    display->setCriteria(shown);
+    settle();
+    send(QEvent::DragEnter, top());
+    ASSERT_EQ(marker(), 0);
+    send(QEvent::DragMove, below());
+    EXPECT_EQ(marker(), 3) << "the marker stayed above the rows";
+    send(QEvent::Drop, below());
+    EXPECT_EQ(summary(display->criteria()),
+              (QStringList{"cLogP:EXISTS:", "TPSA:EXISTS:", "Molecular Weight:EXISTS:",
+                           "EGFR IC50:EXISTS:"}));
 }
 
 TEST_F(CriteriaViewTest, MalformedDragDataIsIgnored)

@@ -5,8 +5,8 @@
 // accepted or closed on purpose.
 //
 // CI runs a short session with a fixed seed. A longer one by hand:
-//   VARNEX_SESSION_SEED=7 VARNEX_SESSION_ACTIONS=2000 querytool_tests \
-//       --gtest_filter='QueryWindowSession.*'
+//   VARNEX_SESSION_SEED=7 VARNEX_SESSION_ACTIONS=2000
+//       querytool_tests --gtest_filter='QueryWindowSession.*'
 // A failure prints the seed and the actions up to it. With VARNEX_SESSION_KEEP_GOING=1 the
 // session goes on after a failure and reports the first action that broke each rule.
 
@@ -14,6 +14,7 @@
 
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
+#include "querybuilder/QueryDisplayItems.h"
 #include "querydocs/QueryXml.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 
@@ -23,6 +24,9 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGraphicsLayoutItem>
 #include <QGuiApplication>
@@ -119,7 +123,7 @@ struct Allowed
     {
         None,        ///< nothing
         Edited,      ///< only the criterion being edited (its index in `index`)
-        Appended,    ///< one criterion added at the end
+        Inserted,    ///< one criterion inserted at `index`
         Alternative, ///< the criterion at `index` gained an alternative
         Removed,     ///< the criterion at `index` removed
         Reverted,    ///< back to the criteria as the editor opened
@@ -127,10 +131,12 @@ struct Allowed
     } criteria = None;
     int index = -1;
     bool notes = false;
+    /// The property dropped: the new criterion's or alternative's field.
+    QString dropped{};
     /// A file the action may write; changing an existing one needs a Yes to a question naming it.
-    QString writes;
+    QString writes{};
     /// A file the action may remove after a Yes.
-    QString removes;
+    QString removes{};
     /// The window may close: accepted, or closed after a Yes or with nothing to keep.
     bool mayClose = false;
 };
@@ -210,6 +216,25 @@ protected:
         return taken;
     }
 
+    /// The criteria before and after the last action, as the failure shows them.
+    std::string criteriaChange() const
+    {
+        const auto lines = [](const QList<QueryItem>& criteria) {
+            std::string text;
+            const QStringList shown = criteriatest::summary(criteria);
+            for (int i = 0; i < shown.size(); ++i) {
+                text += "\n    " + shown[i].toStdString() + " (choices";
+                for (const QueryItem& part : criteria[i].subItems().isEmpty()
+                                                 ? QList<QueryItem>{criteria[i]}
+                                                 : criteria[i].subItems())
+                    text += " " + std::to_string(part.choices().size());
+                text += ")";
+            }
+            return text.empty() ? std::string("\n    (none)") : text;
+        };
+        return "\n  criteria before:" + lines(criteriaBefore) + "\n  after:" + lines(criteriaAfter);
+    }
+
     void violation(const std::string& what)
     {
         if (failed)
@@ -217,7 +242,7 @@ protected:
         if (keepGoing) {
             if (broken.insert(what).second)
                 ADD_FAILURE() << what << " (seed " << seed << ", action " << log.size() << ": "
-                              << log.value(log.size() - 1).toStdString() << ")";
+                              << log.value(log.size() - 1).toStdString() << ")" << criteriaChange();
             return;
         }
         failed = true;
@@ -225,7 +250,7 @@ protected:
         for (const QString& step : log)
             steps += "\n  " + step.toStdString();
         ADD_FAILURE() << what << "\nseed " << seed << ", after " << log.size()
-                      << " actions:" << steps;
+                      << " actions:" << steps << criteriaChange();
     }
 
     bool answeredYes(const QString& fileName) const
@@ -238,6 +263,7 @@ protected:
     void check(const Snapshot& before, const Allowed& allowed)
     {
         const Snapshot after = snapshot();
+        criteriaAfter = after.criteria;
         // The criteria shown are the query written.
         CorvaneQuery::QueryXmlStatus status;
         CorvaneQuery::Query written;
@@ -298,11 +324,20 @@ protected:
         case Allowed::Alternative:
             if (!sameExcept(allowed.index))
                 violation("a criterion other than the one acted on changed");
+            else if (allowed.criteria == Allowed::Alternative &&
+                     (now[allowed.index].subItems().isEmpty() ||
+                      now[allowed.index].subItems().last().field() != allowed.dropped))
+                violation("a drop onto a row did not add its property as an alternative");
             break;
-        case Allowed::Appended:
-            if (now.size() != was.size() + 1 || now.mid(0, was.size()) != was)
-                violation("a drop below the rows changed the criteria above");
+        case Allowed::Inserted: {
+            const bool inRange = allowed.index >= 0 && allowed.index < now.size();
+            QList<QueryItem> others = now;
+            if (now.size() == was.size() + 1 && inRange)
+                others.removeAt(allowed.index);
+            if (others != was || !inRange || now[allowed.index].field() != allowed.dropped)
+                violation("a drop did not insert its property at the marker alone");
             break;
+        }
         case Allowed::Removed: {
             QList<QueryItem> expected = was;
             expected.removeAt(allowed.index);
@@ -335,9 +370,38 @@ protected:
         }
     }
 
+    /// A query run is kept by the run, whatever file it came from: deleting that file later
+    /// loses nothing.
+    void keepRun()
+    {
+        kept = tool.currentQuery();
+        keptFile.clear();
+    }
+
     // The actions, each telling what it may change.
 
     QWidget* editor() { return criteriatest::openEditor(scene()); }
+
+    /// Gives a widget of the open editor the keyboard focus, as a click into the editor does:
+    /// the view takes the window's focus and hands keys to the widget.
+    void focusInEditor(QWidget* widget)
+    {
+        view()->setFocus(Qt::MouseFocusReason);
+        widget->setFocus(Qt::MouseFocusReason);
+    }
+
+    /// Clicks into the field and gives it the focus; false when the click reached something
+    /// else, such as a row that the editor's last change of size brought under the pointer.
+    bool clickAndFocus(QWidget* field)
+    {
+        QWidget* open = editor();
+        const QPointer<QWidget> clicked(field);
+        clickInEditor(field);
+        if (!clicked || editor() != open)
+            return false;
+        focusInEditor(field);
+        return true;
+    }
 
     /// A top-level row whose text is in sight, scrolled to; null when there is none.
     QueryDisplay::QueryGraphicsItem* visibleRow()
@@ -355,6 +419,100 @@ protected:
                    : nullptr;
     }
     int editedIndex() { return scene()->editIndex(); }
+
+    /// A top-level row or block in sight, scrolled to; null when there is none.
+    QGraphicsItem* visibleDropTarget()
+    {
+        QList<QGraphicsItem*> targets;
+        for (QueryDisplay::QueryGraphicsItem* row : criteriatest::rows(scene()))
+            targets.append(row);
+        for (QueryDisplay::CompositeQueryWidget* block : criteriatest::blocks(scene()))
+            targets.append(block);
+        if (targets.isEmpty())
+            return nullptr;
+        QGraphicsItem* target = pick(targets);
+        view()->ensureVisible(target, 0, 0);
+        criteriatest::settle();
+        return view()->viewport()->rect().contains(criteriatest::rowPoint(view(), target))
+                   ? target
+                   : nullptr;
+    }
+
+    static int criterionIndexOf(const QGraphicsItem* entry)
+    {
+        if (const auto* row = dynamic_cast<const QueryDisplay::QueryGraphicsItem*>(entry))
+            return row->index();
+        if (const auto* block = dynamic_cast<const QueryDisplay::CompositeQueryWidget*>(entry))
+            return block->index();
+        return -1;
+    }
+
+    /// What the drag shows before the drop: the criterion highlighted, or where the marker is.
+    struct Feedback
+    {
+        int highlighted = -1;
+        int marker = -1;
+    };
+
+    Feedback feedback()
+    {
+        Feedback shown;
+        const QList<QGraphicsLayoutItem*> entries = criteriatest::layoutEntries(scene());
+        for (int i = 0; i < entries.size(); ++i) {
+            if (auto* row = dynamic_cast<QueryDisplay::QueryGraphicsItem*>(entries[i]);
+                row && row->isDropHighlighted())
+                shown.highlighted = row->index();
+            else if (auto* block = dynamic_cast<QueryDisplay::CompositeQueryWidget*>(entries[i]);
+                     block && block->isDropHighlighted())
+                shown.highlighted = block->index();
+            else if (dynamic_cast<QueryDisplay::DropZoneGraphicsItem*>(entries[i]))
+                shown.marker = i;
+        }
+        return shown;
+    }
+
+    /// Drags the property in from the property tree at the left and over to the point, which
+    /// follows the row aimed at as the marker moves rows, as a person's pointer does; then
+    /// drops. The drop goes where the drag showed it: the marker at markerAt, or the row
+    /// of criterion rowAt highlighted.
+    Allowed drag(const QString& name, const std::function<QPoint()>& aim, int markerAt,
+                 int rowAt = -1)
+    {
+        auto* tree = tool.findChild<CorvaneQuery::PropertySearchWidget*>();
+        const std::unique_ptr<QMimeData> data = criteriatest::dragData(tree, name);
+        QWidget* viewport = view()->viewport();
+        QPoint point = aim();
+        const auto moveTo = [&](QPoint to) {
+            QDragMoveEvent move(to, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            criteriatest::settle();
+        };
+        QDragEnterEvent enter(QPoint(1, point.y()), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        criteriatest::settle();
+        moveTo(point);
+        for (int follow = 0; follow < 3 && aim() != point; ++follow)
+            moveTo(point = aim());
+        Feedback shown = feedback();
+        // A view that has never shown a row has no layout for the marker: the drop goes first.
+        if (!scene()->container()->layout() && shown.highlighted < 0 && shown.marker < 0)
+            shown.marker = 0;
+        if (shown.highlighted != rowAt || shown.marker != markerAt)
+            violation("the drag shows another place for the drop than the one under the pointer");
+        QDropEvent drop(QPointF(point), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        criteriatest::settle();
+        if (!drop.isAccepted())
+            violation("a property drop was refused");
+        Allowed allowed;
+        allowed.dropped = name;
+        if (shown.highlighted >= 0)
+            allowed.criteria = Allowed::Alternative, allowed.index = shown.highlighted;
+        else
+            allowed.criteria = Allowed::Inserted, allowed.index = shown.marker;
+        return allowed;
+    }
 
     template <typename T> T pick(const QList<T>& from)
     {
@@ -379,7 +537,6 @@ protected:
         const QStringList properties{"cLogP",     "Compound ID", "Project", "Registration Date",
                                      "Structure", "hERG Flag",   "TPSA"};
         QWidget* open = editor();
-        const int rowCount = int(criteriatest::rows(scene()).size());
         const int choice = random.bounded(open ? 16 : 11);
         keepsStructure = false;
         closedByEscape = false;
@@ -402,17 +559,21 @@ protected:
                 return allowed;
             const QString name = pick(properties);
             log.append("drop " + name + " below the rows");
-            dropProperty(name, point);
-            return {Allowed::Appended};
+            // Every criterion has one entry in the layout: a row, a block or its editor.
+            const int end = int(criteriatest::layoutEntries(scene()).size());
+            return drag(
+                name, [point] { return point; }, end);
         }
         case 101: {
-            QueryDisplay::QueryGraphicsItem* target = visibleRow();
+            QGraphicsItem* target = visibleDropTarget();
             if (!target)
                 return allowed;
+            // Rows are reused for equal criteria at other places: the index is the one aimed at.
+            const int index = criterionIndexOf(target);
             const QString name = pick(properties);
-            log.append(QStringLiteral("drop %1 onto row %2").arg(name).arg(target->index()));
-            dropProperty(name, criteriatest::rowPoint(view(), target));
-            return {Allowed::Alternative, target->index()};
+            log.append(QStringLiteral("drop %1 onto row %2").arg(name).arg(index));
+            return drag(
+                name, [this, target] { return criteriatest::rowPoint(view(), target); }, -1, index);
         }
         case 102:
         case 103: {
@@ -421,16 +582,16 @@ protected:
                 return allowed;
             log.append(QStringLiteral("open row %1").arg(target->index()));
             criteriatest::click(view(), criteriatest::rowPoint(view(), target));
-            opened = tool.queryDisplay()->criteria();
             return {};
         }
         case 104: {
             QueryDisplay::QueryGraphicsItem* target = visibleRow();
             if (!target)
                 return allowed;
-            log.append(QStringLiteral("delete row %1").arg(target->index()));
+            const int index = target->index();
+            log.append(QStringLiteral("delete row %1").arg(index));
             criteriatest::click(view(), criteriatest::deleteButtonPoint(view(), target));
-            return {Allowed::Removed, target->index()};
+            return {Allowed::Removed, index};
         }
         case 105: {
             const QString name = pick(QStringList{"a", "A", "clogp", "CLOGP", "Clogp", "logP 3.5",
@@ -494,7 +655,7 @@ protected:
             QTest::mouseClick(button("previewButton"), Qt::LeftButton);
             allowed.mayClose = true;
             if (!tool.isVisible())
-                kept = tool.currentQuery();
+                keepRun();
             return allowed;
         }
         case 109: {
@@ -535,7 +696,7 @@ protected:
                     ++runs;
                     if (!std::all_of(shownBefore.begin(), shownBefore.end(), runnable))
                         violation("OK accepted an incomplete criterion");
-                    kept = tool.currentQuery();
+                    keepRun();
                 }
                 allowed.mayClose = true;
             }
@@ -551,8 +712,8 @@ protected:
             const QString text =
                 pick(QStringList{"3.5", "", "aspirin", "7", "-1", "2021-02-03", "x y"});
             log.append("type \"" + text + "\" into " + field->objectName());
-            clickInEditor(field);
-            field->setFocus();
+            if (!clickAndFocus(field))
+                return allowed;
             pressInWindow(Qt::Key_A, Qt::ControlModifier);
             pressInWindow(Qt::Key_Backspace);
             if (!text.isEmpty())
@@ -571,7 +732,7 @@ protected:
             QComboBox* box = pick(boxes);
             const bool down = random.bounded(2) == 0;
             log.append(QStringLiteral("%1 in %2").arg(down ? "Down" : "Up", box->objectName()));
-            box->setFocus();
+            focusInEditor(box);
             pressInWindow(down ? Qt::Key_Down : Qt::Key_Up);
             keepsStructure = box->objectName() == "modeComboBox";
             return allowed;
@@ -583,28 +744,29 @@ protected:
                     boxes.append(box);
             if (boxes.isEmpty())
                 return allowed;
-            QComboBox* box = pick(boxes);
+            const QPointer<QComboBox> box = pick(boxes);
             log.append("open the list of " + box->objectName() + " and press Escape");
             clickInEditor(box);
-            if (!box->view()->isVisible())
+            if (!box || !box->view()->isVisible())
                 return allowed;
             pressInWindow(Qt::Key_Escape);
-            if (box->view()->isVisible()) {
+            if (editor() != open) {
+                violation("Escape on an open list closed the editor");
+                allowed.criteria = Allowed::Reverted;
+            } else if (box && box->view()->isVisible()) {
                 box->hidePopup();
                 violation("Escape did not close the open list");
             }
-            if (editor() != open)
-                violation("Escape on an open list closed the editor");
             return allowed;
         }
         case 5: {
             const QList<QWidget*> fields = visibleFields(open);
             QWidget* field = fields.isEmpty() ? nullptr : pick(fields);
             log.append("Escape in " + (field ? field->objectName() : QStringLiteral("the editor")));
-            if (field) {
-                clickInEditor(field);
-                field->setFocus();
-            }
+            if (field && !clickAndFocus(field))
+                return allowed;
+            if (!field)
+                focusInEditor(open);
             pressInWindow(Qt::Key_Escape);
             if (!editor())
                 allowed.criteria = Allowed::Reverted;
@@ -620,8 +782,8 @@ protected:
                 return allowed;
             QWidget* field = pick(fields);
             log.append("Return, Return in " + field->objectName());
-            clickInEditor(field);
-            field->setFocus();
+            if (!clickAndFocus(field))
+                return allowed;
             pressInWindow(Qt::Key_Return);
             pressInWindow(Qt::Key_Return);
             return allowed;
@@ -630,10 +792,16 @@ protected:
             const QList<QWidget*> fields = visibleFields(open);
             if (fields.isEmpty())
                 return allowed;
-            QWidget* field = pick(fields);
+            // A list of values first: there a Tab is most easily taken as text.
+            const auto list = std::find_if(fields.begin(), fields.end(), [](QWidget* field) {
+                return qobject_cast<QPlainTextEdit*>(field) != nullptr;
+            });
+            QWidget* field = list != fields.end() && random.bounded(2) ? *list : pick(fields);
             log.append("Tab in " + field->objectName());
-            clickInEditor(field);
-            field->setFocus();
+            if (!clickAndFocus(field))
+                return allowed;
+            if (qobject_cast<QPlainTextEdit*>(field))
+                QTest::keyClicks(QApplication::focusWidget(), "aspirin");
             pressInWindow(Qt::Key_Tab);
             if (field->hasFocus() && qobject_cast<QPlainTextEdit*>(field))
                 violation("Tab did not leave a text list");
@@ -658,7 +826,7 @@ protected:
                 const QString smiles = pick(QStringList{"CCO", "c1ccccc1", "CC(=O)N", "C1CC1"});
                 log.append("paste " + smiles + " into the drawing");
                 QGuiApplication::clipboard()->setText(smiles);
-                diagram->setFocus();
+                focusInEditor(diagram);
                 pressInWindow(Qt::Key_V, Qt::ControlModifier);
             } else {
                 GraphicsBond* bond = pick(bonds);
@@ -692,11 +860,21 @@ protected:
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
             }
             const Snapshot before = snapshot();
+            criteriaBefore = criteriaAfter = before.criteria;
             asked.clear();
+            const QPointer<QWidget> editorBefore = editor();
             const Allowed allowed = act();
             criteriatest::settle();
-            if (tool.isVisible() && !allowed.mayClose && !tool.isActiveWindow())
+            // However it opened, an editor gives back the criteria as they were then.
+            if (editor() && editor() != editorBefore)
+                opened = tool.queryDisplay()->criteria();
+            // A closed dialog (a question, the save dialog, the preview) gives the window back
+            // its keyboard, as the window manager does.
+            if (tool.isVisible() && !tool.isActiveWindow()) {
                 tool.activateWindow();
+                if (!QTest::qWaitForWindowActive(&tool))
+                    violation("the window cannot be given the keyboard again");
+            }
             check(before, allowed);
         }
     }
@@ -710,6 +888,8 @@ protected:
     QList<Asked> asked;
     QList<QueryItem> opened;
     QList<QueryItem> shownBefore;
+    QList<QueryItem> criteriaBefore;
+    QList<QueryItem> criteriaAfter;
     std::optional<QString> kept;
     QString keptFile;
     bool keepsStructure = false;

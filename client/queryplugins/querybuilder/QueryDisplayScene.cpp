@@ -329,14 +329,27 @@ int QueryDisplayScene::dropIndexAt(const QPointF& scenePosition) const
     const QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
     if (!layout || layout->count() == 0)
         return 0;
+    // Counted in criteria: the marker stands for the place it shows, not for an entry.
+    int criteria = 0;
     for (int i = 0; i < layout->count(); ++i) {
         const QGraphicsLayoutItem* item = layout->itemAt(i);
         const QRectF bounds = item->graphicsItem() ? item->graphicsItem()->sceneBoundingRect()
                                                    : m_container->mapRectToScene(item->geometry());
         if (scenePosition.y() < bounds.bottom())
-            return i;
+            return criteria;
+        if (item != m_dropZone)
+            ++criteria;
     }
-    return layout->count();
+    return criteria;
+}
+
+int QueryDisplayScene::dropZoneIndex() const
+{
+    const QGraphicsLinearLayout* layout = linearLayoutOf(m_container);
+    for (int i = 0; layout && m_dropZone && i < layout->count(); ++i)
+        if (layout->itemAt(i) == m_dropZone)
+            return i;
+    return -1;
 }
 
 void QueryDisplayScene::placeDropZone(int index)
@@ -396,17 +409,20 @@ void QueryDisplayScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
     event->acceptProposedAction();
     QGraphicsItem* item = topmostItemAt(event->scenePos());
-    if (item == m_dragTarget)
-        return;
-    if (DropTarget* previous = dropTargetOf(m_dragTarget)) {
-        previous->setDropHighlight(false);
+    DropTarget* target = dropTargetOf(item);
+    if (item != m_dragTarget) {
+        if (DropTarget* previous = dropTargetOf(m_dragTarget))
+            previous->setDropHighlight(false);
+        if (target) {
+            target->setDropHighlight(true);
+            removeDropZone();
+        }
+        m_dragTarget = item;
+    }
+    // Over a gap, an editor or empty space the marker follows the pointer, so that it always
+    // shows where the drop goes.
+    if (!target)
         placeDropZone(dropIndexAt(event->scenePos()));
-    }
-    if (DropTarget* target = dropTargetOf(item)) {
-        target->setDropHighlight(true);
-        removeDropZone();
-    }
-    m_dragTarget = item;
 }
 
 void QueryDisplayScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
@@ -430,15 +446,24 @@ void QueryDisplayScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         return;
     }
 
+    // The drop goes where the drag showed it would: into the highlighted criterion or at the
+    // marker. Rows move as the marker comes and goes, so the item now under a pointer held
+    // still may be another one. A drop without a drag before it goes by its position.
+    DropTarget* target = dropTargetOf(m_dragTarget);
+    const int marked = dropZoneIndex();
+    if (!target && marked < 0)
+        target = dropTargetOf(topmostItemAt(event->scenePos()));
+    const int at = marked >= 0 ? marked : dropIndexAt(event->scenePos());
+
     emitSave();
     m_editIndex = -1;
     const int rebuilds = m_rebuilds;
     int inserted = -1;
     const CorvaneQuery::FieldType fieldType = CorvaneQuery::fieldTypeFromKeyword(dropped->typeText);
-    if (DropTarget* target = dropTargetOf(topmostItemAt(event->scenePos()))) {
+    if (target) {
         target->dropProperty(dropped->name, dropped->typeText, dropped->choices);
     } else {
-        inserted = dropIndexAt(event->scenePos());
+        inserted = at;
         QueryItem criterion(fieldType);
         criterion.setField(dropped->name);
         if (!dropped->choices.isEmpty())

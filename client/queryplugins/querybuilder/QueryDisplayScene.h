@@ -74,8 +74,11 @@ public:
     void rebuild(bool save);
     /// Keeps the container as wide as the first view's viewport and the scene at least as tall.
     void fitToView();
-    /// The layout position a drop at the scene position inserts at.
+    /// The position in the list of criteria a drop at the scene position inserts at; on the
+    /// drop marker, the marker's own.
     int dropIndexAt(const QPointF& scenePosition) const;
+    /// The layout position of the drop marker, -1 while it is not shown.
+    int dropZoneIndex() const;
 
 signals:
     void itemDropped(const QString& name);
