@@ -18,6 +18,7 @@
 
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QAbstractButton>
@@ -89,6 +90,14 @@ bool rdkitReadsSmarts(const std::string& smarts)
 {
     const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(smarts));
     return pattern != nullptr;
+}
+
+/// The SMARTS read by RDKit and written as canonical SMILES: two queries of plain elements and
+/// bond types give the same text when they are the same graph, whatever their atom order.
+std::string canonicalQueryGraph(const std::string& smarts)
+{
+    const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(smarts));
+    return pattern ? RDKit::MolToSmiles(*pattern) : "unread " + smarts;
 }
 
 const QPoint emptySpot(60, 60);
@@ -410,5 +419,36 @@ TEST(DrawingFidelity, ElementChoiceFromTheAtomMenuIsDrawnAsTheQueryAtomIs)
         EXPECT_EQ(elements(twin), elements(driver));
         twin.close();
         driver.close();
+    }
+}
+
+// A ring that stops being aromatic, by a click on a ring bond or by erasing one, writes the
+// query of what is now drawn: the query that the drawn structure pasted writes.
+TEST(DrawingFidelity, RingBrokenByAGestureWritesTheQueryOfTheDrawnStructure)
+{
+    const char* tools[] = {"draw", "erase"};
+    for (const char* tool : tools) {
+        SCOPED_TRACE(tool);
+        Sketch sketch(Kind::Query);
+        sketch.paste("c1ccncc1");
+        ASSERT_EQ(sketch.written(), "[#6]:1:[#6]:[#6]:[#7]:[#6]:[#6]:1");
+        sketch.clickTool(tool);
+        const QList<GraphicsBond*> bonds = heavyBonds(*sketch.view);
+        ASSERT_EQ(bonds.size(), 6);
+        click(*sketch.view, viewPointOf(*sketch.view, bonds.front()));
+        QApplication::processEvents();
+        const std::string written = sketch.written();
+        const std::string drawn = moleculeToSmiles(sketch.view->molecule(), 125);
+        EXPECT_EQ(written.find(':'), std::string::npos) << written << " drawn " << drawn;
+        saveScreenshot(*sketch.widget,
+                       QStringLiteral("fidelity-ring-broken-by-%1.png").arg(QLatin1String(tool)));
+
+        // A drawn double bond has no cis/trans of its own: the twin is pasted without marks.
+        std::string plain = drawn;
+        std::erase_if(plain, [](char c) { return c == '/' || c == '\\'; });
+        Sketch twin(Kind::Query);
+        twin.paste(plain.c_str());
+        EXPECT_EQ(canonicalQueryGraph(written), canonicalQueryGraph(twin.written()))
+            << written << " pasted " << twin.written();
     }
 }

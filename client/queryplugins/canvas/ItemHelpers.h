@@ -69,3 +69,6 @@ inline const QString matchUnspecifiedChiralityKey = QStringLiteral("MatchUnspeci
 inline const QString matchUnspecifiedCisTransKey = QStringLiteral("MatchUnspecifiedCisTrans");
 inline const QString noDoubleBondStereoConstraintKey =
     QStringLiteral("NoDoubleBondStereoConstraint");
+/// Bond-item annotation: true on a query bond that is aromatic because its drawn bond is, so
+/// that it follows the drawing when the ring stops being aromatic.
+inline const QString aromaticFromDrawingKey = QStringLiteral("AromaticFromDrawing");

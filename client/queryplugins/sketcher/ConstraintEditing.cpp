@@ -83,6 +83,8 @@ void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagr
     recordConstraintEditStep(view);
     for (GraphicsBond* item : bonds) {
         if (const QueryBondPtr queryBond = item->queryBond()) {
+            // A type the user chose is kept whatever the drawing becomes.
+            item->annotations().remove(aromaticFromDrawingKey);
             removeBondConstraintsOfSameClass(*constraint, *queryBond);
             queryBond->addConstraintWithOperator(joiningOperator(queryBond->logicCombination()),
                                                  constraint);

@@ -197,7 +197,20 @@ void updateAromaticQueryBonds(GraphicsMolecule* scene)
         if (constraints.size() != 1 || constraints.front()->bondTypes().size() != 1 ||
             constraints.front()->matchMode() != 0)
             continue;
-        if (item->bond()->isAromaticType() && !isAromaticOnlyQueryBond(*queryBond))
-            queryBond->setAromaticBondType();
+        const bool aromaticQuery = isAromaticOnlyQueryBond(*queryBond);
+        if (item->bond()->isAromaticType()) {
+            if (!aromaticQuery)
+                queryBond->setAromaticBondType();
+            item->annotations().setValue(aromaticFromDrawingKey, true);
+        } else {
+            // The ring is no longer aromatic: the query bond is again the drawn bond's.
+            if (aromaticQuery && item->annotations().boolValue(aromaticFromDrawingKey)) {
+                queryBond->setBondType(item->bond()->type());
+                // A Kekulé double bond has no cis/trans of its own, as when drawn by hand.
+                if (item->bond()->type() == corvane::Bond::Double)
+                    item->annotations().setValue(noDoubleBondStereoConstraintKey, true);
+            }
+            item->annotations().remove(aromaticFromDrawingKey);
+        }
     }
 }
