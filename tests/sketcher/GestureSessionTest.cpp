@@ -824,3 +824,12 @@ TEST(GestureSession, EveryGestureKeepsTheInvariantsInTheReactionSketcher)
 {
     runSession(Kind::Reaction, sessionSeed(), sessionLength());
 }
+
+// Sessions whose Clean once laid atoms of a crowded drawing (carbons with five bonds, rings
+// fused by hand) on top of each other.
+TEST(GestureSession, CleanOfACrowdedReactionDrawingLeavesNoAtomsOnTopOfEachOther)
+{
+    const std::pair<unsigned, int> sessions[] = {{4, 55}, {7, 42}};
+    for (const auto& [seed, length] : sessions)
+        runSession(Kind::Reaction, seed, length);
+}

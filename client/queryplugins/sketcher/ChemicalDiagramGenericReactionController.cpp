@@ -1,5 +1,6 @@
 #include "sketcher/ChemicalDiagramGenericReactionController.h"
 
+#include "canvas/AtomOverlaps.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
@@ -262,6 +263,8 @@ void ChemicalDiagramGenericReactionController::showReaction(GenericReaction& rea
     m_diagram->setQuery(merged, 0);
 
     setAtomVisibility(true);
+    // The toolkit may lay atoms of a crowded component on top of one another.
+    resolveAtomOverlaps(m_diagram->graphicsMolecule());
     m_diagram->fitToView();
 
     const GraphicsMolecule* molecule = m_diagram->graphicsMolecule();
