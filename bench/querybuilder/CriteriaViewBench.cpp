@@ -24,10 +24,13 @@
 #include <QClipboard>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -275,6 +278,30 @@ BENCHMARK(largeStructureRow)
     ->Name("1999 atoms/criteria row repaint")
     ->Unit(benchmark::kMillisecond);
 
+/// The view as shown, and the open sketcher's whole drawing at a scale where labels can be
+/// told apart, beside it ("-scene" before the extension).
+void saveEditorPictures(QGraphicsView& view, const QString& path)
+{
+    view.viewport()->grab().save(path);
+    QGraphicsScene* drawing = nullptr;
+    for (QGraphicsItem* item : view.scene()->items())
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item))
+            for (auto* diagram : proxy->widget()->findChildren<ChemicalDiagramWidget*>())
+                if (!drawing || diagram->scene()->items().size() > drawing->items().size())
+                    drawing = diagram->scene();
+    if (!drawing)
+        return;
+    const QRectF drawn = drawing->itemsBoundingRect();
+    const double scale = 12000.0 / std::max(1.0, drawn.width());
+    QImage picture((drawn.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    drawing->render(&painter, picture.rect(), drawn);
+    painter.end();
+    QString scenePath = path;
+    picture.save(scenePath.insert(scenePath.lastIndexOf('.'), "-scene"));
+}
+
 /// A criteria view holding a benzamide chain of the third argument's units (55: 496 atoms, 111:
 /// 1,000, 222: 1,999) as a structure criterion between two number criteria: the editor of a
 /// number row (first argument 0) or of the big criterion (1) opened by a press on its row and
@@ -335,8 +362,12 @@ void largeStructureBesideOthers(benchmark::State& state)
     const int opened = bigOne ? 1 : 2;
     Spent open;
     Spent close;
+    // A picture of the open editor, to compare drawings between builds.
+    const QString shot = qEnvironmentVariable("VARNEX_EDITOR_SHOT");
     for (auto _ : state) {
         press(rowPoint(opened), open);
+        if (!shot.isEmpty())
+            saveEditorPictures(*view, shot.arg(state.range(2)));
         press(QPoint(80, view->viewport()->height() - 20), close);
     }
     if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -294,6 +295,50 @@ TEST_F(GraphicsMoleculeTest, AShownQueryWithoutStereoOnADoubleBondTakesNoneBack)
     scene()->setQuery(query, 0);
     EXPECT_EQ(constraintCount<DoubleBondStereoConstraint>(*scene()->query(0)), 0u);
     EXPECT_EQ(corvane::vertexCount(scene()->query(0)->graph()), 4u);
+}
+
+TEST_F(GraphicsMoleculeTest, AShownQueryLabelsItsAtomsAsItemsMadeOneAtATime)
+{
+    // The labels of a shown query are laid out once, after its bonds; they end as those of
+    // items each labelled when made, bonded, then labelled again.
+    for (const char* smiles :
+         {"C", "CC", "CCO", "C[N+](=O)[O-]", "c1ccccc1N", "OC(=O)CCl", "[NH4+]"}) {
+        SCOPED_TRACE(smiles);
+        auto query = boost::make_shared<SubstructureSearchQuery>(*moleculeFromSmiles(smiles),
+                                                                 QueryBuildOptions(0));
+        canvastest::Diagram shown;
+        shown.molecule()->setQuery(query, 0);
+        canvastest::Diagram reference;
+        std::map<const QueryAtom*, GraphicsAtom*> made;
+        for (const std::size_t vertex : corvane::vertexRange(query->graph())) {
+            const QueryAtomPtr& atom = corvane::graphVertex(query->graph(), vertex);
+            made[atom.get()] = new GraphicsAtom(atom, reference.molecule());
+        }
+        for (const auto& edge : corvane::edgeRange(query->graph()))
+            reference.molecule()->addQueryBond(
+                made[corvane::edgeSourceAtom(query->graph(), edge).get()],
+                made[corvane::edgeTargetAtom(query->graph(), edge).get()],
+                corvane::graphEdge(query->graph(), edge));
+        for (GraphicsAtom* item : reference.molecule()->atoms())
+            item->updateLabel();
+        int compared = 0;
+        for (GraphicsAtom* item : shown.molecule()->atoms()) {
+            const auto found = made.find(item->queryAtom().get());
+            if (found == made.end())
+                continue;
+            ++compared;
+            const GraphicsAtom* expected = found->second;
+            EXPECT_EQ(item->labelText(), expected->labelText());
+            EXPECT_EQ(item->font(), expected->font());
+            EXPECT_EQ(item->labelRect(), expected->labelRect());
+            // The label is centred on the atom's place (the views scale their bonds apart).
+            const QPointF centre = item->centre();
+            item->updatePosition();
+            EXPECT_EQ(item->centre(), centre);
+            EXPECT_EQ(item->labelColour(), expected->labelColour());
+        }
+        EXPECT_EQ(compared, int(made.size()));
+    }
 }
 
 } // namespace

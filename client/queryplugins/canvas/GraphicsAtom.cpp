@@ -179,6 +179,16 @@ QString GraphicsAtom::shownText() const
 }
 
 GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
+    : GraphicsAtom(queryAtom, parent, false)
+{
+}
+
+GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, DeferLabel)
+    : GraphicsAtom(queryAtom, parent, true)
+{
+}
+
+GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, bool defer)
     : QGraphicsTextItem(parent), m_queryAtom(queryAtom)
 {
     if (m_queryAtom) {
@@ -189,7 +199,11 @@ GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent)
             m_atom->setFormalCharge(*charge);
     }
     initItem();
-    if (m_atom) {
+    if (m_atom && defer && m_atom->position().isDefined()) {
+        // Against a new item's empty text, so that any label laid out takes the font and the
+        // outline as refreshText gives them; the centre follows from the position below.
+        m_state.labelDeferred = true;
+    } else if (m_atom) {
         refreshText();
         updateColour(false);
     }

@@ -60,6 +60,7 @@ public:
     {
     };
     GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent, DeferLabel);
+    GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, DeferLabel);
     ~GraphicsAtom() override;
     /// Lays out the label of an item made with DeferLabel, once, ending as the label of an item
     /// made without it would after the same calls and a final updateLabel.
@@ -205,6 +206,7 @@ private:
     /// Makes the label document once, with the state set on the item so far.
     void makeLabelDocument() const;
     bool labelIsEmpty() const;
+    GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, bool defer);
     void initItem(bool connectSignals = true);
     void deferLabel();
     void enterHover();

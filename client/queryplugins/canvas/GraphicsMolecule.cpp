@@ -163,11 +163,12 @@ GraphicsAtom* GraphicsMolecule::createAtomItem(const corvane::AtomPtr& atom)
     return new GraphicsAtom(atom, this);
 }
 
-GraphicsAtom* GraphicsMolecule::createQueryAtomItem(const QueryAtomPtr& queryAtom)
+GraphicsAtom* GraphicsMolecule::createQueryAtomItem(const QueryAtomPtr& queryAtom, bool deferLabel)
 {
     if (!queryAtom)
         return nullptr;
-    auto* item = new GraphicsAtom(queryAtom, this);
+    auto* item = deferLabel ? new GraphicsAtom(queryAtom, this, GraphicsAtom::DeferLabel{})
+                            : new GraphicsAtom(queryAtom, this);
     item->setItemFlag(FollowsVisibilityRule, false);
     return item;
 }
@@ -355,7 +356,8 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
     std::map<const QueryAtom*, GraphicsAtom*> items;
     for (const std::size_t vertex : corvane::vertexRange(graph)) {
         const QueryAtomPtr& queryAtom = corvane::graphVertex(graph, vertex);
-        if (GraphicsAtom* item = createQueryAtomItem(queryAtom))
+        // Labels are laid out once, after the bonds: a carbon alone is labelled, bonded not.
+        if (GraphicsAtom* item = createQueryAtomItem(queryAtom, true))
             items[queryAtom.get()] = item;
     }
     const auto itemOf = [&items](const QueryAtomPtr& atom) -> GraphicsAtom* {

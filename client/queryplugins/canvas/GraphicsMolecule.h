@@ -72,7 +72,8 @@ public:
 
     /// Clears the atom's 3D position; null for a null atom.
     GraphicsAtom* createAtomItem(const boost::shared_ptr<corvane::Atom>& atom);
-    GraphicsAtom* createQueryAtomItem(const boost::shared_ptr<QueryAtom>& queryAtom);
+    GraphicsAtom* createQueryAtomItem(const boost::shared_ptr<QueryAtom>& queryAtom,
+                                      bool deferLabel = false);
     /// An item centred at the point; mode 1 (or an atom that has a 2D position) moves the atom's
     /// 2D position there too.
     GraphicsAtom* addAtom(const boost::shared_ptr<corvane::Atom>& atom, const QPointF& point,
