@@ -99,12 +99,6 @@ ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     qRegisterMetaType<GraphicsLinker*>();
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::white);
-    for (const std::uint32_t bit :
-         {UndoRedoKeys, ReplaceSelectionOnPress, WheelZoom, OwnContextMenu})
-        setOption(bit, true);
-    setOption(PendingChange, false);
-    for (const std::uint32_t bit : {MoleculePaste, KeyZoom, MarkValenceErrors})
-        setOption(bit, true);
     setScene(scene);
     connect(scene, &QGraphicsScene::changed, this, &ChemicalDiagramWidget::onSceneChanged);
     connect(scene, &QGraphicsScene::selectionChanged, this,

@@ -46,6 +46,11 @@ enum DiagramOption : std::uint32_t
     IgnoreMousePresses = 0x8000,
 };
 
+/// The options of a new view.
+inline constexpr std::uint32_t defaultDiagramOptions = ReplaceSelectionOnPress | WheelZoom |
+                                                       UndoRedoKeys | OwnContextMenu |
+                                                       MoleculePaste | KeyZoom | MarkValenceErrors;
+
 class ChemicalDiagramWidget : public QGraphicsView
 {
     Q_OBJECT
@@ -200,8 +205,6 @@ private slots:
     void onLabelCommitted();
 
 private:
-    friend class ChemistrySketcherTool;
-
     void zoom(double factor);
     /// Ends the installed tool's gesture before an edit from outside the tool; the tool's own
     /// edits, made inside its event handlers, leave it running.
@@ -229,7 +232,7 @@ private:
 
     GraphicsMolecule* m_molecule = nullptr;
     boost::shared_ptr<ChemistrySketcherTool> m_tool;
-    std::uint32_t m_options = 0x415B;
+    std::uint32_t m_options = defaultDiagramOptions;
     DiagramHistory m_history;
     std::function<void(const QVariant&)> m_restoreSideState;
     /// The state before the typed label waiting for its commit.

@@ -12,7 +12,8 @@ ChemistrySketcherTool::~ChemistrySketcherTool()
     if (!m_view)
         return;
     const std::uint32_t current = m_view->options();
-    m_view->m_options = m_savedOptions;
+    m_view->setOption(~m_savedOptions, false);
+    m_view->setOption(m_savedOptions, true);
     m_view->setOption(MarkToolAtoms, (current & MarkToolAtoms) != 0);
     if (m_wheelZoomAtInstallation)
         m_view->setOption(WheelZoom, true);

@@ -9,25 +9,21 @@
 #include "querydocs/CriterionCheck.h"
 #include "querydocs/QueryXml.h"
 #include "querydocs/widgets/SavedQueryDisplayWidget.h"
-#include "querytool/OkCancelButtons.h"
 #include "querytool/PreviewDialog.h"
 #include "querytool/QueryPathDialog.h"
+#include "querytool/QueryToolForm.h"
 #include "querytool/SaveQueryDialog.h"
 #include "querytool/SavedQueryStore.h"
+#include "querytool/SourceQueryCache.h"
 #include "utilsqt/FileDialogs.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,58 +31,7 @@
 
 #include <optional>
 
-/// The window's form: the widgets the constructor fills in and the slots act on.
-class QueryToolForm
-{
-public:
-    QVBoxLayout* verticalLayout_2 = nullptr;
-    QSplitter* hSplitter = nullptr;
-    QWidget* lhWidget = nullptr;
-    QVBoxLayout* verticalLayout_3 = nullptr;
-    QSplitter* vSplitter = nullptr;
-    QWidget* propertyWidget = nullptr;
-    QWidget* saveWidget = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QHBoxLayout* aggLayout = nullptr;
-    QPushButton* hideButton = nullptr;
-    QPushButton* selectAllButton_ = nullptr;
-    QPushButton* clearButton = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
-    QPushButton* openButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* testConnectionButton = nullptr;
-    QPushButton* previewButton = nullptr;
-    QWidget* layoutWidget = nullptr;
-    QVBoxLayout* rhLayout = nullptr;
-    QCheckBox* telvaraValuesCheckBox = nullptr;
-    QLabel* label = nullptr;
-    QPlainTextEdit* notesEdit = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-
-    void setupUi(QDialog* dialog);
-    void retranslateUi(QDialog* dialog);
-};
-
 namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString formText(const char* text)
-{
-    return QCoreApplication::translate("querytoolui", text);
-}
-
-/// The document as last shown for a source: each source's tree keeps its own check states.
-CorvaneQuery::Query withoutProperties(CorvaneQuery::Query query)
-{
-    query.setProperties({});
-    return query;
-}
 
 std::vector<int> operatorCodes(const QList<CorvaneQuery::QueryOperator>& operators)
 {
@@ -95,101 +40,10 @@ std::vector<int> operatorCodes(const QList<CorvaneQuery::QueryOperator>& operato
 
 } // namespace
 
-void QueryToolForm::setupUi(QDialog* dialog)
-{
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("querytoolui"));
-    dialog->resize(1010, 587);
-
-    verticalLayout_2 = named(new QVBoxLayout(dialog), "verticalLayout_2");
-    hSplitter = named(new QSplitter(Qt::Horizontal, dialog), "hSplitter");
-    hSplitter->setHandleWidth(6);
-
-    lhWidget = named(new QWidget(hSplitter), "lhWidget");
-    lhWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    verticalLayout_3 = named(new QVBoxLayout(lhWidget), "verticalLayout_3");
-    verticalLayout_3->setContentsMargins(0, 0, 2, 0);
-    vSplitter = named(new QSplitter(Qt::Vertical, lhWidget), "vSplitter");
-    propertyWidget = named(new QWidget(vSplitter), "propertyWidget");
-    vSplitter->addWidget(propertyWidget);
-    saveWidget = named(new QWidget(vSplitter), "saveWidget");
-    verticalLayout = named(new QVBoxLayout(saveWidget), "verticalLayout");
-
-    aggLayout = named(new QHBoxLayout(), "aggLayout");
-    aggLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    hideButton = createPushButton(saveWidget, "hideButton", {}, {});
-    aggLayout->addWidget(hideButton);
-    selectAllButton_ = createPushButton(saveWidget, "selectAllButton_", {}, {});
-    aggLayout->addWidget(selectAllButton_);
-    clearButton = createPushButton(saveWidget, "clearButton", {}, {});
-    aggLayout->addWidget(clearButton);
-    verticalLayout->addLayout(aggLayout);
-
-    horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
-    openButton = createPushButton(saveWidget, "openButton", {}, {});
-    horizontalLayout_2->addWidget(openButton);
-    saveButton = createPushButton(saveWidget, "saveButton", {}, {});
-    horizontalLayout_2->addWidget(saveButton);
-    deleteButton = createPushButton(saveWidget, "deleteButton", {}, {});
-    horizontalLayout_2->addWidget(deleteButton);
-    horizontalLayout_2->addItem(
-        new QSpacerItem(13, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    testConnectionButton = createPushButton(saveWidget, "testConnectionButton", {}, {});
-    horizontalLayout_2->addWidget(testConnectionButton);
-    previewButton = createPushButton(saveWidget, "previewButton", {}, {});
-    horizontalLayout_2->addWidget(previewButton);
-    verticalLayout->addLayout(horizontalLayout_2);
-    vSplitter->addWidget(saveWidget);
-    verticalLayout_3->addWidget(vSplitter);
-    hSplitter->addWidget(lhWidget);
-
-    layoutWidget = named(new QWidget(hSplitter), "layoutWidget");
-    rhLayout = named(new QVBoxLayout(layoutWidget), "rhLayout");
-    rhLayout->setContentsMargins(2, 0, 0, 0);
-    telvaraValuesCheckBox = named(new QCheckBox(layoutWidget), "telvaraValuesCheckBox");
-    rhLayout->addWidget(telvaraValuesCheckBox);
-    label = named(new QLabel(layoutWidget), "label");
-    rhLayout->addWidget(label);
-    notesEdit = named(new QPlainTextEdit(layoutWidget), "notesEdit");
-    notesEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    notesEdit->setMaximumHeight(80);
-    rhLayout->addWidget(notesEdit);
-    // accept() is virtual, so OK reaches QueryTool::accept.
-    buttonBox = createOkCancelButtons(dialog);
-    rhLayout->addWidget(buttonBox);
-    hSplitter->addWidget(layoutWidget);
-    verticalLayout_2->addWidget(hSplitter);
-
-    retranslateUi(dialog);
-    QMetaObject::connectSlotsByName(dialog);
-}
-
-void QueryToolForm::retranslateUi(QDialog* dialog)
-{
-    dialog->setWindowTitle(formText("Varnex"));
-    hideButton->setToolTip(formText("Show only selected fields"));
-    hideButton->setText(formText("Show Selected"));
-    selectAllButton_->setToolTip(formText("Select all fields"));
-    selectAllButton_->setText(formText("Select &All"));
-    clearButton->setToolTip(formText("Clear the current query"));
-    clearButton->setText(formText("Clear"));
-    openButton->setToolTip(formText("Open a saved query from a file"));
-    openButton->setText(formText("Import"));
-    saveButton->setToolTip(formText("Save the current query to a file"));
-    saveButton->setText(formText("Save"));
-    deleteButton->setToolTip(formText("Delete the selected query file"));
-    deleteButton->setText(formText("Delete"));
-    testConnectionButton->setText(formText("Test Connection"));
-    previewButton->setToolTip(formText("Run the current query and preview the results"));
-    previewButton->setText(formText("Preview"));
-    telvaraValuesCheckBox->setText(formText("Search Telvara values"));
-    label->setText(formText("Notes:"));
-    notesEdit->setPlaceholderText(formText("Add notes to describe your query"));
-}
-
 QueryTool::QueryTool(int displayMode, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<QueryToolForm>()),
-      m_savedQueries(std::make_unique<SavedQueryStore>())
+      m_savedQueries(std::make_unique<SavedQueryStore>()),
+      m_sourceQueries(std::make_unique<SourceQueryCache>())
 {
     ui->setupUi(this);
     ui->telvaraValuesCheckBox->hide();
@@ -474,7 +328,7 @@ void QueryTool::applyQuery(const CorvaneQuery::Query& query)
         m_aggregateSelector->setAggregationLevels(levels);
         m_aggregateSelector->setAggregationLevel(query.aggregator());
     }
-    m_sourceQueries[index] = withoutProperties(buildQuery());
+    m_sourceQueries->keep(index, buildQuery());
 }
 
 void QueryTool::sourceChangedSlot(int sourceIndex)
@@ -483,17 +337,16 @@ void QueryTool::sourceChangedSlot(int sourceIndex)
         return;
     // The property manager has already switched: only the form's own parts describe the source
     // being left.
-    m_sourceQueries[m_currentSourceIndex] = withoutProperties(buildQuery());
+    m_sourceQueries->keep(m_currentSourceIndex, buildQuery());
     m_currentSourceIndex = sourceIndex;
 
-    CorvaneQuery::Query query;
-    if (m_sourceQueries.contains(sourceIndex)) {
-        query = m_sourceQueries.value(sourceIndex);
-    } else {
-        query.setDataSource(m_dataSourceManager->currentSourceName());
-        query.setSearchTelvaraValues(m_dataSourceManager->isTelvaraSearchable(sourceIndex));
+    std::optional<CorvaneQuery::Query> query = m_sourceQueries->find(sourceIndex);
+    if (!query) {
+        query.emplace();
+        query->setDataSource(m_dataSourceManager->currentSourceName());
+        query->setSearchTelvaraValues(m_dataSourceManager->isTelvaraSearchable(sourceIndex));
     }
-    applyQuery(query);
+    applyQuery(*query);
 }
 
 void QueryTool::loadQuery(QString querystring)

@@ -17,6 +17,7 @@
 class QKeyEvent;
 class QueryToolForm;
 class SavedQueryStore;
+class SourceQueryCache;
 
 namespace CorvaneQuery {
 class AggregateSelector;
@@ -163,7 +164,8 @@ private:
     int m_previewRowsFound = -1;
     bool m_loadingSource = false;
     int m_currentSourceIndex = 0;
-    QMap<int, CorvaneQuery::Query> m_sourceQueries;
+    /// The document as last shown for each source.
+    std::unique_ptr<SourceQueryCache> m_sourceQueries;
     bool m_directoriesChanged = false;
     QDialog* m_previewDialog = nullptr;
     /// The query XML as last loaded, saved or run.
