@@ -86,15 +86,19 @@ protected:
         return criteriatest::openEditor(scene());
     }
 
-    /// Clicks into a widget of the open editor through the view, as a person does; at the
-    /// widget's centre unless a point of its own is given.
+    /// Clicks into a widget of the open editor through the view, as a person does: scrolled
+    /// into sight first, at the widget's centre unless a point of its own is given.
     void clickInEditor(QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
         QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
         ASSERT_NE(proxy, nullptr);
-        const QPoint inEditor =
-            widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
-        const QPoint point = view()->mapFromScene(proxy->mapToScene(QPointF(inEditor)));
+        const QPointF inEditor(
+            widget->mapTo(widget->window(), at.value_or(widget->rect().center())));
+        view()->ensureVisible(QRectF(proxy->mapToScene(inEditor) - QPointF(4, 4), QSizeF(8, 8)), 0,
+                              0);
+        criteriatest::settle();
+        const QPoint point = view()->mapFromScene(proxy->mapToScene(inEditor));
+        ASSERT_TRUE(view()->viewport()->rect().contains(point)) << "the click is out of sight";
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, point);
         criteriatest::settle();
     }

@@ -152,6 +152,10 @@ protected:
               queryXml("Registry",
                        {criterion("TPSA", CorvaneQuery::NUMBER, CorvaneQuery::LT, {"90"})},
                        "upper"));
+        write("team/ids.xml", queryXml("Registry",
+                                       {criterion("Compound ID", CorvaneQuery::TEXT,
+                                                  CorvaneQuery::IN, {"VX-1", "VX-2"})},
+                                       "a list of names"));
         write("elsewhere.xml", queryXml("Registry", {cLogP}, "imported"));
         tool.setQueryDirectories({path("team")});
         tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
@@ -420,31 +424,26 @@ protected:
     }
     int editedIndex() { return scene()->editIndex(); }
 
-    /// A top-level row or block in sight, scrolled to; null when there is none.
-    QGraphicsItem* visibleDropTarget()
+    /// A row a drop makes an alternative of, in sight, scrolled to, with the index of the
+    /// criterion that gains it: a top-level row, or a row inside an OR block, whose drop goes to
+    /// the block (an open editor in the block takes no drop); null when there is none.
+    std::pair<QueryDisplay::QueryGraphicsItem*, int> visibleDropTarget()
     {
-        QList<QGraphicsItem*> targets;
+        QList<std::pair<QueryDisplay::QueryGraphicsItem*, int>> targets;
         for (QueryDisplay::QueryGraphicsItem* row : criteriatest::rows(scene()))
-            targets.append(row);
+            targets.append({row, row->index()});
         for (QueryDisplay::CompositeQueryWidget* block : criteriatest::blocks(scene()))
-            targets.append(block);
+            for (QGraphicsItem* child : block->childItems())
+                if (auto* row = dynamic_cast<QueryDisplay::QueryGraphicsItem*>(child))
+                    targets.append({row, block->index()});
         if (targets.isEmpty())
-            return nullptr;
-        QGraphicsItem* target = pick(targets);
-        view()->ensureVisible(target, 0, 0);
+            return {nullptr, -1};
+        const auto target = pick(targets);
+        view()->ensureVisible(target.first, 0, 0);
         criteriatest::settle();
-        return view()->viewport()->rect().contains(criteriatest::rowPoint(view(), target))
-                   ? target
-                   : nullptr;
-    }
-
-    static int criterionIndexOf(const QGraphicsItem* entry)
-    {
-        if (const auto* row = dynamic_cast<const QueryDisplay::QueryGraphicsItem*>(entry))
-            return row->index();
-        if (const auto* block = dynamic_cast<const QueryDisplay::CompositeQueryWidget*>(entry))
-            return block->index();
-        return -1;
+        if (!view()->viewport()->rect().contains(criteriatest::rowPoint(view(), target.first)))
+            return {nullptr, -1};
+        return target;
     }
 
     /// What the drag shows before the drop: the criterion highlighted, or where the marker is.
@@ -565,15 +564,14 @@ protected:
                 name, [point] { return point; }, end);
         }
         case 101: {
-            QGraphicsItem* target = visibleDropTarget();
+            const auto [target, index] = visibleDropTarget();
             if (!target)
                 return allowed;
-            // Rows are reused for equal criteria at other places: the index is the one aimed at.
-            const int index = criterionIndexOf(target);
             const QString name = pick(properties);
             log.append(QStringLiteral("drop %1 onto row %2").arg(name).arg(index));
             return drag(
-                name, [this, target] { return criteriatest::rowPoint(view(), target); }, -1, index);
+                name, [this, row = target] { return criteriatest::rowPoint(view(), row); }, -1,
+                index);
         }
         case 102:
         case 103: {
@@ -729,12 +727,31 @@ protected:
                     boxes.append(box);
             if (boxes.isEmpty())
                 return allowed;
-            QComboBox* box = pick(boxes);
-            const bool down = random.bounded(2) == 0;
-            log.append(QStringLiteral("%1 in %2").arg(down ? "Down" : "Up", box->objectName()));
-            focusInEditor(box);
-            pressInWindow(down ? Qt::Key_Down : Qt::Key_Up);
+            const QPointer<QComboBox> box = pick(boxes);
             keepsStructure = box->objectName() == "modeComboBox";
+            if (choice == 2) {
+                const bool down = random.bounded(2) == 0;
+                log.append(QStringLiteral("%1 in %2").arg(down ? "Down" : "Up", box->objectName()));
+                focusInEditor(box);
+                pressInWindow(down ? Qt::Key_Down : Qt::Key_Up);
+                return allowed;
+            }
+            // Any entry of the open list, reached with the arrow keys and taken with Return.
+            const int entry = random.bounded(box->count());
+            log.append("choose " + box->itemText(entry) + " in the list of " + box->objectName());
+            clickInEditor(box);
+            if (!box || !box->view()->isVisible())
+                return allowed;
+            const int from = box->view()->currentIndex().row();
+            for (int step = 0; step < std::abs(entry - from); ++step)
+                pressInWindow(entry > from ? Qt::Key_Down : Qt::Key_Up);
+            pressInWindow(Qt::Key_Return);
+            if (box && box->view()->isVisible()) {
+                box->hidePopup();
+                violation("Return on an entry did not close the list");
+            } else if (box && box->currentIndex() != entry) {
+                violation("Return on an entry did not choose it");
+            }
             return allowed;
         }
         case 4: {
