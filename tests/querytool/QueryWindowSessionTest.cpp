@@ -407,6 +407,22 @@ protected:
         return true;
     }
 
+    /// A point of the empty space that the layout keeps below the last entry, scrolled to;
+    /// none when it cannot be brought into sight.
+    std::optional<QPoint> pointBelowTheRows()
+    {
+        qreal bottom = 0;
+        for (QGraphicsLayoutItem* entry : criteriatest::layoutEntries(scene()))
+            bottom = std::max(bottom, entry->geometry().bottom());
+        const QPointF below(view()->viewport()->width() / 2.0, bottom + 40);
+        view()->ensureVisible(QRectF(below, QSizeF(1, 1)), 0, 0);
+        criteriatest::settle();
+        const QPoint point = view()->mapFromScene(below);
+        if (!view()->viewport()->rect().contains(point))
+            return std::nullopt;
+        return point;
+    }
+
     /// A top-level row whose text is in sight, scrolled to; null when there is none.
     QueryDisplay::QueryGraphicsItem* visibleRow()
     {
@@ -547,21 +563,15 @@ protected:
         switch (open && choice < 14 ? choice : 100 + random.bounded(11)) {
         // Without an editor open, and also with one.
         case 100: {
-            // Into the empty space that the layout keeps below the last row.
-            qreal bottom = 0;
-            for (QGraphicsLayoutItem* entry : criteriatest::layoutEntries(scene()))
-                bottom = std::max(bottom, entry->geometry().bottom());
-            const QPointF below(view()->viewport()->width() / 2.0, bottom + 40);
-            view()->ensureVisible(QRectF(below, QSizeF(1, 1)), 0, 0);
-            const QPoint point = view()->mapFromScene(below);
-            if (!view()->viewport()->rect().contains(point))
+            const std::optional<QPoint> point = pointBelowTheRows();
+            if (!point)
                 return allowed;
             const QString name = pick(properties);
             log.append("drop " + name + " below the rows");
             // Every criterion has one entry in the layout: a row, a block or its editor.
             const int end = int(criteriatest::layoutEntries(scene()).size());
             return drag(
-                name, [point] { return point; }, end);
+                name, [point] { return *point; }, end);
         }
         case 101: {
             const auto [target, index] = visibleDropTarget();
@@ -857,8 +867,12 @@ protected:
         case 11:
         case 12:
         case 13: {
+            // Where nothing is, scrolled to: a press on a tall editor would stay in it.
+            const std::optional<QPoint> point = pointBelowTheRows();
+            if (!point)
+                return allowed;
             log.append("click below the rows");
-            clickBelowTheRows();
+            criteriatest::click(view(), *point);
             return allowed;
         }
         default:
