@@ -835,7 +835,8 @@ protected:
             return allowed;
         }
         case 9:
-        case 10: {
+        case 10:
+        case 11: {
             auto* structure = qobject_cast<QueryDisplay::StructureQueryWidget*>(open);
             if (!structure)
                 return allowed;
@@ -864,7 +865,6 @@ protected:
             }
             return allowed;
         }
-        case 11:
         case 12:
         case 13: {
             // Where nothing is, scrolled to: a press on a tall editor would stay in it.
@@ -910,8 +910,10 @@ protected:
         }
     }
 
-    int seed = environmentNumber("VARNEX_SESSION_SEED", 20261216);
-    int count = environmentNumber("VARNEX_SESSION_ACTIONS", 60);
+    // A short session that reaches saves over other letter cases, deletions, open lists,
+    // match types switched under a drawing, empty texts and editors closed unchanged.
+    int seed = environmentNumber("VARNEX_SESSION_SEED", 9);
+    int count = environmentNumber("VARNEX_SESSION_ACTIONS", 250);
     bool keepGoing = environmentNumber("VARNEX_SESSION_KEEP_GOING", 0) != 0;
     std::set<std::string> broken;
     QRandomGenerator random;
