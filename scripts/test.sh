@@ -45,7 +45,7 @@ sanitizer_env() {
 
 phase install "$root/scripts/deps.sh"
 
-speed=(-DVARNEX_UNITY_BUILD=ON)
+speed=(-DVARNEX_UNITY_BUILD=ON -DVARNEX_PRECOMPILED_HEADERS=ON)
 
 # Release: the optimisation of RelWithDebInfo without its debug information.
 phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release "${speed[@]}"

@@ -1,0 +1,6 @@
+#pragma once
+
+// GoogleTest of the kinds that link it.
+
+#include <gtest/gtest.h>
+

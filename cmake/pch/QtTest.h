@@ -1,0 +1,6 @@
+#pragma once
+
+// QtTest of the kinds that link it.
+
+#include <QTest>
+
