@@ -395,11 +395,8 @@ TEST(DrawingFidelity, ElementChoiceFromTheAtomMenuIsDrawnAsTheQueryAtomIs)
         const std::string smarts = driver.exportedSmarts();
         const std::string drawn = moleculeToSmiles(driver.view->molecule(), 125);
         const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(smarts));
-        // The drawing keeps the hidden hydrogens of the atom as it was, which a halogen cannot
-        // bear: the molecule is read as written, without sanitising.
-        const std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(drawn, 0, false));
+        const std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(drawn));
         ASSERT_TRUE(pattern && molecule) << smarts << " " << drawn;
-        molecule->updatePropertyCache(false);
         RDKit::MatchVectType match;
         EXPECT_TRUE(RDKit::SubstructMatch(*molecule, *pattern, match))
             << "the SMARTS " << smarts << " does not find the drawn " << drawn;
@@ -418,6 +415,103 @@ TEST(DrawingFidelity, ElementChoiceFromTheAtomMenuIsDrawnAsTheQueryAtomIs)
         };
         EXPECT_EQ(elements(twin), elements(driver));
         twin.close();
+        driver.close();
+    }
+}
+
+// An element choice that changes the drawn element gives the atom the hydrogens of its new
+// element: the drawn molecule is one RDKit reads with its own hydrogens, and Ctrl+Z gives back
+// the atom with the hydrogens it had.
+TEST(DrawingFidelity, ElementChoiceFromTheAtomMenuRecomputesTheDrawnHydrogens)
+{
+    struct Row
+    {
+        const char* pasted;
+        int element;
+        const char* choice;
+        const char* drawn;
+    };
+    const Row rows[] = {
+        {"CCN", 7, "Any Halogen", "CCF"},
+        {"CCO", 8, "Any Halogen", "CCF"},
+        {"Nc1ccccc1", 7, "Any Halogen", "Fc1ccccc1"},
+        {"CCF", 9, "Any Heteroatom", "CCN"},
+        {"CCF", 9, "Any", "CCC"},
+        {"CCN", 7, "Not Hydrogen", "CCC"},
+    };
+    const auto canonical = [](const std::string& smiles) {
+        const std::unique_ptr<RDKit::RWMol> read(RDKit::SmilesToMol(smiles));
+        return read ? RDKit::MolToSmiles(*read) : "unreadable " + smiles;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pasted) + " " + row.choice);
+        querysketchertest::QuerySketcherDriver driver;
+        driver.open();
+        driver.pasteWithKeys(QString::fromLatin1(row.pasted));
+        const std::string drawnBefore = moleculeToSmiles(driver.view->molecule(), 125);
+        GraphicsAtom* chosen = nullptr;
+        for (GraphicsAtom* atom : driver.heavyAtoms())
+            if (atom->atom()->elementType() == row.element)
+                chosen = atom;
+        ASSERT_NE(chosen, nullptr);
+        driver.chooseAtomMenuPath(chosen,
+                                  {QStringLiteral("Elements"), QString::fromLatin1(row.choice)});
+        QApplication::processEvents();
+        const std::string smarts = driver.exportedSmarts();
+        EXPECT_EQ(canonical(moleculeToSmiles(driver.view->molecule(), 125)), canonical(row.drawn));
+        driver.saveScreenshot(QStringLiteral("fidelity-element-choice-hydrogens-%1.png")
+                                  .arg(QString::fromLatin1(row.drawn)));
+        driver.view->setFocus();
+        QTest::keyClick(driver.view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(moleculeToSmiles(driver.view->molecule(), 125), drawnBefore);
+        QTest::keyClick(driver.view, Qt::Key_Y, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(driver.exportedSmarts(), smarts);
+        EXPECT_EQ(canonical(moleculeToSmiles(driver.view->molecule(), 125)), canonical(row.drawn));
+        driver.close();
+    }
+}
+
+// An element choice on a ring atom writes the query that its undo and redo give back: a ring
+// that the new element leaves no longer aromatic is written as drawn at once, not only after a
+// redo has laid the drawing out again.
+TEST(DrawingFidelity, ElementChoiceOnARingAtomWritesWhatItsRedoGivesBack)
+{
+    struct Row
+    {
+        const char* pasted;
+        int element;
+        const char* choice;
+    };
+    const Row rows[] = {
+        {"c1ccccc1", 6, "Any Halogen"},    {"c1ccncc1", 7, "Any Halogen"},
+        {"c1ccccc1", 6, "Any Heteroatom"}, {"c1ccncc1", 7, "Not Hydrogen"},
+        {"Cc1ccccc1", 6, "Any Halogen"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pasted) + " " + row.choice);
+        querysketchertest::QuerySketcherDriver driver;
+        driver.open();
+        driver.pasteWithKeys(QString::fromLatin1(row.pasted));
+        const std::string before = driver.exportedSmarts();
+        GraphicsAtom* chosen = nullptr;
+        for (GraphicsAtom* atom : driver.heavyAtoms())
+            if (atom->atom()->elementType() == row.element && heavyBondCount(atom) == 2)
+                chosen = atom;
+        ASSERT_NE(chosen, nullptr);
+        driver.chooseAtomMenuPath(chosen,
+                                  {QStringLiteral("Elements"), QString::fromLatin1(row.choice)});
+        QApplication::processEvents();
+        const std::string after = driver.exportedSmarts();
+        ASSERT_NE(after, before);
+        driver.view->setFocus();
+        QTest::keyClick(driver.view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(driver.exportedSmarts(), before);
+        QTest::keyClick(driver.view, Qt::Key_Y, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(driver.exportedSmarts(), after);
         driver.close();
     }
 }

@@ -672,6 +672,12 @@ std::string itemFault(const ChemicalDiagramWidget& view)
     return {};
 }
 
+/// The text with each "/?" or "\\?" mark written as its direction alone.
+std::string readableByRdkit(const std::string& written)
+{
+    return std::regex_replace(written, std::regex(R"(([/\\])\?)"), "$1");
+}
+
 /// What RDKit says of the written text; empty when it reads it and, for a query, finds the
 /// pattern in the drawn molecule.
 std::string textFault(Sketch& sketch, const std::string& written)
@@ -685,7 +691,10 @@ std::string textFault(Sketch& sketch, const std::string& written)
             return read ? std::string() : "RDKit cannot read the SMILES " + written;
         }
         case Kind::Query: {
-            const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(written));
+            // RDKit reads no "/?" (a direction or none): it is given the direction alone, and
+            // its match, which leaves cis/trans out, still tests the rest of the query.
+            const std::unique_ptr<RDKit::RWMol> pattern(
+                RDKit::SmartsToMol(readableByRdkit(written)));
             if (!pattern)
                 return "RDKit cannot read the SMARTS " + written;
             // A hydrogen count set on an atom is the user's condition, which the drawing
@@ -707,7 +716,7 @@ std::string textFault(Sketch& sketch, const std::string& written)
         }
         case Kind::Reaction: {
             const std::unique_ptr<RDKit::ChemicalReaction> read(
-                RDKit::RxnSmartsToChemicalReaction(written));
+                RDKit::RxnSmartsToChemicalReaction(readableByRdkit(written)));
             return read ? std::string() : "RDKit cannot read the SMIRKS " + written;
         }
         }
@@ -775,7 +784,7 @@ void runSession(Kind kind, unsigned seed, int length)
                         chemistry);
         const bool stepTaken = sketch.view->historySize() > stepsBefore;
         if (gesture.effect == Effect::Edit && after != before && !stepTaken)
-            return fail("the text changed without an undo step: " + after);
+            return fail("the text changed without an undo step from " + before + " to " + after);
         if (stepTaken && gesture.effect != Effect::History) {
             sketch.keys(Qt::Key_Z);
             // One gesture is one step: its undo gives back the state before it.

@@ -26,15 +26,23 @@ chemistry::AndOrOperatorType joiningOperator(const chemistry::LogicCombination& 
     return logic.containsOr() ? chemistry::LowPrecedenceAnd : chemistry::HighPrecedenceAnd;
 }
 
-/// The drawn atom follows its query atom after every edit, a removal included.
-void showDrawnElement(GraphicsAtom* item)
-{
-    if (item->atom() && item->queryAtom())
-        item->atom()->setElementType(drawnElement(*item->queryAtom()));
-    item->updateLabel();
-}
-
 } // namespace
+
+void showDrawnElements(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view)
+{
+    bool changed = false;
+    for (GraphicsAtom* item : atoms) {
+        const corvane::AtomPtr atom = item->atom();
+        if (atom && item->queryAtom()) {
+            const corvane::ElementType element = drawnElement(*item->queryAtom());
+            changed = changed || atom->elementType() != element;
+            atom->setElementType(element);
+        }
+        item->updateLabel();
+    }
+    if (changed && view)
+        view->structureEdited();
+}
 
 void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
                                 const AtomConstraintPtr& constraint)
@@ -53,8 +61,8 @@ void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagr
                                    bondCount->condition());
         else
             queryAtom->setConstraint(constraint);
-        showDrawnElement(item);
     }
+    showDrawnElements(atoms, view);
 }
 
 void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
@@ -71,8 +79,8 @@ void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDi
             else
                 removeConstraintsOfSameClass(prototype, *queryAtom);
         }
-        showDrawnElement(item);
     }
+    showDrawnElements(atoms, view);
 }
 
 void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,

@@ -59,6 +59,12 @@ void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramW
 void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
                                     bool matchUnspecifiedUpDown);
 
+/// The drawn atoms follow their query atoms after an edit, a removal included: each is drawn as
+/// an element its query atom admits, and when an element changed, the structure is edited: the
+/// layout gives the new elements their hydrogens and the rings their aromaticity, and the query
+/// bonds follow the rings.
+void showDrawnElements(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view);
+
 /// An empty text item added to the view's scene and placed; null without a view or scene.
 QGraphicsTextItem* createConstraintHelpText(QGraphicsView* view);
 /// Full view width, bottom left of the view above the horizontal scroll bar.

@@ -5,7 +5,6 @@
 
 #include "sketcher/ConstraintEditStep.h"
 
-#include "canvas/AtomLabelText.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
@@ -227,10 +226,8 @@ void editSelectedAtomConstraints(const QList<GraphicsAtom*>& atoms, ChemicalDiag
         if (!queryAtom)
             continue;
         dialog.applyTo(*queryAtom);
-        if (item->atom())
-            item->atom()->setElementType(drawnElement(*queryAtom));
-        item->updateLabel();
     }
+    showDrawnElements(atoms, view);
 }
 
 void editSelectedBondConstraints(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
