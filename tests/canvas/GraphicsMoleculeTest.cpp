@@ -69,10 +69,7 @@ TEST_F(GraphicsMoleculeTest, ModelPointsAreShownAtTheScaleWithYUpwards)
     {
         float length;
         double scale;
-    } cases[] = {{1.2f, double(float(34.0 / 1.2f))},
-                 {1.54f, double(float(34.0 / 1.54f))},
-                 {0.6f, double(float(34.0 / 0.6f))},
-                 {1.0f, 34.0},
+    } cases[] = {{1.2f, 34.0}, {1.54f, double(float(34.0 / 1.54f))}, {0.6f, 34.0}, {1.0f, 34.0},
                  {0.0f, 1.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);

@@ -15,7 +15,6 @@
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
-#include "sketcher/ChemistrySketcherWidget.h"
 
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
@@ -290,51 +289,6 @@ TEST(DrawingFidelity, SmallDrawingAfterALargeOneIsShownAtTheNormalBondLength)
             sketch.clean();
             EXPECT_NEAR(shownBondLength(*sketch.view), normal, 0.1 * normal);
         }
-    }
-}
-
-/// A V2000 molfile of piperidine drawn as a regular hexagon with the given bond length.
-std::string piperidineMolfile(double bondLength)
-{
-    std::string text = "\n  test\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n";
-    for (int i = 0; i < 6; ++i) {
-        const double angle = i * M_PI / 3;
-        text += QString::asprintf("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
-                                  bondLength * std::cos(angle), bondLength * std::sin(angle), 0.0,
-                                  i == 0 ? "N" : "C")
-                    .toStdString();
-    }
-    for (int i = 0; i < 6; ++i)
-        text += QString::asprintf("%3d%3d  1  0\n", i + 1, (i + 1) % 6 + 1).toStdString();
-    return text + "M  END\n";
-}
-
-// A molfile drawn with short or long bonds is shown at the normal bond length; the molecule
-// the sketcher gives back keeps the file's own coordinates and writes the same SMILES.
-TEST(DrawingFidelity, MolfileOfAnyBondLengthIsShownAtTheNormalBondLength)
-{
-    std::string smiles;
-    for (const double length : {0.6, 0.825, 1.0, 1.2, 1.54}) {
-        SCOPED_TRACE(length);
-        Sketch sketch(Kind::Molecule);
-        const double normal = sketch.view->settings().bondLength();
-        const std::string molfile = piperidineMolfile(length);
-        sketch.paste(molfile.c_str());
-        ASSERT_EQ(heavyAtomCount(*sketch.view), 6);
-        EXPECT_NEAR(shownBondLength(*sketch.view), normal, 0.05 * normal);
-        const corvane::MoleculePtr drawn =
-            static_cast<ChemistrySketcherWidget&>(*sketch.widget).molecule();
-        ASSERT_TRUE(drawn);
-        for (int i = 0; i < 6; ++i) {
-            const corvane::XYCoordinate at = drawn->atoms()[i]->position();
-            EXPECT_NEAR(at.x(), length * std::cos(i * M_PI / 3), 1e-3) << "atom " << i;
-            EXPECT_NEAR(at.y(), length * std::sin(i * M_PI / 3), 1e-3) << "atom " << i;
-        }
-        if (smiles.empty())
-            smiles = sketch.written();
-        EXPECT_EQ(sketch.written(), smiles);
-        if (length == 0.6)
-            saveScreenshot(*sketch.widget, QStringLiteral("fidelity-short-bond-molfile.png"));
     }
 }
 

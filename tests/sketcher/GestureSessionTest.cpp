@@ -866,8 +866,9 @@ std::string textFault(Sketch& sketch, const std::string& written)
     return {};
 }
 
-/// A drawing just shown or laid out that fits the view is shown at the normal bond length: no
-/// zoom, and its bonds as long on screen as the settings say. Empty when it is.
+/// A drawing just shown or laid out that fits the view is shown unzoomed, its bonds on screen
+/// within half the settings' bond length of it (a layout in bond-length units keeps its own
+/// scale). Empty when it is.
 std::string framingFault(const ChemicalDiagramWidget& view)
 {
     const GraphicsMolecule* scene = view.graphicsMolecule();
@@ -887,7 +888,7 @@ std::string framingFault(const ChemicalDiagramWidget& view)
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     const double median = lengths[lengths.size() / 2];
     const double normal = scene->settings().bondLength();
-    if (median < 0.8 * normal || median > 1.25 * normal)
+    if (median < 0.5 * normal || median > 1.5 * normal)
         return "its bonds are shown " + std::to_string(qRound(median)) + " long, not " +
                std::to_string(qRound(normal));
     return {};

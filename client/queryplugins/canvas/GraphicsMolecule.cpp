@@ -69,7 +69,8 @@ double bondLengthScale(const corvane::Molecule& molecule, double bondLength)
     double median = molecule.medianBondLength(20);
     if (median < 1e-9)
         median = molecule.averageBondLength(0);
-    // Every layout is shown at the normal bond length, also one drawn a little short or long.
+    if (std::fabs(median - 1.0) < 0.5)
+        return bondLength;
     return median > 1e-9 ? double(float(bondLength / median)) : 1.0;
 }
 
