@@ -31,12 +31,7 @@ Diagram::Diagram() : view(std::make_unique<ChemicalDiagramWidget>()) {}
 
 BuiltItems addMoleculeItems(GraphicsMolecule* molecule, const corvane::Molecule& model)
 {
-    double median = model.medianBondLength(20);
-    if (median < 1e-9)
-        median = model.averageBondLength(0);
-    const double bondLength = molecule->settings().bondLength();
-    if (std::fabs(median - 1.0) >= 0.5)
-        molecule->setBondLength(median > 1e-9 ? float(bondLength / median) : 1.0);
+    molecule->setBondLength(bondLengthScale(model, molecule->settings().bondLength()));
     BuiltItems built;
     std::map<const corvane::Atom*, GraphicsAtom*> items;
     for (const corvane::AtomPtr& atom : model.atoms()) {

@@ -69,7 +69,8 @@ TEST_F(GraphicsMoleculeTest, ModelPointsAreShownAtTheScaleWithYUpwards)
     {
         float length;
         double scale;
-    } cases[] = {{1.2f, 34.0}, {1.54f, double(float(34.0 / 1.54f))}, {0.0f, 1.0}};
+    } cases[] = {{1.2f, 34.0}, {1.54f, double(float(34.0 / 1.54f))}, {0.6f, 34.0}, {1.0f, 34.0},
+                 {0.0f, 1.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         EXPECT_DOUBLE_EQ(bondLengthScale(*ethanolSkeleton(c.length), 34.0), c.scale);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QLineF>
@@ -68,12 +69,14 @@ double shownBondLength(const ChemicalDiagramWidget& view)
     return bonds.isEmpty() ? 0 : sum / bonds.size();
 }
 
-/// Highlight rings shown in the scene.
-int shownRings(const ChemicalDiagramWidget& view)
+/// Highlight rings of atoms and highlight outlines of bonds shown in the scene.
+int shownMarks(const ChemicalDiagramWidget& view)
 {
     int shown = 0;
     for (const QGraphicsItem* item : view.scene()->items())
-        if (item->type() == QGraphicsEllipseItem::Type && item->isVisible())
+        if (item->isVisible() && (item->type() == QGraphicsEllipseItem::Type ||
+                                  (item->type() == QGraphicsPathItem::Type &&
+                                   item->parentItem() == view.graphicsMolecule())))
             ++shown;
     return shown;
 }
@@ -327,7 +330,8 @@ TEST(DrawingFidelity, CancelledMoveLeavesTheNextMoveAlone)
     }
 }
 
-// Ctrl+Y or Delete pressed while the template tool's button is down leaves no ring marked.
+// Ctrl+Y or Delete pressed while the template tool's button is down leaves no atom or bond
+// marked.
 TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
 {
     for (const int key : {int(Qt::Key_Y), int(Qt::Key_Delete)}) {
@@ -354,7 +358,7 @@ TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
             // The pointer leaves the drawing for a corner: the preview's marks go with it.
             QTest::mouseMove(viewport, QPoint(3, 3));
             QApplication::processEvents();
-            EXPECT_EQ(shownRings(*sketch.view), 0);
+            EXPECT_EQ(shownMarks(*sketch.view), 0);
             saveScreenshot(*sketch.widget, QStringLiteral("fidelity-template-keys-%1-%2.png")
                                                .arg(key == Qt::Key_Y ? "redo" : "delete")
                                                .arg(kind == Kind::Molecule ? "molecule" : "query"));

@@ -3,9 +3,13 @@
 // moves, the wheel, double clicks, Clean, Reset, flips, pastes, cuts, menu choices, the arrow
 // and maps, and keys pressed in the middle of a drag. After every gesture the invariants hold:
 // bonds join atoms that are there, no two atoms lie on top of each other, the written text reads
-// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, the
-// undo of a gesture gives back the state before it and redo the state after it; at the end undo
-// and redo walk through every recorded state.
+// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, a
+// gesture takes one undo step at most, whose undo gives back the state before it and redo the
+// state after it, a moved atom lands where the pointer lets go, an erase that changes nothing
+// takes no step and leaves no text cursor, a pasted or cleaned drawing that fits is shown at the
+// normal bond length, no mark stays once the pointer leaves the drawing, and the keys still
+// reach the drawing after every button; at the end undo and redo walk through every recorded
+// state.
 //
 // CI runs a short fixed session; by hand:
 //   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=400 sketcher_tests --gtest_filter='GestureSession*'
@@ -15,10 +19,12 @@
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
+#include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
 #include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
@@ -34,11 +40,15 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineF>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -101,11 +112,38 @@ struct Gesture
     std::string name;
     Effect effect;
     std::function<void()> perform;
+    /// What the gesture's own outcome shows wrong, asked right after it; empty when all is well.
+    std::function<std::string()> check = {};
+    /// The gesture shows a new or laid-out drawing, which is framed at the normal bond length.
+    bool frames = false;
+    /// The gesture uses the template tool, whose drop marks go once the pointer leaves.
+    bool ringTool = false;
+    /// Two actions of a person, a lasso and then a drag, each of which may be a step.
+    bool twoActions = false;
 };
 
 const char* const moleculeTexts[] = {"CCO",       "c1ccccc1C(=O)O",   "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
                                      "C/C=C/C",   "N[C@@H](C)C(=O)O", "C1CC1N",
                                      "O=C1CCCCC1"};
+/// A molfile drawn at 0.6 of the usual bond length, as some editors write them.
+const char* const compressedMolfile = R"(
+     RDKit          2D
+
+  6  6  0  0  0  0  0  0  0  0999 V2000
+    0.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3000   -0.5196    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.3000   -0.5196    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.3000    0.5196    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3000    0.5196    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+  3  4  1  0
+  4  5  1  0
+  5  6  1  0
+  6  1  1  0
+M  END
+)";
 const char* const queryTexts[] = {"[#6]-[#8]", "c1ccncc1", "[#6]=[#8]",
                                   "C[N,O]",    "CC=CC",    "[#7;H2]-[#6]"};
 const char* const reactionTexts[] = {"CC(=O)O.NC>>CC(=O)NC",
@@ -115,7 +153,15 @@ const char* const reactionTexts[] = {"CC(=O)O.NC>>CC(=O)NC",
 class Session
 {
 public:
-    Session(Kind kind, unsigned seed) : m_sketch(kind), m_random(seed) {}
+    Session(Kind kind, unsigned seed) : m_sketch(kind), m_random(seed)
+    {
+        // Odd seeds draw the hydrogens of heteroatoms, which the eraser then meets.
+        if (seed % 2) {
+            ChemicalDiagramSettings settings = m_sketch.view->settings();
+            settings.setFlag(ShowHeteroHydrogens, true);
+            m_sketch.view->setSettings(settings);
+        }
+    }
 
     Sketch& sketch() { return m_sketch; }
 
@@ -150,6 +196,7 @@ public:
             {2, &Session::zoomKeys},
             {1, &Session::scroll},
             {4, &Session::pasteText},
+            {1, &Session::pasteLarge},
             {2, &Session::cut},
             {3, &Session::keyMidDrag},
             {3, &Session::undoOrRedo},
@@ -198,6 +245,16 @@ private:
                 viewport()->rect().adjusted(8, 8, -8, -8).contains(viewPointOf(view(), bond)))
                 bonds.append(bond);
         return bonds;
+    }
+    QList<GraphicsAtom*> shownHydrogens()
+    {
+        QList<GraphicsAtom*> hydrogens;
+        if (const GraphicsMolecule* scene = view().graphicsMolecule())
+            for (GraphicsAtom* atom : scene->atoms())
+                if (atom->isVisible() && isHydrogenAtomItem(atom) &&
+                    viewport()->rect().adjusted(8, 8, -8, -8).contains(viewPointOf(view(), atom)))
+                    hydrogens.append(atom);
+        return hydrogens;
     }
     QPoint anywhere()
     {
@@ -317,34 +374,69 @@ private:
         const auto where = picked4.second;
         const int ring = pick(4);
         const int turns = pick(3);
-        return edit("ring " + std::to_string(ring) + " turned " + std::to_string(turns) + " at " +
-                        where,
-                    [this, at, ring, turns] {
-                        QMenu* menu = m_sketch.buttonMenu("template");
-                        if (!menu || ring >= menu->actions().size())
-                            return;
-                        menu->actions().at(ring)->trigger();
-                        m_tool = "template";
-                        hover(view(), at + QPoint(3, 3));
-                        QTest::mouseMove(viewport(), at);
-                        for (int turn = 0; turn < turns; ++turn)
-                            wheelAt(at, 120);
-                        click(view(), at);
-                    });
+        Gesture gesture = edit("ring " + std::to_string(ring) + " turned " + std::to_string(turns) +
+                                   " at " + where,
+                               [this, at, ring, turns] {
+                                   QMenu* menu = m_sketch.buttonMenu("template");
+                                   if (!menu || ring >= menu->actions().size())
+                                       return;
+                                   menu->actions().at(ring)->trigger();
+                                   m_tool = "template";
+                                   hover(view(), at + QPoint(3, 3));
+                                   QTest::mouseMove(viewport(), at);
+                                   for (int turn = 0; turn < turns; ++turn)
+                                       wheelAt(at, 120);
+                                   click(view(), at);
+                               });
+        gesture.ringTool = true;
+        return gesture;
     }
     Gesture erase()
     {
-        const bool onBond = pick(3) == 0 && !shownBonds().isEmpty();
-        const auto picked5 =
-            onBond ? std::pair{viewPointOf(view(), shownBonds().front()), std::string("first bond")}
-                   : atomPoint();
-        const auto at = picked5.first;
-        const auto where = picked5.second;
-        return edit("erase " + where, [this, at] {
+        const QList<GraphicsAtom*> hydrogens = shownHydrogens();
+        const int target = pick(4);
+        std::pair<QPoint, std::string> picked;
+        if (target == 0 && !shownBonds().isEmpty())
+            picked = {viewPointOf(view(), shownBonds().front()), "first bond"};
+        else if (target == 1 && !hydrogens.isEmpty())
+            picked = {viewPointOf(view(), hydrogens.front()), "first shown hydrogen"};
+        else
+            picked = atomPoint();
+        const QPoint at = picked.first;
+        // What the drawing was before the click, for the step it takes.
+        auto before = std::make_shared<std::pair<std::string, int>>();
+        Gesture gesture = edit("erase " + picked.second, [this, at, before] {
             tool("erase");
+            *before = {drawnComposition(), view().historySize()};
             hover(view(), at);
             click(view(), at);
         });
+        gesture.check = [this, before]() -> std::string {
+            if (view().historySize() > before->second && drawnComposition() == before->first)
+                return "the eraser took an undo step that changes nothing";
+            if (const auto* atom = dynamic_cast<const GraphicsAtom*>(view().scene()->focusItem());
+                atom && atom->textInteractionFlags() != Qt::NoTextInteraction)
+                return "the eraser left a text cursor on " + atom->labelText().toStdString();
+            return {};
+        };
+        return gesture;
+    }
+    /// Each atom's element and bond count, the linkers and the written text: what an erase
+    /// changes.
+    std::string drawnComposition()
+    {
+        std::vector<std::string> atoms;
+        const GraphicsMolecule* scene = view().graphicsMolecule();
+        if (!scene)
+            return {};
+        for (const GraphicsAtom* atom : scene->atoms())
+            atoms.push_back(std::to_string(atom->atom() ? atom->atom()->elementType() : -1) + "/" +
+                            std::to_string(atom->bonds().size()));
+        std::sort(atoms.begin(), atoms.end());
+        std::string text;
+        for (const std::string& atom : atoms)
+            text += atom + " ";
+        return text + "| " + std::to_string(scene->linkers().size()) + " | " + m_sketch.written();
     }
     Gesture moveAtom()
     {
@@ -352,10 +444,41 @@ private:
         const auto at = picked6.first;
         const auto where = picked6.second;
         const QPoint by = direction(20 + pick(60));
-        return edit("move " + where + " by " + text(by), [this, at, by] {
+        auto landing = std::make_shared<std::optional<QPointF>>();
+        Gesture gesture = edit("move " + where + " by " + text(by), [this, at, by, landing] {
             tool("select");
+            *landing = landingPoint(at, by);
             drag(view(), at, at + by);
         });
+        gesture.check = [this, landing] {
+            return landingFault(*landing);
+        };
+        return gesture;
+    }
+    /// Where the atom pressed at the point lands when the pointer moves by the offset, in the
+    /// scene molecule's coordinates; none when no atom is there or the pointer leaves the view.
+    std::optional<QPointF> landingPoint(QPoint at, QPoint by)
+    {
+        const GraphicsAtom* atom = view().atomAt(at);
+        if (!atom || !atom->isVisible() || !viewport()->rect().contains(at + by))
+            return std::nullopt;
+        return atom->centre() + QPointF(by) / view().transform().m11();
+    }
+    /// An atom lies where the pointer let a moved one go, or one it merged into lies there.
+    std::string landingFault(const std::optional<QPointF>& landing)
+    {
+        const GraphicsMolecule* scene = view().graphicsMolecule();
+        if (!landing || !scene)
+            return {};
+        double nearest = 1e9;
+        for (const GraphicsAtom* atom : scene->atoms())
+            if (atom->isVisible())
+                nearest = std::min(nearest, QLineF(atom->centre(), *landing).length());
+        // A drop just off another atom merges into it; anything farther is a jump.
+        if (nearest > 0.4 * scene->settings().bondLength())
+            return "the moved atom landed " + std::to_string(qRound(nearest)) +
+                   " away from the pointer";
+        return {};
     }
     void lasso(QRect box)
     {
@@ -375,18 +498,25 @@ private:
     {
         const QRect box = someBox();
         const QPoint by = direction(30 + pick(40));
-        return edit("lasso " + text(box.topLeft()) + "-" + text(box.bottomRight()) +
-                        " and move by " + text(by),
-                    [this, box, by] {
-                        tool("select");
-                        lasso(box);
-                        const QList<GraphicsAtom*> selected =
-                            view().graphicsMolecule()->selectedAtoms(true);
-                        if (!selected.isEmpty()) {
-                            const QPoint from = viewPointOf(view(), selected.front());
-                            drag(view(), from, from + by);
-                        }
-                    });
+        auto landing = std::make_shared<std::optional<QPointF>>();
+        Gesture gesture = edit("lasso " + text(box.topLeft()) + "-" + text(box.bottomRight()) +
+                                   " and move by " + text(by),
+                               [this, box, by, landing] {
+                                   tool("select");
+                                   lasso(box);
+                                   const QList<GraphicsAtom*> selected =
+                                       view().graphicsMolecule()->selectedAtoms(true);
+                                   if (!selected.isEmpty()) {
+                                       const QPoint from = viewPointOf(view(), selected.front());
+                                       *landing = landingPoint(from, by);
+                                       drag(view(), from, from + by);
+                                   }
+                               });
+        gesture.check = [this, landing] {
+            return landingFault(*landing);
+        };
+        gesture.twoActions = true;
+        return gesture;
     }
     void wheelAt(QPoint at, int delta)
     {
@@ -421,9 +551,11 @@ private:
     }
     Gesture cleanUp()
     {
-        return {"Clean", Effect::Layout, [this] {
-                    m_sketch.clean();
-                }};
+        Gesture gesture{"Clean", Effect::Layout, [this] {
+                            m_sketch.clean();
+                        }};
+        gesture.frames = true;
+        return gesture;
     }
     Gesture resetDrawing()
     {
@@ -459,7 +591,7 @@ private:
         std::string text;
         switch (m_sketch.kind) {
         case Kind::Molecule:
-            text = moleculeTexts[pick(int(std::size(moleculeTexts)))];
+            text = pick(8) ? moleculeTexts[pick(int(std::size(moleculeTexts)))] : compressedMolfile;
             break;
         case Kind::Query:
             text = pick(2) ? moleculeTexts[pick(int(std::size(moleculeTexts)))]
@@ -470,10 +602,24 @@ private:
             break;
         }
         const QPoint at = anywhere();
-        return edit("paste " + text, [this, text, at] {
-            hover(view(), at);
-            m_sketch.paste(text.c_str());
+        Gesture gesture =
+            edit("paste " + (text == compressedMolfile ? std::string("compressed molfile") : text),
+                 [this, text, at] {
+                     hover(view(), at);
+                     m_sketch.paste(text.c_str());
+                 });
+        gesture.frames = true;
+        return gesture;
+    }
+    /// A chain too long for the view at the normal bond length.
+    Gesture pasteLarge()
+    {
+        if (m_sketch.kind == Kind::Reaction)
+            return pasteText();
+        Gesture gesture = edit("paste a chain of 61 atoms", [this] {
+            m_sketch.paste(("C1CCCCC1" + std::string(55, 'C')).c_str());
         });
+        return gesture;
     }
     Gesture pasteRxn()
     {
@@ -514,26 +660,29 @@ private:
         const QPoint by = direction(40);
         const std::string keyName =
             QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString().toStdString();
-        return {std::string("drag with ") + toolName + " from " + where + " by " + text(by) + ", " +
-                    keyName + " mid-drag",
-                Effect::History, [this, key, modifiers, toolName, at, by] {
-                    if (std::string(toolName) == "template") {
-                        if (QMenu* menu = m_sketch.buttonMenu("template"))
-                            menu->actions().front()->trigger();
-                        m_tool = "template";
-                    } else {
-                        tool(toolName);
-                    }
-                    QGuiApplication::clipboard()->setText(m_sketch.kind == Kind::Reaction
-                                                              ? QStringLiteral("CC>>CN")
-                                                              : QStringLiteral("CCN"));
-                    hover(view(), at);
-                    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
-                    QTest::mouseMove(viewport(), at + by / 2);
-                    QTest::keyClick(m_sketch.view, Qt::Key(key), modifiers);
-                    QTest::mouseMove(viewport(), at + by);
-                    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + by);
-                }};
+        Gesture gesture{std::string("drag with ") + toolName + " from " + where + " by " +
+                            text(by) + ", " + keyName + " mid-drag",
+                        Effect::History, [this, key, modifiers, toolName, at, by] {
+                            if (std::string(toolName) == "template") {
+                                if (QMenu* menu = m_sketch.buttonMenu("template"))
+                                    menu->actions().front()->trigger();
+                                m_tool = "template";
+                            } else {
+                                tool(toolName);
+                            }
+                            QGuiApplication::clipboard()->setText(m_sketch.kind == Kind::Reaction
+                                                                      ? QStringLiteral("CC>>CN")
+                                                                      : QStringLiteral("CCN"));
+                            hover(view(), at);
+                            QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                            QTest::mouseMove(viewport(), at + by / 2);
+                            QTest::keyClick(m_sketch.view, Qt::Key(key), modifiers);
+                            QTest::mouseMove(viewport(), at + by);
+                            QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                at + by);
+                        }};
+        gesture.ringTool = std::string(toolName) == "template";
+        return gesture;
     }
     Gesture undoOrRedo()
     {
@@ -726,6 +875,68 @@ std::string textFault(Sketch& sketch, const std::string& written)
     return {};
 }
 
+/// A drawing just shown or laid out that fits the view is shown unzoomed, its bonds on screen
+/// within half the settings' bond length of it (a layout in bond-length units keeps its own
+/// scale). Empty when it is.
+std::string framingFault(const ChemicalDiagramWidget& view)
+{
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    if (!scene || heavyAtomCount(view) == 0)
+        return {};
+    const QRectF bounds = scene->sceneBoundingRect().adjusted(-10, -10, 10, 10);
+    const QSize room = view.viewport()->size();
+    if (bounds.width() > room.width() || bounds.height() > room.height())
+        return {};
+    if (std::abs(view.transform().m11() - 1.0) > 1e-6)
+        return "a drawing that fits is shown zoomed by " + std::to_string(view.transform().m11());
+    std::vector<double> lengths;
+    for (const GraphicsBond* bond : heavyBonds(view))
+        lengths.push_back(QLineF(bond->beginAtom()->centre(), bond->endAtom()->centre()).length());
+    if (lengths.empty())
+        return {};
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double median = lengths[lengths.size() / 2];
+    const double normal = scene->settings().bondLength();
+    if (median < 0.5 * normal || median > 1.5 * normal)
+        return "its bonds are shown " + std::to_string(qRound(median)) + " long, not " +
+               std::to_string(qRound(normal));
+    return {};
+}
+
+/// With the pointer off the drawing no atom or bond shows a drop mark of the template tool,
+/// except the atom whose label is being typed. Empty when none does.
+std::string markFault(Sketch& sketch)
+{
+    // The pointer goes to the empty middle of the toolbar row, as a person's hand moves on.
+    QTest::mouseMove(sketch.widget.get(), QPoint(sketch.widget->width() / 2, 2));
+    QApplication::processEvents();
+    const GraphicsMolecule* scene = sketch.view->graphicsMolecule();
+    if (!scene)
+        return {};
+    const auto marked = [](const QAbstractGraphicsShapeItem* shape) {
+        const QColor colour = shape->pen().color();
+        return shape->isVisible() && (colour == QColor(Qt::red) || colour == QColor(Qt::blue));
+    };
+    std::set<const QGraphicsItem*> editedRings;
+    for (GraphicsAtom* atom : scene->atoms())
+        if (atom->isEditing())
+            editedRings.insert(atom->highlightItem());
+    int rings = 0;
+    int outlines = 0;
+    for (const QGraphicsItem* item : scene->childItems()) {
+        if (editedRings.count(item))
+            continue;
+        if (item->type() == QGraphicsEllipseItem::Type)
+            rings += marked(static_cast<const QGraphicsEllipseItem*>(item));
+        else if (item->type() == QGraphicsPathItem::Type)
+            outlines += marked(static_cast<const QGraphicsPathItem*>(item));
+    }
+    if (rings || outlines)
+        return std::to_string(rings) + " atom rings and " + std::to_string(outlines) +
+               " bond outlines stay marked with the pointer off the drawing";
+    return {};
+}
+
 std::string joined(const std::vector<std::string>& done)
 {
     std::ostringstream text;
@@ -772,8 +983,14 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
             return fail(fault);
+        if (gesture.check)
+            if (const std::string fault = gesture.check(); !fault.empty())
+                return fail(fault);
+        if (gesture.frames && kind != Kind::Reaction)
+            if (const std::string fault = framingFault(*sketch.view); !fault.empty())
+                return fail(fault);
         // Keys typed next go to the drawing, after a button or menu as after a drag.
-        if (kind == Kind::Reaction && sketch.widget->focusWidget() != sketch.view)
+        if (sketch.widget->focusWidget() != sketch.view)
             return fail("the keys no longer reach the drawing: the focus is on " +
                         (sketch.widget->focusWidget()
                              ? sketch.widget->focusWidget()->objectName().toStdString()
@@ -783,6 +1000,10 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail("a layout gesture changed the text from " + chemistryBefore + " to " +
                         chemistry);
         const bool stepTaken = sketch.view->historySize() > stepsBefore;
+        if (gesture.effect != Effect::History && !gesture.twoActions &&
+            sketch.view->historySize() > stepsBefore + 1)
+            return fail("one gesture took " +
+                        std::to_string(sketch.view->historySize() - stepsBefore) + " undo steps");
         if (gesture.effect == Effect::Edit && after != before && !stepTaken)
             return fail("the text changed without an undo step from " + before + " to " + after);
         if (stepTaken && gesture.effect != Effect::History) {
@@ -794,11 +1015,21 @@ void runSession(Kind kind, unsigned seed, int length)
             if (const std::string again = shownState(sketch); again != after)
                 return fail("undo and redo of the last step gave " + again + " for " + after);
         }
+        if (gesture.ringTool)
+            if (const std::string fault = markFault(sketch); !fault.empty())
+                return fail(fault);
         recorded.push_back(shownState(sketch));
     }
-    // Undo the whole session, then redo it: every recorded state comes back on the way.
-    std::set<std::string> seen{shownState(sketch)};
+    // The end of the history: after undo steps at the session's end it is the drawing before
+    // them, which redo gives back; after an edit it is the drawing shown.
     const int walk = sketch.view->historySize() + 2;
+    for (int i = 0; i < walk; ++i)
+        sketch.keys(Qt::Key_Y);
+    const std::string end = shownState(sketch);
+    if (std::find(recorded.begin(), recorded.end(), end) == recorded.end())
+        return fail("redo to the end of the history gave " + end + ", which no gesture showed");
+    // Undo the whole session, then redo it: every recorded state comes back on the way.
+    std::set<std::string> seen{end};
     for (int i = 0; i < walk; ++i) {
         sketch.keys(Qt::Key_Z);
         seen.insert(shownState(sketch));
@@ -811,8 +1042,8 @@ void runSession(Kind kind, unsigned seed, int length)
         if (!seen.count(recorded[i]))
             return fail("undo and redo never gave back the state after gesture " +
                         std::to_string(i) + ": " + recorded[i]);
-    if (shownState(sketch) != recorded.back())
-        return fail("redo to the end gave " + shownState(sketch) + " for " + recorded.back());
+    if (shownState(sketch) != end)
+        return fail("redo to the end gave " + shownState(sketch) + " for " + end);
     saveScreenshot(*sketch.widget, QStringLiteral("gesture-session-%1.png")
                                        .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
 }
