@@ -11,6 +11,7 @@
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
+#include "querybuilder/StructureQueryWidget.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 
 #include "molfiles/ToolkitConversion.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QImage>
@@ -302,6 +304,26 @@ void saveEditorPictures(QGraphicsView& view, const QString& path)
     picture.save(scenePath.insert(scenePath.lastIndexOf('.'), "-scene"));
 }
 
+/// What the open structure editor writes for its match type, as text and as molfile, into a
+/// file beside the picture (".txt" for the extension).
+void saveEditorTexts(QGraphicsView& view, const QString& path)
+{
+    for (QGraphicsItem* item : view.scene()->items()) {
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+        auto* editor =
+            proxy ? qobject_cast<QueryDisplay::StructureQueryWidget*>(proxy->widget()) : nullptr;
+        if (!editor)
+            continue;
+        QFile file(path.left(path.lastIndexOf('.')) + ".txt");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return;
+        for (const int queryOperator : {CorvaneQuery::IN, CorvaneQuery::EQ})
+            for (const bool molfile : {false, true})
+                file.write(editor->queryText(queryOperator, molfile).toUtf8() + "\n");
+        return;
+    }
+}
+
 /// A criteria view holding a benzamide chain of the third argument's units (55: 496 atoms, 111:
 /// 1,000, 222: 1,999) as a structure criterion between two number criteria: the editor of a
 /// number row (first argument 0) or of the big criterion (1) opened by a press on its row and
@@ -362,12 +384,14 @@ void largeStructureBesideOthers(benchmark::State& state)
     const int opened = bigOne ? 1 : 2;
     Spent open;
     Spent close;
-    // A picture of the open editor, to compare drawings between builds.
+    // A picture of the open editor and what it writes, to compare between builds.
     const QString shot = qEnvironmentVariable("VARNEX_EDITOR_SHOT");
     for (auto _ : state) {
         press(rowPoint(opened), open);
-        if (!shot.isEmpty())
+        if (!shot.isEmpty()) {
             saveEditorPictures(*view, shot.arg(state.range(2)));
+            saveEditorTexts(*view, shot.arg(state.range(2)));
+        }
         press(QPoint(80, view->viewport()->height() - 20), close);
     }
     if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())
