@@ -329,7 +329,8 @@ void saveEditorTexts(QGraphicsView& view, const QString& path)
 /// number row (first argument 0) or of the big criterion (1) opened by a press on its row and
 /// closed by a press on empty space, each until the view is painted again; the structure as an
 /// exact-match criterion (second argument 0) or as a substructure criterion of a SMARTS source,
-/// in the query sketcher (1). The counters give the open and the close apart.
+/// in the query sketcher (1). The counters give the first open, the later opens and the close
+/// apart.
 /// With --on-display the window is on the X display and each step ends with the view painted
 /// to the screen, as a person sees it.
 void largeStructureBesideOthers(benchmark::State& state)
@@ -386,8 +387,12 @@ void largeStructureBesideOthers(benchmark::State& state)
     Spent close;
     // A picture of the open editor and what it writes, to compare between builds.
     const QString shot = qEnvironmentVariable("VARNEX_EDITOR_SHOT");
+    // The first open apart: the structure's kept perception is made then.
+    Spent firstOpen;
+    bool first = true;
     for (auto _ : state) {
-        press(rowPoint(opened), open);
+        press(rowPoint(opened), first ? firstOpen : open);
+        first = false;
         if (!shot.isEmpty()) {
             saveEditorPictures(*view, shot.arg(state.range(2)));
             saveEditorTexts(*view, shot.arg(state.range(2)));
@@ -397,10 +402,13 @@ void largeStructureBesideOthers(benchmark::State& state)
     if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())
         state.SkipWithError("the editor did not close or the structure was lost");
     const double iterations = double(state.iterations());
-    state.counters["open ms"] = open.wall / iterations;
+    // The open counters are those of the opens after the first.
+    state.counters["open ms"] = open.wall / std::max(1.0, iterations - 1);
     state.counters["close ms"] = close.wall / iterations;
-    state.counters["open cpu ms"] = open.processor / iterations;
+    state.counters["open cpu ms"] = open.processor / std::max(1.0, iterations - 1);
     state.counters["close cpu ms"] = close.processor / iterations;
+    state.counters["first open ms"] = firstOpen.wall;
+    state.counters["first open cpu ms"] = firstOpen.processor;
     state.SetLabel(std::to_string(9 * state.range(2) + 1) + " atoms, " +
                    (bigOne ? "the structure's own editor" : "a number row's editor") +
                    (smarts ? ", substructure in the query sketcher" : ", exact match"));
@@ -409,7 +417,7 @@ BENCHMARK(largeStructureBesideOthers)
     ->Name("benzamide chain/beside other rows, editor opened and closed")
     ->ArgsProduct({{0, 1}, {0, 1}, {55, 111, 222}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(3);
 
 /// 50 criteria; with structures, every fifth is a structure criterion with an NCI SMILES.
 QList<CorvaneQuery::QueryItem> fiftyCriteria(bool structures)

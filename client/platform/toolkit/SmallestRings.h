@@ -16,7 +16,8 @@ void findSmallestRings(const RDKit::ROMol& mol);
 /// Drops the rings kept on the calling thread: the next search of every graph is a new one.
 void forgetKeptRings();
 
-/// How many graphs findSmallestRings keeps the rings of, per thread.
-inline constexpr std::size_t keptRingGraphs = 4;
+/// How many graphs findSmallestRings keeps the rings of, per thread: a structure shown in a
+/// sketcher is perceived in three forms, and the sketcher's template pictures in three more.
+inline constexpr std::size_t keptRingGraphs = 8;
 
 } // namespace toolkit::detail
