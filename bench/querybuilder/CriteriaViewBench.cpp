@@ -11,6 +11,7 @@
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
+#include "querybuilder/StructureQueryWidget.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 
 #include "molfiles/ToolkitConversion.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QImage>
@@ -302,12 +304,33 @@ void saveEditorPictures(QGraphicsView& view, const QString& path)
     picture.save(scenePath.insert(scenePath.lastIndexOf('.'), "-scene"));
 }
 
+/// What the open structure editor writes for its match type, as text and as molfile, into a
+/// file beside the picture (".txt" for the extension).
+void saveEditorTexts(QGraphicsView& view, const QString& path)
+{
+    for (QGraphicsItem* item : view.scene()->items()) {
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+        auto* editor =
+            proxy ? qobject_cast<QueryDisplay::StructureQueryWidget*>(proxy->widget()) : nullptr;
+        if (!editor)
+            continue;
+        QFile file(path.left(path.lastIndexOf('.')) + ".txt");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return;
+        for (const int queryOperator : {CorvaneQuery::IN, CorvaneQuery::EQ})
+            for (const bool molfile : {false, true})
+                file.write(editor->queryText(queryOperator, molfile).toUtf8() + "\n");
+        return;
+    }
+}
+
 /// A criteria view holding a benzamide chain of the third argument's units (55: 496 atoms, 111:
 /// 1,000, 222: 1,999) as a structure criterion between two number criteria: the editor of a
 /// number row (first argument 0) or of the big criterion (1) opened by a press on its row and
 /// closed by a press on empty space, each until the view is painted again; the structure as an
 /// exact-match criterion (second argument 0) or as a substructure criterion of a SMARTS source,
-/// in the query sketcher (1). The counters give the open and the close apart.
+/// in the query sketcher (1). The counters give the first open, the later opens and the close
+/// apart.
 /// With --on-display the window is on the X display and each step ends with the view painted
 /// to the screen, as a person sees it.
 void largeStructureBesideOthers(benchmark::State& state)
@@ -362,21 +385,30 @@ void largeStructureBesideOthers(benchmark::State& state)
     const int opened = bigOne ? 1 : 2;
     Spent open;
     Spent close;
-    // A picture of the open editor, to compare drawings between builds.
+    // A picture of the open editor and what it writes, to compare between builds.
     const QString shot = qEnvironmentVariable("VARNEX_EDITOR_SHOT");
+    // The first open apart: the structure's kept perception is made then.
+    Spent firstOpen;
+    bool first = true;
     for (auto _ : state) {
-        press(rowPoint(opened), open);
-        if (!shot.isEmpty())
+        press(rowPoint(opened), first ? firstOpen : open);
+        first = false;
+        if (!shot.isEmpty()) {
             saveEditorPictures(*view, shot.arg(state.range(2)));
+            saveEditorTexts(*view, shot.arg(state.range(2)));
+        }
         press(QPoint(80, view->viewport()->height() - 20), close);
     }
     if (widget.scene()->editIndex() != -1 || widget.criteria().value(1).values().isEmpty())
         state.SkipWithError("the editor did not close or the structure was lost");
     const double iterations = double(state.iterations());
-    state.counters["open ms"] = open.wall / iterations;
+    // The open counters are those of the opens after the first.
+    state.counters["open ms"] = open.wall / std::max(1.0, iterations - 1);
     state.counters["close ms"] = close.wall / iterations;
-    state.counters["open cpu ms"] = open.processor / iterations;
+    state.counters["open cpu ms"] = open.processor / std::max(1.0, iterations - 1);
     state.counters["close cpu ms"] = close.processor / iterations;
+    state.counters["first open ms"] = firstOpen.wall;
+    state.counters["first open cpu ms"] = firstOpen.processor;
     state.SetLabel(std::to_string(9 * state.range(2) + 1) + " atoms, " +
                    (bigOne ? "the structure's own editor" : "a number row's editor") +
                    (smarts ? ", substructure in the query sketcher" : ", exact match"));
@@ -385,7 +417,7 @@ BENCHMARK(largeStructureBesideOthers)
     ->Name("benzamide chain/beside other rows, editor opened and closed")
     ->ArgsProduct({{0, 1}, {0, 1}, {55, 111, 222}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(3);
 
 /// 50 criteria; with structures, every fifth is a structure criterion with an NCI SMILES.
 QList<CorvaneQuery::QueryItem> fiftyCriteria(bool structures)

@@ -7,6 +7,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Molecule.h"
+#include "molfiles/QueryMolfileWriter.h"
 #include "molfiles/ToolkitConversion.h"
 #include "querybuilder/StructurePixmap.h"
 #include "querybuilder/StructureQueryWidget.h"
@@ -138,6 +139,46 @@ TEST_F(StructureEditorPictures, EditorStartsFromTheRowsLayoutAndEditsItsOwnCopy)
         keptSmiles);
     closeEditor();
     EXPECT_EQ(summary(display->criteria()), QStringList{"Structure:EQ:CCN"});
+}
+
+// A substructure editor starts its query sketcher from the molecule its row has laid out: the
+// query, its SMARTS and its query molfile (with the positions) are those of a fresh reading of
+// the text, and an edit in the sketcher leaves the row's drawing as it was.
+TEST_F(StructureEditorPictures, QueryEditorStartsFromTheRowsLayoutAsAFreshReadingDoes)
+{
+    display->setSmartsEnabled(true);
+    for (const char* smiles : {"CC(=O)Nc1ccc(O)cc1", "C[C@H](N)C(=O)O", "F/C=C/Cl",
+                               "c1ccc2c(c1)[nH]c1ccccc12", "OC1CCCCC1"}) {
+        SCOPED_TRACE(smiles);
+        const QString text = QString::fromLatin1(smiles);
+        StructureQueryWidget* editor = open(criterion(STRUCTURE, "Structure", IN, {text}));
+        ASSERT_NE(editor, nullptr);
+        auto* sketcher = child<QuerySketcherWidget>(editor, "Query");
+        QuerySketcherWidget fresh(new ChemicalDiagramWidget());
+        ASSERT_TRUE(fresh.setQueryFromText(smiles));
+        const auto shown = sketcher->query();
+        const auto read = fresh.query();
+        ASSERT_TRUE(shown && read);
+        std::string report;
+        EXPECT_EQ(sketcher->smarts(report), fresh.smarts(report));
+        EXPECT_EQ(writeQueryMolfileV2000(*shown), writeQueryMolfileV2000(*read));
+
+        const auto kept = recentStructureDrawing(text)->molecule();
+        ASSERT_TRUE(kept);
+        const auto smilesOfKept = [&kept] {
+            return moleculeToSmiles(
+                corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*kept)), 125);
+        };
+        const std::string keptBefore = smilesOfKept();
+        QGuiApplication::clipboard()->setText(QStringLiteral("CCN"));
+        sketcher->diagramWidget()->setFocus();
+        QTest::keyClick(sketcher->diagramWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(sketcher->smarts(report), "[#6]-[#6]-[#7]");
+        EXPECT_EQ(recentStructureDrawing(text)->molecule(), kept);
+        EXPECT_EQ(smilesOfKept(), keptBefore);
+        closeEditor();
+        EXPECT_EQ(summary(display->criteria()), QStringList{"Structure:IN:[#6]-[#6]-[#7]"});
+    }
 }
 
 // Reset, then a pasted single carbon: it is drawn (a label in the middle of the view) and

@@ -1,4 +1,5 @@
 #include "toolkit/LargeMoleculeLayout.h"
+#include "toolkit/SmallestRings.h"
 
 #include <GraphMol/Conformer.h>
 #include <GraphMol/Depictor/RDDepictor.h>
@@ -199,7 +200,7 @@ private:
         }
         try {
             part.updatePropertyCache(false);
-            RDKit::MolOps::findSSSR(part);
+            findSmallestRings(part);
             RDDepict::compute2DCoords(part);
         } catch (...) {
             return false;
@@ -472,8 +473,7 @@ bool layOutLargeMolecule(RDKit::RWMol& mol)
 {
     std::vector<Point> positions;
     try {
-        if (!mol.getRingInfo()->isInitialized())
-            RDKit::MolOps::findSSSR(mol);
+        findSmallestRings(mol);
         if (!Layout(mol).run(positions))
             return false;
     } catch (...) {

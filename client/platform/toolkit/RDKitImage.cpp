@@ -1,4 +1,5 @@
 #include "toolkit/RDKitImage.h"
+#include "toolkit/SmallestRings.h"
 
 #include <GraphMol/Conformer.h>
 #include <GraphMol/MolOps.h>
@@ -203,7 +204,7 @@ bool prepareImage(RDKit::RWMol& mol, bool sanitise)
     }
     try {
         mol.updatePropertyCache(false);
-        RDKit::MolOps::findSSSR(mol);
+        findSmallestRings(mol);
         return true;
     } catch (...) {
         return false;

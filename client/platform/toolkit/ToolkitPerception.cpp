@@ -2,6 +2,7 @@
 // hydrogens, rings, symmetry classes), run on RDKit images of it.
 
 #include "toolkit/RDKitImage.h"
+#include "toolkit/SmallestRings.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/MolOps.h>
@@ -24,7 +25,7 @@ bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
     RDKit::RWMol& mol = *image.mol;
     try {
         mol.updatePropertyCache(false);
-        RDKit::MolOps::findSSSR(mol);
+        detail::findSmallestRings(mol);
         RDKit::MolOps::Kekulize(mol, true);
         // An atom short of its valence ("[c]1ccccc1", a bracket atom with no hydrogen) holds a
         // radical, which gives the ring its electron, as a SMILES reader counts it.
@@ -57,7 +58,7 @@ bool ToolkitMolecule::kekulize()
         }
     try {
         mol.updatePropertyCache(false);
-        RDKit::MolOps::findSSSR(mol);
+        detail::findSmallestRings(mol);
         RDKit::MolOps::Kekulize(mol, false);
     } catch (...) {
         return false;

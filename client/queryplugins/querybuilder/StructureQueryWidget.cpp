@@ -4,6 +4,7 @@
 #include "querybuilder/StructurePixmap.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramClipboard.h"
 #include "chemistry/Molecule.h"
 #include "molfiles/MolfileRecord.h"
 #include "molfiles/MolfileWriter.h"
@@ -45,6 +46,16 @@ enum Page
 QString base64(const std::string& text)
 {
     return QString::fromLatin1(QByteArray::fromStdString(text).toBase64());
+}
+
+/// A copy of the laid-out molecule that the criterion's row has drawn of the same text; empty
+/// when the row draws it as a query or not at all.
+corvane::MoleculePtr rowMolecule(const QString& text)
+{
+    const boost::shared_ptr<const corvane::Molecule> shown =
+        recentStructureDrawing(text)->molecule();
+    return shown ? corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown))
+                 : corvane::MoleculePtr();
 }
 
 } // namespace
@@ -302,12 +313,7 @@ void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
 
 bool StructureQueryWidget::showInMoleculeSketcher(const QString& text)
 {
-    // The criterion's row has read and laid out the same text for its picture.
-    const boost::shared_ptr<const corvane::Molecule> shown =
-        recentStructureDrawing(text)->molecule();
-    corvane::MoleculePtr molecule;
-    if (shown)
-        molecule = corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown));
+    corvane::MoleculePtr molecule = rowMolecule(text);
     if (!molecule)
         molecule = moleculeFromSmiles(text.toStdString());
     if (!molecule)
@@ -321,7 +327,12 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text)
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
     // step, so undo never leads back to an empty drawing.
     const std::string structure = text.toStdString();
-    const StructureText read = readStructureText(structure);
+    const StructureText read =
+        readStructureText(structure, [&text](const std::string& smiles) -> corvane::MoleculePtr {
+            if (corvane::MoleculePtr molecule = rowMolecule(text))
+                return molecule;
+            return pastedSmilesMolecule(smiles);
+        });
     if (!read.query) {
         m_querySketcher->setQueryFromText(structure); // reports a text that does not read
         return false;

@@ -31,6 +31,13 @@ QueryBuildOptions pastedQueryOptions()
 
 StructureText readStructureText(const std::string& text)
 {
+    return readStructureText(text, pastedSmilesMolecule);
+}
+
+StructureText
+readStructureText(const std::string& text,
+                  const std::function<corvane::MoleculePtr(const std::string&)>& readMolecule)
+{
     StructureText read;
     read.query = parseSmartsQuery(text);
     if (!read.query)
@@ -42,7 +49,7 @@ StructureText readStructureText(const std::string& text)
     }
     // The toolkit reading lays the molecule out, so it is made only when it would be shown.
     if (!hasSmartsOnlyFeatures(text) && isValidSmarts(text) && isSketchableQuery(*read.query))
-        read.molecule = pastedSmilesMolecule(text);
+        read.molecule = readMolecule(text);
     return read;
 }
 

@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,11 @@ struct StructureText
     std::size_t refusedAtomCount = 0;
 };
 StructureText readStructureText(const std::string& text);
+/// The same with the molecule, when one is shown, from readMolecule (given the text) instead of
+/// read and laid out again.
+StructureText
+readStructureText(const std::string& text,
+                  const std::function<corvane::MoleculePtr(const std::string&)>& readMolecule);
 
 /// The reaction of the SMIRKS text: one component per reactant and product text, each the query
 /// of its plain molecule when the text reads as plain SMILES and the parsed SMARTS query
