@@ -21,11 +21,6 @@
 
 namespace {
 
-chemistry::AndOrOperatorType joiningOperator(const chemistry::LogicCombination& logic)
-{
-    return logic.containsOr() ? chemistry::LowPrecedenceAnd : chemistry::HighPrecedenceAnd;
-}
-
 /// The drawn atom follows its query atom after every edit, a removal included.
 void showDrawnElement(GraphicsAtom* item)
 {
@@ -86,7 +81,7 @@ void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagr
             // A type the user chose is kept whatever the drawing becomes.
             item->annotations().remove(aromaticFromDrawingKey);
             removeBondConstraintsOfSameClass(*constraint, *queryBond);
-            queryBond->addConstraintWithOperator(joiningOperator(queryBond->logicCombination()),
+            queryBond->addConstraintWithOperator(queryBond->logicCombination().joiningOperator(),
                                                  constraint);
         }
     }
