@@ -459,3 +459,53 @@ TEST_F(GraphicsAtomTest, ARenewedItemStartsAsANewItem)
         molecule()->removeAtom(fresh);
     }
 }
+
+TEST_F(GraphicsAtomTest, AnOutlineReachesTheLabelDocumentWithTheKeptState)
+{
+    const canvastest::ItemChange<GraphicsAtom> cases[] = {
+        {"as read",
+         [](GraphicsAtom*) {
+         }},
+        {"small font",
+         [](GraphicsAtom* a) {
+             a->setFont(a->molecule()->settings().smallFont());
+         }},
+        {"coloured",
+         [](GraphicsAtom* a) {
+             a->setDefaultTextColor(Qt::darkGreen);
+         }},
+        {"not editable",
+         [](GraphicsAtom* a) {
+             a->setTextInteractionFlags(Qt::NoTextInteraction);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
+        model->setPosition(corvane::XYCoordinate(2.0f, 1.0f));
+        auto* item = new GraphicsAtom(model, molecule(), GraphicsAtom::DeferLabel{});
+        GraphicsAtom* neighbour = addAtomAt(molecule(), 6, {90, 60});
+        addBondBetween(item, neighbour, corvane::Bond::Single);
+        item->updateLabel();
+        c.change(item);
+        ASSERT_FALSE(item->hasLabelDocument());
+        const LabelState kept = labelStateOf(item);
+
+        // Clearing an outline that was never set needs no document.
+        item->setItemFlag(OutlinedLabel, false);
+        EXPECT_FALSE(item->hasLabelDocument());
+
+        // The outline helpers work through the text item's own methods: the document they
+        // reach must already hold the state the item kept.
+        item->setItemFlag(OutlinedLabel, true);
+        ASSERT_TRUE(item->hasLabelDocument());
+        EXPECT_EQ(item->QGraphicsTextItem::font(), kept.font);
+        EXPECT_EQ(item->QGraphicsTextItem::defaultTextColor(), kept.colour);
+        EXPECT_EQ(item->QGraphicsTextItem::textInteractionFlags(), kept.interaction);
+        EXPECT_EQ(item->QGraphicsTextItem::boundingRect(), kept.labelRect);
+        EXPECT_TRUE(labelStateOf(item) == kept);
+
+        molecule()->removeAtom(item);
+        molecule()->removeAtom(neighbour);
+    }
+}

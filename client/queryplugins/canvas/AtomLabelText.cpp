@@ -373,8 +373,20 @@ QRectF paddedRectAround(const QPointF& centre, const QRectF& rect, float margin)
     return padded;
 }
 
+namespace {
+
+/// An atom item without its label document would have its kept text state bypassed.
+bool holdsLabelDocument(const QGraphicsTextItem* item)
+{
+    return item->type() != GraphicsAtom::Type ||
+           static_cast<const GraphicsAtom*>(item)->hasLabelDocument();
+}
+
+} // namespace
+
 void setTextItemOutline(QGraphicsTextItem* item, const QPen& pen)
 {
+    Q_ASSERT(holdsLabelDocument(item));
     QTextCursor cursor = item->textCursor();
     if (cursor.charFormat().textOutline() == pen)
         return;
@@ -389,6 +401,7 @@ void setTextItemOutline(QGraphicsTextItem* item, const QPen& pen)
 
 void clearTextItemOutline(QGraphicsTextItem* item)
 {
+    Q_ASSERT(holdsLabelDocument(item));
     QTextCursor cursor = item->textCursor();
     QTextCharFormat format = cursor.charFormat();
     if (format.textOutline() == QPen(Qt::NoPen))

@@ -73,5 +73,8 @@ bool prefersRightSide(const GraphicsAtom* atom);
 /// The rect grown by the margin on every side and centred on the point.
 QRectF paddedRectAround(const QPointF& centre, const QRectF& rect, float margin);
 
+// The outline helpers work through QGraphicsTextItem's non-virtual methods, which an atom item
+// hides to keep its text state until it has a label document: an atom item must have its
+// document (GraphicsAtom::hasLabelDocument) before it is handed to them.
 void setTextItemOutline(QGraphicsTextItem* item, const QPen& pen);
 void clearTextItemOutline(QGraphicsTextItem* item);

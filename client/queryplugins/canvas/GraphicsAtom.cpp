@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::uint32_t editBits = HoverEditsLabel | KeysEditLabel;
 constexpr qreal labelDocumentMargin = 4;
 
 /// Whether the label document holds nothing a new item's would not: no text, no format of its
@@ -35,30 +34,6 @@ bool isLikeNewDocument(const QTextDocument& document)
     }();
     return document.isEmpty() && !document.isUndoAvailable() && !document.isRedoAvailable() &&
            document.allFormats() == newFormats;
-}
-
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool hasBits(std::uint32_t word, std::uint32_t bits)
-{
-    return (word & bits) == bits;
 }
 
 bool isThreeSingleBondNitrogen(const GraphicsAtom& item)
@@ -212,7 +187,7 @@ GraphicsAtom::GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent,
 
 GraphicsAtom::~GraphicsAtom() = default;
 
-void GraphicsAtom::initItem(bool connectSignals)
+void GraphicsAtom::initItem()
 {
     setFlag(ItemIsFocusable, true);
     setFlag(ItemSendsGeometryChanges, true);
@@ -224,8 +199,6 @@ void GraphicsAtom::initItem(bool connectSignals)
     setEnabled(true);
     setZValue(2);
     setTextInteractionFlags(Qt::TextEditorInteraction);
-    if (connectSignals)
-        connect(&m_editTimer, &QTimer::timeout, this, &GraphicsAtom::onEditFinishedTimeout);
     applyLabelFont();
 }
 
@@ -269,7 +242,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
         ungrabMouse();
     if (m_highlightRing)
         m_highlightRing->hide();
-    m_editTimer.stop();
+    m_typing.stopTimer();
     setSelected(false);
     setFlag(ItemIsMovable, false);
     setFlag(ItemIsSelectable, false);
@@ -290,7 +263,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     setPos(QPointF());
     deferLabel();
     updatePosition();
-    initItem(false);
+    initItem();
 }
 
 void GraphicsAtom::setLabelOption(int option)
@@ -635,7 +608,7 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         painter->restore();
     }
     if ((settingsFlags & ShowHeteroHydrogens) && m_atom->elementType() != 6 &&
-        !m_state.commitPending) {
+        !m_typing.commitPending()) {
         const QString hydrogens = implicitHydrogenLabelText(this);
         if (!hydrogens.isEmpty()) {
             painter->setFont(font());
@@ -645,122 +618,10 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     }
 }
 
-void GraphicsAtom::setEditing(bool on)
-{
-    if (!hasBits(m_state.itemFlags, editBits) || on == m_state.editing)
-        return;
-    m_state.editing = on;
-    if (!on) {
-        setTextInteractionFlags(Qt::NoTextInteraction);
-        return;
-    }
-    setTextInteractionFlags(Qt::TextEditorInteraction);
-    setFocus();
-    m_state.replaceTextOnFirstKey = true;
-    moveCursorToEnd();
-}
-
-void GraphicsAtom::moveCursorToEnd()
-{
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
-}
-
-void GraphicsAtom::stopEditing()
-{
-    if (!m_state.commitPending)
-        return;
-    m_editTimer.stop();
-    finishEditing();
-}
-
-void GraphicsAtom::commitTypedLabel()
-{
-    if (!labelCommitWaiting())
-        return;
-    m_editTimer.stop();
-    finishEditing();
-}
-
-void GraphicsAtom::startEditTimer()
-{
-    m_editTimer.start(editCommitDelayMs);
-}
-
-void GraphicsAtom::onEditFinishedTimeout()
-{
-    m_editTimer.stop();
-    finishEditing();
-}
-
-void GraphicsAtom::finishEditing()
-{
-    if (m_state.replaceTextOnFirstKey && !toPlainText().isEmpty()) {
-        const QSignalBlocker blocker(document());
-        QString text = toPlainText();
-        text[0] = text[0].toUpper();
-        setPlainText(text);
-    }
-    const bool changed = applyTypedLabel(true);
-    // Text that names no element and no label class is refused: the label shows the model again.
-    if (!(m_state.itemFlags & TypedTextIsQueryLabel) && !isTypedLabelText(toPlainText()))
-        updateLabel();
-    if (changed || m_state.commitPending) {
-        if (!toPlainText().isEmpty())
-            updateLabel();
-        {
-            const QSignalBlocker blocker(this);
-            moveCursorToEnd();
-        }
-        if (const GraphicsMolecule* parentMolecule = molecule())
-            emit parentMolecule->notifier()->labelCommitted();
-    }
-    m_state.commitPending = false;
-    // The next typing on the still hovered atom starts a new label.
-    if (m_state.editing)
-        m_state.replaceTextOnFirstKey = true;
-}
-
-bool GraphicsAtom::applyTypedLabel(bool applyToQuery)
-{
-    const QString text = toPlainText();
-    int element = normaliseElementSymbol(text);
-    if (applyToQuery && showsQueryLabels(this)) {
-        const QString shown = atomLabelText(m_queryAtom);
-        if (shown != text && !(shown == QLatin1String("C") && text.isEmpty()) &&
-            isTypedLabelText(text)) {
-            applyAtomLabelText(m_queryAtom, text);
-            element = drawnElement(*m_queryAtom);
-            setItemFlag(FollowsVisibilityRule, false);
-        }
-    }
-    if ((m_state.itemFlags & TypedTextIsQueryLabel) && m_queryAtom)
-        m_queryAtom->setLabel(text.toStdString());
-    int charge = 0;
-    parseChargeSuffix(text, charge);
-    if (!m_atom || element == corvane::NoElement || element == corvane::AnyAtom)
-        return false;
-    bool changed = false;
-    if (element != m_atom->elementType()) {
-        m_atom->setElementType(corvane::ElementType(element));
-        changed = true;
-    }
-    if (charge != m_atom->formalCharge()) {
-        m_atom->setFormalCharge(charge);
-        changed = true;
-    }
-    return changed;
-}
-
 void GraphicsAtom::focusOutEvent(QFocusEvent* event)
 {
     QGraphicsTextItem::focusOutEvent(event);
-    if (!(m_state.itemFlags & KeysEditLabel))
-        return;
-    if (applyTypedLabel(true))
-        m_state.commitPending = true;
-    updateLabel();
+    m_typing.focusOut();
 }
 
 void GraphicsAtom::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
@@ -776,8 +637,7 @@ void GraphicsAtom::enterHover()
         return;
     if (m_state.itemFlags & HoverHighlights)
         setHighlighted(true, 0);
-    if (hasBits(m_state.itemFlags, editBits) && !m_state.editing)
-        setEditing(true);
+    m_typing.setEditing(true);
 }
 
 void GraphicsAtom::replayHover()
@@ -792,54 +652,13 @@ void GraphicsAtom::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     m_hovered = false;
     if (m_state.itemFlags & HoverHighlights)
         setHighlighted(false, 0);
-    if (hasBits(m_state.itemFlags, editBits) && m_state.editing && !isSelected()) {
-        m_state.editing = false;
-        setTextInteractionFlags(Qt::NoTextInteraction);
-    }
+    if (!isSelected())
+        m_typing.leaveEditing();
 }
 
 void GraphicsAtom::keyPressEvent(QKeyEvent* event)
 {
-    if (!(m_state.itemFlags & KeysEditLabel)) {
-        event->ignore();
-        return;
-    }
-    if (event->key() == Qt::Key_Enter) {
-        m_editTimer.stop();
-        finishEditing();
-    }
-    if ((event->modifiers() & Qt::ControlModifier) &&
-        (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
-        event->ignore();
-        return;
-    }
-    // Shift pressed for a capital letter arrives as a key of its own; it types nothing, so the
-    // letter after it still replaces the label.
-    if (isModifierKey(event->key())) {
-        QGraphicsTextItem::keyPressEvent(event);
-        return;
-    }
-    const QPointF oldCentre = centre();
-    const QString oldText = toPlainText();
-    if (m_state.replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
-        const QSignalBlocker blocker(document());
-        setPlainText(QString());
-        setCentre(oldCentre);
-    }
-    // The first key of a typing stores the state before the label.
-    if (const GraphicsMolecule* parentMolecule = molecule();
-        parentMolecule && !labelCommitWaiting())
-        emit parentMolecule->notifier()->labelEditStarted();
-    {
-        const QSignalBlocker blocker(document());
-        QGraphicsTextItem::keyPressEvent(event);
-    }
-    setCentre(oldCentre);
-    refreshHighlightRect();
-    moveCursorToEnd();
-    m_state.replaceTextOnFirstKey = false;
-    if (toPlainText() != oldText)
-        m_editTimer.start(editCommitDelayMs);
+    m_typing.keyPress(event);
 }
 
 void GraphicsAtom::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -857,10 +676,7 @@ QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& val
 {
     if (change == ItemSelectedChange) {
         if (isSelected()) {
-            if (hasBits(m_state.itemFlags, editBits) && m_state.editing) {
-                m_state.editing = false;
-                setTextInteractionFlags(Qt::NoTextInteraction);
-            }
+            m_typing.leaveEditing();
             updateColour(true);
         } else if (const GraphicsMolecule* parentMolecule = molecule()) {
             setDefaultTextColor(parentMolecule->settings().selectionColour());

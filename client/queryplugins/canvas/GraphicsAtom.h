@@ -3,6 +3,7 @@
 // The scene item of one atom: its label with charges and constraint texts, the sub-labels around
 // it, the hover ring, in-place retyping of the label and the bond items that end at it.
 
+#include "canvas/TypedLabelSession.h"
 #include "chemistry/Atom.h"
 #include "query/QueryAtom.h"
 
@@ -10,7 +11,6 @@
 #include <QGraphicsTextItem>
 #include <QList>
 #include <QTextCursor>
-#include <QTimer>
 
 #include <boost/shared_ptr.hpp>
 
@@ -50,7 +50,7 @@ public:
     int type() const override { return Type; }
 
     /// Delay between the last typed key and the commit of the label.
-    static constexpr int editCommitDelayMs = 500;
+    static constexpr int editCommitDelayMs = TypedLabelSession::commitDelayMs;
 
     GraphicsAtom(const corvane::AtomPtr& atom, QGraphicsItem* parent);
     GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent);
@@ -94,6 +94,10 @@ public:
     // stays empty and that nobody types into makes none (a document costs more than the rest
     // of the item). Reading the document or its cursor, a text or a focus makes it, with this
     // state applied, as a text item would have it.
+    // These hide non-virtual QGraphicsTextItem methods: a call made through a QGraphicsTextItem
+    // pointer bypasses the kept state and reads or edits a document that does not hold it. Code
+    // that takes a QGraphicsTextItem* must not be handed an atom item without a label document
+    // (hasLabelDocument); the outline helpers of AtomLabelText.h are the only such callers.
     QFont font() const;
     void setFont(const QFont& font);
     QColor defaultTextColor() const;
@@ -153,11 +157,8 @@ public:
         std::uint32_t itemFlags = 0;
         /// 0 never, 1 always, 2 only when isolated.
         int labelOption = 2;
-        bool editing = false;
+        TypedLabelSession::State typing;
         std::uint8_t toolFlag = 0;
-        bool replaceTextOnFirstKey = false;
-        /// Typed text was applied on focus loss and awaits its commit.
-        bool commitPending = false;
         bool labelDeferred = false;
         /// While the label is deferred: the text the constructor would have put up.
         QString deferredText;
@@ -169,24 +170,24 @@ public:
     };
     const ResettableState& resettableState() const { return m_state; }
 
-    bool isEditing() const { return m_state.editing; }
-    bool commitPending() const { return m_state.commitPending; }
+    bool isEditing() const { return m_typing.isEditing(); }
+    bool commitPending() const { return m_typing.commitPending(); }
     /// Makes the item over as a new item of the atom with its label deferred, keeping only its
     /// Qt objects (the text document above all). The item must have no bonds.
     void renew(const corvane::AtomPtr& atom);
     /// Under the pointer since before a renew, the item takes the hover again: the scene sends
     /// no new hover enter to an item it has not seen leave.
     void replayHover();
-    void setEditing(bool on);
+    void setEditing(bool on) { m_typing.setEditing(on); }
     /// Commits text applied on focus loss.
-    void stopEditing();
+    void stopEditing() { m_typing.stopEditing(); }
     /// Typed text, or a label applied on focus out, waits for its commit.
-    bool labelCommitWaiting() const { return m_editTimer.isActive() || m_state.commitPending; }
+    bool labelCommitWaiting() const { return m_typing.commitWaiting(); }
     /// Commits the waiting label now.
-    void commitTypedLabel();
-    void finishEditing();
+    void commitTypedLabel() { m_typing.commitTypedLabel(); }
+    void finishEditing() { m_typing.finishEditing(); }
     /// Applies the shown text to the model; true when element or charge changed.
-    bool applyTypedLabel(bool applyToQuery);
+    bool applyTypedLabel(bool applyToQuery) { return m_typing.applyTypedLabel(applyToQuery); }
 
 protected:
     bool sceneEvent(QEvent* event) override;
@@ -198,16 +199,14 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
-private slots:
-    void startEditTimer();
-    void onEditFinishedTimeout();
-
 private:
+    friend class TypedLabelSession;
+
     /// Makes the label document once, with the state set on the item so far.
     void makeLabelDocument() const;
     bool labelIsEmpty() const;
     GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, bool defer);
-    void initItem(bool connectSignals = true);
+    void initItem();
     void deferLabel();
     void enterHover();
     /// The display text with query labels on or off, after the shown text.
@@ -221,7 +220,6 @@ private:
     QString shownText() const;
     void reapplyOutline();
     void refreshHighlightRect();
-    void moveCursorToEnd();
 
     corvane::AtomPtr m_atom;
     QueryAtomPtr m_queryAtom;
@@ -229,8 +227,8 @@ private:
     QGraphicsEllipseItem* m_highlightRing = nullptr;
     /// Kept by renew: the scene sends no new hover enter to an item it has not seen leave.
     bool m_hovered = false;
-    QTimer m_editTimer;
     ResettableState m_state;
+    TypedLabelSession m_typing{*this};
     /// Set on the item before it has a label document; unset values are a new document's.
     struct PendingText
     {

@@ -48,7 +48,7 @@ void GraphicsAtom::makeLabelDocument() const
     self->QGraphicsTextItem::setTextInteractionFlags(m_pendingText.interaction);
     self->setFlags(itemFlags);
     self->setTabChangesFocus(true);
-    connect(made, &QTextDocument::contentsChanged, self, &GraphicsAtom::startEditTimer);
+    connect(made, &QTextDocument::contentsChanged, &self->m_typing, &TypedLabelSession::startTimer);
     if (m_pendingText.font)
         self->QGraphicsTextItem::setFont(*m_pendingText.font);
     if (m_pendingText.colour)

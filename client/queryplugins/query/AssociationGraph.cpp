@@ -4,6 +4,7 @@
 #include "chemistry/Bond.h"
 #include "chemistry/RingData.h"
 #include "chemistry/RingPerception.h"
+#include "query/QueryAtom.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,8 +25,7 @@ template <class T> bool sameMultiset(std::vector<T> first, std::vector<T> second
 
 bool isHalogen(corvane::ElementType type)
 {
-    return type == corvane::ElementType(9) || type == corvane::ElementType(17) ||
-           type == corvane::ElementType(35) || type == corvane::ElementType(53);
+    return std::ranges::find(halogenElements(), type) != halogenElements().end();
 }
 
 // Atom and bond tests of the two instances, reached through the graphs' payloads.

@@ -197,10 +197,9 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
         if (!queryAtom)
             continue;
         for (const auto& constraint : queryAtom->constraints()) {
-            if (constraint && constraint->typeCode() == RecursiveAtomConstraint::code) {
-                if (auto* recursive = dynamic_cast<RecursiveAtomConstraint*>(constraint.get()))
-                    recursive->setMatchOption(m_ignoreHydrogens != 0);
-            }
+            if (constraint && isOfFinalClass<RecursiveAtomConstraint>(*constraint))
+                static_cast<RecursiveAtomConstraint&>(*constraint)
+                    .setMatchOption(m_ignoreHydrogens != 0);
         }
     }
 

@@ -184,6 +184,9 @@ QueryEditor* QueryEditorFactory::createQueryEditor(CorvaneQuery::QueryItem* crit
 {
     if (!criterion)
         return nullptr;
+    if (CorvaneQuery::isStructureFieldType(criterion->fieldType()))
+        return new StructureQueryWidget(criterion, m_smartsEnabled, m_structureQueryOutput,
+                                        m_supportedOperators);
     switch (criterion->fieldType()) {
     case CorvaneQuery::NUMBER:
         return new NumberQueryWidget(criterion);
@@ -193,14 +196,9 @@ QueryEditor* QueryEditorFactory::createQueryEditor(CorvaneQuery::QueryItem* crit
         return new TextQueryWidget(criterion);
     case CorvaneQuery::CATEGORY:
         return new CategoryQueryWidget(criterion);
-    case CorvaneQuery::STRUCTURE:
-    case CorvaneQuery::PREDEFINED:
-        return new StructureQueryWidget(criterion, m_smartsEnabled, m_structureQueryOutput,
-                                        m_supportedOperators);
-    case CorvaneQuery::COMPOSITE:
+    default:
         return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace QueryDisplay

@@ -167,10 +167,12 @@ QString numberTextProblem(const QString& text)
 
 std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
 {
-    QString reason;
-    switch (criterion.fieldType()) {
-    case COMPOSITE:
+    if (criterion.fieldType() == COMPOSITE)
         return criteriaProblem(criterion.subItems());
+    QString reason;
+    if (isStructureFieldType(criterion.fieldType()))
+        reason = structureCriterionProblem(criterion);
+    switch (criterion.fieldType()) {
     case NUMBER:
         reason = numberCriterionProblem(criterion);
         break;
@@ -179,10 +181,6 @@ std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
         break;
     case DATE:
         reason = dateCriterionProblem(criterion);
-        break;
-    case STRUCTURE:
-    case PREDEFINED:
-        reason = structureCriterionProblem(criterion);
         break;
     default:
         break;

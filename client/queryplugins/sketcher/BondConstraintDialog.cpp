@@ -101,8 +101,7 @@ void BondConstraintDialog::applyTo(QueryBond& bond) const
         return;
     removeBondConstraintsOfSameClass(BondCyclicityConstraint(), bond);
     // Kept types joined by OR are and-ed with the cyclicity as a whole.
-    const auto joining = bond.logicCombination().containsOr() ? chemistry::LowPrecedenceAnd
-                                                              : chemistry::HighPrecedenceAnd;
+    const chemistry::AndOrOperatorType joining = bond.logicCombination().joiningOperator();
     switch (m_cyclicityComboBox->currentIndex()) {
     case RingCyclicity:
         bond.addConstraintWithOperator(joining,

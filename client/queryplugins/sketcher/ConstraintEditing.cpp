@@ -19,15 +19,6 @@
 #include <QGraphicsView>
 #include <QScrollBar>
 
-namespace {
-
-chemistry::AndOrOperatorType joiningOperator(const chemistry::LogicCombination& logic)
-{
-    return logic.containsOr() ? chemistry::LowPrecedenceAnd : chemistry::HighPrecedenceAnd;
-}
-
-} // namespace
-
 void showDrawnElements(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view)
 {
     bool changed = false;
@@ -94,7 +85,7 @@ void applyBondConstraintToBonds(const QList<GraphicsBond*>& bonds, ChemicalDiagr
             // A type the user chose is kept whatever the drawing becomes.
             item->annotations().remove(aromaticFromDrawingKey);
             removeBondConstraintsOfSameClass(*constraint, *queryBond);
-            queryBond->addConstraintWithOperator(joiningOperator(queryBond->logicCombination()),
+            queryBond->addConstraintWithOperator(queryBond->logicCombination().joiningOperator(),
                                                  constraint);
         }
     }

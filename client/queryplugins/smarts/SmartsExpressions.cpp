@@ -355,15 +355,15 @@ bool canWriteUnbracketed(const QueryAtom& atom, const AtomConstraintCensus& cens
     const std::vector<corvane::ElementType>& listed = census.firstElements;
     if (listed.size() > 1)
         return false;
-    const auto allIn = [&listed](std::initializer_list<int> set) {
-        return std::all_of(listed.begin(), listed.end(), [&set](corvane::ElementType e) {
-            return std::find(set.begin(), set.end(), static_cast<int>(e)) != set.end();
-        });
-    };
     if (c == 0)
-        return allIn({9, 17, 35, 53});
+        return std::all_of(listed.begin(), listed.end(), [](corvane::ElementType e) {
+            return std::ranges::find(halogenElements(), e) != halogenElements().end();
+        });
     if (c == 1)
-        return census.firstCombined->matchMode() == 0 && allIn({5, 6, 7, 8, 15, 16});
+        return census.firstCombined->matchMode() == 0 &&
+               std::all_of(listed.begin(), listed.end(), [](corvane::ElementType e) {
+                   return isOrganicElement(static_cast<int>(e));
+               });
     return false;
 }
 

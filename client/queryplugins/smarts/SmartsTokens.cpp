@@ -327,6 +327,12 @@ bool isOrganicSymbolText(const std::string& text)
     return organic.count(text) != 0;
 }
 
+bool isOrganicElement(int element)
+{
+    return element == 5 || element == 6 || element == 7 || element == 8 || element == 15 ||
+           element == 16;
+}
+
 bool containsOutsideRecursion(const std::string& text, const std::string& needle)
 {
     const std::vector<int> depths = nestingDepths(text);

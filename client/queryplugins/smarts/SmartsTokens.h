@@ -26,6 +26,8 @@ bool isBareAtomText(const std::string& text);
 /// Organic-subset symbols, which read outside brackets as the element with that aromaticity,
 /// as they do inside brackets.
 bool isOrganicSymbolText(const std::string& text);
+/// B, C, N, O, P, S: the elements of the organic subset.
+bool isOrganicElement(int element);
 
 bool containsOutsideRecursion(const std::string& text, const std::string& needle);
 

@@ -1,5 +1,6 @@
 #include "smarts/SmartsVisitors.h"
 #include "smarts/CountLetters.h"
+#include "smarts/SmartsTokens.h"
 #include "smarts/SmartsWriter.h"
 
 #include "query/AtomConstraints.h"
@@ -56,12 +57,6 @@ bool writeCounted(const IntConditionPtr& condition, const std::string& letter, s
     if (read.value != omitted || omitted < 0)
         text += std::to_string(read.value);
     return true;
-}
-
-bool isOrganic(int element)
-{
-    return element == 5 || element == 6 || element == 7 || element == 8 || element == 15 ||
-           element == 16;
 }
 
 /// True when the element table of our SMARTS reader reads the symbol as this element.
@@ -220,7 +215,7 @@ void AtomSmartsVisitor::visit(const ElementTypeConstraint& constraint)
                 text += "#1";
             else
                 text += mass + (hydrogenSymbols ? "H" : "#1");
-        } else if (isOrganic(number)) {
+        } else if (isOrganicElement(number)) {
             text += '#' + std::to_string(number);
         } else {
             const std::string symbol = corvane::elementSymbol(element);

@@ -1,0 +1,242 @@
+#include "canvas/TypedLabelSession.h"
+
+#include "canvas/AtomLabelText.h"
+#include "canvas/DiagramNotifier.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsMolecule.h"
+
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+constexpr std::uint32_t editBits = HoverEditsLabel | KeysEditLabel;
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasBits(std::uint32_t word, std::uint32_t bits)
+{
+    return (word & bits) == bits;
+}
+
+} // namespace
+
+TypedLabelSession::TypedLabelSession(GraphicsAtom& item) : m_item(item)
+{
+    connect(&m_timer, &QTimer::timeout, this, &TypedLabelSession::onTimeout);
+}
+
+TypedLabelSession::State& TypedLabelSession::state()
+{
+    return m_item.m_state.typing;
+}
+
+const TypedLabelSession::State& TypedLabelSession::state() const
+{
+    return m_item.m_state.typing;
+}
+
+bool TypedLabelSession::isEditing() const
+{
+    return state().editing;
+}
+
+bool TypedLabelSession::commitPending() const
+{
+    return state().commitPending;
+}
+
+bool TypedLabelSession::commitWaiting() const
+{
+    return m_timer.isActive() || state().commitPending;
+}
+
+void TypedLabelSession::setEditing(bool on)
+{
+    if (!hasBits(m_item.m_state.itemFlags, editBits) || on == state().editing)
+        return;
+    state().editing = on;
+    if (!on) {
+        m_item.setTextInteractionFlags(Qt::NoTextInteraction);
+        return;
+    }
+    m_item.setTextInteractionFlags(Qt::TextEditorInteraction);
+    m_item.setFocus();
+    state().replaceTextOnFirstKey = true;
+    moveCursorToEnd();
+}
+
+void TypedLabelSession::leaveEditing()
+{
+    if (hasBits(m_item.m_state.itemFlags, editBits) && state().editing) {
+        state().editing = false;
+        m_item.setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+}
+
+void TypedLabelSession::moveCursorToEnd()
+{
+    QTextCursor cursor = m_item.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    m_item.setTextCursor(cursor);
+}
+
+void TypedLabelSession::stopEditing()
+{
+    if (!state().commitPending)
+        return;
+    m_timer.stop();
+    finishEditing();
+}
+
+void TypedLabelSession::commitTypedLabel()
+{
+    if (!commitWaiting())
+        return;
+    m_timer.stop();
+    finishEditing();
+}
+
+void TypedLabelSession::startTimer()
+{
+    m_timer.start(commitDelayMs);
+}
+
+void TypedLabelSession::onTimeout()
+{
+    m_timer.stop();
+    finishEditing();
+}
+
+void TypedLabelSession::finishEditing()
+{
+    if (state().replaceTextOnFirstKey && !m_item.toPlainText().isEmpty()) {
+        const QSignalBlocker blocker(m_item.document());
+        QString text = m_item.toPlainText();
+        text[0] = text[0].toUpper();
+        m_item.setPlainText(text);
+    }
+    const bool changed = applyTypedLabel(true);
+    // Text that names no element and no label class is refused: the label shows the model again.
+    if (!(m_item.m_state.itemFlags & TypedTextIsQueryLabel) &&
+        !isTypedLabelText(m_item.toPlainText()))
+        m_item.updateLabel();
+    if (changed || state().commitPending) {
+        if (!m_item.toPlainText().isEmpty())
+            m_item.updateLabel();
+        {
+            const QSignalBlocker blocker(&m_item);
+            moveCursorToEnd();
+        }
+        if (const GraphicsMolecule* parentMolecule = m_item.molecule())
+            emit parentMolecule->notifier()->labelCommitted();
+    }
+    state().commitPending = false;
+    // The next typing on the still hovered atom starts a new label.
+    if (state().editing)
+        state().replaceTextOnFirstKey = true;
+}
+
+bool TypedLabelSession::applyTypedLabel(bool applyToQuery)
+{
+    const QString text = m_item.toPlainText();
+    int element = normaliseElementSymbol(text);
+    const QueryAtomPtr& queryAtom = m_item.m_queryAtom;
+    if (applyToQuery && showsQueryLabels(&m_item)) {
+        const QString shown = atomLabelText(queryAtom);
+        if (shown != text && !(shown == QLatin1String("C") && text.isEmpty()) &&
+            isTypedLabelText(text)) {
+            applyAtomLabelText(queryAtom, text);
+            element = drawnElement(*queryAtom);
+            m_item.setItemFlag(FollowsVisibilityRule, false);
+        }
+    }
+    if ((m_item.m_state.itemFlags & TypedTextIsQueryLabel) && queryAtom)
+        queryAtom->setLabel(text.toStdString());
+    int charge = 0;
+    parseChargeSuffix(text, charge);
+    const corvane::AtomPtr& atom = m_item.m_atom;
+    if (!atom || element == corvane::NoElement || element == corvane::AnyAtom)
+        return false;
+    bool changed = false;
+    if (element != atom->elementType()) {
+        atom->setElementType(corvane::ElementType(element));
+        changed = true;
+    }
+    if (charge != atom->formalCharge()) {
+        atom->setFormalCharge(charge);
+        changed = true;
+    }
+    return changed;
+}
+
+void TypedLabelSession::focusOut()
+{
+    if (!(m_item.m_state.itemFlags & KeysEditLabel))
+        return;
+    if (applyTypedLabel(true))
+        state().commitPending = true;
+    m_item.updateLabel();
+}
+
+void TypedLabelSession::keyPress(QKeyEvent* event)
+{
+    if (!(m_item.m_state.itemFlags & KeysEditLabel)) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Enter) {
+        m_timer.stop();
+        finishEditing();
+    }
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+        event->ignore();
+        return;
+    }
+    // Shift pressed for a capital letter arrives as a key of its own; it types nothing, so the
+    // letter after it still replaces the label.
+    if (isModifierKey(event->key())) {
+        m_item.QGraphicsTextItem::keyPressEvent(event);
+        return;
+    }
+    const QPointF oldCentre = m_item.centre();
+    const QString oldText = m_item.toPlainText();
+    if (state().replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        const QSignalBlocker blocker(m_item.document());
+        m_item.setPlainText(QString());
+        m_item.setCentre(oldCentre);
+    }
+    // The first key of a typing stores the state before the label.
+    if (const GraphicsMolecule* parentMolecule = m_item.molecule();
+        parentMolecule && !commitWaiting())
+        emit parentMolecule->notifier()->labelEditStarted();
+    {
+        const QSignalBlocker blocker(m_item.document());
+        m_item.QGraphicsTextItem::keyPressEvent(event);
+    }
+    m_item.setCentre(oldCentre);
+    m_item.refreshHighlightRect();
+    moveCursorToEnd();
+    state().replaceTextOnFirstKey = false;
+    if (m_item.toPlainText() != oldText)
+        m_timer.start(commitDelayMs);
+}
