@@ -4,8 +4,8 @@
 # VARNEX_PRECOMPILED_HEADERS: the common headers (the groups in cmake/pch/) are precompiled once for
 # each kind of target and reused by every target of that kind. A kind is an executable or a
 # library (position-independent code differs) with the libraries it reaches of Boost,
-# Boost.Serialization, Qt Core, Qt Widgets, GoogleTest and QtTest; it precompiles the groups of
-# those libraries. Each kind's header is compiled by a target of its own that links only those
+# Boost.Serialization, Qt Core, Qt Widgets and GoogleTest; it precompiles the groups of those
+# libraries. Each kind's header is compiled by a target of its own that links only those
 # libraries, since GCC takes a precompiled header only where every macro defined when it was made
 # is defined the same way. Targets that reach Python get none (Python's headers must not meet
 # Qt's keyword macros). ccache caches the sources that use them only with sloppiness
@@ -20,8 +20,8 @@ set(VARNEX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a unity buil
 set(VARNEX_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 # The libraries that decide a kind (by the headers they reach, their definitions and, for Qt Core,
 # position-independent code), and those whose targets get no precompiled header.
-set(VARNEX_PCH_LIBRARIES Boost::headers Boost::serialization Qt6::Core Qt6::Widgets GTest::gtest
-    Qt6::Test)
+# QtTest stays out: it defines QT_TESTCASE_BUILDDIR as each target's own build folder.
+set(VARNEX_PCH_LIBRARIES Boost::headers Boost::serialization Qt6::Core Qt6::Widgets GTest::gtest)
 set(VARNEX_PCH_NEVER Python3::Module Python3::Python)
 
 # Sources of <target>'s own (generated ones, resources and moc, are not counted), in <out>.
@@ -117,9 +117,6 @@ function(varnex_precompiled_header_kind target out)
             set(libraries)
         endif()
     endforeach()
-    if(NOT Qt6::Widgets IN_LIST libraries)
-        list(REMOVE_ITEM libraries Qt6::Test)
-    endif()
     if(NOT libraries)
         set(${out} "" PARENT_SCOPE)
         return()
@@ -138,8 +135,8 @@ function(varnex_precompiled_header_kind target out)
 endfunction()
 
 # The header groups of cmake/pch/ after Standard.h, each with the library that brings it, in order.
-set(VARNEX_PCH_GROUP_LIBRARIES Boost::serialization Qt6::Core Qt6::Widgets GTest::gtest Qt6::Test)
-set(VARNEX_PCH_GROUP_HEADERS Boost.h QtCore.h QtWidgets.h GoogleTest.h QtTest.h)
+set(VARNEX_PCH_GROUP_LIBRARIES Boost::serialization Qt6::Core Qt6::Widgets GTest::gtest)
+set(VARNEX_PCH_GROUP_HEADERS Boost.h QtCore.h QtWidgets.h GoogleTest.h)
 
 # The target that precompiles the header of <kind>, made on first use, in <out>.
 function(varnex_precompiled_header_host kind out)

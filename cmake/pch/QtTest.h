@@ -1,6 +1,0 @@
-#pragma once
-
-// QtTest of the kinds that link it.
-
-#include <QTest>
-
