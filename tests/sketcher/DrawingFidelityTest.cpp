@@ -330,38 +330,154 @@ TEST(DrawingFidelity, CancelledMoveLeavesTheNextMoveAlone)
     }
 }
 
-// Ctrl+Y or Delete pressed while the template tool's button is down leaves no atom or bond
-// marked.
+// Ctrl+Z, Ctrl+Y or Delete pressed while the template tool's button is down leaves no atom or
+// bond marked once the pointer has left the drawing, in each sketcher.
 TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
 {
-    for (const int key : {int(Qt::Key_Y), int(Qt::Key_Delete)}) {
-        for (const Kind kind : {Kind::Molecule, Kind::Query}) {
-            SCOPED_TRACE(std::string(kindName(kind)) +
-                         (key == Qt::Key_Y ? ", Ctrl+Y" : ", Delete"));
-            Sketch sketch(kind);
-            sketch.paste("C1CCCCC1");
-            sketch.paste("CCCC");
-            sketch.keys(Qt::Key_Z);
+    struct Key
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Key keys[] = {{Qt::Key_Z, Qt::ControlModifier, "undo"},
+                        {Qt::Key_Y, Qt::ControlModifier, "redo"},
+                        {Qt::Key_Delete, Qt::NoModifier, "delete"}};
+    struct Drawing
+    {
+        Kind kind;
+        const char* first;
+        const char* second;
+    };
+    const Drawing drawings[] = {{Kind::Molecule, "C1CCCCC1", "CCCC"},
+                                {Kind::Query, "C1CCCCC1", "CCCC"},
+                                {Kind::Reaction, "C1CCCCC1>>C1CCCCC1O", "CCCC>>CCCN"}};
+    for (const Key& key : keys) {
+        for (const Drawing& drawing : drawings) {
+            SCOPED_TRACE(std::string(kindName(drawing.kind)) + ", " + key.name);
+            Sketch sketch(drawing.kind);
+            sketch.paste(drawing.first);
+            sketch.paste(drawing.second);
+            // Redo needs a step to redo.
+            if (key.key == Qt::Key_Y)
+                sketch.keys(Qt::Key_Z);
             QMenu* menu = sketch.buttonMenu("template");
             ASSERT_TRUE(menu && !menu->actions().isEmpty());
             menu->actions().front()->trigger();
             QWidget* viewport = sketch.view->viewport();
             const QPoint at = viewPointOf(*sketch.view, sketch.firstAtom());
-            hover(*sketch.view, at + QPoint(5, 5));
+            // The hand comes onto the drawing, presses on an atom, drags and lets go.
+            QTest::mouseMove(viewport, at + QPoint(5, 5));
             QTest::mouseMove(viewport, at);
             QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::keyClick(sketch.view, Qt::Key(key),
-                            key == Qt::Key_Y ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::mouseMove(viewport, at + QPoint(10, -12));
+            QTest::keyClick(sketch.view, Qt::Key(key.key), key.modifiers);
             QTest::mouseMove(viewport, at + QPoint(2, 2));
             QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(2, 2));
             QApplication::processEvents();
-            // The pointer leaves the drawing for a corner: the preview's marks go with it.
+            saveScreenshot(
+                *sketch.widget,
+                QStringLiteral("fidelity-template-keys-%1-%2.png")
+                    .arg(QString::fromLatin1(key.name))
+                    .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
+            // The hand moves on to the toolbar: the preview's marks go with it.
+            QTest::mouseMove(sketch.widget.get(), QPoint(sketch.widget->width() / 2, 2));
+            QApplication::processEvents();
+            EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer off the drawing";
+            // Back on the drawing's empty corner, the ring there covers nothing.
             QTest::mouseMove(viewport, QPoint(3, 3));
             QApplication::processEvents();
-            EXPECT_EQ(shownMarks(*sketch.view), 0);
-            saveScreenshot(*sketch.widget, QStringLiteral("fidelity-template-keys-%1-%2.png")
-                                               .arg(key == Qt::Key_Y ? "redo" : "delete")
-                                               .arg(kind == Kind::Molecule ? "molecule" : "query"));
+            EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer on the empty corner";
+        }
+    }
+}
+
+// A drag with the select tool that brings the atom back where it was pressed changes nothing
+// and takes no step; a lasso takes none either, and the drag of what it selected takes one.
+TEST(DrawingFidelity, DragBackToItsStartTakesNoStepAndALassoedDragTakesOne)
+{
+    const std::pair<Kind, const char*> drawings[] = {
+        {Kind::Molecule, "CCO"}, {Kind::Query, "CCO"}, {Kind::Reaction, "CCO>>CC=O"}};
+    for (const auto& [kind, text] : drawings) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch sketch(kind);
+        sketch.paste(text);
+        sketch.clickTool("select");
+        QWidget* viewport = sketch.view->viewport();
+        const std::string written = sketch.written();
+        int steps = sketch.view->historySize();
+
+        // Pressed on an atom, the pointer goes round a box and lets go where it started.
+        const QPoint at = viewPointOf(*sketch.view, sketch.firstAtom());
+        hover(*sketch.view, at);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        for (const QPoint corner : {QPoint(80, 0), QPoint(80, 60), QPoint(0, 60), QPoint(0, 0)})
+            QTest::mouseMove(viewport, at + corner);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        EXPECT_EQ(sketch.view->historySize(), steps) << "a drag back to its start took a step";
+        EXPECT_EQ(sketch.written(), written);
+
+        // A lasso round the whole drawing from its empty corner, then a drag of an atom.
+        const QRect box = viewport->rect().adjusted(6, 6, -6, -6);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+        for (const QPoint corner :
+             {box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()})
+            QTest::mouseMove(viewport, corner);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+        QApplication::processEvents();
+        ASSERT_FALSE(sketch.view->graphicsMolecule()->selectedAtoms(true).isEmpty());
+        EXPECT_EQ(sketch.view->historySize(), steps) << "the lasso took a step";
+        const QPoint from = viewPointOf(*sketch.view, sketch.firstAtom());
+        drag(*sketch.view, from, from + QPoint(30, 24));
+        QApplication::processEvents();
+        EXPECT_EQ(sketch.view->historySize(), steps + 1);
+        saveScreenshot(*sketch.widget, QStringLiteral("fidelity-lassoed-drag-%1.png")
+                                           .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+        sketch.keys(Qt::Key_Z);
+        EXPECT_EQ(viewPointOf(*sketch.view, sketch.firstAtom()), from);
+        EXPECT_EQ(sketch.written(), written);
+    }
+}
+
+// A label typed on a query atom is one step when it changes the query, even when the atom is
+// drawn as the same element (carbon typed on a "not hydrogen" atom), and none when it changes
+// nothing; undo gives back the query before it.
+TEST(DrawingFidelity, TypedLabelIsAStepExactlyWhenItChangesTheQuery)
+{
+    struct Row
+    {
+        const char* pasted;
+        const char* typed;
+        const char* written;
+        int steps;
+        /// The name of the screenshot of a row that takes a step.
+        const char* picture;
+    };
+    const Row rows[] = {
+        {"[!#1]", "C", "[#6]", 1, "carbon-on-not-hydrogen"},
+        {"[#6]", "C", "[#6]", 0, nullptr},
+        {"[#6]", "N", "[#7]", 1, "nitrogen-on-carbon"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + " typed on " + row.pasted);
+        Sketch sketch(Kind::Query);
+        sketch.paste(row.pasted);
+        const std::string before = sketch.written();
+        ASSERT_EQ(before, row.pasted);
+        const int steps = sketch.view->historySize();
+        sketch.clickTool("draw");
+        retype(*sketch.view, sketch.firstAtom(), QString::fromLatin1(row.typed));
+        QApplication::processEvents();
+        EXPECT_EQ(sketch.written(), row.written);
+        EXPECT_EQ(sketch.view->historySize(), steps + row.steps);
+        if (row.steps == 1) {
+            saveScreenshot(*sketch.widget, QStringLiteral("fidelity-typed-label-%1.png")
+                                               .arg(QString::fromLatin1(row.picture)));
+            sketch.keys(Qt::Key_Z);
+            EXPECT_EQ(sketch.written(), before);
+            sketch.keys(Qt::Key_Y);
+            EXPECT_EQ(sketch.written(), row.written);
         }
     }
 }

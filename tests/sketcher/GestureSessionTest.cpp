@@ -77,10 +77,11 @@ namespace {
 /// A number given as --name=N on the command line or in the environment variable.
 std::optional<unsigned long> givenNumber(const char* option, const char* variable)
 {
-    const QString prefix = QStringLiteral("--%1=").arg(QLatin1String(option));
-    for (const QString& argument : QCoreApplication::arguments())
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size()).toULong();
+    // The test program's own arguments: the application is made without them.
+    const std::string prefix = std::string("--") + option + "=";
+    for (const std::string& argument : ::testing::internal::GetArgvs())
+        if (argument.rfind(prefix, 0) == 0)
+            return std::strtoul(argument.c_str() + prefix.size(), nullptr, 10);
     if (const char* value = std::getenv(variable))
         return std::strtoul(value, nullptr, 10);
     return std::nullopt;
@@ -118,8 +119,6 @@ struct Gesture
     bool frames = false;
     /// The gesture uses the template tool, whose drop marks go once the pointer leaves.
     bool ringTool = false;
-    /// Two actions of a person, a lasso and then a drag, each of which may be a step.
-    bool twoActions = false;
 };
 
 const char* const moleculeTexts[] = {"CCO",       "c1ccccc1C(=O)O",   "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
@@ -515,7 +514,6 @@ private:
         gesture.check = [this, landing] {
             return landingFault(*landing);
         };
-        gesture.twoActions = true;
         return gesture;
     }
     void wheelAt(QPoint at, int delta)
@@ -673,7 +671,10 @@ private:
                             QGuiApplication::clipboard()->setText(m_sketch.kind == Kind::Reaction
                                                                       ? QStringLiteral("CC>>CN")
                                                                       : QStringLiteral("CCN"));
+                            // The hand comes onto the drawing before it presses: the pointer
+                            // itself moves there, so it leaves the drawing again afterwards.
                             hover(view(), at);
+                            QTest::mouseMove(viewport(), at);
                             QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
                             QTest::mouseMove(viewport(), at + by / 2);
                             QTest::keyClick(m_sketch.view, Qt::Key(key), modifiers);
@@ -1000,8 +1001,7 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail("a layout gesture changed the text from " + chemistryBefore + " to " +
                         chemistry);
         const bool stepTaken = sketch.view->historySize() > stepsBefore;
-        if (gesture.effect != Effect::History && !gesture.twoActions &&
-            sketch.view->historySize() > stepsBefore + 1)
+        if (gesture.effect != Effect::History && sketch.view->historySize() > stepsBefore + 1)
             return fail("one gesture took " +
                         std::to_string(sketch.view->historySize() - stepsBefore) + " undo steps");
         if (gesture.effect == Effect::Edit && after != before && !stepTaken)

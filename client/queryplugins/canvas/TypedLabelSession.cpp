@@ -160,11 +160,16 @@ bool TypedLabelSession::applyTypedLabel(bool applyToQuery)
     const QString text = m_item.toPlainText();
     int element = normaliseElementSymbol(text);
     const QueryAtomPtr& queryAtom = m_item.m_queryAtom;
+    // A label that changes only the query (carbon typed on a "not hydrogen" atom drawn as
+    // carbon) is a change as much as a new element.
+    bool queryChanged = false;
     if (applyToQuery && showsQueryLabels(&m_item)) {
         const QString shown = atomLabelText(queryAtom);
         if (shown != text && !(shown == QLatin1String("C") && text.isEmpty()) &&
             isTypedLabelText(text)) {
+            const std::string before = queryAtomArchiveText(queryAtom);
             applyAtomLabelText(queryAtom, text);
+            queryChanged = queryAtomArchiveText(queryAtom) != before;
             element = drawnElement(*queryAtom);
             m_item.setItemFlag(FollowsVisibilityRule, false);
         }
@@ -175,8 +180,8 @@ bool TypedLabelSession::applyTypedLabel(bool applyToQuery)
     parseChargeSuffix(text, charge);
     const corvane::AtomPtr& atom = m_item.m_atom;
     if (!atom || element == corvane::NoElement || element == corvane::AnyAtom)
-        return false;
-    bool changed = false;
+        return queryChanged;
+    bool changed = queryChanged;
     if (element != atom->elementType()) {
         atom->setElementType(corvane::ElementType(element));
         changed = true;

@@ -43,7 +43,8 @@ public:
     /// Commits the waiting label now.
     void commitTypedLabel();
     void finishEditing();
-    /// Applies the shown text to the model; true when element or charge changed.
+    /// Applies the shown text to the model; true when the element, the charge or the query atom
+    /// changed.
     bool applyTypedLabel(bool applyToQuery);
     /// Drops a waiting commit without making it.
     void stopTimer() { m_timer.stop(); }

@@ -15,6 +15,8 @@
 #include <QPen>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 bool isMovedWithSelection(const GraphicsAtom* atom)
@@ -233,13 +235,22 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
-    if ((!moved.isEmpty() || m_turnedWhileHeld) && m_move)
+    const auto dropTarget = [scene, &moved](GraphicsAtom* atom) -> GraphicsAtom* {
+        if (!scene->atoms().contains(atom))
+            return nullptr;
+        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
+        return target && !moved.contains(target) ? target : nullptr;
+    };
+    // A drag that brings the atoms back where they were changes nothing and takes no step.
+    const bool displaced = std::any_of(moved.cbegin(), moved.cend(), [this](GraphicsAtom* atom) {
+        const auto found = m_positionsAtPress.constFind(atom);
+        return found == m_positionsAtPress.cend() || found.value() != atom->pos();
+    });
+    const bool merging = std::any_of(moved.cbegin(), moved.cend(), dropTarget);
+    if ((displaced || merging || m_turnedWhileHeld) && m_move)
         m_move->commit();
     for (GraphicsAtom* atom : moved) {
-        if (!scene->atoms().contains(atom))
-            continue;
-        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-        if (target && !moved.contains(target)) {
+        if (GraphicsAtom* target = dropTarget(atom)) {
             target->setHighlighted(false, 1);
             mergeAtomInto(this, atom, target, scene);
         }
