@@ -382,6 +382,8 @@ TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
                     .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
             // The hand moves on to the toolbar: the preview's marks go with it.
             QTest::mouseMove(sketch.widget.get(), QPoint(sketch.widget->width() / 2, 2));
+            // A display server tells the drawing of the leave in its own time.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sketch.view->underMouse(); }));
             QApplication::processEvents();
             EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer off the drawing";
             // Back on the drawing's empty corner, the ring there covers nothing.
