@@ -386,6 +386,11 @@ TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !sketch.view->underMouse(); }));
             QApplication::processEvents();
             EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer off the drawing";
+            saveScreenshot(
+                *sketch.widget,
+                QStringLiteral("fidelity-template-keys-%1-%2-pointer-gone.png")
+                    .arg(QString::fromLatin1(key.name))
+                    .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
             // Back on the drawing's empty corner, the ring there covers nothing.
             QTest::mouseMove(viewport, QPoint(3, 3));
             QApplication::processEvents();
