@@ -354,47 +354,52 @@ TEST(DrawingFidelity, KeysDuringATemplateClickLeaveNoMarks)
                                 {Kind::Reaction, "C1CCCCC1>>C1CCCCC1O", "CCCC>>CCCN"}};
     for (const Key& key : keys) {
         for (const Drawing& drawing : drawings) {
-            SCOPED_TRACE(std::string(kindName(drawing.kind)) + ", " + key.name);
-            Sketch sketch(drawing.kind);
-            sketch.paste(drawing.first);
-            sketch.paste(drawing.second);
-            // Redo needs a step to redo.
-            if (key.key == Qt::Key_Y)
-                sketch.keys(Qt::Key_Z);
-            QMenu* menu = sketch.buttonMenu("template");
-            ASSERT_TRUE(menu && !menu->actions().isEmpty());
-            menu->actions().front()->trigger();
-            QWidget* viewport = sketch.view->viewport();
-            const QPoint at = viewPointOf(*sketch.view, sketch.firstAtom());
-            // The hand comes onto the drawing, presses on an atom, drags and lets go.
-            QTest::mouseMove(viewport, at + QPoint(5, 5));
-            QTest::mouseMove(viewport, at);
-            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseMove(viewport, at + QPoint(10, -12));
-            QTest::keyClick(sketch.view, Qt::Key(key.key), key.modifiers);
-            QTest::mouseMove(viewport, at + QPoint(2, 2));
-            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(2, 2));
-            QApplication::processEvents();
-            saveScreenshot(
-                *sketch.widget,
-                QStringLiteral("fidelity-template-keys-%1-%2.png")
-                    .arg(QString::fromLatin1(key.name))
-                    .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
-            // The hand moves on to the toolbar: the preview's marks go with it.
-            QTest::mouseMove(sketch.widget.get(), QPoint(sketch.widget->width() / 2, 2));
-            // A display server tells the drawing of the leave in its own time.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !sketch.view->underMouse(); }));
-            QApplication::processEvents();
-            EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer off the drawing";
-            saveScreenshot(
-                *sketch.widget,
-                QStringLiteral("fidelity-template-keys-%1-%2-pointer-gone.png")
-                    .arg(QString::fromLatin1(key.name))
-                    .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
-            // Back on the drawing's empty corner, the ring there covers nothing.
-            QTest::mouseMove(viewport, QPoint(3, 3));
-            QApplication::processEvents();
-            EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer on the empty corner";
+            for (const bool draggedFirst : {false, true}) {
+                SCOPED_TRACE(std::string(kindName(drawing.kind)) + ", " + key.name +
+                             (draggedFirst ? " after a drag" : " at once"));
+                Sketch sketch(drawing.kind);
+                sketch.paste(drawing.first);
+                sketch.paste(drawing.second);
+                // The second paste is undone, so that there is a step to redo, except for undo,
+                // which takes it back itself.
+                if (key.key != Qt::Key_Z)
+                    sketch.keys(Qt::Key_Z);
+                QMenu* menu = sketch.buttonMenu("template");
+                ASSERT_TRUE(menu && !menu->actions().isEmpty());
+                menu->actions().front()->trigger();
+                QWidget* viewport = sketch.view->viewport();
+                const QPoint at = viewPointOf(*sketch.view, sketch.firstAtom());
+                // The hand comes onto the drawing, presses on an atom, drags and lets go.
+                QTest::mouseMove(viewport, at + QPoint(5, 5));
+                QTest::mouseMove(viewport, at);
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                if (draggedFirst)
+                    QTest::mouseMove(viewport, at + QPoint(10, -12));
+                QTest::keyClick(sketch.view, Qt::Key(key.key), key.modifiers);
+                QTest::mouseMove(viewport, at + QPoint(2, 2));
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(2, 2));
+                QApplication::processEvents();
+                saveScreenshot(
+                    *sketch.widget,
+                    QStringLiteral("fidelity-template-keys-%1-%2.png")
+                        .arg(QString::fromLatin1(key.name) + (draggedFirst ? "-dragged" : ""))
+                        .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
+                // The hand moves on to the toolbar: the preview's marks go with it.
+                QTest::mouseMove(sketch.widget.get(), QPoint(sketch.widget->width() / 2, 2));
+                // A display server tells the drawing of the leave in its own time.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !sketch.view->underMouse(); }));
+                QApplication::processEvents();
+                EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer off the drawing";
+                saveScreenshot(
+                    *sketch.widget,
+                    QStringLiteral("fidelity-template-keys-%1-%2-pointer-gone.png")
+                        .arg(QString::fromLatin1(key.name) + (draggedFirst ? "-dragged" : ""))
+                        .arg(QString::fromLatin1(kindName(drawing.kind)).split(' ').front()));
+                // Back on the drawing's empty corner, the ring there covers nothing.
+                QTest::mouseMove(viewport, QPoint(3, 3));
+                QApplication::processEvents();
+                EXPECT_EQ(shownMarks(*sketch.view), 0) << "with the pointer on the empty corner";
+            }
         }
     }
 }
