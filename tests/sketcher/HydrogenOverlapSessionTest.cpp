@@ -153,43 +153,96 @@ TEST(ShownHydrogenPlacementSession, HydrogensShownByAnyHeteroatomStandApartAroun
 {
     const varnextest::ScopedTestSettings settings;
     QSettings().setValue(showHeteroHydrogensKey, true);
-    Sketch sketch(Kind::Query);
-    ASSERT_NE(sketch.view->settings().flags() & ShowHeteroHydrogens, 0u);
-    sketch.clickTool("draw");
-    drag(*sketch.view, QPoint(300, 230), QPoint(345, 210));
-    // Undone and redone, the drawing comes back from its snapshot.
-    sketch.keys(Qt::Key_Z);
-    sketch.keys(Qt::Key_Y);
-    ASSERT_EQ(sketch.written(), "[#6]-[#6]");
-    ASSERT_TRUE(shownHydrogens(sketch).isEmpty());
-
-    GraphicsAtom* atom = shownHeavyAtoms(sketch).front();
-    const QPoint at = viewPointOf(*sketch.view, atom);
+    struct Row
     {
-        editingtest::PopupDriver driver([](QMenu* menu) {
-            editingtest::chooseMenuPath(
-                menu, {QStringLiteral("Elements"), QStringLiteral("Any Heteroatom")});
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
-                                sketch.view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(sketch.view->viewport(), &event);
-        QApplication::processEvents();
-    }
-    ASSERT_EQ(sketch.written(), "[!#1!#6]-[#6]");
-    QTest::qWait(30);
-    EXPECT_FALSE(
-        saveScreenshot(*sketch.widget, QStringLiteral("shown-hydrogens-any-heteroatom.png"))
-            .isEmpty());
+        const char* name;
+        /// The bonds drawn, each from the end of the one before.
+        std::vector<QPoint> chain;
+        /// The shown heavy atom that becomes any heteroatom; away from the middle of the view
+        /// the items of its hidden hydrogens lie far from it.
+        int atom;
+        const char* written;
+        const char* screenshot;
+    };
+    const Row rows[] = {
+        {"the end of a bond",
+         {{300, 230}, {345, 210}},
+         0,
+         "[!#1!#6]-[#6]",
+         "shown-hydrogens-any-heteroatom.png"},
+        {"the end of a bond far from the middle",
+         {{540, 80}, {585, 60}},
+         0,
+         "[!#1!#6]-[#6]",
+         nullptr},
+        {"the middle of a chain of three far from the middle",
+         {{60, 360}, {100, 335}, {140, 360}},
+         1,
+         "[#6]-[!#1!#6]-[#6]",
+         "shown-hydrogens-any-heteroatom-one.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sketch sketch(Kind::Query);
+        ASSERT_NE(sketch.view->settings().flags() & ShowHeteroHydrogens, 0u);
+        sketch.clickTool("draw");
+        for (std::size_t i = 1; i < row.chain.size(); ++i)
+            drag(*sketch.view, row.chain[i - 1], row.chain[i]);
+        // Undone and redone, the drawing comes back from its snapshot.
+        sketch.keys(Qt::Key_Z);
+        sketch.keys(Qt::Key_Y);
+        ASSERT_TRUE(shownHydrogens(sketch).isEmpty());
 
-    const QList<GraphicsAtom*> hydrogens = shownHydrogens(sketch);
-    EXPECT_GE(hydrogens.size(), 2);
-    EXPECT_EQ(atomsOnTopOfEachOther(sketch), "");
-    const double bondLength = sketch.view->settings().bondLength();
-    for (const GraphicsAtom* hydrogen : hydrogens) {
-        ASSERT_EQ(hydrogen->neighbours().size(), 1);
-        const double distance =
-            QLineF(hydrogen->centre(), hydrogen->neighbours().front()->centre()).length();
-        EXPECT_GT(distance, 0.5 * bondLength);
-        EXPECT_LT(distance, 1.5 * bondLength);
+        const QList<GraphicsAtom*> heavy = shownHeavyAtoms(sketch);
+        ASSERT_GT(heavy.size(), row.atom);
+        const QPoint at = viewPointOf(*sketch.view, heavy[row.atom]);
+        {
+            editingtest::PopupDriver driver([](QMenu* menu) {
+                editingtest::chooseMenuPath(
+                    menu, {QStringLiteral("Elements"), QStringLiteral("Any Heteroatom")});
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    sketch.view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(sketch.view->viewport(), &event);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(sketch.written(), row.written);
+        if (row.screenshot) {
+            QTest::qWait(30);
+            EXPECT_FALSE(
+                saveScreenshot(*sketch.widget, QString::fromLatin1(row.screenshot)).isEmpty());
+        }
+
+        const QList<GraphicsAtom*> hydrogens = shownHydrogens(sketch);
+        EXPECT_FALSE(hydrogens.isEmpty());
+        EXPECT_EQ(atomsOnTopOfEachOther(sketch), "");
+        const double bondLength = sketch.view->settings().bondLength();
+        for (const GraphicsAtom* hydrogen : hydrogens) {
+            ASSERT_EQ(hydrogen->neighbours().size(), 1);
+            const double distance =
+                QLineF(hydrogen->centre(), hydrogen->neighbours().front()->centre()).length();
+            EXPECT_GT(distance, 0.5 * bondLength);
+            EXPECT_LT(distance, 1.5 * bondLength);
+        }
     }
+}
+
+TEST(ShownHydrogenPlacementSession, AShownHydrogenMovedByHandStaysWhereItIsPut)
+{
+    const varnextest::ScopedTestSettings settings;
+    QSettings().setValue(showHeteroHydrogensKey, true);
+    Sketch sketch(Kind::Query);
+    sketch.paste("CCO");
+    const QList<GraphicsAtom*> hydrogens = shownHydrogens(sketch);
+    ASSERT_EQ(hydrogens.size(), 1);
+    const QPointF start = hydrogens.front()->centre();
+    sketch.clickTool("select");
+    const QPoint from = viewPointOf(*sketch.view, hydrogens.front());
+    const QPoint by(0, 100);
+    drag(*sketch.view, from, from + by);
+    const QList<GraphicsAtom*> moved = shownHydrogens(sketch);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_LT(QLineF(moved.front()->centre(), start + QPointF(by) / sketch.view->transform().m11())
+                  .length(),
+              2.0);
 }

@@ -18,6 +18,7 @@
 #include "query/StructureAlignment.h"
 
 #include <QLineF>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
 
 /// How near another shown atom a shown hydrogen may lie, in bond lengths, before it moves.
 constexpr double hydrogenClearance = 0.4;
-/// Farther than this many bond lengths from its atom, a shown hydrogen is a stray.
+/// Farther than this many bond lengths from its atom, a hydrogen shown only now is a stray.
 constexpr double strayHydrogenDistance = 2.0;
 /// Directions tried around the atom when a shown hydrogen moves.
 constexpr int hydrogenDirections = 36;
@@ -148,9 +149,11 @@ QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrog
     return best;
 }
 
-/// Moves every shown hydrogen that lies on top of another shown atom, or far from its own, to
-/// a free direction around its atom; its atom takes the new position.
-void settleShownHydrogens(GraphicsMolecule& molecule)
+/// Moves every shown hydrogen that lies on top of another shown atom to a free direction
+/// around its atom, and so every hydrogen shown only now that lies far from its atom, where its
+/// hidden item was left; its atom takes the new position. A shown hydrogen moved by hand stays
+/// where it was put unless it lies on an atom.
+void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsAtom*>& shownBefore)
 {
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
@@ -166,8 +169,10 @@ void settleShownHydrogens(GraphicsMolecule& molecule)
             continue;
         const GraphicsAtom* bearer = neighbours.front();
         const double distance = QLineF(bearer->centre(), hydrogen->centre()).length();
+        const bool stray =
+            !shownBefore.contains(hydrogen) && distance > strayHydrogenDistance * bondLength;
         if (clearanceOf(hydrogen->centre(), hydrogen, shown) >= hydrogenClearance * bondLength &&
-            distance <= strayHydrogenDistance * bondLength)
+            !stray)
             continue;
         const bool keepsDistance = distance >= 0.5 * bondLength && distance <= 1.5 * bondLength;
         hydrogen->setCentre(
@@ -301,6 +306,10 @@ void placeDiagramLabels(GraphicsMolecule*) {}
 
 void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options)
 {
+    QSet<const GraphicsAtom*> shownBefore;
+    for (const GraphicsAtom* item : molecule.atoms())
+        if (item->isVisible())
+            shownBefore.insert(item);
     if (options.queryMode)
         copyQueryBondTypes(molecule);
     const corvane::MoleculePtr built = molecule.molecule();
@@ -351,7 +360,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
                 atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
     refreshAtomItems(molecule);
-    settleShownHydrogens(molecule);
+    settleShownHydrogens(molecule, shownBefore);
 }
 
 corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,
