@@ -17,8 +17,14 @@
 #include "query/QueryBond.h"
 #include "query/StructureAlignment.h"
 
+#include <QLineF>
+#include <QSet>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -78,6 +84,106 @@ void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
                     corvane::XYCoordinate(float(model.x()), float(model.y())));
             }
         }
+    }
+}
+
+/// How near another shown atom a shown hydrogen may lie, in bond lengths, before it moves.
+constexpr double hydrogenClearance = 0.4;
+/// Farther than this many bond lengths from its atom, a hydrogen shown only now is a stray.
+constexpr double strayHydrogenDistance = 2.0;
+/// Directions tried around the atom when a shown hydrogen moves.
+constexpr int hydrogenDirections = 36;
+
+/// The distance from the point to the nearest shown atom other than the hydrogen.
+double clearanceOf(const QPointF& point, const GraphicsAtom* hydrogen,
+                   const QList<GraphicsAtom*>& shown)
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const GraphicsAtom* item : shown)
+        if (item != hydrogen)
+            nearest = std::min(nearest, QLineF(point, item->centre()).length());
+    return nearest;
+}
+
+/// The point at the distance from the bearer, among evenly spread directions, that lies
+/// farthest from every other shown atom. With three other neighbours the bearer may be a
+/// stereo centre whose parity follows the hydrogen's place among them: the directions then
+/// stay in the angle between the two neighbours on either side of the hydrogen.
+QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrogen,
+                          const QList<GraphicsAtom*>& shown, double distance)
+{
+    const QPointF centre = bearer->centre();
+    std::vector<double> angles;
+    for (const GraphicsAtom* neighbour : bearer->neighbours())
+        if (neighbour != hydrogen)
+            angles.push_back(QLineF(centre, neighbour->centre()).angle());
+    double from = 0.0;
+    double span = 360.0;
+    int first = 0;
+    if (angles.size() >= 3) {
+        std::sort(angles.begin(), angles.end());
+        const double own = QLineF(centre, hydrogen->centre()).angle();
+        for (std::size_t i = 0; i < angles.size(); ++i) {
+            const double start = angles[i];
+            const double end = angles[(i + 1) % angles.size()];
+            const double width = std::fmod(end - start + 360.0, 360.0);
+            if (std::fmod(own - start + 360.0, 360.0) < width) {
+                from = start;
+                span = width;
+                first = 1;
+                break;
+            }
+        }
+    }
+    QPointF best = hydrogen->centre();
+    double bestClearance = -1.0;
+    for (int step = first; step < hydrogenDirections; ++step) {
+        const QPointF point =
+            centre + QLineF::fromPolar(distance, from + span * step / hydrogenDirections).p2();
+        const double clearance = clearanceOf(point, hydrogen, shown);
+        if (clearance > bestClearance + 1e-6) {
+            bestClearance = clearance;
+            best = point;
+        }
+    }
+    return best;
+}
+
+/// Moves every shown hydrogen that lies on top of another shown atom to a free direction
+/// around its atom, and so every hydrogen shown only now that lies far from its atom, where its
+/// hidden item was left; its atom takes the new position. A shown hydrogen moved by hand stays
+/// where it was put unless it lies on an atom.
+void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsAtom*>& shownBefore)
+{
+    const double bondLength = molecule.settings().bondLength();
+    const double scale = molecule.bondLength();
+    QList<GraphicsAtom*> shown;
+    for (GraphicsAtom* item : molecule.atoms())
+        if (item->isVisible())
+            shown.append(item);
+    for (GraphicsAtom* hydrogen : shown) {
+        if (!isPlainHydrogenAtomItem(hydrogen) || hydrogen->bonds().size() != 1)
+            continue;
+        const QList<GraphicsAtom*> neighbours = hydrogen->neighbours();
+        if (neighbours.size() != 1)
+            continue;
+        const GraphicsAtom* bearer = neighbours.front();
+        const double distance = QLineF(bearer->centre(), hydrogen->centre()).length();
+        const bool stray =
+            !shownBefore.contains(hydrogen) && distance > strayHydrogenDistance * bondLength;
+        if (clearanceOf(hydrogen->centre(), hydrogen, shown) >= hydrogenClearance * bondLength &&
+            !stray)
+            continue;
+        const bool keepsDistance = distance >= 0.5 * bondLength && distance <= 1.5 * bondLength;
+        hydrogen->setCentre(
+            freeHydrogenPoint(bearer, hydrogen, shown, keepsDistance ? distance : bondLength));
+        if (scale > 0) {
+            const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
+            hydrogen->atom()->setPosition(
+                corvane::XYCoordinate(float(model.x()), float(model.y())));
+        }
+        for (GraphicsBond* bond : hydrogen->bonds())
+            bond->updateHighlight();
     }
 }
 
@@ -200,6 +306,10 @@ void placeDiagramLabels(GraphicsMolecule*) {}
 
 void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options)
 {
+    QSet<const GraphicsAtom*> shownBefore;
+    for (const GraphicsAtom* item : molecule.atoms())
+        if (item->isVisible())
+            shownBefore.insert(item);
     if (options.queryMode)
         copyQueryBondTypes(molecule);
     const corvane::MoleculePtr built = molecule.molecule();
@@ -250,6 +360,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
                 atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
     refreshAtomItems(molecule);
+    settleShownHydrogens(molecule, shownBefore);
 }
 
 corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,

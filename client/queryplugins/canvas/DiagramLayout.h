@@ -17,7 +17,8 @@ struct StructureLayoutOptions
 };
 
 /// Lets the toolkit settle hydrogens and aromaticity, adds and removes hydrogen items, keeps
-/// enhanced-stereo groups consistent and moves every atom item to its atom.
+/// enhanced-stereo groups consistent and moves every atom item to its atom; a shown hydrogen on
+/// top of another atom, or far from its own, moves to a free place beside its atom.
 void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options);
 /// Lays the structure out anew with the toolkit, fitted onto the alignment reference (empty
 /// text for none), at the settings' bond length; returns the reference for the next clean-up,
