@@ -67,4 +67,34 @@ TEST(DiagramSessionTest, PasteZoomSelectCopyPasteUndoRedo)
     viewtest::saveViewScreenshot(&view, "diagram-session-redone.png");
 }
 
+// An edit right after a redo to the newest step is one undo step: the first Ctrl+Z shows the
+// diagram before the edit, the next one the step before that, none of them the same diagram.
+TEST(DiagramSessionTest, AnEditAfterRedoingToTheEndIsOneUndoStep)
+{
+    viewtest::ShownView shown(QSize(500, 400));
+    ChemicalDiagramWidget& view = *shown.view;
+    const auto paste = [&](const char* smiles) {
+        viewtest::setClipboardText(QString::fromLatin1(smiles));
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(30);
+    };
+    const auto press = [&](Qt::Key key, const char* name, const std::string& expected) {
+        SCOPED_TRACE(name);
+        QTest::keyClick(&view, key, Qt::ControlModifier);
+        QTest::qWait(30);
+        EXPECT_EQ(drawnSmiles(view), expected);
+    };
+
+    paste("CCO");
+    paste("c1ccccc1");
+    press(Qt::Key_Z, "undo the benzene", "CCO");
+    press(Qt::Key_Y, "redo the benzene", "c1ccccc1");
+    paste("CCN");
+    viewtest::saveViewScreenshot(&view, "diagram-edit-after-redo.png");
+    press(Qt::Key_Z, "undo the amine", "c1ccccc1");
+    press(Qt::Key_Z, "undo once more", "CCO");
+    press(Qt::Key_Y, "redo", "c1ccccc1");
+    press(Qt::Key_Y, "redo to the amine", "CCN");
+}
+
 } // namespace

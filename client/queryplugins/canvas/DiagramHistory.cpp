@@ -16,6 +16,8 @@ void DiagramHistory::push(QByteArray snapshot)
 
 void DiagramHistory::append(Entry entry)
 {
+    // Right after a redo to the last entry, the edit starts from the diagram that entry holds.
+    entry.repeatsPrevious = !m_liveStateUnsaved && !m_entries.isEmpty() && m_index == size() - 1;
     m_entries.append(std::move(entry));
     m_liveStateUnsaved = true;
     m_index = size() - 1;
@@ -32,6 +34,9 @@ std::optional<QByteArray> DiagramHistory::undo(const std::function<QByteArray()>
         m_liveStateUnsaved = false;
     } else {
         --m_index;
+        // Leaving an entry that repeats the one below it: that one shows the same diagram.
+        if (m_index >= 0 && m_entries.at(m_index + 1).repeatsPrevious)
+            --m_index;
     }
     m_index = std::max(m_index, 0);
     return m_entries.at(m_index).snapshot;
@@ -42,5 +47,7 @@ std::optional<QByteArray> DiagramHistory::redo()
     if (m_liveStateUnsaved || m_entries.isEmpty())
         return std::nullopt;
     m_index = std::min(size() - 1, m_index + 1);
+    if (m_entries.at(m_index).repeatsPrevious && m_index < size() - 1)
+        ++m_index;
     return m_entries.at(m_index).snapshot;
 }

@@ -51,6 +51,9 @@ private:
     {
         QByteArray snapshot;
         QVariant sideState;
+        /// Stored by an edit made right after a redo to the previous, last entry: both hold the
+        /// same diagram, and undo and redo step over the pair as over one entry.
+        bool repeatsPrevious = false;
     };
 
     QVariant takeSideState() const { return m_takeSideState ? m_takeSideState() : QVariant(); }
