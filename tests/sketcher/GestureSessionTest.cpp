@@ -27,7 +27,9 @@
 #include "chemistry/Atom.h"
 #include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
+#include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
+#include "sketcher/ToolGestures.h"
 
 #include <GraphMol/ChemReactions/Reaction.h>
 #include <GraphMol/ChemReactions/ReactionParser.h>
@@ -49,6 +51,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPen>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -443,16 +446,47 @@ private:
         const auto at = picked6.first;
         const auto where = picked6.second;
         const QPoint by = direction(20 + pick(60));
-        auto landing = std::make_shared<std::optional<QPointF>>();
-        Gesture gesture = edit("move " + where + " by " + text(by), [this, at, by, landing] {
+        auto drop = std::make_shared<Drop>();
+        Gesture gesture = edit("move " + where + " by " + text(by), [this, at, by, drop] {
             tool("select");
-            *landing = landingPoint(at, by);
-            drag(view(), at, at + by);
+            *drop = dragHeldAtom(at, by);
         });
-        gesture.check = [this, landing] {
-            return landingFault(*landing);
+        gesture.check = [this, drop] {
+            return landingFault(*drop);
         };
         return gesture;
+    }
+    /// What the pointer let go: the held atom, where it should land, and the atom the select
+    /// tool was about to merge it into, with whether that atom showed the candidate ring.
+    struct Drop
+    {
+        std::optional<QPointF> landing;
+        QPointer<GraphicsAtom> held;
+        QPointer<GraphicsAtom> target;
+        bool ringShown = false;
+    };
+    /// A select-tool drag of the atom at the point by the offset that looks, just before the
+    /// release, at what the drop will merge.
+    Drop dragHeldAtom(QPoint at, QPoint by)
+    {
+        Drop drop;
+        drop.held = view().atomAt(at);
+        drop.landing = landingPoint(at, by);
+        hover(view(), at);
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        constexpr int steps = 6;
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(viewport(), at + by * step / steps);
+        const auto select = boost::dynamic_pointer_cast<ChemistrySketcherSelectTool>(view().tool());
+        if (select && drop.held) {
+            drop.target = dropTargetOf(view().graphicsMolecule(), drop.held, select->atomsToMove());
+            if (drop.target) {
+                QGraphicsEllipseItem* ring = drop.target->highlightItem();
+                drop.ringShown = ring->isVisible() && ring->pen().color() == QColor(Qt::blue);
+            }
+        }
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + by);
+        return drop;
     }
     /// Where the atom pressed at the point lands when the pointer moves by the offset, in the
     /// scene molecule's coordinates; none when no atom is there or the pointer leaves the view.
@@ -463,19 +497,28 @@ private:
             return std::nullopt;
         return atom->centre() + QPointF(by) / view().transform().m11();
     }
-    /// An atom lies where the pointer let a moved one go, or one it merged into lies there.
-    std::string landingFault(const std::optional<QPointF>& landing)
+    /// The held atom lies where the pointer let it go, or it was merged into the atom the select
+    /// tool showed as the drop target.
+    std::string landingFault(const Drop& drop)
     {
         const GraphicsMolecule* scene = view().graphicsMolecule();
-        if (!landing || !scene)
+        if (!drop.landing || !scene)
             return {};
-        double nearest = 1e9;
-        for (const GraphicsAtom* atom : scene->atoms())
-            if (atom->isVisible())
-                nearest = std::min(nearest, QLineF(atom->centre(), *landing).length());
-        // A drop just off another atom merges into it; anything farther is a jump.
-        if (nearest > 0.4 * scene->settings().bondLength())
-            return "the moved atom landed " + std::to_string(qRound(nearest)) +
+        const bool held = drop.held && scene->atoms().contains(drop.held.data());
+        if (drop.target) {
+            if (!drop.ringShown)
+                return "the moved atom was dropped on an atom without the candidate ring";
+            if (held)
+                return "the moved atom was not merged into the atom it was dropped on";
+            if (!scene->atoms().contains(drop.target.data()))
+                return "the atom a moved atom was dropped on is gone";
+            return {};
+        }
+        if (!held)
+            return "the moved atom disappeared without a drop target";
+        const double off = QLineF(drop.held->centre(), *drop.landing).length();
+        if (off > 0.4 * scene->settings().bondLength())
+            return "the moved atom landed " + std::to_string(qRound(off)) +
                    " away from the pointer";
         return {};
     }
@@ -497,22 +540,20 @@ private:
     {
         const QRect box = someBox();
         const QPoint by = direction(30 + pick(40));
-        auto landing = std::make_shared<std::optional<QPointF>>();
+        auto drop = std::make_shared<Drop>();
         Gesture gesture = edit("lasso " + text(box.topLeft()) + "-" + text(box.bottomRight()) +
                                    " and move by " + text(by),
-                               [this, box, by, landing] {
+                               [this, box, by, drop] {
                                    tool("select");
                                    lasso(box);
                                    const QList<GraphicsAtom*> selected =
                                        view().graphicsMolecule()->selectedAtoms(true);
-                                   if (!selected.isEmpty()) {
-                                       const QPoint from = viewPointOf(view(), selected.front());
-                                       *landing = landingPoint(from, by);
-                                       drag(view(), from, from + by);
-                                   }
+                                   if (!selected.isEmpty())
+                                       *drop =
+                                           dragHeldAtom(viewPointOf(view(), selected.front()), by);
                                });
-        gesture.check = [this, landing] {
-            return landingFault(*landing);
+        gesture.check = [this, drop] {
+            return landingFault(*drop);
         };
         return gesture;
     }

@@ -8,9 +8,11 @@
 #include "sketcher/SketcherSelection.h"
 
 #include <QApplication>
+#include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QLineF>
+#include <QPen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -221,6 +223,63 @@ TEST_F(SelectSession, DroppingATerminalAtomOnAnotherMergesThem)
     drag(*view, viewPointOf(*view, atoms[2]), viewPointOf(*view, atoms[0]));
     EXPECT_EQ(heavyAtomCount(*view), 2);
     EXPECT_EQ(heavyBonds(*view).size(), 1);
+}
+
+/// A hydroxy oxygen let go at a distance from its own carbon, on the line towards where it was, or
+/// from the far carbon, on the side away from the oxygen's carbon.
+struct DropCase
+{
+    const char* name;
+    int target;      // 1: the oxygen's own carbon, 0: the carbon not bonded to it
+    double distance; // view pixels between the pointer and the target's centre
+    bool merges;
+    const char* smiles;
+};
+
+TEST(SelectToolDrop, AnAtomMergesOnlyIntoTheAtomShowingTheCandidateRing)
+{
+    const DropCase cases[] = {
+        {"on its own carbon", 1, 0, true, "CC"},
+        {"its label overlapping its own carbon", 1, 16, true, "CC"},
+        {"its label clear of its own carbon", 1, 24, false, "CCO"},
+        {"its label overlapping the other carbon", 0, 16, true, "CC"},
+        {"its label clear of the other carbon", 0, 24, false, "CCO"},
+    };
+    for (const DropCase& drop : cases) {
+        SCOPED_TRACE(drop.name);
+        auto view = shownView();
+        view->setMolecule(moleculeFromSmiles("CCO"));
+        view->setTool(boost::make_shared<ChemistrySketcherSelectTool>(view.get()));
+        GraphicsAtom* oxygen = heavyAtomAt(*view, 2);
+        GraphicsAtom* target = heavyAtomAt(*view, drop.target);
+        ASSERT_TRUE(oxygen && target);
+        ASSERT_EQ(oxygen->atom()->atomicNumber(), 8);
+        const QPointF from = viewPointOf(*view, oxygen);
+        const QPointF centre = viewPointOf(*view, target);
+        const QPointF side =
+            drop.target == 1 ? from : 2 * centre - viewPointOf(*view, heavyAtomAt(*view, 1));
+        const QPoint to =
+            (centre + (side - centre) * (drop.distance / QLineF(centre, side).length())).toPoint();
+
+        QWidget* viewport = view->viewport();
+        hover(*view, from.toPoint());
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(viewport, (from + (QPointF(to) - from) * step / 6.0).toPoint());
+        const QGraphicsEllipseItem* ring = target->highlightItem();
+        const bool ringShown = ring->isVisible() && ring->pen().color() == QColor(Qt::blue);
+        if (drop.distance == 16 && drop.target == 1)
+            EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-drop-on-neighbour.png"))
+                             .isEmpty());
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+
+        const bool merged = !view->graphicsMolecule()->atoms().contains(oxygen);
+        EXPECT_EQ(merged, drop.merges);
+        EXPECT_EQ(ringShown, merged);
+        EXPECT_EQ(moleculeToSmiles(view->molecule(), 125), drop.smiles);
+        if (!merged)
+            EXPECT_LT(QLineF(QPointF(viewPointOf(*view, oxygen)), QPointF(to)).length(), 1.5);
+    }
 }
 
 TEST_F(SelectSession, WheelTurnsTheSelectionInsteadOfZooming)

@@ -235,11 +235,8 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
-    const auto dropTarget = [scene, &moved](GraphicsAtom* atom) -> GraphicsAtom* {
-        if (!scene->atoms().contains(atom))
-            return nullptr;
-        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-        return target && !moved.contains(target) ? target : nullptr;
+    const auto dropTarget = [scene, &moved](const GraphicsAtom* atom) {
+        return dropTargetOf(scene, atom, moved);
     };
     // A drag that brings the atoms back where they were changes nothing and takes no step.
     const bool displaced = std::any_of(moved.cbegin(), moved.cend(), [this](GraphicsAtom* atom) {

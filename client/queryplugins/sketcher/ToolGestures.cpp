@@ -27,6 +27,15 @@ GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
     return found;
 }
 
+GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* atom,
+                           const QList<GraphicsAtom*>& moved)
+{
+    if (!scene || !atom || !scene->atoms().contains(const_cast<GraphicsAtom*>(atom)))
+        return nullptr;
+    GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
+    return target && !moved.contains(target) ? target : nullptr;
+}
+
 void endSceneDrag(QGraphicsScene* scene)
 {
     QGraphicsItem* grabber = scene ? scene->mouseGrabberItem() : nullptr;

@@ -20,6 +20,13 @@ constexpr double atomMergeFraction = 0.3;
 GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut = {});
 
+/// The atom a moved atom is merged into when the pointer lets it go where it is now: a shown
+/// atom whose shape its own shape overlaps (a non-hydrogen one preferred), bonded to it or not,
+/// unless that atom moves too; null when there is none. While the move lasts such an atom
+/// carries the candidate ring.
+GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* atom,
+                           const QList<GraphicsAtom*>& moved);
+
 /// Ends the scene's own drag of a held item without the release: the grabber lets go and
 /// forgets the positions it moved from, so the next drag starts from where the items are then.
 void endSceneDrag(QGraphicsScene* scene);
