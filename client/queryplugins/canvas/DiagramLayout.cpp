@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -296,8 +298,23 @@ corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule)
     placeDoubleBondHydrogens(&molecule);
     corvane::MoleculePtr built = molecule.molecule();
     if (built) {
-        perceiveStereoCentres(*built);
+        perceiveStereoKeepingBondTypes(*built);
         corvane::markRingBonds(*built);
     }
     return built;
+}
+
+bool perceiveStereoKeepingBondTypes(corvane::Molecule& molecule)
+{
+    // The perception sets every bond's type from the toolkit's aromaticity; in the query
+    // sketcher a ring drawn aromatic that the toolkit finds none in keeps a Kekulé form of
+    // aromatic types, which the aromatic query bonds follow.
+    std::vector<std::pair<corvane::BondPtr, corvane::Bond::Type>> drawnTypes;
+    for (const corvane::BondPtr& bond : molecule.bonds())
+        if (bond)
+            drawnTypes.emplace_back(bond, bond->type());
+    const bool perceived = perceiveStereoCentres(molecule);
+    for (const auto& [bond, type] : drawnTypes)
+        bond->setType(type);
+    return perceived;
 }
