@@ -1,6 +1,7 @@
 // Reading a drawing changes nothing of it: a benzene ring fused where it cannot stay aromatic
 // writes the same query after the gesture, after its undo and redo, however often the query and
-// the molecule are read in between, and the same query as its written text pasted anew.
+// the molecule are read in between, after an edit elsewhere lays the drawing out again, and as
+// its written text pasted anew.
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,8 +140,9 @@ const FusedCase fusedCases[] = {{"O=C1CCCCC1", 1, 2}, {"CC(C)(C)CC", 1, 4}};
 } // namespace
 
 // The query the gesture writes is the one of the drawn rings: the benzene's bonds stay aromatic
-// query bonds. Reading the SMARTS and the molecule leaves the drawing as it is, and undo then redo
-// gives back that query; pasting the written text anew writes it again.
+// query bonds. Reading the SMARTS and the molecule leaves the drawing as it is, undo then redo
+// gives back that query, pasting the written text anew writes it again, and a bond drawn elsewhere
+// leaves the ring aromatic.
 TEST(DrawingRead, BenzeneFusedWhereItCannotStayAromaticWritesOneQuery)
 {
     for (const FusedCase& row : fusedCases) {
@@ -175,6 +178,19 @@ TEST(DrawingRead, BenzeneFusedWhereItCannotStayAromaticWritesOneQuery)
         twin.paste(written.c_str());
         EXPECT_EQ(canonicalQuery(twin.written()), canonicalQuery(written))
             << twin.written() << " pasted for " << written;
+
+        // A bond drawn in empty space lays the drawing out again: the ring stays as it is.
+        sketch.clickTool("draw");
+        const QPoint from = sketch.view->viewport()->rect().bottomLeft() + QPoint(40, -40);
+        drag(*sketch.view, from, from + QPoint(45, 0));
+        moveOff(sketch);
+        const std::string grown = sketch.written();
+        EXPECT_NE(grown, written);
+        const auto aromaticMarks = [](const std::string& smarts) {
+            return std::count(smarts.begin(), smarts.end(), ':');
+        };
+        EXPECT_EQ(aromaticMarks(grown), aromaticMarks(written))
+            << grown << " grown from " << written;
     }
 }
 
