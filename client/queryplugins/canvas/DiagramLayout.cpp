@@ -10,6 +10,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Bond.h"
+#include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
 #include "chemistry/ValenceCheck.h"
 #include "molfiles/OEMoleculeBridge.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +48,72 @@ void copyQueryBondTypes(GraphicsMolecule& molecule)
             item->annotations().setValue(noDoubleBondStereoConstraintKey, true);
         item->bond()->setType(type);
     }
+}
+
+/// The bonds of aromatic types that lie on a ring of such bonds: a ring still drawn aromatic
+/// keeps its aromatic types whatever the toolkit finds, while the rest of a ring that a gesture
+/// broke follows the toolkit. Bridges of the aromatic bonds' graph, by depth-first times.
+std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molecule)
+{
+    const auto& graph = molecule.graph();
+    const std::size_t vertexCount = boost::num_vertices(graph);
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> adjacent(vertexCount);
+    std::vector<corvane::BondPtr> bonds;
+    for (const auto& edge : corvane::edgeRange(graph)) {
+        const corvane::BondPtr& bond = graph[edge];
+        const std::size_t source = boost::source(edge, graph);
+        const std::size_t target = boost::target(edge, graph);
+        if (!bond || !corvane::isAromaticBondType(bond->type()) || source == target)
+            continue;
+        adjacent[source].emplace_back(target, bonds.size());
+        adjacent[target].emplace_back(source, bonds.size());
+        bonds.push_back(bond);
+    }
+    struct Frame
+    {
+        std::size_t vertex;
+        std::size_t parentBond;
+        std::size_t next;
+    };
+    constexpr std::size_t noBond = ~std::size_t(0);
+    std::vector<int> discovered(vertexCount, -1);
+    std::vector<int> low(vertexCount, 0);
+    std::vector<bool> bridge(bonds.size(), false);
+    int time = 0;
+    for (std::size_t root = 0; root < vertexCount; ++root) {
+        if (discovered[root] >= 0 || adjacent[root].empty())
+            continue;
+        discovered[root] = low[root] = time++;
+        std::vector<Frame> stack{{root, noBond, 0}};
+        while (!stack.empty()) {
+            const std::size_t vertex = stack.back().vertex;
+            if (stack.back().next < adjacent[vertex].size()) {
+                const auto [other, bond] = adjacent[vertex][stack.back().next++];
+                if (bond == stack.back().parentBond)
+                    continue;
+                if (discovered[other] < 0) {
+                    discovered[other] = low[other] = time++;
+                    stack.push_back({other, bond, 0});
+                } else {
+                    low[vertex] = std::min(low[vertex], discovered[other]);
+                }
+                continue;
+            }
+            const Frame done = stack.back();
+            stack.pop_back();
+            if (stack.empty())
+                continue;
+            const std::size_t parent = stack.back().vertex;
+            low[parent] = std::min(low[parent], low[done.vertex]);
+            if (low[done.vertex] > discovered[parent])
+                bridge[done.parentBond] = true;
+        }
+    }
+    std::vector<corvane::BondPtr> ringBonds;
+    for (std::size_t i = 0; i < bonds.size(); ++i)
+        if (!bridge[i])
+            ringBonds.push_back(bonds[i]);
+    return ringBonds;
 }
 
 bool hasUnplacedHydrogen(const corvane::Molecule& molecule)
@@ -322,8 +390,15 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
 
     HydrogenEdit hydrogens;
     {
-        const std::vector<corvane::BondPtr> drawnAromatic =
-            options.queryMode ? aromaticBondsOf(*built) : std::vector<corvane::BondPtr>();
+        // Bonds drawn aromatic: new ones of the generic type, and rings already given a Kekulé
+        // form of aromatic types, so that laying out an unchanged ring again keeps it aromatic.
+        std::vector<corvane::BondPtr> drawnAromatic;
+        if (options.queryMode) {
+            drawnAromatic = aromaticBondsOf(*built);
+            for (const corvane::BondPtr& bond : aromaticRingBondsOf(*built))
+                if (bond->type() != corvane::Bond::Aromatic)
+                    drawnAromatic.push_back(bond);
+        }
         OEMoleculeBridge bridge(built.get());
         hydrogens = bridge.completeHydrogens();
         bridge.perceiveAromaticBonds();
@@ -407,8 +482,23 @@ corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule)
     placeDoubleBondHydrogens(&molecule);
     corvane::MoleculePtr built = molecule.molecule();
     if (built) {
-        perceiveStereoCentres(*built);
+        perceiveStereoKeepingBondTypes(*built);
         corvane::markRingBonds(*built);
     }
     return built;
+}
+
+bool perceiveStereoKeepingBondTypes(corvane::Molecule& molecule)
+{
+    // The perception sets every bond's type from the toolkit's aromaticity; in the query
+    // sketcher a ring drawn aromatic that the toolkit finds none in keeps a Kekulé form of
+    // aromatic types, which the aromatic query bonds follow.
+    std::vector<std::pair<corvane::BondPtr, corvane::Bond::Type>> drawnTypes;
+    for (const corvane::BondPtr& bond : molecule.bonds())
+        if (bond)
+            drawnTypes.emplace_back(bond, bond->type());
+    const bool perceived = perceiveStereoCentres(molecule);
+    for (const auto& [bond, type] : drawnTypes)
+        bond->setType(type);
+    return perceived;
 }

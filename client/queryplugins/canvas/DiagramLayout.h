@@ -30,8 +30,11 @@ corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,
 corvane::MoleculeText fitToAlignmentReference(const corvane::MoleculePtr& laidOut,
                                               const corvane::MoleculeText& alignmentReference);
 /// The drawing as a molecule with perceived stereo and ring bonds, hidden hydrogens of double
-/// bonds placed first; empty when the items give none.
+/// bonds placed first; empty when the items give none. Its bonds keep their drawn types.
 corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule);
+/// perceiveStereoCentres on a molecule that shares the drawing's bonds, which then have the
+/// types they had: reading a drawing leaves its bonds, and with them its query, as they are.
+bool perceiveStereoKeepingBondTypes(corvane::Molecule& molecule);
 
 /// Mirrors the atom items about the vertical (vertical false) or horizontal axis, swapping
 /// wedge and hash ends; the drawing keeps its centre.

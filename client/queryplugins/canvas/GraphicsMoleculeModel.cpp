@@ -4,6 +4,7 @@
 #include "canvas/GraphicsMolecule.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/DiagramLayout.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
@@ -78,7 +79,7 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
                                             : std::pair<std::size_t, bool>(found->second, true);
     };
     const corvane::MoleculePtr drawn = molecule();
-    perceiveStereoCentres(*drawn);
+    perceiveStereoKeepingBondTypes(*drawn);
 
     for (GraphicsBond* item : bonds()) {
         if (!item->queryBond() || !item->beginAtom() || !item->endAtom())

@@ -8,7 +8,6 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
-#include "molfiles/OEMoleculeBridge.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "sketcher/ConstraintTexts.h"
@@ -119,13 +118,9 @@ void setBondsMatchCisOrTrans(const QList<GraphicsBond*>& bonds, ChemicalDiagramW
         }
     if (matchCisOrTrans)
         return;
-    // The rebuilt molecule shares the items' bonds, so perception gives them back the E/Z code
-    // that the drawing shows.
-    if (const corvane::MoleculePtr molecule = view->molecule()) {
-        OEMoleculeBridge bridge(molecule.get());
-        bridge.perceiveAromaticity();
-        bridge.clear();
-    }
+    // The molecule read from the drawing shares the items' bonds, so its stereo perception gives
+    // them back the E/Z code that the drawing shows; their types stay as drawn.
+    view->molecule();
 }
 
 void setBondsMatchUnspecifiedUpDown(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view,
