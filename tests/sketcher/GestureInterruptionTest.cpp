@@ -31,6 +31,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPen>
 #include <QTest>
 
@@ -504,4 +505,141 @@ TEST(AtomMenuSession, AfterAChoiceTheAtomIsNoLongerEditedAndShowsItsHoverRing)
     EXPECT_TRUE(atom->highlightItem()->isVisible()) << "the pointer is still on the atom";
     driver.saveScreenshot(QStringLiteral("atom-menu-choice-hover-ring.png"));
     driver.close();
+}
+
+namespace {
+
+int nitrogenCount(const ChemicalDiagramWidget& view)
+{
+    int count = 0;
+    if (const GraphicsMolecule* scene = view.graphicsMolecule())
+        for (const GraphicsAtom* atom : scene->atoms())
+            count += atom->atom() && atom->atom()->atomicNumber() == 7;
+    return count;
+}
+
+GraphicsAtom* nitrogenAtom(const ChemicalDiagramWidget& view)
+{
+    if (const GraphicsMolecule* scene = view.graphicsMolecule())
+        for (GraphicsAtom* atom : scene->atoms())
+            if (atom->atom() && atom->atom()->atomicNumber() == 7)
+                return atom;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(GestureInterruption, AKeyPressedMidDragOverALabelLeavesTheLabelAlone)
+{
+    struct KeyCase
+    {
+        const char* name;
+        int key;
+    };
+    const KeyCase keys[] = {
+        {"Delete", Qt::Key_Delete}, {"Backspace", Qt::Key_Backspace}, {"c", Qt::Key_C}};
+    for (const Kind kind : {Kind::Molecule, Kind::Query, Kind::Reaction}) {
+        for (const char* toolName : {"template", "draw", "select"}) {
+            for (const KeyCase& key : keys) {
+                SCOPED_TRACE(std::string(kindName(kind)) + ", " + toolName + ", " + key.name);
+                Sketch sketch(kind);
+                sketch.paste(kind == Kind::Reaction ? "CCN>>CCO" : "CCN");
+                if (std::string(toolName) == "template") {
+                    QMenu* menu = sketch.buttonMenu("template");
+                    ASSERT_TRUE(menu && !menu->actions().isEmpty());
+                    menu->actions().front()->trigger();
+                } else {
+                    sketch.clickTool(toolName);
+                }
+                GraphicsAtom* nitrogen = nitrogenAtom(*sketch.view);
+                ASSERT_NE(nitrogen, nullptr);
+                const std::string before = drawingState(*sketch.view);
+                const int stepsBefore = sketch.view->historySize();
+
+                // The drag starts on the N and the key comes while the button is still down.
+                QWidget* viewport = sketch.view->viewport();
+                const QPoint at = viewPointOf(*sketch.view, nitrogen);
+                const QPoint by(-31, 26);
+                hover(*sketch.view, at);
+                QTest::mouseMove(viewport, at);
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseMove(viewport, at + by / 2);
+                QTest::keyClick(sketch.view, Qt::Key(key.key));
+                QTest::mouseMove(viewport, at + by);
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + by);
+                hover(*sketch.view, QPoint(5, 5));
+                waitForCommit();
+                QApplication::processEvents();
+
+                EXPECT_EQ(nitrogenCount(*sketch.view), 1) << sketch.written();
+                const int growth = sketch.view->historySize() - stepsBefore;
+                EXPECT_LE(growth, 1);
+                if (growth > 0) {
+                    sketch.keys(Qt::Key_Z);
+                    EXPECT_EQ(drawingState(*sketch.view), before);
+                }
+                if (key.key == Qt::Key_Delete && std::string(toolName) == "template")
+                    saveScreenshot(*sketch.widget,
+                                   QStringLiteral("key-mid-drag-over-label-%1.png")
+                                       .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+            }
+        }
+    }
+}
+
+TEST(UndoHistoryEnds, ALassoTakesNoStepAndACutTakesOne)
+{
+    struct LassoCase
+    {
+        const char* name;
+        /// The lasso's first corner lies on the N (the press lands on an item) or off the drawing.
+        bool fromAtom;
+    };
+    const LassoCase lassos[] = {{"lasso from empty space", false}, {"lasso from an atom", true}};
+    for (const Kind kind : {Kind::Molecule, Kind::Query, Kind::Reaction}) {
+        for (const LassoCase& lasso : lassos) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + lasso.name);
+            Sketch sketch(kind);
+            sketch.paste(kind == Kind::Reaction ? "CCN>>CCO" : "CCN");
+            sketch.clickTool("select");
+            GraphicsAtom* nitrogen = nitrogenAtom(*sketch.view);
+            ASSERT_NE(nitrogen, nullptr);
+            const std::string before = drawingState(*sketch.view);
+            const std::string writtenBefore = sketch.written();
+            const int stepsBefore = sketch.view->historySize();
+
+            // A box around the N; the pointer comes back to its first corner and stays there.
+            QWidget* viewport = sketch.view->viewport();
+            const QPoint centre = viewPointOf(*sketch.view, nitrogen);
+            int reach = 30;
+            while (reach > 12 && (sketch.view->atomAt(centre - QPoint(reach, reach)) ||
+                                  sketch.view->bondAt(centre - QPoint(reach, reach))))
+                --reach;
+            const QPoint first = lasso.fromAtom ? centre : centre - QPoint(reach, reach);
+            const QRect box(first, centre + QPoint(reach, reach));
+            hover(*sketch.view, first);
+            QTest::mouseMove(viewport, first);
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, first);
+            for (const QPoint corner : {box.topRight(), box.bottomRight(), box.bottomLeft(), first})
+                QTest::mouseMove(viewport, corner);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, first);
+            QApplication::processEvents();
+            ASSERT_TRUE(nitrogen->isSelected());
+            EXPECT_EQ(sketch.view->historySize(), stepsBefore) << "the lasso changes nothing";
+            EXPECT_EQ(drawingState(*sketch.view), before);
+
+            sketch.keys(Qt::Key_X);
+            waitForCommit();
+            QApplication::processEvents();
+            EXPECT_EQ(nitrogenCount(*sketch.view), 0) << sketch.written();
+            EXPECT_EQ(sketch.view->historySize(), stepsBefore + 1) << "the cut is one step";
+            if (lasso.fromAtom)
+                saveScreenshot(*sketch.widget,
+                               QStringLiteral("lasso-and-cut-%1.png")
+                                   .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+            sketch.keys(Qt::Key_Z);
+            EXPECT_EQ(drawingState(*sketch.view), before);
+            EXPECT_EQ(sketch.written(), writtenBefore);
+        }
+    }
 }

@@ -430,6 +430,7 @@ void ChemicalDiagramWidget::mousePressEvent(QMouseEvent* event)
 {
     if (m_options & IgnoreMousePresses)
         return;
+    m_heldButtons = event->buttons();
     forwardToTool([event](ChemistrySketcherTool& tool) { tool.mousePressEvent(event); });
     QList<QGraphicsItem*> kept;
     if (!(m_options & ReplaceSelectionOnPress))
@@ -457,6 +458,7 @@ void ChemicalDiagramWidget::mouseMoveEvent(QMouseEvent* event)
 
 void ChemicalDiagramWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_heldButtons = event->buttons();
     QGraphicsView::mouseReleaseEvent(event);
     forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseReleaseEvent(event); });
 }
@@ -514,6 +516,15 @@ void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
         break;
     default:
         break;
+    }
+    // A key pressed during a drag never edits the label under the pointer unless that label is
+    // being typed already.
+    if (m_heldButtons != Qt::NoButton && scene()) {
+        const auto* atom = qgraphicsitem_cast<const GraphicsAtom*>(scene()->focusItem());
+        if (atom && !atom->labelCommitWaiting()) {
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::keyPressEvent(event);
 }

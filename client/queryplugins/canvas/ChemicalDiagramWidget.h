@@ -239,6 +239,8 @@ private:
     QByteArray m_labelSnapshot;
     /// Depth of the calls into the tool's event handlers.
     int m_toolEventDepth = 0;
+    /// The mouse buttons held down on the view: a gesture is under way.
+    Qt::MouseButtons m_heldButtons;
     bool m_pasteRecordedStep = false;
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;
