@@ -384,6 +384,8 @@ TEST(SelectToolDrop, NoDropGivesAHydrogenASecondBondAndUndoRedoKeepsTheStereo)
         {"a carbon takes the place of a hydrogen of water", "CC.O", 1, -1, 2, "CCO"},
         {"the methyl of alanine takes the place of a hydrogen of its nitrogen", "N[C@@H](C)C(=O)O",
          2, -1, 0, "O=C(O)[C@@H]1CN1"},
+        {"a lone carbon takes the place of a hydrogen on the nitrogen of alanine",
+         "N[C@@H](C)C(=O)O.C", 6, -1, 0, "CN[C@@H](C)C(=O)O"},
         {"a hydrogen of one water dropped on a hydrogen of another", "O.O", -1, 0, 1, "O.O"},
     };
     for (const HydrogenDropCase& drop : cases) {
