@@ -464,6 +464,8 @@ private:
         QPointer<GraphicsAtom> held;
         QPointer<GraphicsAtom> target;
         bool ringShown = false;
+        /// A moved atom that is not a hydrogen takes the place of a hydrogen it is dropped on.
+        bool heldStays = false;
     };
     /// A select-tool drag of the atom at the point by the offset that looks, just before the
     /// release, at what the drop will merge.
@@ -483,6 +485,7 @@ private:
             if (drop.target) {
                 QGraphicsEllipseItem* ring = drop.target->highlightItem();
                 drop.ringShown = ring->isVisible() && ring->pen().color() == QColor(Qt::blue);
+                drop.heldStays = isHydrogenAtomItem(drop.target) && !isHydrogenAtomItem(drop.held);
             }
         }
         QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + by);
@@ -508,11 +511,17 @@ private:
         if (drop.target) {
             if (!drop.ringShown)
                 return "the moved atom was dropped on an atom without the candidate ring";
-            if (held)
-                return "the moved atom was not merged into the atom it was dropped on";
-            if (!scene->atoms().contains(drop.target.data()))
-                return "the atom a moved atom was dropped on is gone";
-            return {};
+            if (drop.heldStays) {
+                if (!held || scene->atoms().contains(drop.target.data()))
+                    return "the moved atom did not take the place of the hydrogen it was dropped "
+                           "on";
+            } else {
+                if (held)
+                    return "the moved atom was not merged into the atom it was dropped on";
+                if (!scene->atoms().contains(drop.target.data()))
+                    return "the atom a moved atom was dropped on is gone";
+                return {};
+            }
         }
         if (!held)
             return "the moved atom disappeared without a drop target";

@@ -1,5 +1,7 @@
 #include "SketcherToolTestSupport.h"
 
+#include "canvas/ChemicalDiagramSettings.h"
+#include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
@@ -363,3 +365,73 @@ TEST(SelectTool, ReplacedToolLeavesWheelZoomOn)
 }
 
 } // namespace
+
+/// An atom dragged with the select tool onto a shown hydrogen, in a drawing whose heteroatoms show
+/// their hydrogens.
+struct HydrogenDropCase
+{
+    const char* name;
+    const char* drawn;
+    int held;           // heavy atom index of the dragged atom
+    int hydrogenOf;     // heavy atom index whose first shown hydrogen is dragged instead; -1: none
+    int droppedOnHOf;   // heavy atom index whose first shown hydrogen the pointer lets go on
+    const char* smiles; // written after the drop
+};
+
+TEST(SelectToolDrop, NoDropGivesAHydrogenASecondBondAndUndoRedoKeepsTheStereo)
+{
+    const HydrogenDropCase cases[] = {
+        {"a carbon takes the place of a hydrogen of water", "CC.O", 1, -1, 2, "CCO"},
+        {"the methyl of alanine takes the place of a hydrogen of its nitrogen", "N[C@@H](C)C(=O)O",
+         2, -1, 0, "O=C(O)[C@@H]1CN1"},
+        {"a lone carbon takes the place of a hydrogen on the nitrogen of alanine",
+         "N[C@@H](C)C(=O)O.C", 6, -1, 0, "CN[C@@H](C)C(=O)O"},
+        {"a hydrogen of one water dropped on a hydrogen of another", "O.O", -1, 0, 1, "O.O"},
+    };
+    for (const HydrogenDropCase& drop : cases) {
+        SCOPED_TRACE(drop.name);
+        auto view = shownView();
+        ChemicalDiagramSettings settings = view->settings();
+        settings.setFlag(ShowHeteroHydrogens, true);
+        view->setSettings(settings);
+        view->setOption(UndoRedoKeys, true);
+        view->setMolecule(moleculeFromSmiles(drop.drawn));
+        view->setTool(boost::make_shared<ChemistrySketcherSelectTool>(view.get()));
+        const auto shownHydrogenOf = [&](int index) -> GraphicsAtom* {
+            for (GraphicsAtom* hydrogen : heavyAtomAt(*view, index)->neighboursOfElement(1))
+                if (hydrogen->isVisible())
+                    return hydrogen;
+            return nullptr;
+        };
+        GraphicsAtom* held =
+            drop.hydrogenOf >= 0 ? shownHydrogenOf(drop.hydrogenOf) : heavyAtomAt(*view, drop.held);
+        GraphicsAtom* hydrogen = shownHydrogenOf(drop.droppedOnHOf);
+        ASSERT_TRUE(held && hydrogen);
+        const GraphicsAtom* parent = heavyAtomAt(*view, drop.droppedOnHOf);
+        const QPointF from = viewPointOf(*view, held);
+        // Just beyond the hydrogen, away from its own atom, so the hydrogen alone is under it.
+        const QPointF on = viewPointOf(*view, hydrogen);
+        const QPoint to = (on + (on - QPointF(viewPointOf(*view, parent))) * 0.2).toPoint();
+        QWidget* viewport = view->viewport();
+        hover(*view, from.toPoint());
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(viewport, (from + (QPointF(to) - from) * step / 6.0).toPoint());
+        const QGraphicsEllipseItem* ring = hydrogen->highlightItem();
+        const bool ringShown = ring->isVisible() && ring->pen().color() == QColor(Qt::blue);
+        EXPECT_EQ(ringShown, drop.hydrogenOf < 0);
+        if (drop.hydrogenOf < 0 && drop.held == 2)
+            EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-drop-on-hydrogen.png"))
+                             .isEmpty());
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+
+        for (const GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+            if (atom->atom() && atom->atom()->atomicNumber() == 1)
+                EXPECT_LE(atom->bonds().size(), 1);
+        const std::string written = moleculeToSmiles(view->molecule(), 125);
+        EXPECT_EQ(written, drop.smiles);
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view.get(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(moleculeToSmiles(view->molecule(), 125), written);
+    }
+}

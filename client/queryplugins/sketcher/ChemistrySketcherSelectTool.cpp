@@ -162,7 +162,17 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
         m_state = Moving;
         break;
     case Moving: {
-        const QList<GraphicsAtom*> candidates = collidingAtomsOf(m_movedAtoms, scene, 1);
+        QList<GraphicsAtom*> candidates = collidingAtomsOf(m_movedAtoms, scene, 1);
+        // A hydrogen that only moved hydrogens it cannot join overlap is no candidate.
+        candidates.removeIf([&](GraphicsAtom* candidate) {
+            if (!isHydrogenAtomItem(candidate))
+                return false;
+            return std::none_of(
+                m_movedAtoms.cbegin(), m_movedAtoms.cend(), [&](GraphicsAtom* atom) {
+                    return candidate->collidesWithItem(atom, Qt::IntersectsItemShape) &&
+                           (!isHydrogenAtomItem(atom) || dropTargetOf(scene, atom, m_movedAtoms));
+                });
+        });
         for (GraphicsAtom* atom : scene->atoms())
             if (!m_movedAtoms.contains(atom))
                 atom->setHighlighted(candidates.contains(atom), 1);
@@ -249,7 +259,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
     for (GraphicsAtom* atom : moved) {
         if (GraphicsAtom* target = dropTarget(atom)) {
             target->setHighlighted(false, 1);
-            mergeAtomInto(this, atom, target, scene);
+            mergeDroppedAtom(this, atom, target, scene);
         }
     }
     if (!moved.isEmpty())

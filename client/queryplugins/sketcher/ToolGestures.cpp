@@ -2,6 +2,8 @@
 
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
+#include "sketcher/SketcherToolBase.h"
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -33,7 +35,31 @@ GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* at
     if (!scene || !atom || !scene->atoms().contains(const_cast<GraphicsAtom*>(atom)))
         return nullptr;
     GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-    return target && !moved.contains(target) ? target : nullptr;
+    if (!target || moved.contains(target))
+        return nullptr;
+    const bool targetStays = !isHydrogenAtomItem(target) || isHydrogenAtomItem(atom);
+    const GraphicsAtom* kept = targetStays ? target : atom;
+    if (!isHydrogenAtomItem(kept))
+        return target;
+    // Both are hydrogens: the one that stays is bonded to the neighbours of both.
+    QList<GraphicsAtom*> neighbours = target->neighbours();
+    for (GraphicsAtom* neighbour : atom->neighbours())
+        if (!neighbours.contains(neighbour))
+            neighbours.append(neighbour);
+    neighbours.removeAll(const_cast<GraphicsAtom*>(atom));
+    neighbours.removeAll(target);
+    return neighbours.size() <= 1 ? target : nullptr;
+}
+
+GraphicsAtom* mergeDroppedAtom(ChemistrySketcherTool* tool, GraphicsAtom* atom,
+                               GraphicsAtom* target, GraphicsMolecule* scene)
+{
+    if (isHydrogenAtomItem(target) && !isHydrogenAtomItem(atom)) {
+        mergeAtomInto(tool, target, atom, scene);
+        return atom;
+    }
+    mergeAtomInto(tool, atom, target, scene);
+    return target;
 }
 
 void endSceneDrag(QGraphicsScene* scene)

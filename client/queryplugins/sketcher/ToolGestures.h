@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 
+class ChemistrySketcherTool;
 class GraphicsAtom;
 class GraphicsMolecule;
 class QGraphicsScene;
@@ -20,12 +21,18 @@ constexpr double atomMergeFraction = 0.3;
 GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut = {});
 
-/// The atom a moved atom is merged into when the pointer lets it go where it is now: a shown
-/// atom whose shape its own shape overlaps (a non-hydrogen one preferred), bonded to it or not,
-/// unless that atom moves too; null when there is none. While the move lasts such an atom
-/// carries the candidate ring.
+/// The atom a moved atom joins when the pointer lets it go where it is now: a shown atom whose
+/// shape its own shape overlaps (a non-hydrogen one preferred), bonded to it or not, unless that
+/// atom moves too or the two joined would leave a hydrogen with more than one bond; null when
+/// there is none. While the move lasts such an atom carries the candidate ring.
 GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* atom,
                            const QList<GraphicsAtom*>& moved);
+
+/// Joins a dropped atom and its drop target into one atom: the target, unless the target is a
+/// hydrogen and the dropped atom is not, in which case the dropped atom takes the hydrogen's
+/// place and bond. Gives the atom that stays.
+GraphicsAtom* mergeDroppedAtom(ChemistrySketcherTool* tool, GraphicsAtom* atom,
+                               GraphicsAtom* target, GraphicsMolecule* scene);
 
 /// Ends the scene's own drag of a held item without the release: the grabber lets go and
 /// forgets the positions it moved from, so the next drag starts from where the items are then.
