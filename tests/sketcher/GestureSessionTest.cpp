@@ -25,6 +25,8 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "chemistry/Molecule.h"
 #include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/ChemistrySketcherSelectTool.h"
@@ -878,6 +880,24 @@ std::string readableByRdkit(const std::string& written)
     return std::regex_replace(written, std::regex(R"(([/\\])\?)"), "$1");
 }
 
+/// The drawn bonds of aromatic types.
+std::size_t drawnAromaticBonds(const corvane::Molecule& drawn)
+{
+    const auto bonds = drawn.bonds();
+    return std::size_t(std::count_if(bonds.begin(), bonds.end(), [](const corvane::BondPtr& bond) {
+        return bond && corvane::isAromaticBondType(bond->type());
+    }));
+}
+
+/// The bonds RDKit finds aromatic.
+std::size_t aromaticBonds(const RDKit::ROMol& molecule)
+{
+    std::size_t count = 0;
+    for (const RDKit::Bond* bond : molecule.bonds())
+        count += bond->getIsAromatic() ? 1 : 0;
+    return count;
+}
+
 /// What RDKit says of the written text; empty when it reads it and, for a query, finds the
 /// pattern in the drawn molecule.
 std::string textFault(Sketch& sketch, const std::string& written)
@@ -909,6 +929,11 @@ std::string textFault(Sketch& sketch, const std::string& written)
             } catch (const std::exception&) {
                 return {}; // a drawing RDKit cannot sanitise is not matched
             }
+            // A ring the user drew or pasted aromatic keeps its aromatic query bonds when an
+            // edit leaves it one RDKit finds no aromaticity in: those bonds are the user's
+            // condition too.
+            if (molecule && drawnAromaticBonds(*drawn) > aromaticBonds(*molecule))
+                return {};
             RDKit::MatchVectType match;
             if (molecule && !RDKit::SubstructMatch(*molecule, *pattern, match))
                 return "the SMARTS " + written + " does not find the drawn " + smiles;
