@@ -4,8 +4,8 @@
 # VARNEX_PRECOMPILED_HEADERS: the common headers (the groups in cmake/pch/) are precompiled once for
 # each kind of target and reused by every target of that kind. A kind is an executable or a
 # library (position-independent code differs) with the libraries it reaches of Boost,
-# Boost.Serialization, Qt Core, Qt Widgets and GoogleTest; it precompiles the groups of those
-# libraries. Each kind's header is compiled by a target of its own that links only those
+# Boost.Serialization, Qt Core, Qt Widgets and GoogleTest, and the optimisation options of its
+# own; it precompiles the groups of those libraries. Each kind's header is compiled by a target of its own that links only those
 # libraries, since GCC takes a precompiled header only where every macro defined when it was made
 # is defined the same way. Targets that reach Python get none (Python's headers must not meet
 # Qt's keyword macros). ccache caches the sources that use them only with sloppiness
@@ -127,9 +127,11 @@ function(varnex_precompiled_header_kind target out)
     else()
         set(kind library)
     endif()
-    varnex_sanitized_library(${target} optimized)
-    if(optimized)
-        list(APPEND kind optimized)
+    # Options of the target's own that change the optimisation change the header too.
+    varnex_own_compile_options(${target} options)
+    if(options)
+        list(JOIN options " " options)
+        list(APPEND kind "options=${options}")
     endif()
     set(${out} ${kind} ${libraries} PARENT_SCOPE)
 endfunction()
@@ -141,11 +143,15 @@ set(VARNEX_PCH_GROUP_HEADERS Boost.h QtCore.h QtWidgets.h GoogleTest.h)
 # The target that precompiles the header of <kind>, made on first use, in <out>.
 function(varnex_precompiled_header_host kind out)
     string(REPLACE ";" "_" name "${kind}")
-    string(REPLACE "::" "" name "${name}")
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "" name "${name}")
     set(host varnex_pch_${name})
     if(NOT TARGET ${host})
         list(POP_FRONT kind type)
-        list(REMOVE_ITEM kind optimized)
+        set(options ${kind})
+        list(FILTER options INCLUDE REGEX "^options=")
+        list(FILTER kind EXCLUDE REGEX "^options=")
+        list(TRANSFORM options REPLACE "^options=" "")
+        separate_arguments(options UNIX_COMMAND "${options}")
         set(source ${CMAKE_BINARY_DIR}/pch/${host}.cpp)
         if(type STREQUAL "executable")
             file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
@@ -155,9 +161,7 @@ function(varnex_precompiled_header_host kind out)
             add_library(${host} OBJECT EXCLUDE_FROM_ALL ${source})
         endif()
         target_link_libraries(${host} PRIVATE ${kind})
-        if(name MATCHES "_optimized")
-            target_compile_options(${host} PRIVATE ${VARNEX_SANITIZED_LIBRARY_OPTIONS})
-        endif()
+        target_compile_options(${host} PRIVATE ${options})
         set(headers Standard.h)
         foreach(library header IN ZIP_LISTS VARNEX_PCH_GROUP_LIBRARIES VARNEX_PCH_GROUP_HEADERS)
             if(library IN_LIST kind)
@@ -174,15 +178,24 @@ endfunction()
 # its instrumented code compiles faster than at -O0 and the tests, which spend their time in the
 # libraries, run about twice as fast. Test code stays at -O0, where it compiles fastest.
 set(VARNEX_SANITIZED_LIBRARY_OPTIONS -O1)
-function(varnex_sanitized_library target out)
+# VARNEX_TEST_PROGRAM_OPTIONS: compile options of the test programs' own sources. The test run
+# compiles them at -O0, which takes about a third less time than -O2 for code that is mostly
+# expanded test macros; the libraries they test, the test-support libraries (the benchmarks use
+# them too) and the benchmarks keep the build's optimisation.
+set(VARNEX_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options of the test programs' own sources")
+
+# The compile options <target> gets beyond the build type's, in <out>.
+function(varnex_own_compile_options target out)
     get_target_property(type ${target} TYPE)
     get_target_property(folder ${target} SOURCE_DIR)
+    set(options)
     if(VARNEX_SANITIZE AND NOT type STREQUAL "EXECUTABLE"
         AND folder MATCHES "^${PROJECT_SOURCE_DIR}/client/")
-        set(${out} TRUE PARENT_SCOPE)
-    else()
-        set(${out} FALSE PARENT_SCOPE)
+        set(options ${VARNEX_SANITIZED_LIBRARY_OPTIONS})
+    elseif(type STREQUAL "EXECUTABLE" AND folder MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+        separate_arguments(options UNIX_COMMAND "${VARNEX_TEST_PROGRAM_OPTIONS}")
     endif()
+    set(${out} ${options} PARENT_SCOPE)
 endfunction()
 
 function(varnex_speed_up_target target kinds_in_use)
@@ -196,9 +209,9 @@ function(varnex_speed_up_target target kinds_in_use)
         return()
     endif()
     varnex_own_source_count(${target} count)
-    varnex_sanitized_library(${target} optimized)
-    if(optimized)
-        target_compile_options(${target} PRIVATE ${VARNEX_SANITIZED_LIBRARY_OPTIONS})
+    varnex_own_compile_options(${target} options)
+    if(options)
+        target_compile_options(${target} PRIVATE ${options})
     endif()
     if(VARNEX_PRECOMPILED_HEADERS AND count GREATER_EQUAL 1)
         varnex_precompiled_header_kind(${target} kind)

@@ -20,6 +20,9 @@ done
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # Sources built with a precompiled header are cached only with this sloppiness.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
+# The result is keyed by the compiler's own dependency file, not by a preprocessor run first: a
+# miss (every source, with an empty cache) then costs one compiler run, not a fifth more.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 cmake -S "$root" -B "$root/$folder" -G Ninja \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "${configure_args[@]}"
 cmake --build "$root/$folder" --parallel "$(nproc)" "${build_targets[@]}"

@@ -47,8 +47,10 @@ phase install "$root/scripts/deps.sh"
 
 speed=(-DVARNEX_UNITY_BUILD=ON -DVARNEX_PRECOMPILED_HEADERS=ON)
 
-# Release: the optimisation of RelWithDebInfo without its debug information.
-phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release "${speed[@]}"
+# Release: the optimisation of RelWithDebInfo without its debug information. The test programs'
+# own sources compile at -O0; what they test keeps -O2.
+phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release "${speed[@]}" \
+    -DVARNEX_TEST_PROGRAM_OPTIONS=-O0
 phase "release tests" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 # The sanitizer tree builds only the programs its tests run.
