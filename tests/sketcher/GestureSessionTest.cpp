@@ -1148,3 +1148,11 @@ TEST(GestureSession, CleanOfACrowdedReactionDrawingLeavesNoAtomsOnTopOfEachOther
     for (const auto& [seed, length] : sessions)
         runSession(Kind::Reaction, seed, length);
 }
+
+// A session whose last gesture, a draw-tool drag that stays on its zoomed-in atom and so makes
+// no bond, once framed the drawing again with a hover ring counted in its extent: the drawing
+// and the arrow shifted by a pixel without an undo step.
+TEST(GestureSession, APressThatMakesNoBondWhileZoomedInLeavesTheArrowWhereItIs)
+{
+    runSession(Kind::Reaction, 11, 169);
+}

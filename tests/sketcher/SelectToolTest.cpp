@@ -227,6 +227,69 @@ TEST_F(SelectSession, DroppingATerminalAtomOnAnotherMergesThem)
     EXPECT_EQ(heavyBonds(*view).size(), 1);
 }
 
+// A lassoed pair whose bond is drawn short, so that its atoms overlap each other, moved until its
+// second atom lies on a carbon of the other ethane: that carbon shows the candidate ring, and
+// the release joins the two, as a single dropped atom would be joined.
+TEST(SelectToolDrop, AGroupAtomLyingOnAnAtomThatStaysMergesIntoItThoughItOverlapsItsPartner)
+{
+    auto view = shownView();
+    view->setMolecule(moleculeFromSmiles("CC.CC"));
+    view->setTool(boost::make_shared<ChemistrySketcherSelectTool>(view.get()));
+    QList<GraphicsAtom*> atoms;
+    for (int i = 0; i < 4; ++i)
+        atoms.append(heavyAtomAt(*view, i));
+    ASSERT_FALSE(atoms.contains(nullptr));
+    ASSERT_TRUE(atoms[0]->bondTo(atoms[1]) && atoms[2]->bondTo(atoms[3]));
+    const QPointF origin = atoms[0]->centre();
+    // The pair as far apart as its atoms still overlap.
+    double apart = 16;
+    do
+        atoms[1]->setCentre(origin + QPointF(--apart, 0));
+    while (apart > 4 && !atoms[1]->collidesWithItem(atoms[0], Qt::IntersectsItemShape));
+    ASSERT_GT(apart, 4) << "the pair overlaps";
+    atoms[2]->setCentre(origin + QPointF(100, 0));
+    atoms[3]->setCentre(origin + QPointF(134, 0));
+    view->viewport()->update();
+
+    QRect box(viewPointOf(*view, atoms[0]), QSize(1, 1));
+    box |= QRect(viewPointOf(*view, atoms[1]), QSize(1, 1));
+    box.adjust(-12, -12, 12, 12);
+    QWidget* viewport = view->viewport();
+    hover(*view, box.topLeft());
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+    for (const QPoint corner : {box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()})
+        QTest::mouseMove(viewport, corner);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, box.topLeft());
+    ASSERT_EQ(selectedAtomItems(view.get()).size(), 2);
+
+    // The second atom goes to 5 px short of the far carbon; its partner stays clear of it.
+    const QPoint from = viewPointOf(*view, atoms[1]);
+    const QPoint to = viewPointOf(*view, atoms[2]) - QPoint(5, 0);
+    hover(*view, from);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(viewport, from + (to - from) * step / 6);
+    const QGraphicsEllipseItem* ring = atoms[2]->highlightItem();
+    EXPECT_TRUE(ring->isVisible() && ring->pen().color() == QColor(Qt::blue))
+        << "the carbon that stays shows the candidate ring";
+    EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-group-drop.png")).isEmpty());
+    const int history = view->historySize();
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+
+    EXPECT_EQ(view->historySize(), history + 1);
+    EXPECT_FALSE(view->graphicsMolecule()->atoms().contains(atoms[1]));
+    EXPECT_EQ(moleculeToSmiles(view->molecule(), 125), "CCC");
+    const QList<GraphicsAtom*> left = view->graphicsMolecule()->atoms();
+    const double near = 0.25 * view->graphicsMolecule()->settings().bondLength();
+    for (int i = 0; i < left.size(); ++i)
+        for (int j = i + 1; j < left.size(); ++j)
+            if (left[i]->isVisible() && left[j]->isVisible())
+                EXPECT_GE(QLineF(left[i]->centre(), left[j]->centre()).length(), near)
+                    << "no two atoms on top of each other";
+    hover(*view, QPoint(5, 5));
+    EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-group-dropped.png")).isEmpty());
+}
+
 /// A hydroxy oxygen let go at a distance from its own carbon, on the line towards where it was, or
 /// from the far carbon, on the side away from the oxygen's carbon.
 struct DropCase

@@ -53,7 +53,10 @@ void ChemicalDiagramWidget::updateSceneRect()
     }
     if (shown.contains(grown))
         return;
-    m_molecule->setCentre(sceneRect().center());
+    // Centred from the extent measured above: a hover ring the new rect brings under the
+    // pointer does not move the drawing.
+    const QPointF offset = sceneRect().center() - bounds.center();
+    m_molecule->moveBy(offset.x(), offset.y());
     m_molecule->update();
 }
 

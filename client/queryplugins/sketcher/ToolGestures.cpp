@@ -10,6 +10,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 
+#include <algorithm>
+
 GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut)
 {
@@ -34,9 +36,15 @@ GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* at
 {
     if (!scene || !atom || !scene->atoms().contains(const_cast<GraphicsAtom*>(atom)))
         return nullptr;
-    GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-    if (!target || moved.contains(target))
+    // An atom that moves along is no target, also when it overlaps: the atoms that stay are.
+    QList<GraphicsAtom*> staying = scene->collidingAtoms(atom, false, Qt::IntersectsItemShape);
+    staying.removeIf([&moved](GraphicsAtom* other) { return moved.contains(other); });
+    if (staying.isEmpty())
         return nullptr;
+    const auto heavy = std::find_if(staying.cbegin(), staying.cend(), [](GraphicsAtom* other) {
+        return !isPlainHydrogenAtomItem(other);
+    });
+    GraphicsAtom* target = heavy != staying.cend() ? *heavy : staying.front();
     const bool targetStays = !isHydrogenAtomItem(target) || isHydrogenAtomItem(atom);
     const GraphicsAtom* kept = targetStays ? target : atom;
     if (!isHydrogenAtomItem(kept))

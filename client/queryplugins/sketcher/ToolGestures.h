@@ -22,9 +22,9 @@ GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut = {});
 
 /// The atom a moved atom joins when the pointer lets it go where it is now: a shown atom whose
-/// shape its own shape overlaps (a non-hydrogen one preferred), bonded to it or not, unless that
-/// atom moves too or the two joined would leave a hydrogen with more than one bond; null when
-/// there is none. While the move lasts such an atom carries the candidate ring.
+/// shape its own shape overlaps and that does not move with it (a non-hydrogen one preferred),
+/// bonded to it or not, unless the two joined would leave a hydrogen with more than one bond;
+/// null when there is none. While the move lasts such an atom carries the candidate ring.
 GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* atom,
                            const QList<GraphicsAtom*>& moved);
 
