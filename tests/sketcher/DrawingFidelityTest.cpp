@@ -221,41 +221,50 @@ TEST(DrawingFidelity, CleanKeepsTheSmilesAndNoMarkSitsAtACumulatedDoubleBond)
         EXPECT_EQ(sketch.written(), pasted) << "undo of Clean gives the drawing back";
     }
 
-    // Propene grown by hand into a bent allene: a bond drawn from the CH2 at a right angle,
-    // then made double by a click.
-    sketch.reset();
-    sketch.paste("CC=C");
-    sketch.clickTool("draw");
-    GraphicsAtom* end = nullptr;
-    for (GraphicsAtom* atom : sketch.view->graphicsMolecule()->atoms())
-        for (const GraphicsBond* bond : atom->bonds())
-            if (!isHydrogenAtomItem(atom) && heavyBondCount(atom) == 1 && bond->bond() &&
-                bond->bond()->type() == corvane::Bond::Double)
-                end = atom;
-    ASSERT_NE(end, nullptr);
-    GraphicsAtom* middle = nullptr;
-    for (GraphicsAtom* neighbour : end->neighbours())
-        if (!isHydrogenAtomItem(neighbour))
-            middle = neighbour;
-    ASSERT_NE(middle, nullptr);
-    const QLineF along(viewPointOf(*sketch.view, middle), viewPointOf(*sketch.view, end));
-    const QPointF across = QPointF(-along.dy(), along.dx()) / along.length();
-    const QPoint from = viewPointOf(*sketch.view, end);
-    drag(*sketch.view, from, from + (across * 50).toPoint());
-    QApplication::processEvents();
-    ASSERT_EQ(heavyAtomCount(*sketch.view), 4);
-    GraphicsBond* drawn = heavyBonds(*sketch.view).back();
-    click(*sketch.view, viewPointOf(*sketch.view, drawn));
-    QApplication::processEvents();
-    const std::string bent = sketch.written();
-    EXPECT_EQ(bent, "C=C=CC");
-    hover(*sketch.view, emptySpot);
-    saveScreenshot(*sketch.widget, QStringLiteral("fidelity-bent-allene.png"));
-    sketch.clean();
-    EXPECT_EQ(sketch.written(), bent) << "Clean changes coordinates only";
-    EXPECT_EQ(rdkitCanonicalSmiles(sketch.written()), rdkitCanonicalSmiles(bent));
-    hover(*sketch.view, emptySpot);
-    saveScreenshot(*sketch.widget, QStringLiteral("fidelity-bent-allene-cleaned.png"));
+    // Propene grown by hand into a bent allene in both molecular sketchers: a bond drawn from
+    // the CH2 at a right angle, then made double by a click.
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch drawing(kind);
+        drawing.paste("CC=C");
+        drawing.clickTool("draw");
+        GraphicsAtom* end = nullptr;
+        for (GraphicsAtom* atom : drawing.view->graphicsMolecule()->atoms())
+            for (const GraphicsBond* bond : atom->bonds())
+                if (!isHydrogenAtomItem(atom) && heavyBondCount(atom) == 1 && bond->bond() &&
+                    bond->bond()->type() == corvane::Bond::Double)
+                    end = atom;
+        ASSERT_NE(end, nullptr);
+        GraphicsAtom* middle = nullptr;
+        for (GraphicsAtom* neighbour : end->neighbours())
+            if (!isHydrogenAtomItem(neighbour))
+                middle = neighbour;
+        ASSERT_NE(middle, nullptr);
+        const QLineF along(viewPointOf(*drawing.view, middle), viewPointOf(*drawing.view, end));
+        const QPointF across = QPointF(-along.dy(), along.dx()) / along.length();
+        const QPoint from = viewPointOf(*drawing.view, end);
+        drag(*drawing.view, from, from + (across * 50).toPoint());
+        QApplication::processEvents();
+        ASSERT_EQ(heavyAtomCount(*drawing.view), 4);
+        GraphicsBond* drawn = heavyBonds(*drawing.view).back();
+        click(*drawing.view, viewPointOf(*drawing.view, drawn));
+        QApplication::processEvents();
+        const std::string bent = drawing.written();
+        EXPECT_EQ(bent.find_first_of("/\\"), std::string::npos) << bent;
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(bent, "C=C=CC");
+        hover(*drawing.view, emptySpot);
+        const QString name =
+            kind == Kind::Molecule ? QStringLiteral("molecule") : QStringLiteral("query");
+        saveScreenshot(*drawing.widget, QStringLiteral("fidelity-bent-allene-%1.png").arg(name));
+        drawing.clean();
+        EXPECT_EQ(drawing.written(), bent) << "Clean changes coordinates only";
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(rdkitCanonicalSmiles(drawing.written()), rdkitCanonicalSmiles(bent));
+        hover(*drawing.view, emptySpot);
+        saveScreenshot(*drawing.widget,
+                       QStringLiteral("fidelity-bent-allene-%1-cleaned.png").arg(name));
+    }
 }
 
 // A lone atom placed by a click is a step of its own: Ctrl+Z takes it back and keeps the bond
