@@ -1,8 +1,8 @@
 // Every gesture does what it shows, tried as a chemist makes it on the shown sketchers: a bond
 // started just off an atom starts from that atom, one drawing writes one query however it was
-// made, each gesture is one undo step, a new drawing is shown at the normal bond length, a move
-// cancelled mid-drag leaves the next one alone, no highlight outlives its gesture and an atom
-// is drawn as what its query atom is.
+// made, Clean changes coordinates only, each gesture is one undo step, a new drawing is shown at
+// the normal bond length, a move cancelled mid-drag leaves the next one alone, no highlight
+// outlives its gesture and an atom is drawn as what its query atom is.
 #include "QuerySketcherTestSupport.h"
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -14,6 +14,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
 
 #include <GraphMol/RWMol.h>
@@ -103,6 +104,13 @@ std::string canonicalQueryGraph(const std::string& smarts)
     return pattern ? RDKit::MolToSmiles(*pattern) : "unread " + smarts;
 }
 
+/// The SMILES read by RDKit and written canonically with its stereo.
+std::string rdkitCanonicalSmiles(const std::string& smiles)
+{
+    const std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(smiles));
+    return mol ? RDKit::MolToSmiles(*mol) : "unread " + smiles;
+}
+
 const QPoint emptySpot(60, 60);
 
 } // namespace
@@ -179,6 +187,84 @@ TEST(DrawingFidelity, ClickedDoubleBondWritesTheQueryOfThePastedOne)
     sketch.paste("CC=CC");
     sketch.clean();
     EXPECT_EQ(sketch.written(), pasted) << "Clean changes coordinates only";
+}
+
+// Clean and undo change coordinates only, and the SMILES carries a direction mark only where it
+// means cis or trans: a double bond that shares an atom with another double bond (C=C=N,
+// C=C=C) is linear at that atom and gets none, however it is drawn.
+TEST(DrawingFidelity, CleanKeepsTheSmilesAndNoMarkSitsAtACumulatedDoubleBond)
+{
+    struct Case
+    {
+        const char* pasted;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"CC=C=N", "CC=C=N"},
+        {"N=C=CC", "CC=C=N"},
+        {"C=C=C(C)C1CCCCC1", "C=C=C(C)C1CCCCC1"},
+        {"CC=C=C=CC", "CC=C=C=CC"},
+        {"C/C=C/C", "C/C=C/C"},
+        {"C/C=C/C=C=C", "C=C=C/C=C/C"},
+    };
+    Sketch sketch(Kind::Molecule);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        sketch.reset();
+        sketch.paste(c.pasted);
+        const std::string pasted = sketch.written();
+        EXPECT_EQ(pasted, c.written);
+        EXPECT_EQ(rdkitCanonicalSmiles(pasted), rdkitCanonicalSmiles(c.pasted));
+        sketch.clean();
+        EXPECT_EQ(sketch.written(), pasted) << "Clean changes coordinates only";
+        sketch.keys(Qt::Key_Z);
+        EXPECT_EQ(sketch.written(), pasted) << "undo of Clean gives the drawing back";
+    }
+
+    // Propene grown by hand into a bent allene in both molecular sketchers: a bond drawn from
+    // the CH2 at a right angle, then made double by a click.
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch drawing(kind);
+        drawing.paste("CC=C");
+        drawing.clickTool("draw");
+        GraphicsAtom* end = nullptr;
+        for (GraphicsAtom* atom : drawing.view->graphicsMolecule()->atoms())
+            for (const GraphicsBond* bond : atom->bonds())
+                if (!isHydrogenAtomItem(atom) && heavyBondCount(atom) == 1 && bond->bond() &&
+                    bond->bond()->type() == corvane::Bond::Double)
+                    end = atom;
+        ASSERT_NE(end, nullptr);
+        GraphicsAtom* middle = nullptr;
+        for (GraphicsAtom* neighbour : end->neighbours())
+            if (!isHydrogenAtomItem(neighbour))
+                middle = neighbour;
+        ASSERT_NE(middle, nullptr);
+        const QLineF along(viewPointOf(*drawing.view, middle), viewPointOf(*drawing.view, end));
+        const QPointF across = QPointF(-along.dy(), along.dx()) / along.length();
+        const QPoint from = viewPointOf(*drawing.view, end);
+        drag(*drawing.view, from, from + (across * 50).toPoint());
+        QApplication::processEvents();
+        ASSERT_EQ(heavyAtomCount(*drawing.view), 4);
+        GraphicsBond* drawn = heavyBonds(*drawing.view).back();
+        click(*drawing.view, viewPointOf(*drawing.view, drawn));
+        QApplication::processEvents();
+        const std::string bent = drawing.written();
+        EXPECT_EQ(bent.find_first_of("/\\"), std::string::npos) << bent;
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(bent, "C=C=CC");
+        hover(*drawing.view, emptySpot);
+        const QString name =
+            kind == Kind::Molecule ? QStringLiteral("molecule") : QStringLiteral("query");
+        saveScreenshot(*drawing.widget, QStringLiteral("fidelity-bent-allene-%1.png").arg(name));
+        drawing.clean();
+        EXPECT_EQ(drawing.written(), bent) << "Clean changes coordinates only";
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(rdkitCanonicalSmiles(drawing.written()), rdkitCanonicalSmiles(bent));
+        hover(*drawing.view, emptySpot);
+        saveScreenshot(*drawing.widget,
+                       QStringLiteral("fidelity-bent-allene-%1-cleaned.png").arg(name));
+    }
 }
 
 // A lone atom placed by a click is a step of its own: Ctrl+Z takes it back and keeps the bond

@@ -46,6 +46,18 @@ std::vector<const void*> rdNeighbourOrder(const RDKitImage& image, const RDKit::
     return order;
 }
 
+/// An end of the double bond carries a further double or triple bond: that end is linear, and
+/// the bond has no cis or trans.
+bool cumulated(const RDKit::RWMol& mol, const RDKit::Bond& bond)
+{
+    for (const RDKit::Atom* end : {bond.getBeginAtom(), bond.getEndAtom()})
+        for (const RDKit::Bond* touching : mol.atomBonds(end))
+            if (touching != &bond && (touching->getBondType() == RDKit::Bond::DOUBLE ||
+                                      touching->getBondType() == RDKit::Bond::TRIPLE))
+                return true;
+    return false;
+}
+
 } // namespace
 
 RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& options)
@@ -179,7 +191,7 @@ void addBondStereo(const RDKitImage& image, const std::function<bool(const Toolk
             rdBond->setStereo(RDKit::Bond::STEREOANY);
             continue;
         }
-        if (first < 0 || second < 0)
+        if (first < 0 || second < 0 || cumulated(*image.mol, *rdBond))
             continue;
         const ToolkitAtom* a = image.atomOfRdIndex[static_cast<std::size_t>(first)];
         const ToolkitAtom* b = image.atomOfRdIndex[static_cast<std::size_t>(second)];

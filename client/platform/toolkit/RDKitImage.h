@@ -54,7 +54,8 @@ struct RDKitImage
 
 RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& options);
 
-/// Cis and trans stereo of the double bonds that pass the filter, as RDKit bond stereo.
+/// Cis and trans stereo of the double bonds that pass the filter, as RDKit bond stereo; a
+/// double bond that shares an atom with another double or triple bond gets none.
 void addBondStereo(const RDKitImage& image, const std::function<bool(const ToolkitBond*)>& filter);
 
 /// Property cache and ring information; a full sanitisation is tried first on request.

@@ -217,7 +217,8 @@ std::string cumuleneTree(int depth, const std::string& unit)
 // The labeller settles the stereo of a double bond whose two ligands at one end are alike only
 // by the stereo of the branches beyond them, and those by theirs: on a tree of cumulenes its
 // work grows exponentially with the depth (129 atoms in 259 bytes took seconds, and settled
-// none of those bonds). Beyond a bound such bonds stay unknown; the others get their labels.
+// none of those bonds). Each of its double bonds shares an atom with another, is linear there and
+// has no cis or trans: every label is unknown, and found at once.
 TEST(ToolkitPerception, CipOfASymmetricCumuleneTreeFinishesWithTheTiedBondsUnknown)
 {
     const struct
@@ -261,11 +262,7 @@ TEST(ToolkitPerception, CipOfASymmetricCumuleneTreeFinishesWithTheTiedBondsUnkno
             const bool tied = bond->begin()->degree() == 3 || bond->end()->degree() == 3;
             SCOPED_TRACE(testing::Message()
                          << "bond " << bond->begin()->index() << "=" << bond->end()->index());
-            const int label = molecule.cipStereo(bond);
-            if (tied)
-                EXPECT_EQ(label, BondCip::None);
-            else
-                EXPECT_TRUE(label == BondCip::E || label == BondCip::Z) << label;
+            EXPECT_EQ(molecule.cipStereo(bond), BondCip::None);
             unknown += tied;
         }
         EXPECT_EQ(unknown, c.tiedBonds);
