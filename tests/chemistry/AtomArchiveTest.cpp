@@ -100,7 +100,7 @@ AtomPtr fullAtom()
     atom->setPosition({1.5f, -2.25f});
     atom->setPosition3D({0.5f, 1, -3});
     atom->setCipLabel(CipS);
-    atom->setId(70000);
+    atom->setId(65535); // the widest id a record holds
     atom->setStereoGroup({3, 200});
     atom->setPartialCharge(0.5);
     setReactionMapId(*atom, 12);
@@ -189,7 +189,7 @@ TEST(BondArchiveTest, RoundTripKeepsAnnotations)
         auto bond = boost::make_shared<Bond>(Bond::AromaticSingle);
         bond->setWedge(Bond::HashedNarrowAtTarget);
         bond->setInRing(ring);
-        bond->setId(70000);
+        bond->setId(65535); // the widest id a record holds
         bond->setDoubleBondStereo(StereoZ);
         bond->setFlag("Reaction");
         for (const BondPtr& back :

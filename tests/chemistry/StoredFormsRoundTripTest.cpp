@@ -215,3 +215,79 @@ TEST(StoredFormsRoundTrip, WhatIsWrittenReadsBack)
         }
     }
 }
+
+// A value that the byte-stream record cannot hold is refused by the text archive's reader, so a
+// molecule read from an archive can always be written again; the writer refuses it as well.
+TEST(StoredFormsRoundTrip, ArchiveValuesNoRecordHoldsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Molecule&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"mass number 100150",
+         [](Molecule& m) {
+             m.atoms()[0]->setIsotope({ElementType(6), 100150});
+         }},
+        {"mass number -2",
+         [](Molecule& m) {
+             m.atoms()[0]->setIsotope({ElementType(6), -2});
+         }},
+        {"element 2147483647",
+         [](Molecule& m) {
+             m.atoms()[1]->setElementType(ElementType(2147483647));
+         }},
+        {"atom id 70000",
+         [](Molecule& m) {
+             m.atoms()[1]->setId(70000);
+         }},
+        {"CIP label 300",
+         [](Molecule& m) {
+             m.atoms()[1]->setCipLabel(RSStereoChemistry(300));
+         }},
+        {"name of 70000 bytes",
+         [](Molecule& m) {
+             m.atoms()[0]->setName(std::string(70000, 'x'));
+         }},
+        {"E/Z code 65535",
+         [](Molecule& m) {
+             m.bonds()[0]->setDoubleBondStereo(EZStereoChemistry(65535));
+         }},
+        {"wedge code 9999",
+         [](Molecule& m) {
+             m.bonds()[0]->setWedge(9999);
+         }},
+        {"bond id -4",
+         [](Molecule& m) {
+             m.bonds()[0]->setId(-4);
+         }},
+        {"bond type 256",
+         [](Molecule& m) {
+             m.bonds()[0]->setType(Bond::Type(256));
+         }},
+    };
+    const auto sound = [] {
+        auto m = carbons(2);
+        m->addBondOfType(0, 1, Bond::Double);
+        return m;
+    };
+    // The unspoilt molecule reads back and writes again.
+    const MoleculePtr back = decoded(MoleculeText(varnextest::moleculeSnapshot(*sound()), 0));
+    ASSERT_TRUE(back);
+    EXPECT_NO_THROW(MoleculeText::fromMolecule(*back));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MoleculePtr spoilt = sound();
+        c.spoil(*spoilt);
+        EXPECT_ANY_THROW(MoleculeText::fromMolecule(*spoilt));
+        testing::internal::CaptureStdout();
+        const MoleculePtr read =
+            MoleculeText::toMolecule(MoleculeText(varnextest::moleculeSnapshot(*spoilt), 0));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(read) << "read " << c.name;
+        EXPECT_EQ(printed.rfind("Caught archive exception: ", 0), 0u) << printed;
+        if (read)
+            EXPECT_NO_THROW(MoleculeText::fromMolecule(*read));
+    }
+}

@@ -405,7 +405,8 @@ TEST(QueryStorageTest, TruncatedAndCorruptedArchiveTextsFailCleanly)
     for (const Case& c :
          {Case{"query_v0.txt", loadQuery}, Case{"query_v1.txt", loadQuery},
           Case{"query_v2.txt", loadQuery}, Case{"combined_atom_constraint_v0.txt", loadConstraint},
-          Case{"recursive_atom_constraint_v0.txt", loadConstraint}}) {
+          Case{"recursive_atom_constraint_v0.txt", loadConstraint},
+          Case{"recursive_atom_constraint_v1.txt", loadConstraint}}) {
         SCOPED_TRACE(c.file);
         const std::string text = fixture(c.file);
         for (std::size_t at = 1; at < text.size(); ++at) {
@@ -452,15 +453,28 @@ TEST(QueryStorageTest, TextArchiveRoundTripsThroughBasePointers)
     }
 }
 
-TEST(QueryStorageTest, RecursiveMatchModeIsOnlyInTheByteRecord)
+TEST(QueryStorageTest, RecursiveMatchModeAndOptionSurviveTheStoredForms)
 {
-    auto constraint = boost::make_shared<RecursiveAtomConstraint>(sampleQuery());
-    constraint->setMatchMode(1);
-    const auto fromText = boost::dynamic_pointer_cast<RecursiveAtomConstraint>(
-        loadText<AtomConstraintPtr>(saveText(AtomConstraintPtr(constraint))));
-    ASSERT_TRUE(fromText);
-    EXPECT_EQ(fromText->matchMode(), 0);
-    EXPECT_EQ(readRecord<RecursiveAtomConstraint>(record(*constraint))->matchMode(), 1);
+    struct Case
+    {
+        int mode;
+        bool option;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{1, true}, Case{0, true}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.option ? ", option" : ""));
+        auto constraint = boost::make_shared<RecursiveAtomConstraint>(sampleQuery());
+        constraint->setMatchMode(c.mode);
+        constraint->setMatchOption(c.option);
+        const std::string saved = saveText(AtomConstraintPtr(constraint));
+        const auto fromText = boost::dynamic_pointer_cast<RecursiveAtomConstraint>(
+            loadText<AtomConstraintPtr>(saved));
+        ASSERT_TRUE(fromText);
+        EXPECT_EQ(fromText->matchMode(), c.mode);
+        EXPECT_EQ(fromText->matchOption(), c.option);
+        EXPECT_EQ(saveText(AtomConstraintPtr(fromText)), saved);
+        // The byte record keeps the mode; the option is the enclosing search's to set.
+        EXPECT_EQ(readRecord<RecursiveAtomConstraint>(record(*constraint))->matchMode(), c.mode);
+    }
 }
 
 TEST(QueryStorageTest, QueryGraphBodyLayout)
@@ -554,12 +568,26 @@ TEST(QueryStorageTest, CombinedAndRecursiveFixtures)
     EXPECT_EQ(combined->matchMode(), 1);
     EXPECT_TRUE(combined->logicCombination().containsOr());
 
-    const auto recursive = boost::dynamic_pointer_cast<RecursiveAtomConstraint>(
-        loadText<AtomConstraintPtr>(fixture("recursive_atom_constraint_v0.txt")));
-    ASSERT_TRUE(recursive);
-    ASSERT_TRUE(recursive->query());
-    EXPECT_EQ(corvane::vertexCount(*recursive->query()), 2u);
-    EXPECT_EQ(recursive->matchMode(), 0);
+    // Version 0 kept neither the mode nor the option: it reads plain. Version 1 keeps both.
+    struct Case
+    {
+        const char* file;
+        int mode;
+        bool option;
+    };
+    for (const Case& c : {Case{"recursive_atom_constraint_v0.txt", 0, false},
+                          Case{"recursive_atom_constraint_v1.txt", 1, true}}) {
+        SCOPED_TRACE(c.file);
+        const auto recursive = boost::dynamic_pointer_cast<RecursiveAtomConstraint>(
+            loadText<AtomConstraintPtr>(fixture(c.file)));
+        ASSERT_TRUE(recursive);
+        ASSERT_TRUE(recursive->query());
+        EXPECT_EQ(corvane::vertexCount(*recursive->query()), 2u);
+        EXPECT_EQ(recursive->matchMode(), c.mode);
+        EXPECT_EQ(recursive->matchOption(), c.option);
+    }
+    EXPECT_EQ(saveText(loadText<AtomConstraintPtr>(fixture("recursive_atom_constraint_v1.txt"))),
+              fixture("recursive_atom_constraint_v1.txt"));
 }
 
 TEST(QueryStorageTest, NewerClassVersionsAreRefused)
@@ -581,7 +609,7 @@ TEST(QueryStorageTest, NewerClassVersionsAreRefused)
          [](const std::string& text) {
              loadText<AtomConstraintPtr>(text);
          }},
-        {"recursive_atom_constraint_v1_refused.txt",
+        {"recursive_atom_constraint_v2_refused.txt",
          [](const std::string& text) {
              loadText<AtomConstraintPtr>(text);
          }},
@@ -636,5 +664,42 @@ TEST(QueryStorageTest, ArchivedBondToMissingAtomFails)
         FAIL() << "loaded a bond to a missing atom";
     } catch (const InvalidAtomReferenceError& error) {
         EXPECT_NE(std::string(error.what()).find("query atom 9"), std::string::npos);
+    }
+}
+
+// Query atom ids are numbers, not lengths: the checked reader of outside archive text reads the
+// archive of a query whose last constraints name atoms with ids above the characters left.
+TEST(QueryStorageTest, CheckedReaderReadsTheArchiveOfHighAtomIds)
+{
+    struct Case
+    {
+        const char* name;
+        int atoms;
+        SubstructureConstraintPtr last;
+    };
+    const std::vector<Case> cases = {
+        {"tetrahedral centre among the last atoms", 40,
+         boost::make_shared<TetrahedralStereoConstraint>(36, 37, 38, 39, 1)},
+        {"double bond between the last atoms", 40,
+         boost::make_shared<DoubleBondStereoConstraint>(36, 37, 38, 39, 0)},
+        {"linker to the last atom", 200,
+         boost::make_shared<LinkerConstraint>(198, 199,
+                                              boost::make_shared<Conditions::EqualTo<int>>(2))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto query = boost::make_shared<SubstructureSearchQuery>();
+        for (int index = 0; index < c.atoms; ++index)
+            query->addAtomOfElement(C);
+        for (int index = 1; index < c.atoms; ++index)
+            query->addBondOfType(index - 1, index, Bond::Single);
+        query->addSubstructureConstraint(c.last);
+        const std::string text = saveText(*query);
+        std::string error;
+        const auto read = queryFromArchiveText(text, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(saveText(*read), text);
+        ASSERT_EQ(read->substructureConstraints().size(), 1u);
+        EXPECT_EQ(read->substructureConstraints()[0]->atomIds(), c.last->atomIds());
     }
 }

@@ -4,6 +4,7 @@
 #include "chemistry/ArchiveVersion.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "chemistry/CheckedTextArchive.h"
 #include "chemistry/RingData.h"
 #include "chemistry/TriboolSerialization.h"
 
@@ -64,6 +65,18 @@ XYCoordinate parsePositionText(const std::string& text)
     return position;
 }
 
+/// Refuses a loaded value that the byte-stream record cannot hold (a u8 or u16 field, a string of
+/// at most 65535 bytes), so that every atom or bond read from an archive can be written again.
+void requireStorable(long long value, long long maximum, const char* what)
+{
+    if (value < 0 || value > maximum)
+        throw ArchiveTextError(std::string(what) + " " + std::to_string(value) + " is outside 0.." +
+                               std::to_string(maximum));
+}
+
+constexpr long long byteMaximum = 0xFF;
+constexpr long long u16Maximum = 0xFFFF;
+
 } // namespace
 
 template <class Archive> void Atom::save(Archive& archive, const unsigned int /*version*/) const
@@ -98,10 +111,14 @@ template <class Archive> void Atom::load(Archive& archive, const unsigned int ve
         archive& boost::serialization::base_object<Annotations>(*this);
     int elementType = 0;
     archive& elementType;
+    requireStorable(elementType, u16Maximum, "atom archive: element type");
     m_elementType = static_cast<ElementType>(elementType);
-    if (version > 7)
+    if (version > 7) {
         archive& m_massNumber;
+        requireStorable(m_massNumber, u16Maximum, "atom archive: mass number");
+    }
     archive& m_name;
+    requireStorable(static_cast<long long>(m_name.size()), u16Maximum, "atom archive: name length");
     archive& m_formalCharge;
 
     if (version <= 5) {
@@ -135,14 +152,17 @@ template <class Archive> void Atom::load(Archive& archive, const unsigned int ve
     if (version > 1) {
         int cipLabel = 0;
         archive& cipLabel;
+        requireStorable(cipLabel, byteMaximum, "atom archive: CIP label");
         m_cipLabel = static_cast<RSStereoChemistry>(cipLabel);
     }
     if (version == 3 || version == 4) {
         RingMembership discarded;
         archive& discarded;
     }
-    if (version > 3)
+    if (version > 3) {
         archive& m_id;
+        requireStorable(m_id, u16Maximum, "atom archive: atom id");
+    }
     if (version >= 9) {
         int groupKind = 0;
         archive& groupKind;
@@ -171,14 +191,19 @@ template <class Archive> void Bond::load(Archive& archive, const unsigned int ve
         archive& boost::serialization::base_object<Annotations>(*this);
     int type = 0;
     archive& type;
+    requireStorable(type, byteMaximum, "bond archive: bond type");
     m_type = static_cast<Type>(type);
     archive& m_wedge;
+    requireStorable(m_wedge, byteMaximum, "bond archive: wedge code");
     archive& m_inRing;
-    if (version >= 2)
+    if (version >= 2) {
         archive& m_id;
+        requireStorable(m_id, u16Maximum, "bond archive: bond id");
+    }
     if (version >= 3) {
         int stereo = 0;
         archive& stereo;
+        requireStorable(stereo, byteMaximum, "bond archive: E/Z code");
         m_doubleBondStereo = static_cast<EZStereoChemistry>(stereo);
     }
 }

@@ -276,6 +276,10 @@ private:
     std::set<std::uint32_t> usedBondIds() const;
     /// Sets the id-bookkeeping flags from the ids that a reader stored.
     void noteIdsRead();
+    /// Text-archive body. It holds no tetrahedral-centre records, so a centre kept only as a
+    /// record (no wedge) does not survive it. No product path stores a molecule this way: the
+    /// molecules kept are byte-stream records (MoleculeText::fromMolecule), which keep the
+    /// centres, and the fragments and scaffold cores that write this body are stored by none.
     template <class Archive> void save(Archive& archive, unsigned int version) const;
     template <class Archive> void load(Archive& archive, unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()

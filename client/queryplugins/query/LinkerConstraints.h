@@ -49,8 +49,8 @@ protected:
 
     template <class Archive> void serializeEnds(Archive& archive)
     {
-        archive& m_atomId1;
-        archive& m_atomId2;
+        serializeAtomId(archive, m_atomId1);
+        serializeAtomId(archive, m_atomId2);
         archive& m_condition;
     }
 

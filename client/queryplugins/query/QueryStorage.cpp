@@ -493,6 +493,8 @@ void RecursiveAtomConstraint::save(Archive& archive, const unsigned int) const
 {
     archive& boost::serialization::base_object<AtomConstraint>(*this);
     archive& m_query;
+    archive& m_matchMode;
+    archive& m_matchOption;
 }
 
 template <class Archive>
@@ -508,6 +510,15 @@ void RecursiveAtomConstraint::load(Archive& archive, const unsigned int version)
         m_query.reset();
         throw QueryRecordError("recursive atom constraint archive: a query contains itself");
     }
+    // Version 0 bodies kept neither: such a constraint reads plain, as it always has.
+    int matchMode = 0;
+    bool matchOption = false;
+    if (version >= 1) {
+        archive& matchMode;
+        archive& matchOption;
+    }
+    m_matchMode = matchMode;
+    m_matchOption = matchOption;
 }
 
 boost::shared_ptr<SubstructureSearchQuery> queryFromArchiveText(std::string_view text,

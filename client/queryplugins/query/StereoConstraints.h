@@ -40,10 +40,10 @@ protected:
     /// registers the cast from the concrete class to SubstructureConstraint).
     template <class Archive> void serializeMembers(Archive& archive)
     {
-        archive& m_atomId1;
-        archive& m_atomId2;
-        archive& m_atomId3;
-        archive& m_atomId4;
+        serializeAtomId(archive, m_atomId1);
+        serializeAtomId(archive, m_atomId2);
+        serializeAtomId(archive, m_atomId3);
+        serializeAtomId(archive, m_atomId4);
         archive& m_stereoValue;
         archive& m_matchUnspecified;
     }

@@ -27,6 +27,18 @@ class Molecule;
 /// Query atom id: the vertex index of the query atom in its query.
 using QueryAtomId = std::uint64_t;
 
+/// Archives a query atom id as the plain number it is. The checked reader of outside archive
+/// text takes every unsigned long it reads for a length or a count and refuses one longer than
+/// the text that remains; an id travels as unsigned long long, the same decimal text, so it is
+/// read as a number whatever its value.
+template <class Archive> void serializeAtomId(Archive& archive, QueryAtomId& id)
+{
+    unsigned long long value = id;
+    archive& value;
+    if constexpr (Archive::is_loading::value)
+        id = static_cast<QueryAtomId>(value);
+}
+
 /// Molecule index of a query atom left without an image (all bits set).
 inline constexpr std::size_t nullVertex = std::numeric_limits<std::size_t>::max();
 
