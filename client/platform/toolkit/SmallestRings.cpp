@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,14 @@ RingGraph ringGraphOf(const RDKit::ROMol& mol)
     return graph;
 }
 
+/// Everything the search leaves on the molecule: the rings, and the rings beyond the smallest set
+/// that symmetrizeSSSR (run by the depiction) adds back, which the search sets only when it
+/// finds some.
 struct KeptRings
 {
     RingGraph graph;
     RDKit::RingInfo rings;
+    std::optional<RDKit::VECT_INT_VECT> extraRings;
 };
 
 /// Most recently used first.
@@ -60,11 +65,25 @@ void findSmallestRings(const RDKit::ROMol& mol)
     });
     if (found != kept.end()) {
         *rings = found->rings;
+        if (found->extraRings)
+            mol.setProp(RDKit::common_properties::extraRings, *found->extraRings, true);
         std::rotate(kept.begin(), found, found + 1);
         return;
     }
+    // The search leaves extra rings already there alone when it finds none: set aside, they show
+    // whether this search found some, and go back when it did not.
+    RDKit::VECT_INT_VECT earlier;
+    const bool hadExtraRings = mol.getPropIfPresent(RDKit::common_properties::extraRings, earlier);
+    if (hadExtraRings)
+        mol.clearProp(RDKit::common_properties::extraRings);
     RDKit::MolOps::findSSSR(mol);
-    kept.push_front({std::move(graph), *rings});
+    std::optional<RDKit::VECT_INT_VECT> extraRings;
+    RDKit::VECT_INT_VECT extras;
+    if (mol.getPropIfPresent(RDKit::common_properties::extraRings, extras))
+        extraRings = std::move(extras);
+    else if (hadExtraRings)
+        mol.setProp(RDKit::common_properties::extraRings, earlier, true);
+    kept.push_front({std::move(graph), *rings, std::move(extraRings)});
     if (kept.size() > keptRingGraphs)
         kept.pop_back();
 }

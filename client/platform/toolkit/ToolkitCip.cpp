@@ -44,11 +44,12 @@ int bondCipValue(const std::string& code)
 
 } // namespace
 
-const ToolkitMolecule::CipCache& ToolkitMolecule::cipCache() const
+std::shared_ptr<const ToolkitMolecule::CipCache> ToolkitMolecule::cipCache() const
 {
+    const std::lock_guard lock(m_cipMutex);
     if (!m_cipCache || m_cipCache->revision != m_revision)
-        m_cipCache = std::make_unique<CipCache>(perceiveCip({}));
-    return *m_cipCache;
+        m_cipCache = std::make_shared<const CipCache>(perceiveCip({}));
+    return m_cipCache;
 }
 
 namespace {
@@ -282,7 +283,7 @@ int ToolkitMolecule::cipStereo(const ToolkitAtom* atom) const
 {
     if (!atom || atom->isDeleted() || &atom->molecule() != this || !atom->hasStereoSpecified())
         return AtomCip::None;
-    return cipCache().atoms[atom->index()];
+    return cipCache()->atoms[atom->index()];
 }
 
 int ToolkitMolecule::cipStereo(const ToolkitBond* bond) const
@@ -292,7 +293,7 @@ int ToolkitMolecule::cipStereo(const ToolkitBond* bond) const
         return BondCip::None;
     if (bond->stereo(nullptr, nullptr) == BondStereo::Either)
         return BondCip::Unspecified;
-    return cipCache().bonds[bond->index()];
+    return cipCache()->bonds[bond->index()];
 }
 
 bool ToolkitMolecule::setCipStereo(ToolkitAtom* atom, int value)

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -419,7 +420,9 @@ private:
     };
 
     void forgetAtomInStereo(ToolkitAtom* atom);
-    const CipCache& cipCache() const;
+    /// The values of the current state, checked and rebuilt under one lock (readers of a const
+    /// molecule may ask at once); the caller holds what it reads.
+    std::shared_ptr<const CipCache> cipCache() const;
     /// CIP values in the current state of the atoms (by storage index) that are wanted and of
     /// the bonds whose begin atom is; every atom and bond when the list is empty.
     CipCache perceiveCip(const std::vector<bool>& wantedAtoms) const;
@@ -431,7 +434,8 @@ private:
     int m_dimension = 0;
     bool m_chiralFlag = true;
     std::uint64_t m_revision = 0;
-    mutable std::unique_ptr<CipCache> m_cipCache;
+    mutable std::mutex m_cipMutex;
+    mutable std::shared_ptr<const CipCache> m_cipCache;
     /// The state (revision) in which the aromatic flags were last assigned, and their model.
     std::uint64_t m_aromaticRevision = 0;
     int m_aromaticModel = 0;

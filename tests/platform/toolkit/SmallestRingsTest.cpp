@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,6 +51,43 @@ RingLists keptRings(const RDKit::ROMol& mol)
     return ringListsOf(copy);
 }
 
+/// Everything a ring search leaves on a molecule, and the symmetrised set the depiction reads of
+/// it.
+struct RingState
+{
+    RingLists rings;
+    std::optional<RDKit::VECT_INT_VECT> extraRings;
+    RDKit::VECT_INT_VECT symmetrised;
+
+    bool operator==(const RingState&) const = default;
+};
+
+/// The state after `search` on a copy whose ring information and extra rings were dropped.
+RingState ringStateAfter(const RDKit::ROMol& mol, const std::function<void(RDKit::ROMol&)>& search)
+{
+    RDKit::RWMol copy(mol);
+    copy.getRingInfo()->reset();
+    copy.clearProp(RDKit::common_properties::extraRings);
+    search(copy);
+    RingState state;
+    state.rings = ringListsOf(copy);
+    RDKit::VECT_INT_VECT extra;
+    if (copy.getPropIfPresent(RDKit::common_properties::extraRings, extra))
+        state.extraRings = extra;
+    RDKit::MolOps::symmetrizeSSSR(copy, state.symmetrised);
+    return state;
+}
+
+RingState freshRingState(const RDKit::ROMol& mol)
+{
+    return ringStateAfter(mol, [](RDKit::ROMol& copy) { RDKit::MolOps::findSSSR(copy); });
+}
+
+RingState keptRingState(const RDKit::ROMol& mol)
+{
+    return ringStateAfter(mol, [](RDKit::ROMol& copy) { detail::findSmallestRings(copy); });
+}
+
 std::string benzamideChain(int units)
 {
     std::string text;
@@ -68,8 +106,8 @@ std::vector<std::string> ringCorpus()
         if (line.rfind(">  <SMILES>", 0) == 0 && std::getline(in, line))
             texts.push_back(line);
     for (const char* text :
-         {"C12C3C4C1C5C2C3C45", "C1CC2CCC1CC2", "C1CCC2(CC1)CCCC2", "CCO", "c1ccccc1.C1CC1.C",
-          "C1CC12CC2", "c1ccc2c(c1)ccc1ccccc12", "C1CCCCCCCCCCCCCCCCCCCCCCC1"})
+         {"C12C3C4C1C5C2C3C45", "C1C2CC3CC1CC(C2)C3", "C1CC2CCC1CC2", "C1CCC2(CC1)CCCC2", "CCO",
+          "c1ccccc1.C1CC1.C", "C1CC12CC2", "c1ccc2c(c1)ccc1ccccc12", "C1CCCCCCCCCCCCCCCCCCCCCCC1"})
         texts.emplace_back(text);
     texts.push_back(benzamideChain(55));
     return texts;
@@ -97,6 +135,9 @@ void expectCorpusAgrees(const std::vector<std::string>& texts)
             const RingLists fresh = freshRings(*mol);
             EXPECT_EQ(keptRings(*mol), fresh);
             EXPECT_EQ(keptRings(*mol), fresh);
+            const RingState freshState = freshRingState(*mol);
+            EXPECT_EQ(keptRingState(*mol), freshState);
+            EXPECT_EQ(keptRingState(*mol), freshState);
         }
 }
 
@@ -328,5 +369,44 @@ TEST(SmallestRings, PerceptionAfterEditsAgreesWithAFreshSearch)
             anew = perceive(fresh, true);
         }
         EXPECT_EQ(kept, anew);
+    }
+}
+
+// The depiction reads the extra rings of the search through the symmetrised set: a structure
+// whose smallest set is not unique is laid out alike whether or not a perception of the same
+// graph ran before it on the thread.
+TEST(SmallestRings, DepictionIsTheSameAfterOtherPerceptions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* smiles;
+        std::size_t symmetrisedRings;
+    };
+    for (const Case& c :
+         {Case{"cubane", "C12C3C4C1C5C2C3C45", 6}, Case{"adamantane", "C1C2CC3CC1CC(C2)C3", 4},
+          Case{"bicyclooctane", "C1CC2CCC1CC2", 3},
+          Case{"dioxatwistane", "C1C2OC3CC1OC(C2)C3", 4}}) {
+        SCOPED_TRACE(c.name);
+        const auto coordinates = [&c](bool perceivedBefore) {
+            detail::forgetKeptRings();
+            ToolkitMolecule molecule;
+            EXPECT_TRUE(molecule.readSmiles(c.smiles));
+            if (perceivedBefore)
+                molecule.assignAromaticFlags(AromaticityModel::Daylight);
+            molecule.depict();
+            std::vector<double> result;
+            for (const ToolkitAtom* atom : molecule.atoms()) {
+                result.push_back(atom->coordinates().x);
+                result.push_back(atom->coordinates().y);
+            }
+            return result;
+        };
+        EXPECT_EQ(coordinates(true), coordinates(false));
+        const std::unique_ptr<RDKit::RWMol> mol = readRDKit(c.smiles);
+        ASSERT_TRUE(mol);
+        detail::forgetKeptRings();
+        keptRingState(*mol);
+        EXPECT_EQ(keptRingState(*mol).symmetrised.size(), c.symmetrisedRings);
     }
 }

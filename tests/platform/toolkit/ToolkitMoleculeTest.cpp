@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace toolkit;
@@ -127,6 +129,37 @@ TEST(ToolkitStereoConventions, KnownLabelsOfStereoSmiles)
         EXPECT_EQ(atomCip, c.atomCip);
         EXPECT_EQ(bondCip, c.bondCip);
     }
+}
+
+// Readers of one const molecule on several threads: the first to find the kept values stale
+// rebuilds them, none reads values another frees, and every reader gets the labels one reader
+// alone gets.
+TEST(ToolkitStereoConventions, ReadersOnThreadsShareTheKeptLabels)
+{
+    ToolkitMolecule molecule;
+    ASSERT_TRUE(molecule.readSmiles("N[C@@H](C)C(=O)O.F/C=C/F.CC[C@@H](C)O.Cl/C(F)=C\\Br"));
+    const auto labels = [&molecule] {
+        std::vector<int> values;
+        for (const ToolkitAtom* atom : molecule.atoms())
+            values.push_back(molecule.cipStereo(atom));
+        for (const ToolkitBond* bond : molecule.bonds())
+            values.push_back(molecule.cipStereo(bond));
+        return values;
+    };
+    const std::vector<int> alone = labels();
+    std::atomic<int> differing = 0;
+    for (int round = 0; round < 20; ++round) {
+        molecule.touch();
+        std::vector<std::thread> readers;
+        for (int reader = 0; reader < 4; ++reader)
+            readers.emplace_back([&] {
+                if (labels() != alone)
+                    ++differing;
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(ToolkitStereoConventions, BondStereoRelativeToNeighbourPair)
