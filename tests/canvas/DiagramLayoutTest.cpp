@@ -463,3 +463,39 @@ TEST_F(SceneLayoutTest, CleanUpGivesBackTheReferenceThatKeepsItsOrientation)
 }
 
 } // namespace
+
+// The drawn bond types come back however the perception ends: with its result, or with an error
+// it raises part way, after it gave the bonds the toolkit's aromatic types.
+TEST(PerceptionKeepingBondTypes, DrawnTypesComeBackHoweverThePerceptionEnds)
+{
+    struct Case
+    {
+        const char* name;
+        bool throws;
+        bool result;
+    };
+    for (const Case& c : {Case{"returns true", false, true}, Case{"returns false", false, false},
+                          Case{"throws", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const corvane::MoleculePtr drawn = moleculeFromSmiles("C1=CC=CC=C1C=O");
+        ASSERT_TRUE(drawn);
+        std::vector<corvane::Bond::Type> before;
+        for (const corvane::BondPtr& bond : drawn->bonds())
+            before.push_back(bond->type());
+        const auto perception = [&c](corvane::Molecule& molecule) {
+            for (const corvane::BondPtr& bond : molecule.bonds())
+                bond->setType(corvane::Bond::Aromatic);
+            if (c.throws)
+                throw std::bad_alloc();
+            return c.result;
+        };
+        if (c.throws)
+            EXPECT_THROW(keepingBondTypes(*drawn, perception), std::bad_alloc);
+        else
+            EXPECT_EQ(keepingBondTypes(*drawn, perception), c.result);
+        std::vector<corvane::Bond::Type> after;
+        for (const corvane::BondPtr& bond : drawn->bonds())
+            after.push_back(bond->type());
+        EXPECT_EQ(after, before);
+    }
+}

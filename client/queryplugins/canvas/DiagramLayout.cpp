@@ -493,12 +493,6 @@ bool perceiveStereoKeepingBondTypes(corvane::Molecule& molecule)
     // The perception sets every bond's type from the toolkit's aromaticity; in the query
     // sketcher a ring drawn aromatic that the toolkit finds none in keeps a Kekulé form of
     // aromatic types, which the aromatic query bonds follow.
-    std::vector<std::pair<corvane::BondPtr, corvane::Bond::Type>> drawnTypes;
-    for (const corvane::BondPtr& bond : molecule.bonds())
-        if (bond)
-            drawnTypes.emplace_back(bond, bond->type());
-    const bool perceived = perceiveStereoCentres(molecule);
-    for (const auto& [bond, type] : drawnTypes)
-        bond->setType(type);
-    return perceived;
+    return keepingBondTypes(molecule,
+                            [](corvane::Molecule& drawn) { return perceiveStereoCentres(drawn); });
 }

@@ -4,7 +4,11 @@
 // onto the previous one, flips and turns of the drawing, placement of hidden hydrogens,
 // valence-error marks. The view brings its tool and scene rect up to date afterwards.
 
+#include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
+
+#include <utility>
+#include <vector>
 
 class GraphicsAtom;
 class GraphicsMolecule;
@@ -35,6 +39,34 @@ corvane::MoleculePtr perceivedMolecule(GraphicsMolecule& molecule);
 /// perceiveStereoCentres on a molecule that shares the drawing's bonds, which then have the
 /// types they had: reading a drawing leaves its bonds, and with them its query, as they are.
 bool perceiveStereoKeepingBondTypes(corvane::Molecule& molecule);
+/// Runs the perception (a callable taking the molecule) and gives every bond the type it had
+/// however the call ends, a throw included; returns what the perception returns.
+template <class Perception>
+bool keepingBondTypes(corvane::Molecule& molecule, Perception&& perception)
+{
+    class DrawnTypes
+    {
+    public:
+        explicit DrawnTypes(const corvane::Molecule& drawn)
+        {
+            for (const corvane::BondPtr& bond : drawn.bonds())
+                if (bond)
+                    m_types.emplace_back(bond, bond->type());
+        }
+        ~DrawnTypes()
+        {
+            for (const auto& [bond, type] : m_types)
+                bond->setType(type);
+        }
+        DrawnTypes(const DrawnTypes&) = delete;
+        DrawnTypes& operator=(const DrawnTypes&) = delete;
+
+    private:
+        std::vector<std::pair<corvane::BondPtr, corvane::Bond::Type>> m_types;
+    };
+    const DrawnTypes restore(molecule);
+    return perception(molecule);
+}
 
 /// Mirrors the atom items about the vertical (vertical false) or horizontal axis, swapping
 /// wedge and hash ends; the drawing keeps its centre.
