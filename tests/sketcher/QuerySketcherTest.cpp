@@ -398,47 +398,72 @@ TEST_F(QuerySketcherSession, PastedHydrogensThatArePartOfTheQueryStayInIt)
     }
 }
 
+// Each row: a recursive SMARTS pasted, an edit, Ctrl+Z, Ctrl+Y, then a lasso round the whole
+// drawing, Ctrl+C, and Ctrl+V in a second sketcher. Every step goes through a snapshot, which
+// keeps a negated recursive SMARTS negated.
 TEST_F(QuerySketcherSession, RecursiveSmartsSurvivesUndoRedoAndCopyIntoAnotherSketcher)
 {
-    pasteWithKeys(QStringLiteral("[$(C=O),$(C#N)]CN"));
-    const std::string pasted = exportedSmarts();
-    ASSERT_NE(pasted.find("$(C=O)"), std::string::npos) << pasted;
-    const QList<GraphicsAtom*> atoms = heavyAtoms();
-    ASSERT_EQ(atoms.size(), 3);
-    chooseAtomMenuPath(atoms[2], {QStringLiteral("Charge"), QStringLiteral("+1")});
-    const std::string charged = exportedSmarts();
-    ASSERT_NE(charged, pasted);
+    struct Row
+    {
+        const char* text;
+        const char* kept; ///< what the written SMARTS holds after every step
+        const char* edit;
+    };
+    const Row rows[] = {
+        {"[N;H2;D1;$(N-!@C);!$(N-C=[O,N,S])]", "!$(N-C=[O,N,S])", "bond"},
+        {"[$(C=O),$(C#N)]CN", "$(C=O)", "charge"},
+        {"[C;!$(C=O)]", "!$(C=O)", "bond"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        pasteWithKeys(QString::fromLatin1(row.text));
+        const std::string pasted = exportedSmarts();
+        ASSERT_NE(pasted.find(row.kept), std::string::npos) << pasted;
+        const QList<GraphicsAtom*> atoms = heavyAtoms();
+        ASSERT_FALSE(atoms.empty());
+        if (std::string(row.edit) == "charge") {
+            chooseAtomMenuPath(atoms.back(), {QStringLiteral("Charge"), QStringLiteral("+1")});
+        } else {
+            QTest::mouseClick(child<QToolButton>(sketcher.get(), "draw_button_"), Qt::LeftButton);
+            const QPoint from = sketchertest::viewPointOf(*view, atoms.front());
+            sketchertest::drag(*view, from, from + QPoint(60, 30));
+            QTest::mouseClick(child<QToolButton>(sketcher.get(), "select_button_"), Qt::LeftButton);
+        }
+        const std::string edited = exportedSmarts();
+        ASSERT_NE(edited, pasted);
+        EXPECT_NE(edited.find(row.kept), std::string::npos) << edited;
 
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(exportedSmarts(), pasted);
-    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(exportedSmarts(), charged);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(exportedSmarts(), pasted);
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(exportedSmarts(), edited);
 
-    // A lasso round the whole drawing, Ctrl+C, and Ctrl+V in a second sketcher.
-    QWidget* viewport = view->viewport();
-    const int right = viewport->width() - 4;
-    const int bottom = viewport->height() - 4;
-    const QPoint corners[] = {{3, 3}, {right, 3}, {right, bottom}, {3, bottom}, {3, 4}};
-    sketchertest::hover(*view, corners[0]);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, corners[0]);
-    for (int side = 1; side < 5; ++side)
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(viewport,
-                             corners[side - 1] + (corners[side] - corners[side - 1]) * step / 4);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, corners[4]);
-    for (const GraphicsAtom* atom : heavyAtoms())
-        EXPECT_TRUE(atom->isSelected());
-    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QWidget* viewport = view->viewport();
+        const int right = viewport->width() - 4;
+        const int bottom = viewport->height() - 4;
+        const QPoint corners[] = {{3, 3}, {right, 3}, {right, bottom}, {3, bottom}, {3, 4}};
+        sketchertest::hover(*view, corners[0]);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, corners[0]);
+        for (int side = 1; side < 5; ++side)
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(viewport, corners[side - 1] +
+                                               (corners[side] - corners[side - 1]) * step / 4);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, corners[4]);
+        for (const GraphicsAtom* atom : heavyAtoms())
+            EXPECT_TRUE(atom->isSelected());
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
 
-    QuerySketcherDriver other;
-    other.open();
-    QTest::mouseMove(other.view->viewport(), QPoint(200, 150));
-    other.view->setFocus();
-    QTest::keyClick(other.view, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(other.exportedSmarts(), charged);
-    other.saveScreenshot(QStringLiteral("query-sketcher-recursive-pasted.png"));
-    other.close();
+        QuerySketcherDriver other;
+        other.open();
+        QTest::mouseMove(other.view->viewport(), QPoint(200, 150));
+        other.view->setFocus();
+        QTest::keyClick(other.view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(other.exportedSmarts(), edited);
+        other.saveScreenshot(QStringLiteral("query-sketcher-recursive-pasted-%1.png")
+                                 .arg(static_cast<int>(&row - rows)));
+        other.close();
+    }
 }
 
 TEST_F(QuerySketcherSession, BondDialogsLeftAsTheyOpenedKeepAPastedBondTypeList)
