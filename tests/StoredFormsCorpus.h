@@ -4,11 +4,11 @@
 // the SMARTS corpus of the benchmarks, the NCI structures of rdkit-data, and a seeded generator
 // of recursive, negated and combined patterns made from the corpus.
 
+#include "SessionNumbers.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,18 +36,6 @@ inline std::vector<std::string> nciSmilesTexts()
         if (line.rfind(">  <SMILES>", 0) == 0 && std::getline(in, line))
             texts.push_back(line);
     return texts;
-}
-
-/// A number given as --name=N on the command line or in the environment variable.
-inline std::optional<unsigned long> givenNumber(const char* option, const char* variable)
-{
-    const std::string prefix = std::string("--") + option + "=";
-    for (const std::string& argument : ::testing::internal::GetArgvs())
-        if (argument.rfind(prefix, 0) == 0)
-            return std::strtoul(argument.c_str() + prefix.size(), nullptr, 10);
-    if (const char* value = std::getenv(variable))
-        return std::strtoul(value, nullptr, 10);
-    return std::nullopt;
 }
 
 /// Fixed in CI; VARNEX_SESSION_SEED and VARNEX_SESSION_LENGTH (or --session-seed=,

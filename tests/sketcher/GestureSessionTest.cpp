@@ -15,6 +15,7 @@
 //   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=400 sketcher_tests --gtest_filter='GestureSession*'
 // (or --session-seed=7 --session-length=400 after the test program's name). A failure prints the
 // seed and the gestures that led to it.
+#include "../SessionNumbers.h"
 #include "ConstraintEditingTestSupport.h"
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -79,18 +80,7 @@ using namespace sketchertest;
 
 namespace {
 
-/// A number given as --name=N on the command line or in the environment variable.
-std::optional<unsigned long> givenNumber(const char* option, const char* variable)
-{
-    // The test program's own arguments: the application is made without them.
-    const std::string prefix = std::string("--") + option + "=";
-    for (const std::string& argument : ::testing::internal::GetArgvs())
-        if (argument.rfind(prefix, 0) == 0)
-            return std::strtoul(argument.c_str() + prefix.size(), nullptr, 10);
-    if (const char* value = std::getenv(variable))
-        return std::strtoul(value, nullptr, 10);
-    return std::nullopt;
-}
+using varnextest::givenNumber;
 
 unsigned sessionSeed()
 {
