@@ -148,10 +148,10 @@ TEST(ToolkitStereoConventions, ReadersOnThreadsShareTheKeptLabels)
     };
     const std::vector<int> alone = labels();
     std::atomic<int> differing = 0;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 100; ++round) {
         molecule.touch();
         std::vector<std::thread> readers;
-        for (int reader = 0; reader < 4; ++reader)
+        for (int reader = 0; reader < 8; ++reader)
             readers.emplace_back([&] {
                 if (labels() != alone)
                     ++differing;
