@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,34 @@ TEST(OEMoleculeBridge, KekuleBenzeneBecomesAromaticKekuleTypes)
     for (const BondPtr& bond : d.molecule->bonds())
         EXPECT_TRUE(bond->type() == Bond::AromaticSingle || bond->type() == Bond::AromaticDouble);
     EXPECT_EQ(d.molecule->bonds()[0]->type(), Bond::AromaticDouble);
+}
+
+// An edit perceives the drawn structure's aromatic bonds again; they are the bonds the reading
+// marked, so no ring of a fused heteroaromatic or a dye turns half aromatic.
+TEST(OEMoleculeBridge, PerceivingAromaticBondsAgainKeepsTheBondsAReadStructureGot)
+{
+    const char* const structures[] = {
+        "CC1=CN2N=NN=C2C(=C1)[N+]([O-])=O",
+        "CCN(CC)C1=CC=C2C=C3C=CC(C=C3OC2=C1)=[N+](CC)CC",
+        "OC(=O)C1=C(C=CC=C1)C2=C3C=CC(=O)C(=C3OC4=C2C=CC(=C4Br)O)Br",
+        "COC1=CC=C2C(=CC1=O)[CH](CCC3=CC(=C(OC)C(=C23)OC)OC)NC(C)=O",
+        "C1=CC=CC=C[CH+]1",
+        "c1ccc2[nH]ccc2c1",
+    };
+    for (const char* smiles : structures) {
+        SCOPED_TRACE(smiles);
+        const corvane::MoleculePtr molecule = moleculeFromSmiles(smiles);
+        ASSERT_TRUE(molecule);
+        std::vector<int> read;
+        for (const BondPtr& bond : molecule->bonds())
+            read.push_back(bond->type());
+        EXPECT_TRUE(std::any_of(read.begin(), read.end(), corvane::isAromaticBondType));
+        OEMoleculeBridge(molecule.get()).perceiveAromaticBonds();
+        std::vector<int> perceived;
+        for (const BondPtr& bond : molecule->bonds())
+            perceived.push_back(bond->type());
+        EXPECT_EQ(perceived, read);
+    }
 }
 
 TEST(OEMoleculeBridge, KekulizeGivesAromaticBondsSingleAndDoubleTypes)

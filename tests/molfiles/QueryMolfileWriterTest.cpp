@@ -188,7 +188,9 @@ TEST(QueryMolfileWriter, BondTypesAndTopology)
         {"aromatic", bondWith({Bond::Aromatic}), "  1  2  4  0  0  0  0"},
         {"not aromatic", bondWith({Bond::Aromatic}, 1), "  1  2  5  0  0  0  0"},
         {"no type constraint", bondWith({}), "  1  2  8  0  0  0  0"},
-        {"single or aromatic", bondWith({Bond::AromaticSingle}), "  1  2  6  0  0  0  0"},
+        // Single or double in an aromatic system: aromatic, as the query searches it.
+        {"single in an aromatic system", bondWith({Bond::AromaticSingle}), "  1  2  4  0  0  0  0"},
+        {"double in an aromatic system", bondWith({Bond::AromaticDouble}), "  1  2  4  0  0  0  0"},
         {"double or triple", bondWith({Bond::Double, Bond::Triple}), "  1  2  2  0  0  0  0"},
         {"triple or quadruple", bondWith({Bond::Triple, Bond::Quadruple}), "  1  2  8  0  0  0  0"},
         {"ring bond", bondWith({Bond::Single}, 0, 0), "  1  2  1  0  0  1  0"},

@@ -69,8 +69,9 @@ inline constexpr int Solid = 2;
 inline constexpr int Wavy = 3;
 } // namespace WedgeMark
 
-/// Aromaticity models: Daylight-like (rings of any size, exocyclic double bonds allowed) and
-/// the stricter one (rings only; the model conversions use by default).
+/// Aromaticity models by the numbers callers pass: the Daylight-like one and the one the model
+/// conversions use by default. Both are RDKit's default model, the one the database searches
+/// with, so that a structure drawn here is aromatic where the database finds it so.
 enum class AromaticityModel : int
 {
     Daylight = 1,

@@ -30,9 +30,9 @@ bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
         // An atom short of its valence ("[c]1ccccc1", a bracket atom with no hydrogen) holds a
         // radical, which gives the ring its electron, as a SMILES reader counts it.
         RDKit::MolOps::assignRadicals(mol);
-        RDKit::MolOps::setAromaticity(mol, model == AromaticityModel::Daylight
-                                               ? RDKit::MolOps::AROMATICITY_RDKIT
-                                               : RDKit::MolOps::AROMATICITY_SIMPLE);
+        // Either model answers as the database, which searches with RDKit's default model
+        // (fused ring systems taken whole, exocyclic double bonds to electronegative atoms).
+        RDKit::MolOps::setAromaticity(mol, RDKit::MolOps::AROMATICITY_RDKIT);
     } catch (...) {
         return false;
     }

@@ -10,8 +10,10 @@
 #include "query/Conditions.h"
 #include "query/QueryGraphOperations.h"
 #include "query/StereoConstraints.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <algorithm>
+#include <set>
 
 using corvane::Bond;
 
@@ -58,6 +60,50 @@ void reportUnwrittenCounts(const QueryAtom& atom, int valenceCode, std::size_t a
 bool fitsCoordinate(const std::string& field)
 {
     return fitsField(field, 10);
+}
+
+/// Double bonds a reader could give E or Z from the drawing: written as double, with a
+/// neighbour beyond each end and in no ring smaller than eight atoms.
+std::vector<QueryBondPtr> stereoCapableDoubleBonds(const SubstructureSearchQuery& query)
+{
+    const auto& graph = query.graph();
+    const auto hasSubstituent = [&](std::size_t end, std::size_t across) {
+        for (const std::size_t neighbour : corvane::adjacentVertexRange(query, end))
+            if (neighbour != across)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> candidates;
+    std::vector<QueryBondPtr> bonds;
+    for (const auto& edge : corvane::edgeRange(query)) {
+        const QueryBondPtr& bond = graph[edge];
+        const std::size_t a = boost::source(edge, graph);
+        const std::size_t b = boost::target(edge, graph);
+        if (bond && queryBondTypeCode(*bond) == 2 && hasSubstituent(a, b) && hasSubstituent(b, a)) {
+            candidates.emplace_back(a, b);
+            bonds.push_back(bond);
+        }
+    }
+    if (bonds.empty())
+        return bonds;
+    const auto rings = corvane::RingFinder().findRings(graph);
+    const auto inSmallRing = [&](std::size_t a, std::size_t b) {
+        for (const corvane::RingFinder::Ring& ring : rings) {
+            if (ring.size() >= 8)
+                continue;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const std::size_t next = ring[(i + 1) % ring.size()];
+                if ((ring[i] == a && next == b) || (ring[i] == b && next == a))
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<QueryBondPtr> capable;
+    for (std::size_t i = 0; i < bonds.size(); ++i)
+        if (!inSmallRing(candidates[i].first, candidates[i].second))
+            capable.push_back(bonds[i]);
+    return capable;
 }
 
 } // namespace
@@ -148,6 +194,7 @@ QueryStereoMarks collectQueryStereoMarks(const SubstructureSearchQuery& query)
         marks.bondStereo[bond] = code;
         marks.wedgeCentre[bond] = static_cast<std::size_t>(constraint->atomId1());
     }
+    std::set<QueryBondPtr> constrained;
     for (const auto& constraint : findSubstructureConstraints<DoubleBondStereoConstraint>(query)) {
         const QueryAtomId first = constraint->atomId2();
         const QueryAtomId second = constraint->atomId3();
@@ -161,7 +208,15 @@ QueryStereoMarks collectQueryStereoMarks(const SubstructureSearchQuery& query)
         for (const QueryAtomId id : {first, second})
             if (const QueryAtomPtr& atom = query.graph()[static_cast<std::size_t>(id)])
                 marks.stereoCare[atom] = 1;
+        const auto [edge, found] = corvane::findEdge(query, first, second);
+        if (found && query.graph()[edge])
+            constrained.insert(query.graph()[edge]);
     }
+    // A double bond without a cis/trans constraint is open: written as "either", so that no
+    // reader takes E or Z from the drawn coordinates.
+    for (const QueryBondPtr& bond : stereoCapableDoubleBonds(query))
+        if (constrained.count(bond) == 0)
+            marks.bondStereo[bond] = 3;
     return marks;
 }
 
@@ -238,18 +293,18 @@ std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query)
     return writeQueryMolfileV2000(query, droppedFeatures);
 }
 
-std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
-                                   std::vector<std::string>& droppedFeatures)
+namespace {
+
+/// The record with the given bond type codes, in edge-list order; empty when a value does not
+/// fit its field.
+std::string writeQueryMolfileText(const SubstructureSearchQuery& query,
+                                  const std::vector<AtomListRecord>& atomLists,
+                                  const QueryStereoMarks& marks, const std::vector<int>& typeCodes,
+                                  std::vector<std::string>& droppedFeatures)
 {
-    droppedFeatures.clear();
     const auto& graph = query.graph();
     const std::size_t atomCount = corvane::vertexCount(query);
     const std::size_t bondCount = corvane::edgeCount(query);
-    if (atomCount > 999 || bondCount > 999)
-        return {};
-
-    const std::vector<AtomListRecord> atomLists = collectAtomLists(query);
-    const QueryStereoMarks marks = collectQueryStereoMarks(query);
     std::vector<bool> hasAtomList(atomCount, false);
     for (const AtomListRecord& record : atomLists)
         hasAtomList[static_cast<std::size_t>(record.atomNumber - 1)] = true;
@@ -295,8 +350,10 @@ std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
         text += "  0  0  0  0  0  0\n";
     }
 
+    std::size_t bondIndex = 0;
     for (const auto& edge : corvane::edgeRange(query)) {
         const QueryBondPtr& bond = graph[edge];
+        const int typeCode = typeCodes[bondIndex++];
         std::size_t first = boost::source(edge, graph);
         std::size_t second = boost::target(edge, graph);
         const auto centre = bond ? marks.wedgeCentre.find(bond) : marks.wedgeCentre.end();
@@ -310,8 +367,7 @@ std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
         if (cyclicity.size() == 1)
             topology = cyclicity[0]->constraintValue() == 0 ? 1 : 2;
         text += integer(static_cast<long long>(first + 1), 3) +
-                integer(static_cast<long long>(second + 1), 3) +
-                integer(queryBondTypeCode(queryBond), 3) +
+                integer(static_cast<long long>(second + 1), 3) + integer(typeCode, 3) +
                 integer(stereo == marks.bondStereo.end() ? 0 : stereo->second, 3) + "  0" +
                 integer(topology, 3) + "  0\n";
     }
@@ -326,4 +382,66 @@ std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
     }
     text += "M  END\n$$$$\n";
     return fits ? text : std::string();
+}
+
+/// True for a bond whose only type is single or double inside an aromatic system.
+bool isAromaticSystemBond(const QueryBond& bond)
+{
+    const auto constraints = findBondConstraints<BondTypeConstraint>(bond);
+    if (constraints.size() != 1 || constraints[0]->matchMode() != 0)
+        return false;
+    const auto types = constraints[0]->bondTypes();
+    return types.size() == 1 &&
+           (types[0] == Bond::AromaticSingle || types[0] == Bond::AromaticDouble);
+}
+
+/// False when a reader that Kekulizes the aromatic bonds of the text, as RDKit does when it
+/// reads a molfile, finds no Kekulé form for them.
+bool aromaticBondsKekulize(const std::string& text)
+{
+    toolkit::ToolkitMolecule molecule;
+    return !molecule.readMolfile(text) || molecule.kekulize();
+}
+
+} // namespace
+
+std::string writeQueryMolfileV2000(const SubstructureSearchQuery& query,
+                                   std::vector<std::string>& droppedFeatures)
+{
+    droppedFeatures.clear();
+    const auto& graph = query.graph();
+    if (corvane::vertexCount(query) > 999 || corvane::edgeCount(query) > 999)
+        return {};
+    const std::vector<AtomListRecord> atomLists = collectAtomLists(query);
+    const QueryStereoMarks marks = collectQueryStereoMarks(query);
+
+    // A bond of a drawn aromatic system is aromatic, as the query searches it; single or
+    // aromatic (double or aromatic) only where a reader finds no Kekulé form for the system.
+    std::vector<int> typeCodes;
+    std::vector<int> aromaticSystemCodes;
+    for (const auto& edge : corvane::edgeRange(query)) {
+        const QueryBondPtr& bond = graph[edge];
+        typeCodes.push_back(queryBondTypeCode(bond ? *bond : QueryBond()));
+        aromaticSystemCodes.push_back(bond && isAromaticSystemBond(*bond) ? 4 : typeCodes.back());
+    }
+    std::string text =
+        writeQueryMolfileText(query, atomLists, marks, aromaticSystemCodes, droppedFeatures);
+    if (aromaticBondsKekulize(text))
+        return text;
+    if (aromaticSystemCodes != typeCodes) {
+        droppedFeatures.clear();
+        text = writeQueryMolfileText(query, atomLists, marks, typeCodes, droppedFeatures);
+        droppedFeatures.push_back("aromatic type of bonds in a ring system without a Kekule form");
+        if (aromaticBondsKekulize(text))
+            return text;
+    }
+    // Aromatic bonds that no Kekulé form fits (a pyrrole nitrogen drawn without its hydrogen)
+    // are written as any bond, so that the file still reads.
+    for (std::size_t index = 0; index < typeCodes.size(); ++index)
+        if (typeCodes[index] == 4) {
+            typeCodes[index] = 8;
+            droppedFeatures.push_back("aromatic type of bond " + std::to_string(index + 1));
+        }
+    std::vector<std::string> unchanged;
+    return writeQueryMolfileText(query, atomLists, marks, typeCodes, unchanged);
 }

@@ -50,7 +50,9 @@ TEST(ToolkitAromaticity, TwoModels)
     const Case cases[] = {
         {"C1=CC=CC=C1", true, true},
         {"C1=CNC=C1", true, true},
-        {"C1=CC=CC=C[CH+]1", true, false},
+        {"C1=CC=CC=C[CH+]1", true, true},
+        // Fused systems are taken whole, as the database does.
+        {"C1=CN2N=NN=C2C=C1", true, true},
         {"C1CCCCC1", false, false},
         // A bracket atom without hydrogen holds a radical, as in a mapped SMIRKS atom.
         {"[c:1]1ccccc1", true, true},
@@ -68,6 +70,73 @@ TEST(ToolkitAromaticity, TwoModels)
         for (const ToolkitBond* bond : molecule.bonds())
             EXPECT_GE(bond->order(), 1);
     }
+}
+
+/// RDKit's default model, as the database reads a structure: (atom flags, bond flags).
+std::pair<std::vector<bool>, std::vector<bool>> rdkitAromaticFlags(const std::string& smiles)
+{
+    RDKit::SmilesParserParams params;
+    params.removeHs = false;
+    std::unique_ptr<RDKit::RWMol> mol;
+    try {
+        mol.reset(RDKit::SmilesToMol(smiles, params));
+    } catch (...) {
+    }
+    std::pair<std::vector<bool>, std::vector<bool>> flags;
+    if (!mol)
+        return flags;
+    for (const RDKit::Atom* atom : mol->atoms())
+        flags.first.push_back(atom->getIsAromatic());
+    for (const RDKit::Bond* bond : mol->bonds())
+        flags.second.push_back(bond->getIsAromatic());
+    return flags;
+}
+
+// Both models answer as the database does: over the NCI structures every atom and bond is
+// aromatic exactly where RDKit's default model finds it so.
+TEST(ToolkitAromaticity, BothModelsAgreeWithTheDatabaseOnTheNciStructures)
+{
+    std::ifstream input("/usr/share/RDKit/Data/NCI/first_5K.smi");
+    ASSERT_TRUE(input.good());
+    std::string line;
+    int structures = 0;
+    for (const AromaticityModel model : {AromaticityModel::Daylight, AromaticityModel::Strict}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        int differingStructures = 0;
+        int differingAtoms = 0;
+        std::string firstDifference;
+        input.clear();
+        input.seekg(0);
+        structures = 0;
+        while (std::getline(input, line)) {
+            const std::string smiles = line.substr(0, line.find_first_of(" \t"));
+            const auto expected = rdkitAromaticFlags(smiles);
+            ToolkitMolecule molecule;
+            if (expected.first.empty() || !molecule.readSmiles(smiles))
+                continue;
+            ++structures;
+            ASSERT_TRUE(molecule.assignAromaticFlags(model)) << smiles;
+            const std::vector<ToolkitAtom*> atomList = molecule.atoms();
+            const std::vector<ToolkitBond*> bondList = molecule.bonds();
+            ASSERT_EQ(atomList.size(), expected.first.size()) << smiles;
+            ASSERT_EQ(bondList.size(), expected.second.size()) << smiles;
+            int atoms = 0;
+            for (std::size_t i = 0; i < atomList.size(); ++i)
+                atoms += atomList[i]->isAromatic() != expected.first[i];
+            bool bonds = false;
+            for (std::size_t i = 0; i < bondList.size(); ++i)
+                bonds = bonds || bondList[i]->isAromatic() != expected.second[i];
+            if (atoms > 0 || bonds) {
+                ++differingStructures;
+                differingAtoms += atoms;
+                if (firstDifference.empty())
+                    firstDifference = smiles;
+            }
+        }
+        EXPECT_EQ(differingStructures, 0) << differingAtoms << " atoms of " << structures
+                                          << " structures, first " << firstDifference;
+    }
+    EXPECT_GT(structures, 4900);
 }
 
 TEST(ToolkitAromaticity, KekuleFailureChangesNothing)
