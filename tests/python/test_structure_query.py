@@ -119,6 +119,18 @@ def test_a_predefined_criterion_previews_the_rows_rdkit_finds(tmp_path, demo_hie
                                engine.columns, smarts_entries=demo_hierarchy)
 
 
+@pytest.mark.parametrize("operator", ["IN", "EQ"])
+def test_an_unreadable_structure_replaces_the_drawing_without_a_box(operator):
+    dialog = VarnexWidgets.StructureQueryDialog(False, True, "molfile")
+    dialog.setQuery(["CCO[C@H](C)c1ccccc1", operator, "", "SMARTS"])
+    assert dialog.selectedQuery()[0]
+    opened = answer_modals(False, timeout_ms=0)  # cancels a box that a call might open
+    dialog.setQuery(["C1CC[", operator, "", "SMARTS"])
+    varnexhost.process_events()
+    assert opened == []
+    assert dialog.selectedQuery()[:4] == ["", operator, "0", "SMARTS"]
+
+
 def _configuration_or_unspecified(molecule, strict, loose):
     """RDKit's own answer: the strict pattern found with chirality, or the pattern without
     stereo placed where the molecule leaves the pattern's stereo centre or bond unspecified."""
