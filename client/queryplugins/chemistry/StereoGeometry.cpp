@@ -46,9 +46,11 @@ int configuredRelation(const Molecule& molecule,
                        const std::vector<DoubleBondConfiguration>& configurations,
                        const std::array<std::size_t, 4>& vertices)
 {
+    if (configurations.empty())
+        return DoubleBondArrangement::Undetermined;
     const auto& graph = molecule.graph();
     const auto [edge, found] = findEdge(molecule, vertices[1], vertices[2]);
-    if (!found || configurations.empty())
+    if (!found)
         return DoubleBondArrangement::Undetermined;
     const BondPtr& bond = graph[edge];
     const auto kept =
@@ -220,9 +222,10 @@ int Molecule::doubleBondGeometry(VertexIndex p, VertexIndex q, VertexIndex r, Ve
 {
     std::array<const XYCoordinate*, 4> positions{};
     const std::array<VertexIndex, 4> vertices{p, q, r, s};
+    if (std::any_of(vertices.begin(), vertices.end(),
+                    [this](VertexIndex vertex) { return vertex >= atomCount(); }))
+        return DoubleBondArrangement::Undetermined;
     for (std::size_t index = 0; index < 4; ++index) {
-        if (vertices[index] >= atomCount())
-            return DoubleBondArrangement::Undetermined;
         // A missing position would take part as the marker, a point near the origin.
         if (!hasPosition(m_graph[vertices[index]]))
             return configuredRelation(*this, m_doubleBondConfigurations, vertices);
