@@ -163,9 +163,8 @@ def preview_shown(tool):
 def test_a_search_the_engine_refuses_shows_the_reason_naming_the_criterion(databases, tmp_path):
     small, _ = databases
     delete_released_windows()
-    # The query sketcher writes a drawn double bond whose stereo may be either as "/?" marks,
-    # which RDKit refuses; a comma inside the SMARTS stays in its one cell.
-    refused = "[#6,#7]/?[#6]=[#6]/?[#6]"
+    # A ring bond left open, which RDKit refuses; a comma inside the SMARTS stays in its one cell.
+    refused = "[#6,#7]1[#6]=[#6][#6]"
     tool, engine = query_tool_demo.open_query_tool(small, query_folder=str(tmp_path))
     tool.loadQuery(query_tool_demo.demo_query_xml().replace(
         "<value>c1ccccc1</value>", "<value>%s</value>" % refused))

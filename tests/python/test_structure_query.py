@@ -3,6 +3,7 @@ SMARTS hierarchy previewed through the query window on the demo database."""
 
 import base64
 import os
+import sqlite3
 import sys
 
 import pytest
@@ -116,3 +117,73 @@ def test_a_predefined_criterion_previews_the_rows_rdkit_finds(tmp_path, demo_hie
     with pytest.raises(query_engine.QueryError):
         query_engine.run_query(database, query.replace("Sulfonic acid", "Sulfonic acids"),
                                engine.columns, smarts_entries=demo_hierarchy)
+
+
+@pytest.mark.parametrize("operator", ["IN", "EQ"])
+def test_an_unreadable_structure_replaces_the_drawing_without_a_box(operator):
+    dialog = VarnexWidgets.StructureQueryDialog(False, True, "molfile")
+    dialog.setQuery(["CCO[C@H](C)c1ccccc1", operator, "", "SMARTS"])
+    assert dialog.selectedQuery()[0]
+    opened = answer_modals(False, timeout_ms=0)  # cancels a box that a call might open
+    dialog.setQuery(["C1CC[", operator, "", "SMARTS"])
+    varnexhost.process_events()
+    assert opened == []
+    assert dialog.selectedQuery()[:4] == ["", operator, "0", "SMARTS"]
+
+
+def _configuration_or_unspecified(molecule, strict, loose):
+    """RDKit's own answer: the strict pattern found with chirality, or the pattern without
+    stereo placed where the molecule leaves the pattern's stereo centre or bond unspecified."""
+    if molecule.HasSubstructMatch(strict, useChirality=True):
+        return True
+    centres = [atom.GetIdx() for atom in strict.GetAtoms()
+               if atom.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED]
+    bonds = [(bond.GetBeginAtomIdx(), bond.GetEndAtomIdx()) for bond in strict.GetBonds()
+             if bond.GetStereo() != Chem.BondStereo.STEREONONE]
+    for placement in molecule.GetSubstructMatches(loose, uniquify=False):
+        if all(molecule.GetAtomWithIdx(placement[index]).GetChiralTag()
+               == Chem.ChiralType.CHI_UNSPECIFIED for index in centres) and \
+                all(molecule.GetBondBetweenAtoms(placement[begin], placement[end]).GetStereo()
+                    == Chem.BondStereo.STEREONONE for begin, end in bonds):
+            return True
+    return False
+
+
+# Criteria as the library writes a drawn (E)-oxime and a drawn centre, with RDKit's readings of
+# the same configuration and of the same structure without stereo.
+@pytest.mark.parametrize("written, strict, loose", [
+    ("[#8]-;/?[#7]=[#6]-;/?c1ccccc1", "O/N=C/c1ccccc1", "ON=Cc1ccccc1"),
+    ("[#8]-[#6@@?H](-[#6]-c1ccccc1)-c1ccccc1", "O[C@@H](Cc1ccccc1)c1ccccc1",
+     "O[CH](Cc1ccccc1)c1ccccc1"),
+])
+def test_open_stereo_criteria_find_that_configuration_or_an_unspecified_one(
+        tmp_path, written, strict, loose):
+    database = str(tmp_path / "demo.sqlite")
+    demo_database.create_database(database, PROGRAM)
+    # Both configurations of one of the records besides it, as a database holds them.
+    rows = [("MADE-%d" % number, Chem.MolToSmiles(Chem.MolFromSmiles(smiles)))
+            for number, smiles in enumerate([strict, strict.replace("@@", "@").replace(
+                "O/N=C/", "O/N=C\\")], 1)]
+    connection = sqlite3.connect(database)
+    with connection:
+        connection.executemany("INSERT INTO compounds (ID, NAME, SMILES) VALUES (?, ?, ?)",
+                               [(identifier, identifier, smiles) for identifier, smiles in rows])
+    connection.close()
+
+    query = ('<?xml version="1.0"?><query datasource="%s" queryversion="1" aggregator="Concept" '
+             'search_telvara_values="False"><property>ID</property>%s</query>'
+             % (query_tool_demo.SOURCE,
+                query_tool_demo.criterion_xml("SMILES", "STRUCTURE", "IN", written)))
+    result = query_engine.run_query(database, query, demo_database.columns())
+    shown = sorted(line for line in result.lines[1:])
+
+    strict_pattern, loose_pattern = Chem.MolFromSmarts(strict), Chem.MolFromSmarts(loose)
+    connection = sqlite3.connect(database)
+    records = connection.execute("SELECT ID, SMILES FROM compounds").fetchall()
+    connection.close()
+    expected = sorted(identifier for identifier, smiles in records
+                      if Chem.MolFromSmiles(smiles) is not None and _configuration_or_unspecified(
+                          Chem.MolFromSmiles(smiles), strict_pattern, loose_pattern))
+    assert "MADE-1" in expected and "MADE-2" not in expected
+    assert len(expected) > 2
+    assert shown == expected

@@ -80,22 +80,164 @@ def _fingerprint(molecule):
     return rdMolDescriptors.GetMorganFingerprintAsBitVect(molecule, 2, 2048)
 
 
+_ORGANIC_ATOMS = ("Cl", "Br", "B", "C", "N", "O", "P", "S", "F", "I", "b", "c", "n", "o", "p", "s",
+                  "*", "A", "a")
+
+
+def _open_stereo_marks(text):
+    """The "or unspecified" marks of a SMARTS text, which RDKit does not read: `@?` and `@@?` on
+    an atom, `/?` and `\\?` on a bond. Returns the text as RDKit reads the same configurations
+    (marks made plain; a single bond with a direction, "-;/", written as the bare direction,
+    which is single to RDKit too and the only form whose direction it turns into double-bond
+    stereo), the indices of the atoms marked, and the marked directional bonds as frozensets of
+    their two atom indices. Atoms are numbered in the order of the text, as RDKit numbers them."""
+    atoms, bonds = set(), set()
+    previous, branches, rings = None, [], {}
+    pieces, bond = [], ""
+    count = 0
+    position = 0
+
+    def take_bond():
+        nonlocal bond
+        written, bond = bond, ""
+        plain = written.replace("?", "")
+        direction = re.fullmatch(r"-[;&]?([/\\])|([/\\])[;&]?-", plain)
+        pieces.append(direction.group(1) or direction.group(2) if direction else plain)
+        return written
+
+    def add_atom(atom_text):
+        nonlocal previous, count
+        written = take_bond()
+        if previous is not None and "?" in written:
+            bonds.add(frozenset((previous, count)))
+        pieces.append(atom_text)
+        previous = count
+        count += 1
+
+    while position < len(text):
+        character = text[position]
+        if character == "[":
+            depth, end = 0, position + 1
+            while end < len(text) and (text[end] != "]" or depth > 0):
+                depth += {"(": 1, ")": -1}.get(text[end], 0)
+                end += 1
+            content = text[position + 1:end]
+            # A mark inside a recursive SMARTS belongs to the recursive query.
+            outer = re.sub(r"\$\((?:[^()]|\([^()]*\))*\)", "", content)
+            if "@?" in outer:
+                atoms.add(count)
+            add_atom("[" + content.replace("@?", "@") + "]")
+            position = end + 1
+        elif character in "().":
+            pieces.append(take_bond() + character)
+            if character == "(":
+                branches.append(previous)
+            elif character == ")":
+                previous = branches.pop() if branches else previous
+            else:
+                previous = None
+            position += 1
+        elif character.isdigit() or character == "%":
+            width = 3 if character == "%" else 1
+            number = text[position:position + width]
+            written = take_bond()
+            if number in rings:
+                opener, opening_bond = rings.pop(number)
+                if "?" in written + opening_bond:
+                    bonds.add(frozenset((opener, previous)))
+            else:
+                rings[number] = (previous, written)
+            pieces.append(number)
+            position += width
+        else:
+            symbol = next((atom for atom in _ORGANIC_ATOMS if text.startswith(atom, position)),
+                          None)
+            if symbol is not None:
+                add_atom(symbol)
+                position += len(symbol)
+            else:
+                bond += character
+                position += 1
+    take_bond()
+    return "".join(pieces), atoms, bonds
+
+
 def _query_molecule(text, substructure):
     """The query of a structure value. A substructure value is read as SMARTS first: the query
     sketcher writes atoms as "[#6]", which as SMILES would be radicals that match no compound.
-    Other values are read as SMILES first. Either falls back to the other reader."""
+    Other values are read as SMILES first. Either falls back to the other reader. Returns the
+    query with its "or unspecified" stereo (see _open_stereo)."""
+    plain, open_atoms, open_bonds = _open_stereo_marks(text) if substructure else (text, (), ())
     readers = [Chem.MolFromSmarts, Chem.MolFromSmiles]
     if not substructure:
         readers.reverse()
     molecule = None
     for reader in readers:
-        molecule = reader(text) if text else None
+        molecule = reader(plain) if plain else None
         if molecule is not None:
             break
     if molecule is None:
         raise QueryError("RDKit reads the structure neither as SMARTS nor as SMILES"
                          if text else "The structure is empty")
-    return molecule
+    return molecule, _open_stereo(molecule, open_atoms, open_bonds)
+
+
+def _open_stereo(query, open_atoms, open_bonds):
+    """The query's stereo that also accepts an unspecified configuration: the marked centres, and
+    the double bonds with stereo that a marked directional bond touches."""
+    centres = tuple(index for index in sorted(open_atoms)
+                    if query.GetAtomWithIdx(index).GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED)
+    double_bonds = []
+    for double in query.GetBonds():
+        if double.GetStereo() == Chem.BondStereo.STEREONONE:
+            continue
+        ends = (double.GetBeginAtomIdx(), double.GetEndAtomIdx())
+        touched = any(frozenset((end, neighbour.GetIdx())) in open_bonds
+                      for end in ends for neighbour in query.GetAtomWithIdx(end).GetNeighbors()
+                      if neighbour.GetIdx() not in ends)
+        if touched:
+            double_bonds.append(ends)
+    return {"centres": centres, "double_bonds": tuple(double_bonds), "variants": {}}
+
+
+def _without_stereo(query, open_stereo, centres, double_bonds):
+    """The query with the stereo of those centres and double bonds removed (kept per choice)."""
+    key = (centres, double_bonds)
+    variants = open_stereo["variants"]
+    if key not in variants:
+        variant = Chem.RWMol(query)
+        for index in centres:
+            variant.GetAtomWithIdx(index).SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+        for begin, end in double_bonds:
+            variant.GetBondBetweenAtoms(begin, end).SetStereo(Chem.BondStereo.STEREONONE)
+        variants[key] = variant
+    return variants[key]
+
+
+def _substructure_found(molecule, query, open_stereo=None):
+    """Whether the query is found with stereo matching on. A centre or double bond whose stereo
+    the query leaves open to "unspecified" also matches an atom or bond of the molecule that has
+    no configuration: each placement of the query is checked with exactly those stereo marks
+    dropped that land on unspecified ones."""
+    if not open_stereo or not (open_stereo["centres"] or open_stereo["double_bonds"]):
+        return molecule.HasSubstructMatch(query, useChirality=True)
+    found = {}
+    for placement in molecule.GetSubstructMatches(query, uniquify=False, maxMatches=100000):
+        centres = tuple(index for index in open_stereo["centres"]
+                        if molecule.GetAtomWithIdx(placement[index]).GetChiralTag()
+                        == Chem.ChiralType.CHI_UNSPECIFIED)
+        double_bonds = tuple(
+            (begin, end) for begin, end in open_stereo["double_bonds"]
+            if molecule.GetBondBetweenAtoms(placement[begin], placement[end]).GetStereo()
+            in (Chem.BondStereo.STEREONONE, Chem.BondStereo.STEREOANY))
+        key = (centres, double_bonds)
+        if key not in found:
+            variant = _without_stereo(query, open_stereo, centres, double_bonds)
+            found[key] = set(molecule.GetSubstructMatches(variant, useChirality=True,
+                                                          uniquify=False, maxMatches=100000))
+        if placement in found[key]:
+            return True
+    return False
 
 
 class _Chemistry:
@@ -114,8 +256,8 @@ class _Chemistry:
     def add(self, operator, values, description=None):
         if not values:
             raise QueryError("The structure criterion has no structure")
-        query = _query_molecule(values[0], operator in ("IN", "NOTIN"))
-        entry = {"operator": operator, "query": query}
+        query, open_stereo = _query_molecule(values[0], operator in ("IN", "NOTIN"))
+        entry = {"operator": operator, "query": query, "open_stereo": open_stereo}
         if operator == "EQ":
             entry["key"] = Chem.MolToSmiles(query)
         elif operator == "LIKE":
@@ -176,9 +318,9 @@ class _Chemistry:
             similarity = DataStructs.TanimotoSimilarity(_fingerprints[smiles], entry["fingerprint"])
             return int(similarity >= entry["threshold"])
         if "patterns" in entry:
-            found = any(molecule.HasSubstructMatch(pattern) for pattern in entry["patterns"])
+            found = any(_substructure_found(molecule, pattern) for pattern in entry["patterns"])
         else:
-            found = molecule.HasSubstructMatch(entry["query"])
+            found = _substructure_found(molecule, entry["query"], entry["open_stereo"])
         return int(found if operator == "IN" else not found)
 
 

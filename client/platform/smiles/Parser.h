@@ -19,8 +19,10 @@
 // atom or ring-bond number is reported before it. The order argument of `onBond` is always 0. At
 // the end of each level the chiral atoms of that level are reported in atom order with their four
 // neighbours: the preceding atom, a hydrogen written in the brackets (`hydrogenPlaceholder`), then
-// ring-bond partners and the following atoms in text order. Reading stops at white space that
-// follows an atom at the top level. Every fault throws `SyntaxError`.
+// ring-bond partners and the following atoms in text order. A chiral phosphorus, arsenic, sulfur
+// or selenium may have three neighbours instead: its lone pair is then the fourth, after them.
+// Reading stops at white space that follows an atom at the top level. Every fault throws
+// `SyntaxError`.
 
 #include "smiles/Codes.h"
 #include "smiles/Elements.h"
@@ -57,6 +59,12 @@ struct NullCallback
 };
 
 namespace detail {
+
+/// Elements whose three-connected atoms keep a lone pair as their fourth ligand.
+constexpr bool hasStereoLonePair(int atomicNumber)
+{
+    return atomicNumber == 15 || atomicNumber == 16 || atomicNumber == 33 || atomicNumber == 34;
+}
 
 constexpr bool isDigit(char c)
 {
@@ -246,14 +254,16 @@ private:
         const std::size_t end = m_ws.atoms.size();
         for (std::size_t i = m_level.atomBase; i < end; ++i) {
             const AtomRecord& record = m_ws.atoms[i];
-            if (record.chiral && record.neighbourCount != 4)
+            const bool lonePair = record.lonePairCentre && record.neighbourCount == 3;
+            if (record.chiral && record.neighbourCount != 4 && !lonePair)
                 fail(ErrorKind::ChiralNeighbourCount, record.position);
         }
         for (std::size_t i = m_level.atomBase; i < end; ++i) {
             const AtomRecord& record = m_ws.atoms[i];
             if (!record.chiral)
                 continue;
-            m_ws.neighbours.assign(record.neighbours.begin(), record.neighbours.end());
+            m_ws.neighbours.assign(record.neighbours.begin(),
+                                   record.neighbours.begin() + record.neighbourCount);
             m_callback.onChirality(int(i - m_level.atomBase), tetrahedralClass, m_ws.neighbours);
         }
         m_ws.atoms.resize(m_level.atomBase);
@@ -322,6 +332,9 @@ private:
         m_ws.atoms.push_back(AtomRecord{});
         m_ws.atoms.back().position = position;
         m_ws.atoms.back().chiral = chiral;
+        // Only bracket atoms are chiral, so the bracket's element is this atom's.
+        m_ws.atoms.back().lonePairCentre =
+            chiral && m_bracket.namesLonePairElement && !m_bracket.namesOtherElement;
         const int previous = m_level.previous;
         if (previous >= 0) {
             link(previous, index);
@@ -715,6 +728,14 @@ private:
         return one;
     }
 
+    void noteElement(int element)
+    {
+        if (m_bracket.negated)
+            return;
+        (hasStereoLonePair(element) ? m_bracket.namesLonePairElement
+                                    : m_bracket.namesOtherElement) = true;
+    }
+
     void smartsPrimitive()
     {
         const std::size_t start = m_pos;
@@ -731,6 +752,7 @@ private:
             const int number = readNumber();
             if (number < 0)
                 failAt(m_pos);
+            noteElement(number);
             return report(AtomicNumber, number);
         }
         case '+':
@@ -763,12 +785,17 @@ private:
         }
         if (isDigit(c))
             return report(MassNumber, readNumber());
-        if (isLower(c))
-            return report(AromaticElement, aromaticSymbol());
+        if (isLower(c)) {
+            const int element = aromaticSymbol();
+            noteElement(element);
+            return report(AromaticElement, element);
+        }
         if (!isUpper(c))
             fail(ErrorKind::UnexpectedCharacter, start);
-        if (const int element = elementSymbol(false); element != 0)
+        if (const int element = elementSymbol(false); element != 0) {
+            noteElement(element);
             return report(AliphaticElement, element);
+        }
         ++m_pos;
         switch (c) {
         case 'H': {
@@ -819,9 +846,12 @@ private:
             const int element = elementSymbol(true);
             if (element == 0)
                 fail(ErrorKind::UnexpectedCharacter, m_pos);
+            noteElement(element);
             report(AliphaticElement, element);
         } else if (isLower(c)) {
-            report(AromaticElement, aromaticSymbol());
+            const int element = aromaticSymbol();
+            noteElement(element);
+            report(AromaticElement, element);
         } else {
             fail(ErrorKind::UnexpectedCharacter, m_pos);
         }

@@ -24,7 +24,7 @@ enum class ErrorKind
     RingBondToSelf,       ///< a ring bond closed on the atom that opened it
     DuplicateBond,        ///< a ring bond between two atoms that are bonded already
     ConflictingRingBond,  ///< different bonds written at the two ends of one ring bond
-    ChiralNeighbourCount, ///< a chiral atom without exactly four neighbours
+    ChiralNeighbourCount, ///< a chiral atom without four neighbours (or three and a lone pair)
     ChiralHydrogenCount,  ///< a chiral atom with more than one hydrogen
     NestingTooDeep,       ///< more branches and recursive SMARTS open than allowed
     NumberTooLarge,       ///< a number with more digits than the parser reads
@@ -67,7 +67,7 @@ constexpr const char* errorText(ErrorKind kind)
     case ErrorKind::ConflictingRingBond:
         return "different bonds at the two ends of a ring bond";
     case ErrorKind::ChiralNeighbourCount:
-        return "chiral atom without exactly four neighbours";
+        return "chiral atom without four neighbours (or three and a lone pair)";
     case ErrorKind::ChiralHydrogenCount:
         return "chiral atom with more than one hydrogen";
     case ErrorKind::NestingTooDeep:

@@ -27,6 +27,7 @@ struct AtomRecord
     int neighbourCount = 0; // including a hydrogen placeholder and reserved ring-bond slots
     std::array<int, 4> neighbours{};
     bool chiral = false;
+    bool lonePairCentre = false; // three neighbours and a lone pair make a stereo centre
 };
 
 struct Link
@@ -84,6 +85,8 @@ struct BracketState
     bool negated = false;
     bool chiral = false;
     bool classWritten = false;
+    bool namesLonePairElement = false; // P, As, S or Se named without negation
+    bool namesOtherElement = false;
 };
 
 /// Buffers kept between parses so that a reused `Parser` does not allocate.

@@ -225,8 +225,13 @@ public:
     /// Places and names ("StereoHydrogen") the hydrogen of every wedge stereo centre; one entry
     /// per centre visited, null where no hydrogen was placed. Mode 1 keeps placed hydrogens.
     std::vector<AtomPtr> placeStereoHydrogens(int mode);
-    /// sideRelation of the four atoms' 2D positions; 2 when one of them is missing.
+    /// sideRelation of the four atoms' 2D positions. When one of them has no position: the
+    /// relation that the bond's configuration gives while the bond has E/Z stereo and the
+    /// configuration's substituents are still at its ends; otherwise 2.
     int doubleBondGeometry(VertexIndex p, VertexIndex q, VertexIndex r, VertexIndex s) const;
+    /// Keeps (or, with an undetermined relation, forgets) the arrangement of a double bond read
+    /// without positions. Not stored with the molecule.
+    void setDoubleBondConfiguration(const DoubleBondConfiguration& configuration);
     DoubleBondArrangement perceiveDoubleBondStereo(const Edge& edge) const;
     /// Moves a double bond and its substituents into the cis template when they are not cis.
     void enforceDoubleBondGeometry(const Edge& edge);
@@ -291,6 +296,7 @@ private:
     bool m_bondIdsDense = true;
     MoleculeProperties m_properties;
     std::vector<TetrahedralCentre> m_stereoCentres;
+    std::vector<DoubleBondConfiguration> m_doubleBondConfigurations;
     std::uint32_t m_originKind = defaultOriginKind;
     // Not copied: a copy's values would point into the original's graph.
     KeptDerivedValues m_kept;

@@ -39,6 +39,47 @@ bool hasPosition(const AtomPtr& atom)
     return atom && atom->position().isDefined();
 }
 
+/// The relation of (p; q = r; s) that a kept configuration of the bond q-r gives: that of the
+/// configuration's substituents, changed once for each end where the other substituent is
+/// asked for. Undetermined without a configuration that still fits the molecule.
+int configuredRelation(const Molecule& molecule,
+                       const std::vector<DoubleBondConfiguration>& configurations,
+                       const std::array<std::size_t, 4>& vertices)
+{
+    if (configurations.empty())
+        return DoubleBondArrangement::Undetermined;
+    const auto& graph = molecule.graph();
+    const auto [edge, found] = findEdge(molecule, vertices[1], vertices[2]);
+    if (!found)
+        return DoubleBondArrangement::Undetermined;
+    const BondPtr& bond = graph[edge];
+    const auto kept =
+        std::find_if(configurations.begin(), configurations.end(),
+                     [&](const DoubleBondConfiguration& entry) { return entry.bond == bond; });
+    if (kept == configurations.end() || !bond || bond->type() != Bond::Double ||
+        (bond->doubleBondStereo() != StereoE && bond->doubleBondStereo() != StereoZ))
+        return DoubleBondArrangement::Undetermined;
+    // Which substituent of the end the configuration names: 0 that one, 1 the other, -1 none.
+    auto side = [&](std::size_t substituent, std::size_t end, std::size_t across,
+                    const AtomPtr& named) {
+        const auto [namedVertex, inMolecule] = molecule.indexOfAtom(named);
+        if (!inMolecule || namedVertex == across || !findEdge(molecule, end, namedVertex).second ||
+            !findEdge(molecule, end, substituent).second)
+            return -1;
+        return substituent == namedVertex ? 0 : 1;
+    };
+    const auto [firstVertex, firstFound] = molecule.indexOfAtom(kept->first);
+    const bool firstAtQ = firstFound && findEdge(molecule, vertices[1], firstVertex).second &&
+                          firstVertex != vertices[2];
+    const AtomPtr& atQ = firstAtQ ? kept->first : kept->second;
+    const AtomPtr& atR = firstAtQ ? kept->second : kept->first;
+    const int p = side(vertices[0], vertices[1], vertices[2], atQ);
+    const int s = side(vertices[3], vertices[2], vertices[1], atR);
+    if (p < 0 || s < 0)
+        return DoubleBondArrangement::Undetermined;
+    return kept->relation ^ p ^ s;
+}
+
 /// Where the hydrogen of a centre at c goes, given its three heavy neighbours and the wedge
 /// partner w; none when every candidate direction vanishes.
 std::optional<XYCoordinate> stereoHydrogenPosition(const XYCoordinate& c,
@@ -181,13 +222,27 @@ int Molecule::doubleBondGeometry(VertexIndex p, VertexIndex q, VertexIndex r, Ve
 {
     std::array<const XYCoordinate*, 4> positions{};
     const std::array<VertexIndex, 4> vertices{p, q, r, s};
+    if (std::any_of(vertices.begin(), vertices.end(),
+                    [this](VertexIndex vertex) { return vertex >= atomCount(); }))
+        return DoubleBondArrangement::Undetermined;
     for (std::size_t index = 0; index < 4; ++index) {
         // A missing position would take part as the marker, a point near the origin.
-        if (vertices[index] >= atomCount() || !hasPosition(m_graph[vertices[index]]))
-            return DoubleBondArrangement::Undetermined;
+        if (!hasPosition(m_graph[vertices[index]]))
+            return configuredRelation(*this, m_doubleBondConfigurations, vertices);
         positions[index] = &m_graph[vertices[index]]->position();
     }
     return sideRelation(*positions[0], *positions[1], *positions[2], *positions[3]);
+}
+
+void Molecule::setDoubleBondConfiguration(const DoubleBondConfiguration& configuration)
+{
+    std::erase_if(m_doubleBondConfigurations, [&](const DoubleBondConfiguration& kept) {
+        return kept.bond == configuration.bond;
+    });
+    if (configuration.bond && configuration.first && configuration.second &&
+        (configuration.relation == DoubleBondArrangement::Cis ||
+         configuration.relation == DoubleBondArrangement::Trans))
+        m_doubleBondConfigurations.push_back(configuration);
 }
 
 DoubleBondArrangement Molecule::perceiveDoubleBondStereo(const Edge& edge) const

@@ -11,6 +11,7 @@
 namespace corvane {
 
 class Atom;
+class Bond;
 
 /// Bearing of a 2D vector in radians, from the +y axis toward the +x axis. The +y axis and the
 /// zero vector have the bearing 6.28318 (not 0).
@@ -35,6 +36,16 @@ struct DoubleBondArrangement
     /// second atom).
     std::vector<boost::shared_ptr<Atom>> atoms;
     int relation = Undetermined;
+};
+
+/// The arrangement of a double bond taken from a reading without positions: `first` and
+/// `second` are substituents at the bond's two ends and `relation` is theirs (Cis or Trans).
+struct DoubleBondConfiguration
+{
+    boost::shared_ptr<Bond> bond;
+    boost::shared_ptr<Atom> first;
+    boost::shared_ptr<Atom> second;
+    int relation = DoubleBondArrangement::Undetermined;
 };
 
 } // namespace corvane

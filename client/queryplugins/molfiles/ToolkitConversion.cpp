@@ -307,6 +307,42 @@ void copyToolkitCoordinates2D(const OEMoleculeBridge& bridge, Molecule& molecule
         wedgeFromToolkit(pair, lookup);
 }
 
+namespace {
+
+/// The toolkit's arrangement of an E/Z double bond, kept for when the molecule has no positions.
+void keepDoubleBondConfiguration(
+    const ToolkitBond& toolkitBond, const BondPtr& bond,
+    const std::map<const ToolkitAtom*, std::pair<AtomPtr, std::size_t>>& atomMap,
+    Molecule& molecule)
+{
+    const int ez = bond->doubleBondStereo();
+    if (ez != corvane::StereoE && ez != corvane::StereoZ)
+        return;
+    auto substituent = [](const ToolkitAtom* end, const ToolkitAtom* across) -> ToolkitAtom* {
+        for (ToolkitAtom* neighbour : end->neighbours())
+            if (neighbour != across)
+                return neighbour;
+        return nullptr;
+    };
+    const ToolkitAtom* begin = toolkitBond.begin();
+    const ToolkitAtom* end = toolkitBond.end();
+    const ToolkitAtom* first = substituent(begin, end);
+    const ToolkitAtom* second = substituent(end, begin);
+    const auto firstAtom = first ? atomMap.find(first) : atomMap.end();
+    const auto secondAtom = second ? atomMap.find(second) : atomMap.end();
+    if (firstAtom == atomMap.end() || secondAtom == atomMap.end())
+        return;
+    const int value = toolkitBond.stereo(first, second);
+    const int relation = value == toolkit::BondStereo::Cis ? corvane::DoubleBondArrangement::Cis
+                         : value == toolkit::BondStereo::Trans
+                             ? corvane::DoubleBondArrangement::Trans
+                             : corvane::DoubleBondArrangement::Undetermined;
+    molecule.setDoubleBondConfiguration(
+        {bond, firstAtom->second.first, secondAtom->second.first, relation});
+}
+
+} // namespace
+
 MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMoleculeBridge& bridge)
 {
     bridge.clear();
@@ -344,8 +380,10 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
             if (toolkitBond->narrowEnd() == toolkitBond->end())
                 std::swap(begin, end);
         }
-        if (molecule->addBond(begin->second.second, end->second.second, bond).second)
+        if (molecule->addBond(begin->second.second, end->second.second, bond).second) {
             bridge.addBondPair(bond, toolkitBond);
+            keepDoubleBondConfiguration(*toolkitBond, bond, atomMap, *molecule);
+        }
     }
     for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
         const std::size_t vertex = atomMap[toolkitAtom].second;

@@ -11,7 +11,9 @@
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 using corvane::ByteStreamReader;
 using corvane::ByteStreamWriter;
@@ -29,6 +31,39 @@ bool lookUpFour(const AtomMapping& atomPairs, const std::array<QueryAtomId, 4>& 
             return false;
     }
     return true;
+}
+
+/// True when the mapping has a pair for the query atom, placed or left out.
+bool isQueryAtomOf(const AtomMapping& atomPairs, QueryAtomId id)
+{
+    return std::any_of(atomPairs.begin(), atomPairs.end(),
+                       [id](const auto& pair) { return pair.first == id; });
+}
+
+/// The centre's one ligand that stands for a left-out query hydrogen: a hydrogen atom that is no
+/// image, or the empty slot of an implicit hydrogen (an empty pointer). None when there is not
+/// exactly one.
+std::optional<corvane::AtomPtr> unmatchedHydrogenLigand(const corvane::TetrahedralCentre& centre,
+                                                        const AtomMapping& atomPairs,
+                                                        const Molecule& molecule)
+{
+    std::optional<corvane::AtomPtr> found;
+    int count = 0;
+    for (const corvane::AtomPtr& ligand :
+         {centre.ligand1(), centre.ligand2(), centre.ligand3(), centre.ligand4()}) {
+        if (ligand) {
+            const auto [vertex, inMolecule] = molecule.indexOfAtom(ligand);
+            const bool image = inMolecule && std::any_of(atomPairs.begin(), atomPairs.end(),
+                                                         [v = vertex](const auto& pair) {
+                                                             return pair.second == v;
+                                                         });
+            if (!inMolecule || image || !corvane::isHydrogenAtom(ligand))
+                continue;
+        }
+        found = ligand;
+        ++count;
+    }
+    return count == 1 ? found : std::nullopt;
 }
 
 } // namespace
@@ -71,22 +106,43 @@ void StereoConstraintBase::remapAtomIds(const std::map<QueryAtomId, QueryAtomId>
 bool TetrahedralStereoConstraint::matches(const AtomMapping& atomPairs,
                                           const Molecule& molecule) const
 {
-    std::array<std::size_t, 4> vertices{};
-    if (!lookUpFour(atomPairs, {m_atomId2, m_atomId3, m_atomId4, m_atomId1}, vertices, molecule))
+    const std::size_t centreVertex = mappedVertex(atomPairs, m_atomId1);
+    if (centreVertex == nullVertex || centreVertex >= molecule.atomCount())
         return false;
-    const auto& centreAtom = corvane::graphVertex(molecule, vertices[3]);
+    // One ligand may be a hydrogen that a search ignoring hydrogens left without an image.
+    std::array<std::size_t, 3> vertices{};
+    std::size_t leftOut = vertices.size();
+    const std::array<QueryAtomId, 3> ligandIds{m_atomId2, m_atomId3, m_atomId4};
+    for (std::size_t i = 0; i < ligandIds.size(); ++i) {
+        vertices[i] = mappedVertex(atomPairs, ligandIds[i]);
+        if (vertices[i] == nullVertex && leftOut == vertices.size() &&
+            isQueryAtomOf(atomPairs, ligandIds[i]))
+            leftOut = i;
+        else if (vertices[i] == nullVertex || vertices[i] >= molecule.atomCount())
+            return false;
+    }
+    const auto& centreAtom = corvane::graphVertex(molecule, centreVertex);
     if (centreAtom->cipLabel() == corvane::CipUnspecified)
         return m_matchUnspecified;
 
     corvane::TetrahedralCentre centre = molecule.tetrahedralCentreAt(centreAtom);
     if (!centre.hasParity())
-        centre = corvane::TetrahedralCentre(vertices[3], molecule);
+        centre = corvane::TetrahedralCentre(centreVertex, molecule);
     if (!centre.hasParity())
         return m_matchUnspecified;
 
-    centre.setLigandOrder(corvane::graphVertex(molecule, vertices[0]),
-                          corvane::graphVertex(molecule, vertices[1]),
-                          corvane::graphVertex(molecule, vertices[2]));
+    std::array<corvane::AtomPtr, 3> ligands;
+    for (std::size_t i = 0; i < ligands.size(); ++i)
+        if (i != leftOut)
+            ligands[i] = corvane::graphVertex(molecule, vertices[i]);
+    if (leftOut != ligands.size()) {
+        const std::optional<corvane::AtomPtr> hydrogen =
+            unmatchedHydrogenLigand(centre, atomPairs, molecule);
+        if (!hydrogen)
+            return false;
+        ligands[leftOut] = *hydrogen;
+    }
+    centre.setLigandOrder(ligands[0], ligands[1], ligands[2]);
     return centre.parity() == m_stereoValue;
 }
 

@@ -8,11 +8,13 @@
 #include "query/MoleculeInvariants.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
+#include "query/StereoConstraints.h"
 #include "query/SubstructureSearchQuery.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -48,6 +50,19 @@ const std::vector<corvane::ElementType>* requiredElements(const QueryAtom& query
             return &types;
     }
     return nullptr;
+}
+
+/// A query atom that is a hydrogen and nothing else (such as the hydrogen that a chiral "[C@H]"
+/// makes explicit).
+bool isPlainHydrogen(const QueryAtom& queryAtom)
+{
+    const auto& constraints = queryAtom.constraints();
+    if (constraints.size() != 1 || !constraints.front() ||
+        !isOfFinalClass<ElementTypeConstraint>(*constraints.front()))
+        return false;
+    const auto& element = static_cast<const ElementTypeConstraint&>(*constraints.front());
+    return element.matchMode() == 0 &&
+           element.elementTypes() == std::vector<corvane::ElementType>{corvane::Hydrogen};
 }
 
 } // namespace
@@ -255,6 +270,31 @@ void SubstructureSearcher::prepare(const SearchContext& context)
             m_seedOf[queryVertex] = vertex;
     }
 
+    // With hydrogens ignored, the plain hydrogen ligand of a stereo centre is left without an
+    // image and needs a hydrogen on the centre's image instead.
+    m_hydrogenStandIn.assign(queryCount, 0);
+    m_hydrogenStandInsAt.assign(queryCount, 0);
+    if (m_ignoreHydrogens) {
+        for (const auto& constraint : context.query.substructureConstraints()) {
+            if (!constraint || !isOfFinalClass<TetrahedralStereoConstraint>(*constraint))
+                continue;
+            const std::vector<QueryAtomId> ids = constraint->atomIds();
+            for (std::size_t i = 1; i < ids.size(); ++i) {
+                const auto vertex = static_cast<std::size_t>(ids[i]);
+                const auto centre = static_cast<std::size_t>(ids[0]);
+                if (vertex >= queryCount || centre >= queryCount || m_hydrogenStandIn[vertex])
+                    continue;
+                const auto& queryAtom = queryGraph[vertex];
+                const auto neighbours = corvane::adjacentVertexRange(queryGraph, vertex);
+                if (!queryAtom || queryAtom->isOptional() || !isPlainHydrogen(*queryAtom) ||
+                    std::distance(neighbours.begin(), neighbours.end()) != 1 ||
+                    *neighbours.begin() != centre)
+                    continue;
+                m_hydrogenStandIn[vertex] = 1;
+                ++m_hydrogenStandInsAt[centre];
+            }
+        }
+    }
     m_requiredDegree.assign(queryCount, 0);
     for (std::size_t vertex = 0; vertex < queryCount; ++vertex) {
         std::uint32_t required = 0;
@@ -264,7 +304,7 @@ void SubstructureSearcher::prepare(const SearchContext& context)
             if (neighbour == vertex || std::find(neighbours.begin(), it, neighbour) != it)
                 continue;
             const auto& neighbourAtom = queryGraph[neighbour];
-            if (!neighbourAtom || !neighbourAtom->isOptional())
+            if (!m_hydrogenStandIn[neighbour] && (!neighbourAtom || !neighbourAtom->isOptional()))
                 ++required;
         }
         m_requiredDegree[vertex] = required;
@@ -352,7 +392,7 @@ bool SubstructureSearcher::enoughAtomsOfEachElement(const SearchContext& context
     for (std::size_t vertex = 0; vertex < context.queryVertexCount; ++vertex) {
         const auto [begin, end] = m_elementFilters[vertex];
         const auto& queryAtom = queryGraph[vertex];
-        if (end - begin != 1 || queryAtom->isOptional())
+        if (end - begin != 1 || queryAtom->isOptional() || m_hydrogenStandIn[vertex])
             continue;
         const corvane::ElementType element = m_filterElements[begin];
         auto need = std::find_if(m_elementNeeds.begin(), m_elementNeeds.end(),
@@ -610,7 +650,12 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
     }
 
     const auto& candidateAtom = queryGraph[candidate];
-    if (candidateAtom && candidateAtom->isOptional())
+    const std::size_t anchor = sourcePlaced ? source : target;
+    const bool hydrogenLeftOut =
+        m_hydrogenStandIn[candidate] &&
+        degreeOf(context, anchorImage) - usableDegree(context, anchorImage) >=
+            m_hydrogenStandInsAt[anchor];
+    if (candidateAtom && (candidateAtom->isOptional() || hydrogenLeftOut))
         placeAndExtend(context, candidate, nullVertex, &edge, nullptr);
 }
 

@@ -152,6 +152,10 @@ private:
     /// Per query vertex: the molecule vertex of its first seed pair (nullVertex restricts
     /// nothing), unplaced when it has none.
     std::vector<std::size_t> m_seedOf;
+    /// Per query vertex: 1 for a plain hydrogen that stands for a hydrogen of its neighbour's
+    /// image while hydrogens are ignored, and the number of such neighbours it has.
+    std::vector<std::uint8_t> m_hydrogenStandIn;
+    std::vector<std::uint32_t> m_hydrogenStandInsAt;
     /// Per query vertex: distinct non-optional neighbours, a lower bound of its image's degree.
     std::vector<std::uint32_t> m_requiredDegree;
     /// Per molecule vertex: degree without hydrogen neighbours, valid where the stamp is the

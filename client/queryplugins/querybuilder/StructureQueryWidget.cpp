@@ -316,8 +316,11 @@ bool StructureQueryWidget::showInMoleculeSketcher(const QString& text)
     corvane::MoleculePtr molecule = rowMolecule(text);
     if (!molecule)
         molecule = moleculeFromSmiles(text.toStdString());
-    if (!molecule)
+    if (!molecule) {
+        // An unreadable text leaves no earlier drawing behind to be saved in its place.
+        m_moleculeSketcher->diagramWidget()->clear();
         return false;
+    }
     m_moleculeSketcher->setMolecule(molecule);
     return true;
 }
@@ -334,7 +337,10 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text)
             return pastedSmilesMolecule(smiles);
         });
     if (!read.query) {
-        m_querySketcher->setQueryFromText(structure); // reports a text that does not read
+        // No box: this editor shows no paste errors, and a script must not wait for an answer.
+        ChemicalDiagramWidget* diagram = m_querySketcher->diagramWidget();
+        diagram->clear();
+        diagram->structureEdited();
         return false;
     }
     if (read.molecule) {

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 #include <stdexcept>
 #include <unordered_map>
@@ -487,7 +488,7 @@ void CorvaneSmartsCallback::onRecursiveEnd()
 
 void CorvaneSmartsCallback::onChirality(int atom, int, const std::vector<int>& neighbours)
 {
-    if (neighbours.size() != 4)
+    if (neighbours.size() != 4 && neighbours.size() != 3)
         return;
     const std::size_t centre = std::size_t(atom);
     std::vector<int> ligands = neighbours;
@@ -512,9 +513,14 @@ void CorvaneSmartsCallback::onChirality(int atom, int, const std::vector<int>& n
             value = value == 1 ? 2 : value == 2 ? 1 : value;
             orUnspecified = !orUnspecified;
         }
+        // Three neighbours and a lone pair, last: (n0, n1, n2, pair) is the order
+        // (pair, n0, n2, n1), viewed from the pair that no query atom stands for.
+        const std::array<int, 3> viewed =
+            ligands.size() == 4 ? std::array<int, 3>{ligands[1], ligands[2], ligands[3]}
+                                : std::array<int, 3>{ligands[0], ligands[2], ligands[1]};
         auto stereo = boost::make_shared<TetrahedralStereoConstraint>(
-            QueryAtomId(centre), QueryAtomId(ligands[1]), QueryAtomId(ligands[2]),
-            QueryAtomId(ligands[3]), value);
+            QueryAtomId(centre), QueryAtomId(viewed[0]), QueryAtomId(viewed[1]),
+            QueryAtomId(viewed[2]), value);
         stereo->setMatchUnspecified(orUnspecified);
         query->addSubstructureConstraintWithOperator(op, stereo);
         ++k;

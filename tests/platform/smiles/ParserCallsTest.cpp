@@ -324,6 +324,39 @@ TEST(SmartsParserCalls, RingBondNumbersAfterABranchBelongToTheAtomBeforeIt)
               "atom(6,0) bond(2,3,0,0,0) close(1) bond(3,0,0,0,0)");
 }
 
+// Phosphorus, arsenic, sulfur and selenium with three neighbours are centres whose lone pair is
+// the fourth ligand, after the three reported.
+TEST(SmartsParserCalls, ThreeConnectedCentresWithALonePairReportTheirThreeNeighbours)
+{
+    struct Case
+    {
+        const char* text;
+        const char* chirality;
+    };
+    const Case cases[] = {
+        {"C[S@](=O)CC", "1:0,2,3,"},   {"[S@@](C)(=O)CC", "0:1,2,3,"},
+        {"C[S@+](CC)CCC", "1:0,2,4,"}, {"C[P@](CC)CCC", "1:0,2,4,"},
+        {"C[As@@](CC)C", "1:0,2,4,"},  {"C[Se@](=O)CC", "1:0,2,3,"},
+        {"O=[S@]1CCCCC1", "1:0,6,2,"}, {"CCN1c2ccccc2[S@](=O)c2ccccc21", "9:8,10,11,"},
+    };
+    auto chirality = [](std::string_view text, smiles::Mode mode) {
+        try {
+            const std::string all = bondSet(text, mode);
+            return all.substr(all.rfind(' ') + 1);
+        } catch (const smiles::SyntaxError& error) {
+            return std::string(error.what());
+        }
+    };
+    for (const smiles::Mode mode : {smiles::Mode::Smarts, smiles::Mode::Smiles}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(chirality(c.text, mode), c.chirality);
+        }
+    }
+    // A pattern may name the element by its number.
+    EXPECT_EQ(chirality("C[#16@](=O)CC", smiles::Mode::Smarts), "1:0,2,3,");
+}
+
 TEST(SmartsParserCalls, ChiralityNeighboursFollowTheWrittenOrder)
 {
     expectLogs(

@@ -149,6 +149,10 @@ TEST(SmartsParserErrors, ChiralAtomsNeedFourNeighboursAndAtMostOneHydrogen)
             {"[C@H2](F)F", ErrorKind::ChiralHydrogenCount, 0},
             {"F[C@@H2]F", ErrorKind::ChiralHydrogenCount, 1},
             {"[$([C@](F)Cl)]", ErrorKind::ChiralNeighbourCount, 3},
+            // A lone pair makes the fourth ligand of a three-connected sulfur only.
+            {"C[S@]C", ErrorKind::ChiralNeighbourCount, 1},
+            {"C[!#16@](=O)CC", ErrorKind::ChiralNeighbourCount, 1},
+            {"C[N@](C)CC", ErrorKind::ChiralNeighbourCount, 1},
         },
         smiles::Mode::Smarts);
     // A negated count is no hydrogen of the atom.

@@ -126,7 +126,8 @@ struct ContractCallback
         check(atom > level().lastChiral && atom < level().atoms, "chiral atom order");
         level().lastChiral = atom;
         level().ended = true;
-        check(neighbours.size() == 4, "neighbour count");
+        // Three neighbours: a lone pair is the fourth.
+        check(neighbours.size() == 4 || neighbours.size() == 3, "neighbour count");
         std::set<int> distinct;
         for (int n : neighbours) {
             check(n == smiles::hydrogenPlaceholder || (n >= 0 && n < level().atoms && n != atom),
