@@ -133,9 +133,9 @@ struct FusedCase
     int second;
 };
 
-/// Benzene fused along a bond whose atoms leave the new ring no aromatic form: the oxygen of a
-/// cyclohexanone taken into the ring, a quaternary carbon.
-const FusedCase fusedCases[] = {{"O=C1CCCCC1", 1, 2}, {"CC(C)(C)CC", 1, 4}};
+/// Benzene fused along a bond of a cyclohexanone beside its carbonyl and along the end of a
+/// chain at a quaternary carbon.
+const FusedCase fusedCases[] = {{"O=C1CCCCC1", 2, 3}, {"CC(C)(C)CC", 4, 5}};
 
 } // namespace
 
@@ -200,8 +200,8 @@ TEST(DrawingRead, CisTransChoiceLeavesTheOtherBondsAsDrawn)
 {
     Sketch sketch(Kind::Query);
     sketch.paste("C/C=C/CC1CCCCC1=O");
-    // The ring bond between the carbonyl carbon and its ring neighbour away from the chain.
-    const FusedCase ring{nullptr, 9, 8};
+    // The ring bond beside the carbonyl carbon's ring neighbour away from the chain.
+    const FusedCase ring{nullptr, 8, 7};
     ASSERT_EQ(heavyAtomCount(*sketch.view), 11);
     fuseBenzeneAlong(sketch, ring.first, ring.second);
     moveOff(sketch);

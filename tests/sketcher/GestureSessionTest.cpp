@@ -5,7 +5,8 @@
 // bonds join atoms that are there, no two atoms lie on top of each other, the written text reads
 // in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, a
 // gesture takes one undo step at most, whose undo gives back the state before it and redo the
-// state after it, a moved atom lands where the pointer lets go, an erase that changes nothing
+// state after it, no two structures merge unless a drag or a drop joined them, a moved atom
+// lands where the pointer lets go, an erase that changes nothing
 // takes no step and leaves no text cursor, a pasted or cleaned drawing that fits is shown at the
 // normal bond length, no mark stays once the pointer leaves the drawing, and the keys still
 // reach the drawing after every button; at the end undo and redo walk through every recorded
@@ -31,6 +32,7 @@
 #include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/ChemistrySketcherSelectTool.h"
+#include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
 #include "sketcher/ToolGestures.h"
 
@@ -67,6 +69,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -114,6 +117,8 @@ struct Gesture
     bool frames = false;
     /// The gesture uses the template tool, whose drop marks go once the pointer leaves.
     bool ringTool = false;
+    /// A drag that ends on an atom or a drop on one may join two drawn structures into one.
+    bool mayJoin = false;
 };
 
 const char* const moleculeTexts[] = {"CCO",       "c1ccccc1C(=O)O",   "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
@@ -204,6 +209,7 @@ public:
             table.push_back({2, &Session::mapByHand});
             table.push_back({2, &Session::autoMap});
             table.push_back({1, &Session::pasteRxn});
+            table.push_back({3, &Session::ringOnAtom});
         }
         int total = 0;
         for (const Weighted& row : table)
@@ -295,21 +301,26 @@ private:
         const auto where = picked1.second;
         const QPoint off = offset ? direction(offset) : QPoint();
         const QPoint towards = direction(40 + pick(30));
-        return edit("bond from " + where + (offset ? " off by " + text(off) : "") + " to " +
-                        text(towards),
-                    [this, from = at + off, towards] {
-                        tool("draw");
-                        drag(view(), from, from + towards);
-                    });
+        Gesture gesture = edit("bond from " + where + (offset ? " off by " + text(off) : "") +
+                                   " to " + text(towards),
+                               [this, from = at + off, towards] {
+                                   tool("draw");
+                                   drag(view(), from, from + towards);
+                               });
+        gesture.mayJoin = true;
+        return gesture;
     }
     Gesture bondFromEmptySpace()
     {
         const QPoint from = anywhere();
         const QPoint towards = direction(45);
-        return edit("bond from " + text(from) + " by " + text(towards), [this, from, towards] {
-            tool("draw");
-            drag(view(), from, from + towards);
-        });
+        Gesture gesture =
+            edit("bond from " + text(from) + " by " + text(towards), [this, from, towards] {
+                tool("draw");
+                drag(view(), from, from + towards);
+            });
+        gesture.mayJoin = true;
+        return gesture;
     }
     Gesture bondBetweenAtoms()
     {
@@ -319,10 +330,12 @@ private:
         const auto picked3 = atomPoint();
         const auto to = picked3.first;
         const auto second = picked3.second;
-        return edit("bond from " + first + " to " + second, [this, from, to] {
+        Gesture gesture = edit("bond from " + first + " to " + second, [this, from, to] {
             tool("draw");
             drag(view(), from, to);
         });
+        gesture.mayJoin = true;
+        return gesture;
     }
     Gesture loneAtom()
     {
@@ -446,6 +459,7 @@ private:
         gesture.check = [this, drop] {
             return landingFault(*drop);
         };
+        gesture.mayJoin = true;
         return gesture;
     }
     /// What the pointer let go: the held atom, where it should land, and the atom the select
@@ -556,6 +570,7 @@ private:
         gesture.check = [this, drop] {
             return landingFault(*drop);
         };
+        gesture.mayJoin = true;
         return gesture;
     }
     void wheelAt(QPoint at, int delta)
@@ -790,11 +805,14 @@ private:
         const auto picked10 = atomPoint();
         const auto to = picked10.first;
         const auto second = picked10.second;
-        return edit("map " + first + " to " + second, [this, from, to] {
+        // While the mapping button is off, the drag is the current tool's: it may draw a bond.
+        Gesture gesture = edit("map " + first + " to " + second, [this, from, to] {
             chooseMapping(QStringLiteral("By hand"));
             m_tool = "map";
             drag(view(), from, to);
         });
+        gesture.mayJoin = true;
+        return gesture;
     }
     Gesture autoMap()
     {
@@ -802,6 +820,49 @@ private:
         return edit(automatic ? "automatic mapping" : "maps cleared", [this, automatic] {
             chooseMapping(automatic ? QStringLiteral("Automatic") : QStringLiteral("Clear"));
         });
+    }
+
+    /// A ring of the template menu placed with one of its atoms on a shown atom, as a person
+    /// fuses a ring onto a drawn reactant or product.
+    Gesture ringOnAtom()
+    {
+        const QList<GraphicsAtom*> atoms = shownAtoms();
+        if (atoms.isEmpty())
+            return templateRing();
+        const int index = pick(int(atoms.size()));
+        const int ring = pick(4);
+        const int corner = pick(7);
+        Gesture gesture =
+            edit("ring " + std::to_string(ring) + " with its atom " + std::to_string(corner) +
+                     " on atom " + std::to_string(index),
+                 [this, index, ring, corner] {
+                     const QList<GraphicsAtom*> now = shownAtoms();
+                     QMenu* menu = m_sketch.buttonMenu("template");
+                     if (index >= now.size() || !menu || ring >= menu->actions().size())
+                         return;
+                     menu->actions().at(ring)->trigger();
+                     m_tool = "template";
+                     const QPoint at = viewPointOf(view(), now[index]);
+                     hover(view(), at + QPoint(3, 3));
+                     QTest::mouseMove(viewport(), at);
+                     const auto tool =
+                         boost::dynamic_pointer_cast<ChemistrySketcherTemplateTool>(view().tool());
+                     GraphicsMolecule* preview = tool ? tool->preview() : nullptr;
+                     if (!preview || preview->atoms().isEmpty())
+                         return;
+                     const GraphicsAtom* ringAtom =
+                         preview->atoms().at(corner % int(preview->atoms().size()));
+                     const QPoint onAtom =
+                         view().mapFromScene(preview->sceneBoundingRect().center() +
+                                             now[index]->sceneBoundingRect().center() -
+                                             ringAtom->sceneBoundingRect().center());
+                     if (!viewport()->rect().contains(onAtom))
+                         return;
+                     QTest::mouseMove(viewport(), onAtom);
+                     click(view(), onAtom);
+                 });
+        gesture.ringTool = true;
+        return gesture;
     }
 
     Sketch m_sketch;
@@ -1003,6 +1064,64 @@ std::string markFault(Sketch& sketch)
     return {};
 }
 
+/// Every atom of the drawing with the number of the connected structure it belongs to.
+using Structures = std::vector<std::pair<QPointer<GraphicsAtom>, int>>;
+
+std::map<const GraphicsAtom*, int> structureNumbers(const ChemicalDiagramWidget& view)
+{
+    std::map<const GraphicsAtom*, int> numbers;
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    if (!scene)
+        return numbers;
+    int next = 0;
+    for (const GraphicsAtom* start : scene->atoms()) {
+        if (numbers.count(start))
+            continue;
+        std::vector<const GraphicsAtom*> open{start};
+        numbers[start] = next;
+        while (!open.empty()) {
+            const GraphicsAtom* atom = open.back();
+            open.pop_back();
+            for (const GraphicsAtom* neighbour : atom->neighbours())
+                if (numbers.emplace(neighbour, next).second)
+                    open.push_back(neighbour);
+        }
+        ++next;
+    }
+    return numbers;
+}
+
+Structures structuresOf(const ChemicalDiagramWidget& view)
+{
+    Structures structures;
+    // Hydrogens come and go with the layout; the heavy atoms tell the structures apart.
+    for (const auto& [atom, number] : structureNumbers(view))
+        if (!isHydrogenAtomItem(atom))
+            structures.emplace_back(const_cast<GraphicsAtom*>(atom), number);
+    return structures;
+}
+
+/// Two structures drawn apart before a gesture that are one structure after it. Empty when
+/// none are.
+std::string mergeFault(const Structures& before, const ChemicalDiagramWidget& view)
+{
+    const std::map<const GraphicsAtom*, int> after = structureNumbers(view);
+    std::map<int, int> firstBefore;
+    for (const auto& [atom, number] : before) {
+        if (!atom)
+            continue;
+        const auto now = after.find(atom.data());
+        if (now == after.end())
+            continue;
+        const auto [seen, added] = firstBefore.emplace(now->second, number);
+        if (!added && seen->second != number)
+            return "two structures drawn apart became one without a drag or a drop joining them "
+                   "(at " +
+                   atom->labelText().toStdString() + ")";
+    }
+    return {};
+}
+
 std::string joined(const std::vector<std::string>& done)
 {
     std::ostringstream text;
@@ -1040,6 +1159,7 @@ void runSession(Kind kind, unsigned seed, int length)
         const std::string before = shownState(sketch);
         const std::string chemistryBefore = shownState(sketch, false);
         const int stepsBefore = sketch.view->historySize();
+        const Structures structuresBefore = structuresOf(*sketch.view);
         gesture.perform();
         QApplication::processEvents();
         while (QWidget* popup = QApplication::activePopupWidget())
@@ -1051,6 +1171,10 @@ void runSession(Kind kind, unsigned seed, int length)
             return fail(fault);
         if (gesture.check)
             if (const std::string fault = gesture.check(); !fault.empty())
+                return fail(fault);
+        if (gesture.effect == Effect::Edit && !gesture.mayJoin)
+            if (const std::string fault = mergeFault(structuresBefore, *sketch.view);
+                !fault.empty())
                 return fail(fault);
         if (gesture.frames && kind != Kind::Reaction)
             if (const std::string fault = framingFault(*sketch.view); !fault.empty())

@@ -113,13 +113,13 @@ TEST(ShownHydrogenPlacementSession,
     // The cyclopentane of the template menu, dropped on L-alanine; each drop puts a ring atom
     // where the stereo centre's shown hydrogen is.
     const RingRow rows[] = {
-        {"query sketcher, fused at the stereo centre", Kind::Query, 1, 0,
-         "[#7]-[#6@H]-1-[#6]-2-[#6]-[#6]-[#6]-1(=[#8])(-[#8])-[#6]-2",
+        {"query sketcher, fused at the stereo centre", Kind::Query, 1, 2,
+         "[#8]=[#6](-[#8])-[#6@H]-1-[#7]-2-[#6]-[#6]-[#6]-1-[#6]-2",
          "shown-hydrogen-ring-at-stereo-centre.png"},
         {"query sketcher, beside the methyl", Kind::Query, 2, 1,
          "[#8]=[#6](-[#8])-[#6@@H](-[#7])-[#6].[#6]-1-[#6]-[#6]-[#6]-[#6]-1", nullptr},
-        {"molecule sketcher, fused at the stereo centre", Kind::Molecule, 1, 1,
-         "O=C12(O)CC3CN1[C@@H]32", "shown-hydrogen-ring-at-stereo-centre-molecule.png"},
+        {"molecule sketcher, fused at the stereo centre", Kind::Molecule, 1, 2,
+         "O=C(O)[C@@H]1C2CCN1C2", "shown-hydrogen-ring-at-stereo-centre-molecule.png"},
     };
     for (const RingRow& row : rows) {
         SCOPED_TRACE(row.name);

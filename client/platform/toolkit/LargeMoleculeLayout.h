@@ -5,6 +5,8 @@
 
 #include <GraphMol/RWMol.h>
 
+#include <cstddef>
+
 namespace toolkit::detail {
 
 /// Rings as regular polygons (fused ring systems from RDKit's depictor, each on its own), chains
@@ -12,5 +14,11 @@ namespace toolkit::detail {
 /// collision removal. Replaces the conformers with one 2D conformer; bond length 1.5 as RDKit's.
 /// Needs ring information (RDKit::MolOps::findSSSR) and hybridisation; false on failure.
 bool layOutLargeMolecule(RDKit::RWMol& mol);
+
+/// How crowded the first conformer is: heavy-atom pairs closer than a tenth of RDKit's bond
+/// length count 100, those closer than half of it 4, and pairs of heavy-atom bonds without a
+/// shared atom that cross 1; 0 without a conformer. Linear in the atoms for a drawing of even
+/// density.
+std::size_t layoutCrowding(const RDKit::ROMol& mol);
 
 } // namespace toolkit::detail

@@ -38,25 +38,22 @@ void ChemicalDiagramWidget::updateSceneRect()
     const QRectF shown = sceneRect();
     const QRectF bounds = m_molecule->sceneBoundingRect();
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
-    const QRectF grown = bounds.adjusted(-40, -40, 40, 40);
     if (visible.contains(bounds) && !horizontalScrollBar()->isVisible() &&
         !verticalScrollBar()->isVisible())
         return;
+    // The rect also holds what is shown now, which stays where it is on the screen: an edit
+    // that reaches past the view's edge brings scroll bars, not a jump.
+    const QRectF grown = bounds.adjusted(-40, -40, 40, 40).united(visible);
     // Setting the view's rect drops its cached background, even for the same rect.
     const auto same = [](const QRectF& a, const QRectF& b) {
         return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
                a.height() == b.height();
     };
-    if (!(same(m_updatedSceneRect, grown) && same(shown, grown))) {
-        setSceneRect(grown);
-        m_updatedSceneRect = grown;
-    }
-    if (shown.contains(grown))
+    if (same(m_updatedSceneRect, grown) && same(shown, grown))
         return;
-    // Centred from the extent measured above: a hover ring the new rect brings under the
-    // pointer does not move the drawing.
-    const QPointF offset = sceneRect().center() - bounds.center();
-    m_molecule->moveBy(offset.x(), offset.y());
+    setSceneRect(grown);
+    m_updatedSceneRect = grown;
+    centerOn(visible.center());
     m_molecule->update();
 }
 

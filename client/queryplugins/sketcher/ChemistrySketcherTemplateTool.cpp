@@ -10,6 +10,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
+#include "chemistry/ValenceCheck.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/LinkerConstraints.h"
 #include "query/QueryGraphOperations.h"
@@ -18,15 +19,21 @@
 
 #include <QBitmap>
 #include <QGraphicsScene>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSet>
 #include <QWheelEvent>
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,6 +95,177 @@ void makePreviewInert(GraphicsMolecule* preview)
         bond->setAcceptHoverEvents(false);
     for (GraphicsLinker* linker : preview->linkers())
         linker->setAcceptHoverEvents(false);
+}
+
+bool isShownHeavyAtom(const GraphicsAtom* atom)
+{
+    return atom && atom->isVisible() && atom->atom() && !isHydrogenAtomItem(atom);
+}
+
+/// The median length of the bonds between shown heavy atoms, in the molecule item's
+/// coordinates; the settings' bond length for a drawing without such bonds.
+double drawnBondLength(const GraphicsMolecule& molecule)
+{
+    std::vector<double> lengths;
+    for (const GraphicsBond* bond : molecule.bonds())
+        if (isShownHeavyAtom(bond->beginAtom()) && isShownHeavyAtom(bond->endAtom()))
+            lengths.push_back(
+                QLineF(bond->beginAtom()->centre(), bond->endAtom()->centre()).length());
+    if (lengths.empty())
+        return molecule.settings().bondLength();
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    return lengths[lengths.size() / 2];
+}
+
+/// Weight of a bond in an atom's valence: its order, 1.5 for aromatic types (a ring placed
+/// aromatic is aromatic whatever its Kekulé form) and types without an order.
+double valenceWeight(const GraphicsBond* bond)
+{
+    if (!bond || !bond->bond() || corvane::isAromaticBondType(bond->bond()->type()))
+        return 1.5;
+    const int order = corvane::bondOrder(bond->bond()->type());
+    return order > 0 ? order : 1.5;
+}
+
+/// The highest valence the atom's element allows at its charge; none for elements without a
+/// table entry (any-atoms, lists).
+std::optional<double> highestValence(const GraphicsAtom* atom)
+{
+    static const corvane::ValenceErrorChecker checker;
+    if (!atom->atom())
+        return std::nullopt;
+    const auto found = checker.table().find(atom->atom()->elementType());
+    const int charge = atom->atom()->formalCharge();
+    if (found == checker.table().end() || charge < corvane::ValenceErrorChecker::lowestCharge ||
+        charge > corvane::ValenceErrorChecker::highestCharge)
+        return std::nullopt;
+    const std::vector<int>& allowed =
+        found->second[std::size_t(charge - corvane::ValenceErrorChecker::lowestCharge)];
+    return allowed.empty()
+               ? std::nullopt
+               : std::optional<double>(*std::max_element(allowed.begin(), allowed.end()));
+}
+
+/// The atoms bonded to the atom through any path.
+std::set<const GraphicsAtom*> componentOf(const GraphicsAtom* atom)
+{
+    std::set<const GraphicsAtom*> component{atom};
+    std::vector<const GraphicsAtom*> open{atom};
+    while (!open.empty()) {
+        const GraphicsAtom* next = open.back();
+        open.pop_back();
+        for (const GraphicsAtom* neighbour : next->neighbours())
+            if (component.insert(neighbour).second)
+                open.push_back(neighbour);
+    }
+    return component;
+}
+
+/// The shown heavy drawn atom within the merge distance of the point, or null.
+GraphicsAtom* heavyAtomNear(const GraphicsMolecule* scene, const QPointF& point)
+{
+    GraphicsAtom* atom = atomNearPoint(scene, point);
+    return atom && !isHydrogenAtomItem(atom) ? atom : nullptr;
+}
+
+/// Where the preview ring lands on the drawing if it is placed now.
+struct RingLanding
+{
+    /// Preview atom -> the drawn atom it fuses into.
+    std::map<const GraphicsAtom*, GraphicsAtom*> targets;
+    /// Drawn atoms a ring atom lands on that cannot take it: atoms of a second structure, and
+    /// atoms whose element allows no more bonds. The ring is not placed while there are any.
+    QList<GraphicsAtom*> blocked;
+    /// The shift, in the drawing's coordinates, that puts the ring exactly onto the drawing.
+    QPointF offset;
+};
+
+RingLanding landingOf(const GraphicsMolecule& preview, const GraphicsMolecule& scene)
+{
+    RingLanding landing;
+    std::vector<std::pair<const GraphicsAtom*, QPointF>> ring;
+    for (const GraphicsAtom* atom : preview.atoms())
+        if (atom->atom() && !isHydrogenAtomItem(atom))
+            ring.emplace_back(atom, scene.mapFromScene(atom->sceneBoundingRect().center()));
+    // The ring snaps onto the drawn atom nearest to one of its atoms among those they touch.
+    const GraphicsAtom* anchor = nullptr;
+    double nearest = 0;
+    for (const auto& [atom, point] : ring) {
+        GraphicsAtom* touched = scene.atomNear(atom, false, Qt::IntersectsItemShape);
+        if (!touched || isHydrogenAtomItem(touched) || !touched->isEnabled())
+            touched = heavyAtomNear(&scene, point);
+        if (!touched)
+            continue;
+        const double distance = QLineF(touched->centre(), point).length();
+        if (!anchor || distance < nearest) {
+            anchor = touched;
+            nearest = distance;
+            landing.offset = touched->centre() - point;
+        }
+    }
+    if (!anchor)
+        return landing;
+    // Once snapped, a ring atom fuses only with a drawn atom it lies on.
+    std::set<const GraphicsAtom*> taken;
+    for (const auto& [atom, point] : ring)
+        if (GraphicsAtom* target = heavyAtomNear(&scene, point + landing.offset);
+            target && taken.insert(target).second)
+            landing.targets[atom] = target;
+    const std::set<const GraphicsAtom*> component = componentOf(anchor);
+    for (const auto& [atom, target] : landing.targets) {
+        if (!component.count(target)) {
+            landing.blocked.append(target);
+            continue;
+        }
+        const std::optional<double> highest = highestValence(target);
+        if (!highest)
+            continue;
+        // The target's heavy bonds, then the ring atom's bonds it takes over; a ring bond to
+        // an atom it is bonded to already replaces that bond, aromatic kept. Aromatic bonds
+        // count 1.5 and a sum is rounded down, as RDKit counts valence.
+        std::map<const GraphicsAtom*, double> bonds;
+        for (const GraphicsBond* bond : target->bonds())
+            if (const GraphicsAtom* other = bond->otherAtom(target); !isHydrogenAtomItem(other))
+                bonds[other] = valenceWeight(bond);
+        const auto valenceOf = [&bonds] {
+            double sum = 0;
+            for (const auto& [other, weight] : bonds)
+                sum += weight;
+            return std::floor(sum + 0.1);
+        };
+        const double before = valenceOf();
+        for (const GraphicsBond* bond : atom->bonds()) {
+            const GraphicsAtom* neighbour = bond->otherAtom(atom);
+            if (isHydrogenAtomItem(neighbour))
+                continue;
+            const auto fused = landing.targets.find(neighbour);
+            const GraphicsAtom* other = fused == landing.targets.end() ? neighbour : fused->second;
+            const auto existing = bonds.find(other);
+            const bool keepsExisting =
+                existing != bonds.end() && existing->second == 1.5 && valenceWeight(bond) != 1.5;
+            if (!keepsExisting)
+                bonds[other] = valenceWeight(bond);
+        }
+        // An atom drawn beyond its valence already is not made worse.
+        const double after = valenceOf();
+        if (after > *highest && after > before)
+            landing.blocked.append(target);
+    }
+    return landing;
+}
+
+/// Gives the preview the bond length of the drawing.
+void fitPreviewToDrawing(GraphicsMolecule& preview, const GraphicsMolecule& scene)
+{
+    const double own = drawnBondLength(preview);
+    const double wanted = drawnBondLength(scene);
+    if (own <= 1e-9 || std::abs(own - wanted) < 1e-3 * wanted)
+        return;
+    preview.setBondLength(preview.bondLength() * wanted / own);
+    for (GraphicsAtom* atom : preview.atoms())
+        atom->updatePosition();
+    for (GraphicsBond* bond : preview.bonds())
+        bond->updateHighlight();
 }
 
 } // namespace
@@ -204,12 +382,23 @@ void ChemistrySketcherTemplateTool::mouseMoveEvent(QMouseEvent* event)
     GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
     if (!hasPreview() || !scene)
         return;
+    // Shown anew, the ring takes the drawing's bond length, which Clean or a paste may have
+    // changed while it was hidden.
+    if (!m_preview->isVisible())
+        fitPreviewToDrawing(*m_preview, *scene);
     m_preview->show();
     m_preview->setCentre(diagram->mapToScene(event->position().toPoint()));
-    const QList<GraphicsAtom*> candidates =
-        collidingAtomsOf(nonHydrogenAtoms(m_preview->atoms()), scene, 1);
-    for (GraphicsAtom* atom : scene->atoms())
-        atom->setHighlighted(candidates.contains(atom) && !isHydrogenAtomItem(atom), 1);
+    // Blue where the ring fuses, red where it cannot be placed.
+    const RingLanding landing = landingOf(*m_preview, *scene);
+    QSet<const GraphicsAtom*> targets;
+    for (const auto& [atom, target] : landing.targets)
+        targets.insert(target);
+    for (GraphicsAtom* atom : scene->atoms()) {
+        if (landing.blocked.contains(atom))
+            atom->setHighlighted(true, 0);
+        else
+            atom->setHighlighted(targets.contains(atom), 1);
+    }
 }
 
 void ChemistrySketcherTemplateTool::leaveEvent(QEvent*)
@@ -266,7 +455,8 @@ void ChemistrySketcherTemplateTool::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool cancelled = std::exchange(m_clickCancelled, false);
     m_pressed = false;
-    if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule())
+    if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule() ||
+        !landingOf(*m_preview, *diagram->graphicsMolecule()).blocked.isEmpty())
         return;
     diagram->recordStep();
     placeTemplate();
@@ -277,13 +467,15 @@ void ChemistrySketcherTemplateTool::placeTemplate()
 {
     GraphicsMolecule* scene = view()->graphicsMolecule();
     const std::uint8_t toolFlag = currentToolFlag();
+    const RingLanding landing = landingOf(*m_preview, *scene);
 
     std::map<const GraphicsAtom*, GraphicsAtom*> copies;
     QList<GraphicsAtom*> added;
     for (GraphicsAtom* previewAtom : m_preview->atoms()) {
         if (!previewAtom->atom())
             continue;
-        const QPointF point = scene->mapFromScene(previewAtom->sceneBoundingRect().center());
+        const QPointF point =
+            scene->mapFromScene(previewAtom->sceneBoundingRect().center()) + landing.offset;
         auto atom = boost::make_shared<corvane::Atom>(*previewAtom->atom());
         GraphicsAtom* item = scene->addAtom(atom, point, 0);
         if (!item)
@@ -326,18 +518,10 @@ void ChemistrySketcherTemplateTool::placeTemplate()
 
     std::set<const GraphicsAtom*> gone;
     QList<GraphicsAtom*> fusionTargets;
-    QPointF offset;
-    const QList<const GraphicsAtom*> placed(added.cbegin(), added.cend());
-    // A ring atom on an atom's label, or just off an unlabelled one, is that atom.
-    const auto targetOf = [&](GraphicsAtom* atom) -> GraphicsAtom* {
-        if (gone.count(atom) || isHydrogenAtomItem(atom))
-            return nullptr;
-        GraphicsAtom* target = scene->atomNear(atom, false, Qt::IntersectsItemShape);
-        if (!target)
-            target = atomNearPoint(scene, atom->centre(), placed);
-        return target && !isHydrogenAtomItem(target) ? target : nullptr;
-    };
-    const auto fuse = [&](GraphicsAtom* atom, GraphicsAtom* target) {
+    for (const auto& [previewAtom, target] : landing.targets) {
+        GraphicsAtom* atom = copyOf(previewAtom);
+        if (!atom)
+            continue;
         for (GraphicsAtom* hydrogen : target->neighboursOfElement(1))
             scene->removeAtom(hydrogen);
         for (GraphicsAtom* hydrogen : atom->neighboursOfElement(1)) {
@@ -348,27 +532,15 @@ void ChemistrySketcherTemplateTool::placeTemplate()
         }
         target->setHighlighted(false);
         mergeAtomInto(this, atom, target, scene);
-        if (!fusionTargets.contains(target))
-            fusionTargets.append(target);
+        fusionTargets.append(target);
         gone.insert(atom);
-    };
-    for (GraphicsAtom* atom : added)
-        if (GraphicsAtom* target = targetOf(atom)) {
-            offset = target->centre() - atom->centre();
-            fuse(atom, target);
-        }
-
+    }
     for (GraphicsAtom* atom : added) {
         if (gone.count(atom))
             continue;
-        atom->moveBy(offset.x(), offset.y());
         atom->updateLabel();
         atom->updateVisibility();
     }
-    // The shift onto the fused atoms may bring other ring atoms onto the drawing's.
-    for (GraphicsAtom* atom : added)
-        if (GraphicsAtom* target = targetOf(atom))
-            fuse(atom, target);
     for (GraphicsAtom* target : fusionTargets)
         syncHydrogens(target);
 }

@@ -1,5 +1,6 @@
-// The quick layout of molecules above RDKit's layout size: bond lengths, zig-zag chains, regular
-// rings, no atoms on top of each other, and stereo that reads back from the drawing.
+// The quick layout of molecules above RDKit's layout size, and of smaller ones RDKit folds onto
+// themselves: bond lengths, zig-zag chains, regular rings, no atoms on top of each other, and
+// stereo that reads back from the drawing.
 
 #include "../../LargeStructures.h"
 #include "toolkit/ToolkitMolecule.h"
@@ -90,4 +91,32 @@ TEST(LargeMoleculeLayout, ChainsZigZagRingsAreRegularAndStereoReadsBack)
                 closest = std::min(closest, distance(atoms[i], atoms[j]));
         EXPECT_GT(closest, 1.0);
     }
+}
+
+// A long linear peptide, which RDKit's depictor folds onto itself with dozens of atoms on top of
+// each other, is drawn with its atoms apart; a molecule RDKit draws well keeps RDKit's drawing.
+TEST(LargeMoleculeLayout, AFoldedChainIsDrawnApartAndAnUncrowdedOneAsRDKitDrawsIt)
+{
+    const auto closestHeavyPair = [](const ToolkitMolecule& molecule) {
+        std::vector<ToolkitAtom*> heavy;
+        for (ToolkitAtom* atom : molecule.atoms())
+            if (!atom->isHydrogen())
+                heavy.push_back(atom);
+        double closest = 1e9;
+        for (std::size_t i = 0; i < heavy.size(); ++i)
+            for (std::size_t j = i + 1; j < heavy.size(); ++j)
+                closest = std::min(closest, distance(heavy[i], heavy[j]));
+        return closest;
+    };
+    ToolkitMolecule peptide;
+    ASSERT_TRUE(peptide.readSmiles(varnextest::alaninePeptide()));
+    ASSERT_LT(peptide.atomCount(), largestRDKitLayoutAtoms);
+    EXPECT_TRUE(peptide.depict());
+    EXPECT_GT(closestHeavyPair(peptide), 0.75) << "half a bond length";
+
+    ToolkitMolecule erythromycin;
+    ASSERT_TRUE(erythromycin.readSmiles(varnextest::erythromycin));
+    EXPECT_TRUE(erythromycin.depict());
+    EXPECT_GT(closestHeavyPair(erythromycin), 0.75);
+    EXPECT_TRUE(erythromycin.hasCorrectAtomStereoDepiction());
 }

@@ -1,0 +1,92 @@
+// Long structures pasted and cleaned as a chemist does it: a 199-atom linear peptide and large
+// natural products are drawn with no more atoms on top of each other than RDKit's own depiction
+// of them after the paste and none after Clean, and neither the paste's layout nor Clean changes
+// what the sketcher writes. (layout_overlap_bench gives the figures beside RDKit's.)
+
+#include "../LargeStructures.h"
+#include "../LayoutOverlaps.h"
+
+#include "SketcherSessionSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
+
+#include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/ROMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace sketchertest;
+using varnextest::OverlapFigures;
+
+namespace {
+
+/// The shown heavy atoms and the bonds between them, in scene molecule coordinates.
+varnextest::DrawnGraph drawnGraphOf(const ChemicalDiagramWidget& view)
+{
+    varnextest::DrawnGraph graph;
+    std::map<const GraphicsAtom*, std::size_t> index;
+    for (const GraphicsAtom* atom : view.graphicsMolecule()->atoms()) {
+        if (!atom->isVisible() || !atom->atom() || atom->atom()->elementType() == corvane::Hydrogen)
+            continue;
+        index[atom] = graph.atoms.size();
+        graph.atoms.push_back({atom->centre().x(), atom->centre().y()});
+    }
+    for (const GraphicsBond* bond : view.graphicsMolecule()->bonds()) {
+        const auto first = index.find(bond->beginAtom());
+        const auto second = index.find(bond->endAtom());
+        if (first != index.end() && second != index.end())
+            graph.bonds.emplace_back(first->second, second->second);
+    }
+    return graph;
+}
+
+OverlapFigures rdkitFigures(const std::string& smiles)
+{
+    std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(smiles));
+    if (!molecule)
+        return {};
+    RDDepict::compute2DCoords(*molecule);
+    return varnextest::overlapFigures(varnextest::drawnGraphOf(*molecule));
+}
+
+} // namespace
+
+TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        Sketch sketch(kind);
+        for (const auto& [name, smiles] : varnextest::largeNaturalStructures()) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + name);
+            const OverlapFigures rdkit = rdkitFigures(smiles);
+            sketch.paste(smiles.c_str());
+            const std::string pasted = sketch.written();
+            ASSERT_FALSE(pasted.empty());
+            const OverlapFigures shown = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
+            EXPECT_LE(shown.stackedPairs, rdkit.stackedPairs);
+            // RDKit's depiction folds the long chain onto itself; the paste draws it apart.
+            if (name == "alanine peptide")
+                EXPECT_EQ(shown.closePairs, 0) << "RDKit's has " << rdkit.closePairs;
+            sketch.clean();
+            EXPECT_EQ(sketch.written(), pasted);
+            const OverlapFigures cleaned = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
+            EXPECT_EQ(cleaned.stackedPairs, 0);
+            sketch.clean();
+            EXPECT_EQ(sketch.written(), pasted) << "a second Clean";
+            if (name == "alanine peptide" || name == "paclitaxel")
+                saveScreenshot(*sketch.widget,
+                               QString::fromStdString("large-clean-" + name.substr(0, 5) + "-" +
+                                                      std::string(kindName(kind)).substr(0, 5) +
+                                                      ".png"));
+        }
+    }
+}
