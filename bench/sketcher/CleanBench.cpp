@@ -1,6 +1,7 @@
 // Clean in either sketcher, clicked as a person does, on drawings of NCI structures of 200 and
 // 1,000 heavy atoms: the first clean after the drawing is shown (no reference to fit onto) and
-// a later one (fitted onto the previous result). RDKit's 2D layout of the same text beside them.
+// a later one (fitted onto the previous result), and the diagram's clean-up alone without the
+// button's undo step. RDKit's 2D layout of the same text beside them.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "../canvas/NciDrawings.h"
@@ -85,6 +86,20 @@ BENCHMARK(BM_QuerySketcherClean)
     ->Apply(cleanArguments)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// The diagram's own clean-up of the molecule sketcher's drawing, without the undo step the
+/// button takes first.
+void BM_DiagramClean(benchmark::State& state)
+{
+    ChemistrySketcherWidget sketcher;
+    sketcher.setMolecule(moleculeFromSmiles(drawingSmiles(int(state.range(0)))));
+    ChemicalDiagramWidget* view = sketcher.diagramWidget();
+    if (state.range(1) != 0)
+        view->clean();
+    for (auto _ : state)
+        view->clean();
+}
+BENCHMARK(BM_DiagramClean)->Apply(cleanArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RDKitLayOut(benchmark::State& state)
 {
