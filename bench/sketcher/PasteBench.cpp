@@ -6,10 +6,16 @@
 // polyene of 200 double bonds or a chain of 133 sulfoxides, should cost a small factor of a plain
 // chain of the same size.
 // RDKit's reading, layout and CIP labelling of the same texts beside them.
+// Ctrl+V of six shapes (chain, ring chain, polyene, S=O chain, spiro chain, cyclohexylene chain)
+// of 400 and 800 atoms into either sketcher, as a person pastes: 800 atoms should cost about
+// twice 400. With VARNEX_PASTE_POSITIONS naming a file, every atom item's centre after each paste
+// is written there, to compare the drawings of two builds.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/QuerySketcherWidget.h"
 
@@ -19,6 +25,10 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTest>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -163,6 +173,121 @@ void BM_RDKitReadLayOutAndLabel(benchmark::State& state)
 }
 BENCHMARK(BM_RDKitReadLayOutAndLabel)
     ->Apply(stereoArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+enum class Shape : int
+{
+    Chain,
+    /// Benzene rings joined para to para.
+    RingChain,
+    Polyene,
+    Sulfoxide,
+    /// Cyclobutane rings, each sharing one atom with the next.
+    Spiro,
+    /// Cyclohexane rings joined 1,4: every ring atom with a bond out a cis/trans centre.
+    Cyclohexylene,
+};
+
+/// A text of about `atoms` heavy atoms of the shape.
+std::string shapeText(Shape shape, std::size_t atoms)
+{
+    switch (shape) {
+    case Shape::RingChain:
+        return repeated("c1ccc(cc1)", atoms / 6);
+    case Shape::Polyene:
+        return stereoText(Stereo::Polyene, atoms);
+    case Shape::Sulfoxide:
+        return stereoText(Stereo::Sulfoxide, atoms);
+    case Shape::Spiro: {
+        std::string text = "C1CC2(C1)";
+        for (std::size_t unit = 1; unit + 1 < atoms / 3; ++unit)
+            text += unit % 2 ? "CC1(C2)" : "CC2(C1)";
+        return text + (atoms / 3 % 2 ? "CCC1" : "CCC2");
+    }
+    case Shape::Cyclohexylene:
+        return repeated("C1CCC(CC1)", atoms / 6);
+    case Shape::Chain:
+        break;
+    }
+    return std::string(atoms, 'C');
+}
+
+void shapeArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"atoms", "shape"});
+    for (int shape = int(Shape::Chain); shape <= int(Shape::Cyclohexylene); ++shape)
+        for (const int atoms : {400, 800})
+            benchmark->Args({atoms, shape});
+}
+
+/// Every atom item's element, visibility and centre, after the benchmark's name, appended to
+/// the file that VARNEX_PASTE_POSITIONS names.
+void writePositions(const benchmark::State& state, const char* name,
+                    const ChemicalDiagramWidget& view)
+{
+    const QString path = qEnvironmentVariable("VARNEX_PASTE_POSITIONS");
+    const GraphicsMolecule* molecule = view.graphicsMolecule();
+    if (path.isEmpty() || !molecule)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out << name << " " << state.range(0) << " " << state.range(1) << "\n";
+    for (const GraphicsAtom* atom : molecule->atoms()) {
+        const QPointF centre = atom->centre();
+        out << (atom->atom() ? int(atom->atom()->elementType()) : 0) << " " << atom->isVisible()
+            << " " << QString::number(centre.x(), 'f', 4) << " "
+            << QString::number(centre.y(), 'f', 4) << "\n";
+    }
+}
+
+/// Ctrl+V of the shape's text on the view, the event loop run until the change is reported.
+template <class Sketcher>
+void pasteWithKeys(benchmark::State& state, Sketcher& sketcher, ChemicalDiagramWidget& view,
+                   const char* name)
+{
+    const std::string text = shapeText(Shape(state.range(1)), std::size_t(state.range(0)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    sketcher.show();
+    for (auto _ : state) {
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    setItemCounter(state, view);
+    writePositions(state, name, view);
+}
+
+void BM_QuerySketcherKeyPaste(benchmark::State& state)
+{
+    QuerySketcherWidget sketcher;
+    pasteWithKeys(state, sketcher, *sketcher.diagramWidget(), "query");
+}
+BENCHMARK(BM_QuerySketcherKeyPaste)
+    ->Apply(shapeArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_DiagramKeyPaste(benchmark::State& state)
+{
+    ChemicalDiagramWidget view;
+    view.setOption(MoleculePaste, true);
+    pasteWithKeys(state, view, view, "molecule");
+}
+BENCHMARK(BM_DiagramKeyPaste)->Apply(shapeArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RDKitShapeReadAndLayOut(benchmark::State& state)
+{
+    const std::string text = shapeText(Shape(state.range(1)), std::size_t(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(text));
+        RDDepict::compute2DCoords(*molecule);
+        benchmark::DoNotOptimize(molecule.get());
+    }
+}
+BENCHMARK(BM_RDKitShapeReadAndLayOut)
+    ->Apply(shapeArguments)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

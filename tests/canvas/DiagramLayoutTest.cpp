@@ -9,6 +9,7 @@
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryAtom.h"
+#include "query/StructureAlignment.h"
 
 #include <QGraphicsScene>
 #include <QSignalSpy>
@@ -460,6 +461,94 @@ TEST_F(SceneLayoutTest, CleanUpGivesBackTheReferenceThatKeepsItsOrientation)
 
     cleanUpStructure(*molecule, none);
     expectLayout(*molecule, toolkitLayout, QPointF(1, 1));
+}
+
+corvane::MoleculePtr copyOf(const corvane::Molecule& molecule)
+{
+    return corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(molecule));
+}
+
+/// The molecule's defined positions turned about the origin and mirrored when asked.
+void turn(corvane::Molecule& molecule, double degrees, bool mirrored)
+{
+    const double angle = degrees * std::numbers::pi / 180;
+    for (const corvane::AtomPtr& atom : molecule.atoms()) {
+        if (atom->position().isUndefined())
+            continue;
+        const double x = atom->position().x();
+        const double y = mirrored ? -atom->position().y() : atom->position().y();
+        atom->setPosition(corvane::XYCoordinate(float(x * std::cos(angle) - y * std::sin(angle)),
+                                                float(x * std::sin(angle) + y * std::cos(angle))));
+    }
+}
+
+struct FitCase
+{
+    const char* name;
+    const char* smiles;
+    double degrees;
+    bool mirrored;
+};
+
+TEST(CleanUpFit, ReferenceOfTheSameAtomsPutsEveryAtomOnItsOwnPlace)
+{
+    // A benzene ring fits just as well with its atoms turned round: only each atom's own place
+    // keeps constraints and labels where they were.
+    const FitCase cases[] = {
+        {"benzene ring", "c1ccccc1", 40, false},
+        {"mirrored ring with a chain", "c1ccccc1CCN", 40, true},
+        {"asymmetric structure", "CN1CCC[C@H]1c1cccnc1", 40, false},
+    };
+    for (const FitCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const corvane::MoleculePtr laidOut = moleculeFromSmiles(test.smiles);
+        ASSERT_NE(laidOut, nullptr);
+        const corvane::MoleculePtr reference = copyOf(*laidOut);
+        turn(*reference, test.degrees, test.mirrored);
+        // The fit a common substructure gives, on a copy, for a structure without symmetry.
+        const corvane::MoleculePtr bySubstructure = copyOf(*laidOut);
+        AlignmentOptions options;
+        alignToReference(options, bySubstructure, reference);
+        bySubstructure->orientByBondAngles();
+
+        fitToAlignmentReference(laidOut, corvane::MoleculeText::fromMolecule(*reference));
+        // Every atom on its own atom's place, straightened as the reference would be.
+        const corvane::MoleculePtr straightened = copyOf(*reference);
+        straightened->orientByBondAngles();
+        const auto atoms = laidOut->atoms();
+        const auto referenceAtoms = straightened->atoms();
+        const auto substructureAtoms = bySubstructure->atoms();
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            if (atoms[i]->position().isUndefined())
+                continue;
+            EXPECT_NEAR(atoms[i]->position().x(), referenceAtoms[i]->position().x(), 1e-3);
+            EXPECT_NEAR(atoms[i]->position().y(), referenceAtoms[i]->position().y(), 1e-3);
+            if (std::string(test.name) == "asymmetric structure") {
+                EXPECT_NEAR(atoms[i]->position().x(), substructureAtoms[i]->position().x(), 1e-3);
+                EXPECT_NEAR(atoms[i]->position().y(), substructureAtoms[i]->position().y(), 1e-3);
+            }
+        }
+    }
+}
+
+TEST(CleanUpFit, ReferenceOfOtherAtomsIsFittedByTheirCommonPart)
+{
+    // One atom more in the drawing than in the reference: the common part is fitted.
+    const corvane::MoleculePtr laidOut = moleculeFromSmiles("CN1CCC[C@H]1c1cccnc1C");
+    const corvane::MoleculePtr reference = moleculeFromSmiles("CN1CCC[C@H]1c1cccnc1");
+    ASSERT_TRUE(laidOut && reference);
+    turn(*reference, 40, false);
+    const corvane::MoleculePtr bySubstructure = copyOf(*laidOut);
+    AlignmentOptions options;
+    alignToReference(options, bySubstructure, reference);
+    bySubstructure->orientByBondAngles();
+    fitToAlignmentReference(laidOut, corvane::MoleculeText::fromMolecule(*reference));
+    const auto atoms = laidOut->atoms();
+    const auto expected = bySubstructure->atoms();
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        EXPECT_EQ(atoms[i]->position().x(), expected[i]->position().x());
+        EXPECT_EQ(atoms[i]->position().y(), expected[i]->position().y());
+    }
 }
 
 } // namespace

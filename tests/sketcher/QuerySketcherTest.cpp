@@ -9,6 +9,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 #include "query/AtomConstraints.h"
 #include "query/Conditions.h"
 #include "sketcher/ChemistrySketcherButtons.h"
@@ -186,6 +187,36 @@ TEST_F(QuerySketcherSession, ControlVWithoutClipboardTextGoesOnToTheBaseHandler)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(sketcher.get(), &other);
     EXPECT_FALSE(other.isAccepted());
+}
+
+TEST(QuerySketcherPaste, ControlVPastesTheTextOnceInOneUndoStep)
+{
+    // SMILES shown as a molecule, and SMARTS shown as its query.
+    for (const QString text : {QStringLiteral("c1ccccc1CN"), QStringLiteral("[#6;R]-[#7;H2]")}) {
+        SCOPED_TRACE(text.toStdString());
+        // The work of the paste slot, which pastes once, beside that of the keys.
+        std::size_t work[2] = {0, 0};
+        std::string pasted[2];
+        for (const bool keys : {false, true}) {
+            QuerySketcherDriver driver;
+            driver.open();
+            ASSERT_TRUE(driver.sketcher->setQueryFromText("CCO"));
+            const std::string before = driver.exportedSmarts();
+            QGuiApplication::clipboard()->setText(text);
+            layoutWork() = {};
+            if (keys)
+                driver.pasteWithKeys(text);
+            else
+                driver.sketcher->pasteFromClipboard();
+            work[keys] = layoutWork().centreComputations;
+            pasted[keys] = driver.exportedSmarts();
+            driver.view->undo();
+            EXPECT_EQ(driver.exportedSmarts(), before) << "one undo takes the paste away";
+            driver.close();
+        }
+        EXPECT_EQ(pasted[1], pasted[0]);
+        EXPECT_LE(work[1], work[0] + work[0] / 10) << "Ctrl+V lays the structure out once";
+    }
 }
 
 TEST_F(QuerySketcherSession, LinkerOnlyQueryKeepsTheSmartsOfItsAtomsAndBonds)

@@ -488,6 +488,12 @@ void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
             copySelection();
         break;
     case Qt::Key_V:
+        if (control && m_parentPastesText && QGuiApplication::clipboard() &&
+            !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty()) {
+            endToolGesture();
+            event->ignore();
+            return;
+        }
         if (control)
             paste();
         break;

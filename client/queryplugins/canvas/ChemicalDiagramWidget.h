@@ -138,6 +138,9 @@ public:
     void pasteSnapshot();
     void showPasteFailed();
     void setShowPasteErrors(bool show) { m_showPasteErrors = show; }
+    /// Ctrl+V with text on the clipboard goes on to the parent widget without the view's own
+    /// paste: a parent that reads the text itself pastes it once.
+    void setParentPastesText(bool on) { m_parentPastesText = on; }
     bool pasteHandled() const { return m_pasteHandled; }
     /// Clearing the flag also forgets whether the paste recorded its undo step.
     void setPasteHandled(bool handled)
@@ -248,5 +251,6 @@ private:
     /// The view's own scene rect as updateSceneRect last set it.
     QRectF m_updatedSceneRect;
     bool m_showPasteErrors = true;
+    bool m_parentPastesText = false;
     bool m_pasteHandled = false;
 };

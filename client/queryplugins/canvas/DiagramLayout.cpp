@@ -2,6 +2,7 @@
 
 #include "canvas/DiagramLayout.h"
 
+#include "canvas/AtomCentreGrid.h"
 #include "canvas/AtomOverlaps.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/ChemicalDiagramSettings.h"
@@ -9,7 +10,9 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/SceneItemIndex.h"
 #include "chemistry/Bond.h"
+#include "chemistry/MolecularFragment.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
 #include "chemistry/ValenceCheck.h"
@@ -162,23 +165,12 @@ constexpr double strayHydrogenDistance = 2.0;
 /// Directions tried around the atom when a shown hydrogen moves.
 constexpr int hydrogenDirections = 36;
 
-/// The distance from the point to the nearest shown atom other than the hydrogen.
-double clearanceOf(const QPointF& point, const GraphicsAtom* hydrogen,
-                   const QList<GraphicsAtom*>& shown)
-{
-    double nearest = std::numeric_limits<double>::infinity();
-    for (const GraphicsAtom* item : shown)
-        if (item != hydrogen)
-            nearest = std::min(nearest, QLineF(point, item->centre()).length());
-    return nearest;
-}
-
 /// The point at the distance from the bearer, among evenly spread directions, that lies
 /// farthest from every other shown atom. With three other neighbours the bearer may be a
 /// stereo centre whose parity follows the hydrogen's place among them: the directions then
 /// stay in the angle between the two neighbours on either side of the hydrogen.
 QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrogen,
-                          const QList<GraphicsAtom*>& shown, double distance)
+                          const AtomCentreGrid& shown, double distance)
 {
     const QPointF centre = bearer->centre();
     std::vector<double> angles;
@@ -208,7 +200,7 @@ QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrog
     for (int step = first; step < hydrogenDirections; ++step) {
         const QPointF point =
             centre + QLineF::fromPolar(distance, from + span * step / hydrogenDirections).p2();
-        const double clearance = clearanceOf(point, hydrogen, shown);
+        const double clearance = shown.nearestDistance(point, hydrogen);
         if (clearance > bestClearance + 1e-6) {
             bestClearance = clearance;
             best = point;
@@ -226,9 +218,13 @@ void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsA
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
     QList<GraphicsAtom*> shown;
-    for (GraphicsAtom* item : molecule.atoms())
-        if (item->isVisible())
+    AtomCentreGrid centres(bondLength);
+    for (GraphicsAtom* item : molecule.atoms()) {
+        if (item->isVisible()) {
             shown.append(item);
+            centres.place(item, item->centre());
+        }
+    }
     for (GraphicsAtom* hydrogen : shown) {
         if (!isPlainHydrogenAtomItem(hydrogen) || hydrogen->bonds().size() != 1)
             continue;
@@ -239,12 +235,14 @@ void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsA
         const double distance = QLineF(bearer->centre(), hydrogen->centre()).length();
         const bool stray =
             !shownBefore.contains(hydrogen) && distance > strayHydrogenDistance * bondLength;
-        if (clearanceOf(hydrogen->centre(), hydrogen, shown) >= hydrogenClearance * bondLength &&
+        if (centres.nearestDistance(hydrogen->centre(), hydrogen) >=
+                hydrogenClearance * bondLength &&
             !stray)
             continue;
         const bool keepsDistance = distance >= 0.5 * bondLength && distance <= 1.5 * bondLength;
         hydrogen->setCentre(
-            freeHydrogenPoint(bearer, hydrogen, shown, keepsDistance ? distance : bondLength));
+            freeHydrogenPoint(bearer, hydrogen, centres, keepsDistance ? distance : bondLength));
+        centres.place(hydrogen, hydrogen->centre());
         if (scale > 0) {
             const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
             hydrogen->atom()->setPosition(
@@ -253,6 +251,43 @@ void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsA
         for (GraphicsBond* bond : hydrogen->bonds())
             bond->updateHighlight();
     }
+}
+
+/// True when the molecule has the reference's atoms in the same order, of the same elements,
+/// joined by the same bonds in the same order: the drawing laid out again since the reference.
+bool holdsSameAtoms(const corvane::Molecule& reference, const corvane::Molecule& molecule)
+{
+    if (corvane::vertexCount(reference) != corvane::vertexCount(molecule) ||
+        corvane::edgeCount(reference) != corvane::edgeCount(molecule))
+        return false;
+    for (const std::size_t vertex : corvane::vertexRange(molecule)) {
+        const corvane::AtomPtr& atom = corvane::graphVertex(molecule, vertex);
+        const corvane::AtomPtr& other = corvane::graphVertex(reference, vertex);
+        if (!atom || !other || atom->elementType() != other->elementType())
+            return false;
+    }
+    const auto& graph = molecule.graph();
+    const auto& referenceGraph = reference.graph();
+    auto referenceEdge = boost::edges(referenceGraph).first;
+    for (const auto& edge : corvane::edgeRange(molecule)) {
+        const corvane::BondPtr& bond = graph[edge];
+        const corvane::BondPtr& other = referenceGraph[*referenceEdge];
+        if (boost::source(edge, graph) != boost::source(*referenceEdge, referenceGraph) ||
+            boost::target(edge, graph) != boost::target(*referenceEdge, referenceGraph) || !bond ||
+            !other || bond->type() != other->type())
+            return false;
+        ++referenceEdge;
+    }
+    return true;
+}
+
+/// The least-squares fit of every atom onto the reference's atom at the same place, applied.
+void fitOntoSameAtoms(const AlignmentOptions& options, const corvane::MoleculePtr& laidOut,
+                      const corvane::MoleculePtr& reference)
+{
+    const corvane::MolecularFragment moved(laidOut, laidOut->atoms(), {});
+    const corvane::MolecularFragment target(reference, reference->atoms(), {});
+    fitPositions(options, moved, target).transform.apply(*laidOut);
 }
 
 void refreshAtomItems(GraphicsMolecule& molecule)
@@ -410,8 +445,9 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     if (hasUnplacedHydrogen(*built))
         placeHydrogenAtoms(*built);
 
+    SceneItemIndex items(molecule);
     for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
-        if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule)) {
+        if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule, items)) {
             item->updatePosition();
             item->updateColour(true);
             item->updateVisibility();
@@ -419,7 +455,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     }
     QList<GraphicsAtom*> bearers;
     for (const corvane::AtomPtr& hydrogen : hydrogens.removed) {
-        const GraphicsAtom* item = molecule.atomItem(hydrogen);
+        const GraphicsAtom* item = items.atomItem(hydrogen);
         if (!item)
             continue;
         const QList<GraphicsAtom*> neighbours = item->neighbours();
@@ -470,7 +506,10 @@ corvane::MoleculeText fitToAlignmentReference(const corvane::MoleculePtr& laidOu
                 corvane::MoleculeText::toMolecule(alignmentReference)) {
             AlignmentOptions options;
             options.setAllowMirror(true);
-            alignToReference(options, laidOut, reference);
+            if (holdsSameAtoms(*reference, *laidOut))
+                fitOntoSameAtoms(options, laidOut, reference);
+            else
+                alignToReference(options, laidOut, reference);
             laidOut->orientByBondAngles();
         }
     }

@@ -6,6 +6,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/LayoutWork.h"
 #include "query/Conditions.h"
 
 #include <QGraphicsEllipseItem>
@@ -311,6 +312,7 @@ bool GraphicsAtom::contains(const QPointF& point) const
 
 QPointF GraphicsAtom::centre() const
 {
+    ++layoutWork().centreComputations;
     return mapToParent(labelRect().center());
 }
 

@@ -60,7 +60,7 @@ QFont GraphicsAtom::font() const
 {
     if (m_labelDocument)
         return QGraphicsTextItem::font();
-    return m_pendingText.font.value_or(QFont());
+    return m_pendingText.font ? *m_pendingText.font : QFont();
 }
 
 void GraphicsAtom::setFont(const QFont& font)

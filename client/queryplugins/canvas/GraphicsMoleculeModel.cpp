@@ -8,6 +8,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
+#include "canvas/SceneItemIndex.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
@@ -156,11 +157,12 @@ void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearch
         if (bond->bond())
             bond->bond()->setWedge(corvane::Bond::PlainWedge);
     const corvane::MoleculePtr drawn = scene.molecule();
+    const SceneItemIndex items(scene);
     for (const auto& constraint : findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
-        GraphicsAtom* centre = scene.queryAtomItem(queryAtomAt(query, constraint->atomId1()));
-        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
-        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
-        GraphicsAtom* third = scene.queryAtomItem(queryAtomAt(query, constraint->atomId4()));
+        GraphicsAtom* centre = items.queryAtomItem(queryAtomAt(query, constraint->atomId1()));
+        GraphicsAtom* first = items.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
+        GraphicsAtom* second = items.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
+        GraphicsAtom* third = items.queryAtomItem(queryAtomAt(query, constraint->atomId4()));
         if (!centre || !first || !second || !third)
             continue;
         const corvane::TetrahedralCentre record(*drawn, centre->atom(), first->atom(),
@@ -170,7 +172,7 @@ void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearch
         if (!wedgeBond)
             continue;
         wedgeBond->setWedge(record.wedgeCodeForBond(wedgeBond, *drawn));
-        if (GraphicsBond* item = scene.bondItem(wedgeBond))
+        if (GraphicsBond* item = items.bondItem(wedgeBond))
             item->annotations().setValue(matchUnspecifiedChiralityKey,
                                          constraint->matchUnspecified());
     }
@@ -179,10 +181,11 @@ void applyChiralityConstraints(GraphicsMolecule& scene, const SubstructureSearch
 void applyDoubleBondStereoConstraints(GraphicsMolecule& scene, const SubstructureSearchQuery& query)
 {
     scene.molecule();
+    const SceneItemIndex items(scene);
     QSet<GraphicsBond*> constrained;
     for (const auto& constraint : findSubstructureConstraints<DoubleBondStereoConstraint>(query)) {
-        GraphicsAtom* first = scene.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
-        GraphicsAtom* second = scene.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
+        GraphicsAtom* first = items.queryAtomItem(queryAtomAt(query, constraint->atomId2()));
+        GraphicsAtom* second = items.queryAtomItem(queryAtomAt(query, constraint->atomId3()));
         GraphicsBond* bond = first && second ? first->bondTo(second) : nullptr;
         if (!bond)
             continue;
@@ -207,25 +210,36 @@ void updateHydrogenItems(GraphicsMolecule& scene)
         return;
     OEMoleculeBridge bridge(drawn.get());
     const HydrogenEdit edit = bridge.completeHydrogens();
+    SceneItemIndex items(scene);
     for (const corvane::AtomPtr& hydrogen : edit.added)
-        addHydrogenAtomItem(hydrogen, *drawn, scene);
+        addHydrogenAtomItem(hydrogen, *drawn, scene, items);
     for (const corvane::AtomPtr& hydrogen : edit.removed)
-        if (GraphicsAtom* item = scene.atomItem(hydrogen))
+        if (GraphicsAtom* item = items.atomItem(hydrogen))
             scene.removeAtom(item);
 }
 
 GraphicsAtom* addHydrogenAtomItem(const corvane::AtomPtr& hydrogen,
                                   const corvane::Molecule& molecule, GraphicsMolecule& scene)
 {
+    SceneItemIndex items(scene);
+    return addHydrogenAtomItem(hydrogen, molecule, scene, items);
+}
+
+GraphicsAtom* addHydrogenAtomItem(const corvane::AtomPtr& hydrogen,
+                                  const corvane::Molecule& molecule, GraphicsMolecule& scene,
+                                  SceneItemIndex& items)
+{
     if (!hydrogen || hydrogen->elementType() != corvane::Hydrogen)
         return nullptr;
     GraphicsAtom* item = nullptr;
     for (const auto& edge : molecule.outEdgesOfAtom(hydrogen)) {
-        GraphicsAtom* neighbour = scene.atomItem(molecule.neighbourAcross(edge, hydrogen));
+        GraphicsAtom* neighbour = items.atomItem(molecule.neighbourAcross(edge, hydrogen));
         if (!neighbour || !(neighbour->itemFlags() & TakesHydrogens))
             continue;
-        if (!item)
+        if (!item) {
             item = scene.createAtomItem(hydrogen);
+            items.add(item);
+        }
         GraphicsBond* bond =
             scene.addBond(item, neighbour, corvane::graphEdge(molecule.graph(), edge));
         item->setToolFlag(neighbour->toolFlag());

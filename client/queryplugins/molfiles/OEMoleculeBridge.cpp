@@ -3,6 +3,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
+#include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
 #include "chemistry/WedgeBookkeeping.h"
 #include "molfiles/BridgeLookup.h"
@@ -476,13 +477,17 @@ void OEMoleculeBridge::resyncHydrogens(const Molecule& molecule)
     for (const auto& pair : m_atomPairs)
         if (!corvane::isHydrogenAtom(pair.first))
             atomPairs.push_back(pair);
+    // The bonds at a hydrogen, from one walk over the edges rather than a search for each bond.
+    const auto& graph = molecule.graph();
+    std::set<const corvane::Bond*> hydrogenBonds;
+    for (const auto& edge : corvane::edgeRange(graph))
+        if (corvane::isHydrogenAtom(graph[boost::source(edge, graph)]) ||
+            corvane::isHydrogenAtom(graph[boost::target(edge, graph)]))
+            hydrogenBonds.insert(graph[edge].get());
     std::vector<BondPair> bondPairs;
-    for (const auto& pair : m_bondPairs) {
-        const AtomPtr source = molecule.bondSourceAtom(pair.first);
-        const AtomPtr target = molecule.bondTargetAtom(pair.first);
-        if (!corvane::isHydrogenAtom(source) && !corvane::isHydrogenAtom(target))
+    for (const auto& pair : m_bondPairs)
+        if (!hydrogenBonds.count(pair.first.get()))
             bondPairs.push_back(pair);
-    }
     m_atomPairs = atomPairs;
     m_bondPairs = bondPairs;
     for (const auto& [atom, toolkitAtom] : atomPairs) {
@@ -493,7 +498,6 @@ void OEMoleculeBridge::resyncHydrogens(const Molecule& molecule)
                 toolkitHydrogens.emplace_back(toolkitBond, other);
         }
         std::size_t next = 0;
-        const auto& graph = molecule.graph();
         for (const auto& edge : molecule.outEdgesOfAtom(atom)) {
             if (next >= toolkitHydrogens.size())
                 break;

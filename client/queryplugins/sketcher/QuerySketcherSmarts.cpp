@@ -165,10 +165,8 @@ void QuerySketcherWidget::keyPressEvent(QKeyEvent* event)
         const std::string text = clipboardText();
         if (!text.empty()) {
             event->accept();
-            // The diagram has pasted the same keys first; this paste replaces its result
-            // within the step it recorded.
-            pasteText(text,
-                      !(m_diagramWidget->pasteHandled() && m_diagramWidget->pasteRecordedStep()));
+            // The diagram leaves text to this paste, which is then the only one.
+            pasteText(text);
         }
     }
     if (!event->isAccepted())

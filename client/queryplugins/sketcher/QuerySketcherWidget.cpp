@@ -220,6 +220,8 @@ QuerySketcherWidget::QuerySketcherWidget(ChemicalDiagramWidget* diagramWidget, Q
     m_form->selectFragButton->hide();
     m_form->cutResetButton->hide();
     diagram->setShowPasteErrors(false);
+    // Ctrl+V pastes clipboard text here, as a query; the view pastes only what holds no text.
+    diagram->setParentPastesText(true);
 }
 
 QuerySketcherWidget::~QuerySketcherWidget()

@@ -1,0 +1,7 @@
+#include "canvas/LayoutWork.h"
+
+LayoutWork& layoutWork()
+{
+    static LayoutWork work;
+    return work;
+}
