@@ -145,6 +145,24 @@ void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
     drawing.view.structureEdited();
 }
 
+/// The undo a person makes right after an edit, which also stores the drawing shown for redo:
+/// one per iteration, each after a new edit made outside the timing.
+void BM_FirstUndoAfterAnEdit(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeUndoneEdit(drawing, UndoneEdit::MoveOneAtom);
+        state.ResumeTiming();
+        drawing.view.undo();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_FirstUndoAfterAnEdit)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
 /// One undo of an edit per iteration (the edit is redone outside the timing); the second
 /// argument 1 takes a query drawing in query mode.
 void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
