@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -123,6 +124,139 @@ BENCHMARK(BM_UndoRedo)
     ->ArgsProduct({{50, 200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
+
+/// The two edits undone and redone by the benchmarks below: one atom moved, as a drag moves it,
+/// and the whole drawing turned, as Clean or a rotation moves every atom.
+enum class UndoneEdit
+{
+    MoveOneAtom,
+    TurnTheDrawing,
+};
+
+void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
+{
+    if (edit == UndoneEdit::TurnTheDrawing) {
+        drawing.view.rotateMolecule(90);
+        return;
+    }
+    drawing.view.takeSnapshot(2);
+    GraphicsAtom* atom = drawing.firstCarbon();
+    atom->setCentre(atom->centre() + QPointF(9, -5));
+    drawing.view.structureEdited();
+}
+
+/// The undo a person makes right after an edit, which also stores the drawing shown for redo:
+/// one per iteration, each after a new edit made outside the timing.
+void BM_FirstUndoAfterAnEdit(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeUndoneEdit(drawing, UndoneEdit::MoveOneAtom);
+        state.ResumeTiming();
+        drawing.view.undo();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_FirstUndoAfterAnEdit)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// One undo of an edit per iteration (the edit is redone outside the timing); the second
+/// argument 1 takes a query drawing in query mode.
+void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, edit);
+    for (auto _ : state) {
+        drawing.view.undo();
+        state.PauseTiming();
+        drawing.view.redo();
+        state.ResumeTiming();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+
+/// One redo per iteration (the undo is made outside the timing).
+void BM_RedoOf(benchmark::State& state, UndoneEdit edit)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, edit);
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.view.undo();
+        state.ResumeTiming();
+        drawing.view.redo();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+
+BENCHMARK_CAPTURE(BM_UndoOf, MoveOneAtom, UndoneEdit::MoveOneAtom)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedoOf, MoveOneAtom, UndoneEdit::MoveOneAtom)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The reference: a bare Qt scene with one text item per atom and one line per bond of the
+/// same drawing, rebuilt whole, or with one item moved, per iteration.
+struct BareScene
+{
+    explicit BareScene(const GraphicsMolecule& molecule)
+    {
+        for (const GraphicsAtom* atom : molecule.atoms())
+            labels.append({atom->toPlainText(), atom->centre()});
+        for (const GraphicsBond* bond : molecule.bonds())
+            lines.append(QLineF(bond->beginAtom()->centre(), bond->endAtom()->centre()));
+        build();
+    }
+    void build()
+    {
+        scene.clear();
+        for (const auto& [text, centre] : labels)
+            scene.addSimpleText(text)->setPos(centre);
+        for (const QLineF& line : lines)
+            scene.addLine(line);
+    }
+    QList<std::pair<QString, QPointF>> labels;
+    QList<QLineF> lines;
+    QGraphicsScene scene;
+};
+
+void BM_BareSceneRebuild(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    BareScene bare(drawing.molecule());
+    for (auto _ : state)
+        bare.build();
+    state.counters["items"] = double(bare.scene.items().size());
+}
+BENCHMARK(BM_BareSceneRebuild)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_BareSceneMoveOne(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    BareScene bare(drawing.molecule());
+    QGraphicsItem* item = bare.scene.items().front();
+    double step = 1;
+    for (auto _ : state) {
+        item->setPos(item->pos() + QPointF(step, 0));
+        step = -step;
+    }
+    state.counters["items"] = double(bare.scene.items().size());
+}
+BENCHMARK(BM_BareSceneMoveOne)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 /// A new carbon bonded to the drawing, as the drawing tool adds it, with the snapshot before
 /// and the layout after; the carbon is taken away again outside the timing.

@@ -28,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -510,6 +513,195 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoDrawWhatAFreshViewDrawsOfTheStoredDia
             << "the items are kept";
         view.redo();
         expectSameDrawing(drawnState(view), freshlyRestored(after, c.queryMode));
+    }
+}
+
+namespace {
+
+/// A number from the environment, for a longer session by hand.
+unsigned long environmentNumber(const char* variable, unsigned long otherwise)
+{
+    const char* value = std::getenv(variable);
+    return value ? std::strtoul(value, nullptr, 10) : otherwise;
+}
+
+/// One edit of a person's session, as the tools make it: a step stored before, the change,
+/// then the layout (an edit with `ownStep` takes its step itself).
+struct SessionEdit
+{
+    const char* name;
+    bool ownStep;
+    std::function<void(ChemicalDiagramWidget&, GraphicsMolecule*, std::mt19937&)> make;
+};
+
+template <class T> T* pick(const QList<T*>& items, std::mt19937& random)
+{
+    return items.at(std::uniform_int_distribution<qsizetype>(0, items.size() - 1)(random));
+}
+
+const std::vector<SessionEdit>& sessionEdits()
+{
+    using Random = std::mt19937;
+    static const std::vector<SessionEdit> edits = {
+        {"move an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             GraphicsAtom* atom = pick(m->atoms(), r);
+             atom->setCentre(atom->centre() +
+                             QPointF(std::uniform_real_distribution(-20.0, 20.0)(r),
+                                     std::uniform_real_distribution(-20.0, 20.0)(r)));
+         }},
+        {"add a bonded atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             GraphicsAtom* anchor = pick(m->atoms(), r);
+             GraphicsAtom* added =
+                 canvastest::addAtomAt(m, r() % 2 ? 6 : 7, anchor->centre() + QPointF(30, 17));
+             canvastest::addBondBetween(anchor, added, corvane::Bond::Single);
+             canvastest::refreshItems(m);
+         }},
+        {"delete an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             if (m->atoms().size() > 4)
+                 m->removeAtom(pick(m->atoms(), r));
+         }},
+        {"charge an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             GraphicsAtom* atom = pick(m->atoms(), r);
+             atom->setCharge(int(r() % 3) - 1);
+             atom->updateLabel();
+         }},
+        {"change a bond order", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             if (m->bonds().isEmpty())
+                 return;
+             GraphicsBond* bond = pick(m->bonds(), r);
+             const corvane::Bond::Type type = bond->bond()->type() == corvane::Bond::Single
+                                                  ? corvane::Bond::Double
+                                                  : corvane::Bond::Single;
+             bond->bond()->setType(type);
+             bond->setQueryBond(boost::make_shared<QueryBond>(type));
+             bond->beginAtom()->updateLabel();
+             bond->endAtom()->updateLabel();
+         }},
+        {"select an atom", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             GraphicsAtom* atom = pick(m->atoms(), r);
+             atom->setFlag(QGraphicsItem::ItemIsSelectable, true);
+             atom->setSelected(!atom->isSelected());
+         }},
+        {"list an atom's elements", false,
+         [](ChemicalDiagramWidget&, GraphicsMolecule* m, Random& r) {
+             GraphicsAtom* atom = pick(m->atoms(), r);
+             atom->setQueryAtom(parseSmartsAtomExpression("[N,O]"));
+             atom->updateLabel();
+         }},
+        {"turn the drawing", true,
+         [](ChemicalDiagramWidget& view, GraphicsMolecule*, Random&) {
+             view.rotateMolecule(90);
+         }},
+        {"clean", false,
+         [](ChemicalDiagramWidget& view, GraphicsMolecule*, Random&) {
+             view.clean();
+         }},
+    };
+    return edits;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : "; ") + name;
+    return text;
+}
+
+} // namespace
+
+// A seeded session of edits, undone all the way and redone all the way: after every step the
+// view must draw what a view that reads the stored diagram anew draws. CI runs a short session;
+// VARNEX_SESSION_SEED=... VARNEX_SESSION_LENGTH=200 runs a longer one by hand.
+TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshReadDraws)
+{
+    const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261217));
+    const int length = int(environmentNumber("VARNEX_SESSION_LENGTH", 10));
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::mt19937 random(seed + (queryMode ? 1 : 0));
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+        if (queryMode) {
+            using namespace QueryBuildOption;
+            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+        } else {
+            view.setMolecule(start);
+        }
+        view.clean();
+        std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
+        std::vector<std::string> done;
+        const std::vector<SessionEdit>& edits = sessionEdits();
+        for (int step = 0; step < length; ++step) {
+            const SessionEdit& edit = edits[random() % edits.size()];
+            done.push_back(edit.name);
+            if (!edit.ownStep)
+                view.takeSnapshot(2);
+            edit.make(view, view.graphicsMolecule(), random);
+            if (!edit.ownStep)
+                view.structureEdited();
+            states.push_back(view.graphicsMolecule()->snapshot(0));
+        }
+        const auto expectShown = [&](std::size_t state, const char* step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << step << " to state "
+                                            << state << " after: " << joined(done));
+            expectSameDrawing(drawnState(view), freshlyRestored(states[state], queryMode));
+        };
+        for (std::size_t state = states.size() - 1; state-- > 0;) {
+            view.undo();
+            expectShown(state, "undo");
+        }
+        for (std::size_t state = 1; state < states.size(); ++state) {
+            view.redo();
+            expectShown(state, "redo");
+        }
+    }
+}
+
+// Guards the time an undo takes by the work it does: one undo writes each model object's archive
+// once (for the entry redo comes back to, and to know the objects it keeps), and renews each item
+// once, at n and at 4n atoms.
+TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
+{
+    struct Work
+    {
+        std::uint64_t archivesWritten = 0;
+        qsizetype objects = 0;
+        qsizetype renewed = 0;
+        qsizetype items = 0;
+    };
+    const auto undoWork = [](int units) {
+        std::string smiles;
+        for (int i = 0; i < units; ++i)
+            smiles += "CCO";
+        ChemicalDiagramWidget view;
+        view.setMolecule(moleculeFromSmiles(smiles));
+        view.clean();
+        view.takeSnapshot(2);
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        const std::uint64_t before = archiveTextsWritten();
+        view.undo();
+        const GraphicsMolecule* molecule = view.graphicsMolecule();
+        const GraphicsMolecule::RestoreWork& restore = molecule->lastRestoreWork();
+        const qsizetype items = molecule->atoms().size() + molecule->bonds().size();
+        // Each atom and bond item holds its model object and its query object.
+        return Work{archiveTextsWritten() - before, 2 * items,
+                    restore.atomsRenewed + restore.bondsRenewed, items};
+    };
+    for (const int units : {20, 80}) {
+        SCOPED_TRACE(units);
+        const Work work = undoWork(units);
+        EXPECT_EQ(work.archivesWritten, std::uint64_t(work.objects));
+        EXPECT_EQ(work.renewed, work.items);
     }
 }
 

@@ -24,6 +24,7 @@ class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
 class GraphicsMolecule;
+struct SceneSnapshotRecords;
 class SubstructureSearchQuery;
 
 enum DiagramOption : std::uint32_t
@@ -232,6 +233,8 @@ private:
     /// Scene rect around the molecule, centred in the view's scene rect.
     void frameMolecule();
     void activateTool();
+    /// restoreSnapshot with the whole scene's records as they are now, when known.
+    void restoreEntry(const QByteArray& snapshot, const SceneSnapshotRecords* liveRecords);
 
     GraphicsMolecule* m_molecule = nullptr;
     boost::shared_ptr<ChemistrySketcherTool> m_tool;

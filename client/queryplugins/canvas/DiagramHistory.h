@@ -1,9 +1,9 @@
 #pragma once
 
 // The undo history of a diagram: whole-scene snapshots, the index undo and redo move from, the
-// snapshot stored when an edit begins and whether the diagram shown is stored yet. Entries are only
-// ever appended. Nothing here reads or writes a scene: the view makes the snapshots and restores
-// the entries this gives back.
+// snapshot stored when an edit begins and whether the diagram shown is stored yet. Entries are
+// appended; once their bytes pass the budget the oldest entries below the index go. Nothing here
+// reads or writes a scene: the view makes the snapshots and restores the entries this gives back.
 
 #include <QByteArray>
 #include <QList>
@@ -46,6 +46,14 @@ public:
     int size() const { return int(m_entries.size()); }
     int index() const { return m_index; }
 
+    /// The bytes the entries may hold together. When an entry takes them past it, the oldest
+    /// entries go, never the one at the index nor a later one.
+    static constexpr qsizetype defaultByteBudget = qsizetype(96) << 20;
+    void setByteBudget(qsizetype bytes);
+    qsizetype byteBudget() const { return m_byteBudget; }
+    /// The bytes of the snapshots the entries hold.
+    qsizetype storedBytes() const { return m_storedBytes; }
+
 private:
     struct Entry
     {
@@ -58,6 +66,9 @@ private:
 
     QVariant takeSideState() const { return m_takeSideState ? m_takeSideState() : QVariant(); }
     void append(Entry entry);
+    void appendEntry(Entry entry);
+    /// Lets the oldest entries go while the entries hold more than the budget.
+    void keepWithinBudget();
 
     QList<Entry> m_entries;
     int m_index = -1;
@@ -65,4 +76,6 @@ private:
     Entry m_pending;
     std::function<void()> m_stepTaken;
     std::function<QVariant()> m_takeSideState;
+    qsizetype m_byteBudget = defaultByteBudget;
+    qsizetype m_storedBytes = 0;
 };

@@ -125,10 +125,13 @@ void ChemicalDiagramWidget::undo()
 {
     endToolGesture();
     commitTypedLabels();
-    if (!m_molecule)
+    if (!m_molecule || m_history.size() == 0)
         return;
-    if (const auto entry = m_history.undo([this] { return m_molecule->snapshot(0); })) {
-        restoreSnapshot(*entry);
+    // The diagram shown is written once: the history keeps it for redo, and the restore takes
+    // the texts its model objects write from it.
+    const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
+    if (const auto entry = m_history.undo([&live] { return encodedSceneSnapshot(live); })) {
+        restoreEntry(*entry, &live);
         restoreSideState();
     }
 }
@@ -145,12 +148,19 @@ void ChemicalDiagramWidget::redo()
 
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
+    restoreEntry(snapshot, nullptr);
+}
+
+void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
+                                         const SceneSnapshotRecords* liveRecords)
+{
     endToolGesture();
     m_history.clearPending();
     m_labelSnapshot.clear();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
-    if (!m_molecule || !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0)) {
+    if (!m_molecule ||
+        !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords)) {
         replaceMolecule(nullptr);
         replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
         for (GraphicsAtom* atom : m_molecule->atoms())

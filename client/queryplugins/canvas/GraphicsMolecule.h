@@ -155,9 +155,23 @@ public:
     /// Brings the items to the state of a whole-diagram snapshot as a scene read from it anew
     /// and then switched to the query mode would have them, keeping the atom and bond items it
     /// has now (an undo step changes few). The items' model objects whose archive texts the
-    /// snapshot repeats are kept rather than read again. False, with nothing changed, when there
-    /// is no item to keep or the bytes do not read.
-    bool restoreKeepingItems(const QByteArray& bytes, bool queryMode);
+    /// snapshot repeats are kept rather than read again. `liveRecords`, when given, are
+    /// snapshotRecords(0) of the scene as it is now, whose texts spare writing the objects
+    /// again. False, with nothing changed, when there is no item to keep or the bytes do not
+    /// read.
+    bool restoreKeepingItems(const QByteArray& bytes, bool queryMode,
+                             const SceneSnapshotRecords* liveRecords = nullptr);
+    /// The records of the selection (selectionOnly 1) or of the whole scene, as snapshot writes
+    /// them.
+    SceneSnapshotRecords snapshotRecords(int selectionOnly) const;
+
+    /// The items the last restoreKeepingItems made over (or made new).
+    struct RestoreWork
+    {
+        qsizetype atomsRenewed = 0;
+        qsizetype bondsRenewed = 0;
+    };
+    const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
 
 private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
@@ -180,6 +194,7 @@ private:
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();
     bool m_queryMode = false;
+    RestoreWork m_lastRestoreWork;
     std::unique_ptr<DiagramNotifier> m_notifier;
 };
 

@@ -223,7 +223,8 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
     return true;
 }
 
-bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMode)
+bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMode,
+                                           const SceneSnapshotRecords* liveRecords)
 {
     const QList<GraphicsAtom*> currentAtoms = atoms();
     if (currentAtoms.isEmpty())
@@ -243,7 +244,11 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
         current.bonds.push_back(item->bond());
         current.queryBonds.push_back(item->queryBond());
     }
-    KnownSnapshotModels known = knownSnapshotModels(current);
+    // The texts the items wrote for the live state stand for writing them again.
+    KnownSnapshotModels known = liveRecords && liveRecords->atoms.size() == currentAtoms.size() &&
+                                        liveRecords->bonds.size() == currentBonds.size()
+                                    ? knownSnapshotModels(current, *liveRecords)
+                                    : knownSnapshotModels(current);
     SnapshotModels models;
     if (!loadSnapshotModels(target, models, nullptr, &known))
         return false;
@@ -301,6 +306,7 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
         if (record.hasQueryBond)
             item->setQueryBond(models.queryBonds[std::size_t(i)]);
     }
+    m_lastRestoreWork = {atomItems.size(), bondCount};
     const QFont firstFont = m_settings.labelFont();
     finishSnapshotItems(target, atomItems, models, stream, false);
     // Each label is laid out once, as a read into a new molecule and then a label update in
@@ -311,15 +317,15 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     return true;
 }
 
+SceneSnapshotRecords GraphicsMolecule::snapshotRecords(int selectionOnly) const
+{
+    const QDataStream stream;
+    return snapshotRecords(stream, selectionOnly);
+}
+
 QByteArray GraphicsMolecule::snapshot(int selectionOnly) const
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    const SceneSnapshotRecords records = snapshotRecords(stream, selectionOnly);
-    // Room for the whole stream at once: growing it record by record copies it again and again.
-    bytes.reserve(encodedSizeEstimate(records));
-    encodeSceneSnapshot(stream, records);
-    return bytes;
+    return encodedSceneSnapshot(snapshotRecords(selectionOnly));
 }
 
 GraphicsMolecule* GraphicsMolecule::fromSnapshot(const QByteArray& bytes)

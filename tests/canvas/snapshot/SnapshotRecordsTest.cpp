@@ -214,6 +214,25 @@ TEST(SnapshotRecords, KnownModelsStandInOnlyForTheTextTheyWriteNow)
         const SnapshotModels before = held;
 
         KnownSnapshotModels known = knownSnapshotModels(held);
+        // The texts a scene has just written stand for writing the objects again.
+        SceneSnapshotRecords written = records;
+        for (qsizetype i = 0; i < written.atoms.size(); ++i) {
+            written.atoms[i].atomArchive = atomArchiveText(*held.atoms[std::size_t(i)]);
+            if (written.atoms[i].hasQueryAtom)
+                written.atoms[i].queryAtomArchive =
+                    queryAtomArchiveText(*held.queryAtoms[std::size_t(i)]);
+        }
+        for (qsizetype i = 0; i < written.bonds.size(); ++i) {
+            written.bonds[i].bondArchive = bondArchiveText(*held.bonds[std::size_t(i)]);
+            if (written.bonds[i].hasQueryBond)
+                written.bonds[i].queryBondArchive =
+                    queryBondArchiveText(*held.queryBonds[std::size_t(i)]);
+        }
+        const KnownSnapshotModels fromTexts = knownSnapshotModels(held, written);
+        EXPECT_TRUE(fromTexts.atoms == known.atoms);
+        EXPECT_TRUE(fromTexts.queryAtoms == known.queryAtoms);
+        EXPECT_TRUE(fromTexts.bonds == known.bonds);
+        EXPECT_TRUE(fromTexts.queryBonds == known.queryBonds);
         SnapshotModels loaded;
         ASSERT_TRUE(loadSnapshotModels(records, loaded, nullptr, &known));
         const ModelTexts got = textsOf(loaded);

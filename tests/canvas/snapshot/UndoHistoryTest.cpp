@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,6 +192,71 @@ TEST(UndoHistoryTest, SideStateStaysWithItsEntry)
     ASSERT_TRUE(history.undo(live));
     EXPECT_EQ(history.sideState(history.size() - 1).toInt(), 8);
     EXPECT_EQ(sideAtIndex(), 7);
+}
+
+// The history holds a bounded number of bytes: past the budget the oldest entries go, never the
+// one undo and redo move from nor a later one, and undo then stops at the oldest kept.
+TEST(UndoHistoryTest, TheOldestEntriesGoOnceTheBudgetIsPassed)
+{
+    const struct
+    {
+        const char* name;
+        qsizetype budget;
+        std::vector<const char*> pushes;
+        int size;
+        int index;
+        qsizetype storedBytes;
+        /// What undo shows, step by step, until it stops at the oldest kept entry.
+        std::vector<const char*> undone;
+        const char* redone;
+    } cases[] = {
+        {"within the budget",
+         100,
+         {"1111", "2222", "3333"},
+         3,
+         2,
+         12,
+         {"3333", "2222", "1111", "1111"},
+         "2222"},
+        {"past it", 10, {"1111", "2222", "3333"}, 2, 1, 8, {"3333", "3333"}, "live"},
+        {"one entry larger than the budget stays", 2, {"1111"}, 1, 0, 4, {"1111", "1111"}, "live"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramHistory history;
+        history.setByteBudget(c.budget);
+        for (const char* push : c.pushes)
+            history.push(push);
+        EXPECT_EQ(history.size(), c.size);
+        EXPECT_EQ(history.index(), c.index);
+        EXPECT_EQ(history.storedBytes(), c.storedBytes);
+        for (const char* shown : c.undone) {
+            const std::optional<QByteArray> restored =
+                history.undo([] { return QByteArray("live"); });
+            ASSERT_TRUE(restored);
+            EXPECT_EQ(restored->toStdString(), shown);
+            EXPECT_LE(history.storedBytes(), std::max<qsizetype>(c.budget, 8));
+        }
+        const std::optional<QByteArray> redone = history.redo();
+        ASSERT_TRUE(redone);
+        EXPECT_EQ(redone->toStdString(), c.redone);
+    }
+
+    // A lower budget lets the oldest go at once; the shown entry keeps its place.
+    DiagramHistory history;
+    for (const char* push : {"1111", "2222", "3333", "4444"})
+        history.push(push);
+    ASSERT_TRUE(history.undo([] { return QByteArray("5555"); }));
+    ASSERT_TRUE(history.undo([] { return QByteArray(); }));
+    EXPECT_EQ(history.index(), 2);
+    history.setByteBudget(9);
+    EXPECT_EQ(history.size(), 3);
+    EXPECT_EQ(history.index(), 0);
+    EXPECT_EQ(history.redo()->toStdString(), "4444");
+    EXPECT_EQ(history.redo()->toStdString(), "5555");
+    EXPECT_EQ(history.undo([] { return QByteArray(); })->toStdString(), "4444");
+    EXPECT_EQ(history.undo([] { return QByteArray(); })->toStdString(), "3333");
+    EXPECT_EQ(history.undo([] { return QByteArray(); })->toStdString(), "3333");
 }
 
 } // namespace

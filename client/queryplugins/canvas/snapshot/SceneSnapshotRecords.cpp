@@ -330,8 +330,11 @@ private:
     QString m_error;
 };
 
+thread_local std::uint64_t archiveTextCount = 0;
+
 template <class T> QString archiveTextOf(const T& value)
 {
+    ++archiveTextCount;
     // A scene writes a few texts per item: one stream serves them all, and as it holds chars
     // only, the archive needs no code conversion facet of its own.
     thread_local std::ostringstream text;
@@ -397,18 +400,25 @@ bool loadRecordObject(const QString& text, boost::shared_ptr<T>& object, const c
     return false;
 }
 
-/// Each object once under the text it writes now. A load takes the last of equal texts first:
-/// they are listed backwards, so that records of equal texts take the objects in their order.
-template <class T>
+/// Each object once under the text it writes now (`textOf` of its index). A load takes the last
+/// of equal texts first: they are listed backwards, so that records of equal texts take the
+/// objects in their order.
+template <class T, class TextOf>
 void addKnownObjects(const std::vector<boost::shared_ptr<T>>& objects,
-                     QHash<QString, std::vector<boost::shared_ptr<T>>>& known)
+                     QHash<QString, std::vector<boost::shared_ptr<T>>>& known, TextOf textOf)
 {
     QSet<const T*> seen;
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-        if (*object && !seen.contains(object->get())) {
-            seen.insert(object->get());
-            known[archiveTextOf(**object)].push_back(*object);
+    for (std::size_t i = objects.size(); i-- > 0;)
+        if (const boost::shared_ptr<T>& object = objects[i];
+            object && !seen.contains(object.get())) {
+            seen.insert(object.get());
+            known[textOf(i, *object)].push_back(object);
         }
+}
+
+template <class T> QString writtenText(std::size_t, const T& object)
+{
+    return archiveTextOf(object);
 }
 
 } // namespace
@@ -496,6 +506,16 @@ void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& record
     }
 }
 
+QByteArray encodedSceneSnapshot(const SceneSnapshotRecords& records)
+{
+    QByteArray bytes;
+    // Room for the whole stream at once: growing it record by record copies it again and again.
+    bytes.reserve(encodedSizeEstimate(records));
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    encodeSceneSnapshot(stream, records);
+    return bytes;
+}
+
 qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records)
 {
     // A text is written as UTF-16 behind its length; each record's other values fit in 64 bytes.
@@ -560,11 +580,48 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
 KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current)
 {
     KnownSnapshotModels known;
-    addKnownObjects(current.atoms, known.atoms);
-    addKnownObjects(current.queryAtoms, known.queryAtoms);
-    addKnownObjects(current.bonds, known.bonds);
-    addKnownObjects(current.queryBonds, known.queryBonds);
+    addKnownObjects(current.atoms, known.atoms, writtenText<corvane::Atom>);
+    addKnownObjects(current.queryAtoms, known.queryAtoms, writtenText<QueryAtom>);
+    addKnownObjects(current.bonds, known.bonds, writtenText<corvane::Bond>);
+    addKnownObjects(current.queryBonds, known.queryBonds, writtenText<QueryBond>);
     return known;
+}
+
+KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current,
+                                        const SceneSnapshotRecords& texts)
+{
+    // An object beyond the records, or of a record that carries no text of it, writes its own.
+    const auto recorded = [](const auto& records, auto text) {
+        return [&records, text](std::size_t i, const auto& object) {
+            if (i < std::size_t(records.size())) {
+                if (const QString* written = text(records[qsizetype(i)]))
+                    return *written;
+            }
+            return archiveTextOf(object);
+        };
+    };
+    KnownSnapshotModels known;
+    addKnownObjects(current.atoms, known.atoms,
+                    recorded(texts.atoms, [](const SnapshotAtomRecord& r) {
+                        return r.hasAtom ? &r.atomArchive : nullptr;
+                    }));
+    addKnownObjects(current.queryAtoms, known.queryAtoms,
+                    recorded(texts.atoms, [](const SnapshotAtomRecord& r) {
+                        return r.hasQueryAtom ? &r.queryAtomArchive : nullptr;
+                    }));
+    addKnownObjects(
+        current.bonds, known.bonds,
+        recorded(texts.bonds, [](const SnapshotBondRecord& r) { return &r.bondArchive; }));
+    addKnownObjects(current.queryBonds, known.queryBonds,
+                    recorded(texts.bonds, [](const SnapshotBondRecord& r) {
+                        return r.hasQueryBond ? &r.queryBondArchive : nullptr;
+                    }));
+    return known;
+}
+
+std::uint64_t archiveTextsWritten()
+{
+    return archiveTextCount;
 }
 
 QString atomArchiveText(const corvane::Atom& atom)

@@ -20,6 +20,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ void encodeSceneSnapshot(QDataStream& stream, const SceneSnapshotRecords& record
 /// About the number of bytes encodeSceneSnapshot writes for the records (never fewer than the
 /// texts and values they carry).
 qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records);
+/// The snapshot bytes of the records, written at the default stream version in one allocation.
+QByteArray encodedSceneSnapshot(const SceneSnapshotRecords& records);
 
 /// The model objects of a snapshot's records, index by index; a query atom or bond, or a
 /// condition, is empty where the record carries none.
@@ -137,6 +140,10 @@ struct KnownSnapshotModels
 /// the text it would read into a new one, and records of equal texts take the objects in the
 /// order of `current`.
 KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current);
+/// The same for objects whose texts are known already: `texts` holds the records that `current`
+/// wrote, index by index (the archive of an object `current` lacks is not used).
+KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current,
+                                        const SceneSnapshotRecords& texts);
 
 /// New model objects from every archive text of the records, through the checked archive
 /// reader. False, with the reason in *error when given, at the first text that is refused or
@@ -145,6 +152,9 @@ KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current);
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models,
                         QString* error = nullptr, KnownSnapshotModels* known = nullptr);
 
+/// The number of archive texts this thread has written, for tests that count the work of an
+/// operation.
+std::uint64_t archiveTextsWritten();
 /// Text archives (header included) of the model objects, as snapshots carry them.
 QString atomArchiveText(const corvane::Atom& atom);
 QString bondArchiveText(const corvane::Bond& bond);
