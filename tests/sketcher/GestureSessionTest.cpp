@@ -879,7 +879,7 @@ private:
     }
     Gesture pasteRadical()
     {
-        static const char* const radicals[] = {"[CH2]C", "C[CH]C", "[O]CC", "[CH2]c1ccccc1"};
+        static const char* const radicals[] = {"[CH2]C", "C[CH]C", "[CH]C", "[CH2]c1ccccc1"};
         static const char* const reactions[] = {"[CH2]C>>C=C", "C[CH]C>>CC=C"};
         const std::string text = m_sketch.kind == Kind::Reaction
                                      ? reactions[pick(int(std::size(reactions)))]

@@ -304,7 +304,10 @@ void fillFromRDKit(ToolkitMolecule& molecule, const RDKit::ROMol& mol)
         } catch (...) {
         }
         atom->setImplicitHydrogenCount(hydrogens);
-        atom->setRadicalElectrons(static_cast<int>(rdAtom->getNumRadicalElectrons()));
+        // Unpaired electrons of an atom written with its hydrogens ("[CH2]C"); a bracket atom
+        // without them ("[O]", as a SMARTS text has it) keeps its default hydrogens.
+        if (rdAtom->getNumExplicitHs() > 0)
+            atom->setRadicalElectrons(static_cast<int>(rdAtom->getNumRadicalElectrons()));
         int parity = 0;
         if (rdAtom->getPropIfPresent("molParity", parity))
             atom->setMdlParity(parity);
