@@ -1,16 +1,17 @@
 // A chemist's session on each sketcher, drawn at random from a seed: drags from atoms, from just
 // off atoms and from empty space, clicks on bonds, typed labels, templates, the eraser, lassos,
-// moves, the wheel, double clicks, Clean, Reset, flips, pastes, cuts, menu choices, the arrow
-// and maps, and keys pressed in the middle of a drag. After every gesture the invariants hold:
-// bonds join atoms that are there, no two atoms lie on top of each other, the written text reads
-// in RDKit and the query finds the drawn molecule, layout gestures change coordinates only, a
-// gesture takes one undo step at most, whose undo gives back the state before it and redo the
-// state after it, no two structures merge unless a drag or a drop joined them, a moved atom
-// lands where the pointer lets go, an erase that changes nothing
-// takes no step and leaves no text cursor, a pasted or cleaned drawing that fits is shown at the
-// normal bond length, no mark stays once the pointer leaves the drawing, and the keys still
-// reach the drawing after every button; at the end undo and redo walk through every recorded
-// state.
+// moves, the wheel, double clicks, Clean, Reset, flips, pastes (radicals among them), cuts, menu
+// choices, the arrow and maps, keys pressed in the middle of a drag, and labels (isotopes and
+// charged ones among them) typed after a click on a toolbar button. After every gesture the
+// invariants hold: bonds join atoms that are there, no two atoms lie on top of each other, no
+// atom's hydrogens take it past what its element allows unless a label was typed on it, the
+// written text reads in RDKit and the query finds the drawn molecule, layout gestures change
+// coordinates only, a gesture takes one undo step at most, whose undo gives back the state before
+// it and redo the state after it, no two structures merge unless a drag or a drop joined them, a
+// moved atom lands where the pointer lets go, an erase that changes nothing takes no step and
+// leaves no text cursor, a pasted or cleaned drawing that fits is shown at the normal bond length,
+// no mark stays once the pointer leaves the drawing, and the keys still reach the drawing after
+// every button; at the end undo and redo walk through every recorded state.
 //
 // CI runs a short fixed session; by hand:
 //   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=400 sketcher_tests --gtest_filter='GestureSession*'
@@ -31,6 +32,7 @@
 #include "chemistry/Molecule.h"
 #include "molfiles/GenericReaction.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryAtom.h"
 #include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
@@ -38,6 +40,7 @@
 
 #include <GraphMol/ChemReactions/Reaction.h>
 #include <GraphMol/ChemReactions/ReactionParser.h>
+#include <GraphMol/PeriodicTable.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
@@ -77,6 +80,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace sketchertest;
@@ -149,10 +153,21 @@ const char* const reactionTexts[] = {"CC(=O)O.NC>>CC(=O)NC",
                                      "[C:1](=[O:2])O.[N:3]>>[C:1](=[O:2])[N:3]", "CCO>>CC=O",
                                      "c1ccccc1Br>>c1ccccc1C"};
 
+/// An atom's element, charge and mass number, which a typed label gives it.
+using TypedKind = std::tuple<int, int, int>;
+
+TypedKind typedKindOf(const corvane::Atom& atom)
+{
+    return {int(atom.elementType()), atom.formalCharge(), atom.massNumber()};
+}
+
 class Session
 {
 public:
-    Session(Kind kind, unsigned seed) : m_sketch(kind), m_random(seed)
+    /// Without the typed labels and radicals a session draws the gestures it drew before
+    /// they came, so that its seed still shows the fault it was kept for.
+    Session(Kind kind, unsigned seed, bool labelsAndRadicals = true)
+        : m_sketch(kind), m_random(seed), m_labelsAndRadicals(labelsAndRadicals)
     {
         // Odd seeds draw the hydrogens of heteroatoms, which the eraser then meets.
         if (seed % 2) {
@@ -211,6 +226,8 @@ public:
             table.push_back({1, &Session::pasteRxn});
             table.push_back({3, &Session::ringOnAtom});
         }
+        if (m_labelsAndRadicals)
+            addLabelAndRadicalGestures(table);
         int total = 0;
         for (const Weighted& row : table)
             total += row.weight;
@@ -370,8 +387,10 @@ private:
         return edit(std::string("label ") + label + " on atom " + std::to_string(index),
                     [this, index, label] {
                         const QList<GraphicsAtom*> now = shownAtoms();
-                        if (index < now.size())
-                            retype(view(), now[index], QString::fromLatin1(label));
+                        if (index >= now.size())
+                            return;
+                        retype(view(), now[index], QString::fromLatin1(label));
+                        noteTyped(now[index]);
                     });
     }
     Gesture templateRing()
@@ -865,11 +884,132 @@ private:
         return gesture;
     }
 
+    /// Labels typed after a click on a toolbar button, as a keyboard types them into whatever
+    /// holds the focus, isotope and charged labels among them, and pasted radicals.
+    template <class Weighted> void addLabelAndRadicalGestures(std::vector<Weighted>& table)
+    {
+        table.push_back({3, &Session::toolbarThenLabel});
+        table.push_back({1, &Session::pasteRadical});
+    }
+    Gesture toolbarThenLabel()
+    {
+        const QList<GraphicsAtom*> atoms = shownAtoms();
+        if (atoms.isEmpty())
+            return loneAtom();
+        static const char* const buttons[] = {"draw", "select", "wedge", "template"};
+        static const char* const labels[] = {"N",   "O",    "S",   "Cl", "D",  "T",
+                                             "13C", "NH4+", "OH-", "N+", "O-", "Br"};
+        const int index = pick(int(atoms.size()));
+        const char* button = buttons[pick(int(std::size(buttons)))];
+        const char* label = labels[pick(int(std::size(labels)))];
+        return edit(std::string(button) + " button, then label " + label + " on atom " +
+                        std::to_string(index),
+                    [this, index, button, label] {
+                        m_sketch.clickTool(button);
+                        m_tool = button;
+                        const QList<GraphicsAtom*> now = shownAtoms();
+                        if (index >= now.size())
+                            return;
+                        GraphicsAtom* atom = now[index];
+                        // The hand comes from the toolbar onto the atom and types.
+                        QTest::mouseMove(viewport(), QPoint(4, viewport()->height() - 4));
+                        QTest::mouseMove(viewport(), viewPointOf(view(), atom));
+                        for (const QChar c : QString::fromLatin1(label)) {
+                            QWidget* focus = QApplication::focusWidget();
+                            if (!focus)
+                                break;
+                            QTest::keyClick(focus, c.toLatin1(),
+                                            c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+                        }
+                        waitForCommit();
+                        noteTyped(atom);
+                        // The pointer leaves the typed atom for empty space.
+                        QTest::mouseMove(viewport(), QPoint(4, viewport()->height() - 4));
+                    });
+    }
+    Gesture pasteRadical()
+    {
+        static const char* const radicals[] = {"[CH2]C", "C[CH]C", "[CH]C", "[CH2]c1ccccc1"};
+        static const char* const reactions[] = {"[CH2]C>>C=C", "C[CH]C>>CC=C"};
+        const std::string text = m_sketch.kind == Kind::Reaction
+                                     ? reactions[pick(int(std::size(reactions)))]
+                                     : radicals[pick(int(std::size(radicals)))];
+        Gesture gesture =
+            edit("paste radical " + text, [this, text] { m_sketch.paste(text.c_str()); });
+        gesture.frames = true;
+        return gesture;
+    }
+
+    /// Notes what the typed atom became; an atom of that kind may carry more bonds than its
+    /// element allows, also once undo and redo have made its item anew.
+    void noteTyped(const QPointer<GraphicsAtom>& atom)
+    {
+        if (atom && atom->atom())
+            m_typedKinds.insert(typedKindOf(*atom->atom()));
+    }
+
+public:
+    const std::set<TypedKind>& typedKinds() const { return m_typedKinds; }
+
+private:
     Sketch m_sketch;
     std::mt19937 m_random;
     std::string m_tool = "select";
     int m_gestures = 0;
+    bool m_labelsAndRadicals = true;
+    std::set<TypedKind> m_typedKinds;
 };
+
+/// The largest valence an atom of the element and charge may have: RDKit's for the element, one
+/// more for each unit of charge; -1 for elements of any valence.
+int allowedValence(int atomicNumber, int charge)
+{
+    const std::vector<int>& valences =
+        RDKit::PeriodicTable::getTable()->getValenceList(unsigned(atomicNumber));
+    if (valences.empty() || valences.front() < 0)
+        return -1;
+    return *std::max_element(valences.begin(), valences.end()) + std::abs(charge);
+}
+
+/// An atom whose hydrogens (and unpaired electrons) take it past what its element allows, or a
+/// hydrogen or hydrogen isotope with more than one bond, of no kind a typed label made: the
+/// hydrogens the sketcher keeps never break a valence, whereas a bond the user draws onto a full
+/// atom is the user's own. Empty when there is none. Atoms of a query that allow several elements
+/// are left out.
+std::string valenceFault(const ChemicalDiagramWidget& view, const std::set<TypedKind>& typed)
+{
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    if (!scene)
+        return {};
+    for (const GraphicsAtom* item : scene->atoms()) {
+        const corvane::AtomPtr& atom = item->atom();
+        if (!atom || atom->atomicNumber() < 1 || typed.count(typedKindOf(*atom)))
+            continue;
+        if (item->queryAtom() && hasUnusualElementCount(*item->queryAtom()))
+            continue;
+        if (atom->atomicNumber() == 1) {
+            if (item->bonds().size() > 1)
+                return "a hydrogen " + atom->symbol() + " with " +
+                       std::to_string(item->bonds().size()) + " bonds appeared that no label typed";
+            continue;
+        }
+        const int allowed = allowedValence(atom->atomicNumber(), atom->formalCharge());
+        if (allowed < 0 || item->neighboursOfElement(corvane::Hydrogen).isEmpty())
+            continue;
+        double valence = 0;
+        for (const GraphicsBond* bond : item->bonds())
+            if (bond->bond())
+                valence += corvane::isAromaticBondType(bond->bond()->type())
+                               ? 1.5
+                               : corvane::bondOrder(bond->bond()->type());
+        unsigned radicals = 0;
+        corvane::decodeArchivedUnsigned(atom->value("RadicalElectrons"), radicals);
+        if (std::floor(valence) + radicals > allowed)
+            return "an atom " + atom->symbol() + " whose hydrogens give it " +
+                   std::to_string(int(valence)) + " bonds appeared that no label typed";
+    }
+    return {};
+}
 
 /// The written text and, in the reaction sketcher, whether there is an arrow and, unless only
 /// the chemistry is asked for, where it is: a layout gesture may move the arrow with the drawing.
@@ -1131,9 +1271,9 @@ std::string joined(const std::vector<std::string>& done)
 }
 
 /// Runs one session; the first broken invariant fails the test with the seed and the gestures.
-void runSession(Kind kind, unsigned seed, int length)
+void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = true)
 {
-    Session session(kind, seed);
+    Session session(kind, seed, labelsAndRadicals);
     Sketch& sketch = session.sketch();
     std::vector<std::string> done;
     // States that undo and redo must give back: after every gesture, the shown state.
@@ -1168,6 +1308,12 @@ void runSession(Kind kind, unsigned seed, int length)
         if (const std::string fault = itemFault(*sketch.view); !fault.empty())
             return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
+            return fail(fault);
+        // The sessions kept for an earlier fault check what they checked then.
+        if (const std::string fault = labelsAndRadicals
+                                          ? valenceFault(*sketch.view, session.typedKinds())
+                                          : std::string();
+            !fault.empty())
             return fail(fault);
         if (gesture.check)
             if (const std::string fault = gesture.check(); !fault.empty())
@@ -1260,7 +1406,7 @@ TEST(GestureSession, CleanOfACrowdedReactionDrawingLeavesNoAtomsOnTopOfEachOther
 {
     const std::pair<unsigned, int> sessions[] = {{4, 55}, {7, 42}};
     for (const auto& [seed, length] : sessions)
-        runSession(Kind::Reaction, seed, length);
+        runSession(Kind::Reaction, seed, length, false);
 }
 
 // A session whose last gesture, a draw-tool drag that stays on its zoomed-in atom and so makes
@@ -1268,5 +1414,5 @@ TEST(GestureSession, CleanOfACrowdedReactionDrawingLeavesNoAtomsOnTopOfEachOther
 // and the arrow shifted by a pixel without an undo step.
 TEST(GestureSession, APressThatMakesNoBondWhileZoomedInLeavesTheArrowWhereItIs)
 {
-    runSession(Kind::Reaction, 11, 169);
+    runSession(Kind::Reaction, 11, 169, false);
 }

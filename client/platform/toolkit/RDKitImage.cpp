@@ -83,6 +83,7 @@ RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& option
         if (options.isotopes && atom->isotope() > 0)
             rdAtom->setIsotope(static_cast<unsigned int>(atom->isotope()));
         rdAtom->setFormalCharge(atom->formalCharge());
+        rdAtom->setNumRadicalElectrons(static_cast<unsigned int>(atom->radicalElectrons()));
         if (options.mapIndices && atom->mapIndex() != 0)
             rdAtom->setAtomMapNum(static_cast<int>(atom->mapIndex()), false);
         if (options.aromaticBonds)
@@ -303,6 +304,10 @@ void fillFromRDKit(ToolkitMolecule& molecule, const RDKit::ROMol& mol)
         } catch (...) {
         }
         atom->setImplicitHydrogenCount(hydrogens);
+        // Unpaired electrons of an atom written with its hydrogens ("[CH2]C"); a bracket atom
+        // without them ("[O]", as a SMARTS text has it) keeps its default hydrogens.
+        if (rdAtom->getNumExplicitHs() > 0)
+            atom->setRadicalElectrons(static_cast<int>(rdAtom->getNumRadicalElectrons()));
         int parity = 0;
         if (rdAtom->getPropIfPresent("molParity", parity))
             atom->setMdlParity(parity);

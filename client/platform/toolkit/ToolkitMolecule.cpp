@@ -92,6 +92,12 @@ void ToolkitAtom::setImplicitHydrogenCount(int count)
     m_molecule->touch();
 }
 
+void ToolkitAtom::setRadicalElectrons(int count)
+{
+    m_radicalElectrons = std::max(0, count);
+    m_molecule->touch();
+}
+
 void ToolkitAtom::setAromatic(bool aromatic)
 {
     m_aromatic = aromatic;

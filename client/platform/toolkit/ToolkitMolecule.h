@@ -120,6 +120,10 @@ public:
     void setMapIndex(unsigned int mapIndex);
     int implicitHydrogenCount() const { return m_implicitHydrogens; }
     void setImplicitHydrogenCount(int count);
+    /// Unpaired electrons ("[CH2]C" has one on its first atom); they take the place of
+    /// hydrogens that the default valence would give.
+    int radicalElectrons() const { return m_radicalElectrons; }
+    void setRadicalElectrons(int count);
     bool isAromatic() const { return m_aromatic; }
     void setAromatic(bool aromatic);
     bool isInRing() const { return m_inRing; }
@@ -173,6 +177,7 @@ private:
     double m_partialCharge = 0.0;
     unsigned int m_mapIndex = 0;
     int m_implicitHydrogens = 0;
+    int m_radicalElectrons = 0;
     bool m_aromatic = false;
     bool m_inRing = false;
     int m_mdlParity = 0;

@@ -201,6 +201,46 @@ int normaliseElementSymbol(const QString& text)
 
 namespace {
 
+/// The symbol of a label written with its hydrogens, "NH" or "CH3" for N or C: an element
+/// symbol followed by a capital H and digits. Other text is returned as it is.
+QString withoutHydrogens(const QString& text)
+{
+    static const QRegularExpression written(QStringLiteral("^([A-Z][a-z]?)H[0-9]*$"));
+    const QRegularExpressionMatch match = written.match(text);
+    if (!match.hasMatch() || normaliseElementSymbol(match.captured(1)) == corvane::AnyAtom)
+        return text;
+    return match.captured(1);
+}
+
+/// Typed text without its charge signs ("+0" and "-0" whole) and its leading mass number.
+QString symbolPartOf(const QString& text)
+{
+    static const QRegularExpression signs(QStringLiteral("[+-]0?"));
+    static const QRegularExpression mass(QStringLiteral("^[0-9]+"));
+    QString rest = text;
+    rest.remove(signs);
+    rest.remove(mass);
+    return rest;
+}
+
+} // namespace
+
+int typedMassNumber(const QString& text)
+{
+    static const QRegularExpression mass(QStringLiteral("^[0-9]+"));
+    const QRegularExpressionMatch match = mass.match(text);
+    return match.hasMatch() ? match.captured(0).left(4).toInt() : 0;
+}
+
+int typedLabelElement(const QString& text)
+{
+    if (!typedMassNumber(text) && withoutHydrogens(symbolPartOf(text)) == symbolPartOf(text))
+        return normaliseElementSymbol(text);
+    return normaliseElementSymbol(withoutHydrogens(symbolPartOf(text)));
+}
+
+namespace {
+
 // A label entry without negation, comparison signs, charge signs and digits.
 QString labelEntryRemainder(const QString& entry)
 {
@@ -229,7 +269,7 @@ bool isTypedLabelText(const QString& text)
         if (remainder.isEmpty() || remainder == QLatin1String("*") ||
             isElementClassLetter(remainder))
             continue;
-        if (normaliseElementSymbol(remainder) == corvane::AnyAtom)
+        if (normaliseElementSymbol(withoutHydrogens(remainder)) == corvane::AnyAtom)
             return false;
     }
     return true;
@@ -249,7 +289,7 @@ boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QStrin
     } else if (remainder.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
         constraint = makeHalogenConstraint();
     } else {
-        const int element = normaliseElementSymbol(remainder);
+        const int element = normaliseElementSymbol(withoutHydrogens(remainder));
         if (element != corvane::AnyAtom)
             constraint->addElementType(corvane::ElementType(element));
     }
@@ -289,6 +329,11 @@ bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text)
         atom->addConstraintWithOperator(chemistry::AndOrOperatorType(1),
                                         boost::make_shared<FormalChargeConstraint>(
                                             boost::make_shared<Conditions::EqualTo<int>>(charge)));
+    // One element typed with its mass number ("13C") matches that isotope only.
+    if (const int mass = typedMassNumber(text); mass > 0 && !text.contains(QLatin1Char(',')))
+        atom->addConstraintWithOperator(chemistry::AndOrOperatorType(1),
+                                        boost::make_shared<MassNumberConstraint>(
+                                            boost::make_shared<Conditions::EqualTo<int>>(mass)));
     return queryAtomArchiveText(atom) != before;
 }
 

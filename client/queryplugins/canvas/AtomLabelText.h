@@ -54,6 +54,12 @@ bool parseChargeSuffix(const QString& text, int& charge);
 /// The element code of typed text: signs and zeros dropped, the first character upper-cased,
 /// the rest lower-cased; empty gives carbon, unknown text the any-atom code.
 int normaliseElementSymbol(const QString& text);
+/// The mass number that typed text starts with ("13C" gives 13), or 0.
+int typedMassNumber(const QString& text);
+/// The element code of typed text as a chemist writes a label: a mass number before the symbol
+/// and hydrogens after it ("13C", "NH4+", "OH-") are read apart from the symbol; otherwise as
+/// normaliseElementSymbol.
+int typedLabelElement(const QString& text);
 /// The element constraint of one list entry of typed text.
 boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QString& text);
 /// True when every ","-separated entry of typed text names an element, "A", "Q", "X", "*" or

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <functional>
@@ -452,6 +453,7 @@ void ChemicalDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ChemicalDiagramWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointer = event->position().toPoint();
     QGraphicsView::mouseMoveEvent(event);
     forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseMoveEvent(event); });
 }
@@ -533,6 +535,25 @@ void ChemicalDiagramWidget::keyPressEvent(QKeyEvent* event)
         }
     }
     QGraphicsView::keyPressEvent(event);
+    showUntypedLabelKey(event);
+}
+
+void ChemicalDiagramWidget::showUntypedLabelKey(const QKeyEvent* event)
+{
+    // A label key that no atom took, typed with the pointer on an atom, is said there.
+    const QString typed = event->text();
+    if (event->isAccepted() || !m_pointer || typed.size() != 1 ||
+        !(typed.front().isLetterOrNumber() || typed == QLatin1String("+") ||
+          typed == QLatin1String("-")) ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return;
+    if (!atomAt(*m_pointer))
+        return;
+    QToolTip::showText(viewport()->mapToGlobal(*m_pointer),
+                       tr("\"%1\" was not typed on the atom: labels are typed with the Select "
+                          "or Draw tool")
+                           .arg(typed),
+                       viewport());
 }
 
 void ChemicalDiagramWidget::keyReleaseEvent(QKeyEvent* event)
@@ -549,6 +570,7 @@ void ChemicalDiagramWidget::enterEvent(QEnterEvent* event)
 
 void ChemicalDiagramWidget::leaveEvent(QEvent* event)
 {
+    m_pointer.reset();
     QGraphicsView::leaveEvent(event);
     forwardToTool([event](ChemistrySketcherTool& tool) { tool.leaveEvent(event); });
 }

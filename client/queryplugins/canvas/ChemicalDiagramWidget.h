@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ChemistrySketcherTool;
 class GraphicsAtom;
@@ -209,6 +210,8 @@ private slots:
     void onLabelCommitted();
 
 private:
+    /// Shows, at the atom under the pointer, a label key that went to no atom.
+    void showUntypedLabelKey(const QKeyEvent* event);
     void zoom(double factor);
     /// Ends the installed tool's gesture before an edit from outside the tool; the tool's own
     /// edits, made inside its event handlers, leave it running.
@@ -247,6 +250,8 @@ private:
     int m_toolEventDepth = 0;
     /// The mouse buttons held down on the view: a gesture is under way.
     Qt::MouseButtons m_heldButtons;
+    /// Where the pointer rests on the viewport, while it is there.
+    std::optional<QPoint> m_pointer;
     bool m_pasteRecordedStep = false;
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;

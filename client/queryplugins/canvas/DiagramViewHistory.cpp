@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,16 +41,31 @@ corvane::MoleculePtr pastedSmilesMolecule(const std::string& text)
     // GUI thread only, as every paste.
     static std::string lastText;
     static std::optional<corvane::MoleculeText> lastMolecule;
+    // The byte stream keeps no annotations (unpaired electrons among them): they are kept aside.
+    static std::vector<std::vector<corvane::Annotations::Entry>> lastAnnotations;
     if (text.empty())
         return {};
     if (text != lastText) {
         const corvane::MoleculePtr molecule = moleculeFromSmiles(text);
         lastText = text;
         lastMolecule.reset();
-        if (molecule)
+        lastAnnotations.clear();
+        if (molecule) {
             lastMolecule = corvane::MoleculeText::fromMolecule(*molecule);
+            for (const corvane::AtomPtr& atom : molecule->atoms())
+                lastAnnotations.push_back(atom->entries());
+        }
     }
-    return lastMolecule ? corvane::MoleculeText::toMolecule(*lastMolecule) : corvane::MoleculePtr();
+    if (!lastMolecule)
+        return {};
+    corvane::MoleculePtr molecule = corvane::MoleculeText::toMolecule(*lastMolecule);
+    if (molecule && molecule->atomCount() == lastAnnotations.size()) {
+        const std::vector<corvane::AtomPtr> atoms = molecule->atoms();
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            for (const auto& [key, value] : lastAnnotations[i])
+                atoms[i]->setValue(key, value);
+    }
+    return molecule;
 }
 
 corvane::MoleculePtr clipboardSmilesMolecule()

@@ -47,10 +47,22 @@ bool isThreeSingleBondNitrogen(const GraphicsAtom& item)
     return true;
 }
 
+/// A mass number given to an element other than deuterium and tritium, or 0.
+int ownMassNumber(const corvane::Atom& atom)
+{
+    const corvane::ElementType type = atom.elementType();
+    if (atom.massNumber() == corvane::unsetMassNumber || type == corvane::Deuterium ||
+        type == corvane::Tritium)
+        return 0;
+    return atom.massNumber();
+}
+
 QString chargedSymbol(const corvane::Atom& atom)
 {
     const int charge = atom.formalCharge();
-    return QString::fromStdString(corvane::elementSymbol(atom.elementType())) +
+    const int mass = ownMassNumber(atom);
+    return (mass ? QString::number(mass) : QString()) +
+           QString::fromStdString(corvane::elementSymbol(atom.elementType())) +
            QString(std::abs(charge), charge > 0 ? QLatin1Char('+') : QLatin1Char('-'));
 }
 
@@ -394,7 +406,7 @@ QString GraphicsAtom::labelFor(bool queryLabels, const QString& shown) const
         return QString::fromStdString(m_atom->name());
     if (shown == QLatin1String("*"))
         return QStringLiteral("*");
-    if (m_atom->elementType() != 6 || m_atom->formalCharge() != 0)
+    if (m_atom->elementType() != 6 || m_atom->formalCharge() != 0 || ownMassNumber(*m_atom))
         return chargedSymbol(*m_atom);
     if (m_state.labelOption == 0)
         return {};

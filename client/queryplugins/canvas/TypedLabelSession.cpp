@@ -1,13 +1,18 @@
 #include "canvas/TypedLabelSession.h"
 
 #include "canvas/AtomLabelText.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -134,11 +139,14 @@ void TypedLabelSession::finishEditing()
         text[0] = text[0].toUpper();
         m_item.setPlainText(text);
     }
+    const QString typed = m_item.toPlainText();
+    const bool refused = refusesShownText();
     const bool changed = applyTypedLabel(true);
-    // Text that names no element and no label class is refused: the label shows the model again.
-    if (!(m_item.m_state.itemFlags & TypedTextIsQueryLabel) &&
-        !isTypedLabelText(m_item.toPlainText()))
+    // Text that is no label is refused where the user sees it: the label shows the model again.
+    if (refused) {
         m_item.updateLabel();
+        showRefusal(typed);
+    }
     if (changed || state().commitPending) {
         if (!m_item.toPlainText().isEmpty())
             m_item.updateLabel();
@@ -155,10 +163,46 @@ void TypedLabelSession::finishEditing()
         state().replaceTextOnFirstKey = true;
 }
 
+bool TypedLabelSession::refusesShownText() const
+{
+    if (m_item.m_state.itemFlags & TypedTextIsQueryLabel)
+        return false;
+    const QString text = m_item.toPlainText();
+    if (showsQueryLabels(&m_item))
+        return !isTypedLabelText(text) ||
+               (text.contains(QLatin1Char('!')) && text.contains(QLatin1Char(',')));
+    const int element = typedLabelElement(text);
+    return element == corvane::NoElement || element == corvane::AnyAtom;
+}
+
+void TypedLabelSession::showRefusal(const QString& typed) const
+{
+    const ChemicalDiagramWidget* view = diagramWidgetForItem(&m_item);
+    if (!view || typed.trimmed().isEmpty())
+        return;
+    const QPoint at = view->mapFromScene(m_item.mapToScene(m_item.boundingRect().center()));
+    QToolTip::showText(
+        view->viewport()->mapToGlobal(at),
+        QCoreApplication::translate("GraphicsAtom", "\"%1\" is no atom label: the atom stays %2")
+            .arg(typed,
+                 m_item.toPlainText().isEmpty() ? QStringLiteral("C") : m_item.toPlainText()),
+        view->viewport());
+}
+
+void TypedLabelSession::dropCarriedHydrogens()
+{
+    GraphicsMolecule* parentMolecule = m_item.molecule();
+    if (!parentMolecule)
+        return;
+    for (GraphicsAtom* hydrogen : m_item.neighbours())
+        if (isPlainHydrogenAtomItem(hydrogen) && hydrogen->bonds().size() == 1)
+            parentMolecule->removeAtom(hydrogen);
+}
+
 bool TypedLabelSession::applyTypedLabel(bool applyToQuery)
 {
     const QString text = m_item.toPlainText();
-    int element = normaliseElementSymbol(text);
+    int element = typedLabelElement(text);
     const QueryAtomPtr& queryAtom = m_item.m_queryAtom;
     // A label that changes only the query (carbon typed on a "not hydrogen" atom drawn as
     // carbon) is a change as much as a new element.
@@ -182,9 +226,15 @@ bool TypedLabelSession::applyTypedLabel(bool applyToQuery)
     if (!atom || element == corvane::NoElement || element == corvane::AnyAtom)
         return queryChanged;
     bool changed = queryChanged;
-    if (element != atom->elementType()) {
-        atom->setElementType(corvane::ElementType(element));
+    // The element with the typed mass number, or its own ("2H" is deuterium, "C" any carbon).
+    corvane::Atom typed{corvane::ElementType(element)};
+    if (const int mass = typedMassNumber(text); mass > 0)
+        typed.setIsotope(corvane::Isotope(corvane::ElementType(element), mass));
+    if (typed.isotope() != atom->isotope()) {
+        atom->setIsotope(typed.isotope());
         changed = true;
+        if (atom->atomicNumber() == 1)
+            dropCarriedHydrogens();
     }
     if (charge != atom->formalCharge()) {
         atom->setFormalCharge(charge);
@@ -225,7 +275,10 @@ void TypedLabelSession::keyPress(QKeyEvent* event)
     }
     const QPointF oldCentre = m_item.centre();
     const QString oldText = m_item.toPlainText();
-    if (state().replaceTextOnFirstKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+    // A letter, or the digit of a mass number ("13C"), starts a new label.
+    const bool startsLabel = (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) ||
+                             (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9);
+    if (state().replaceTextOnFirstKey && startsLabel) {
         const QSignalBlocker blocker(m_item.document());
         m_item.setPlainText(QString());
         m_item.setCentre(oldCentre);

@@ -65,6 +65,12 @@ private:
     State& state();
     const State& state() const;
     void moveCursorToEnd();
+    /// True when the shown text is no label the atom can take; it then keeps its model.
+    bool refusesShownText() const;
+    /// Tells the user, at the atom, that the typed text was not taken.
+    void showRefusal(const QString& typed) const;
+    /// A hydrogen or one of its isotopes keeps none of the hydrogens its atom carried before.
+    void dropCarriedHydrogens();
 
     GraphicsAtom& m_item;
     QTimer m_timer;

@@ -12,6 +12,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -27,6 +28,8 @@ using toolkit::ToolkitMolecule;
 namespace {
 
 constexpr char mapIdKey[] = "MapID";
+/// Unpaired electrons of an atom, as read ("[CH2]C"): the hydrogens they replace stay away.
+constexpr char radicalElectronsKey[] = "RadicalElectrons";
 
 int stereoGroupTypeForKind(int kind)
 {
@@ -358,6 +361,9 @@ MoleculePtr moleculeFromOEMol(const ToolkitMolecule& toolkitMolecule, OEMolecule
         atom->setPartialCharge(toolkitAtom->partialCharge());
         if (toolkitAtom->mapIndex() != 0)
             atom->setValue(mapIdKey, corvane::unsignedArchiveText(toolkitAtom->mapIndex()));
+        if (toolkitAtom->radicalElectrons() > 0)
+            atom->setValue(radicalElectronsKey,
+                           corvane::unsignedArchiveText(unsigned(toolkitAtom->radicalElectrons())));
         const std::size_t vertex = molecule->addAtom(atom);
         atomMap[toolkitAtom] = {atom, vertex};
         bridge.addAtomPair(atom, toolkitAtom);
@@ -433,6 +439,10 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, T
         unsigned int mapIndex = 0;
         if (!mapText.empty() && corvane::decodeArchivedUnsigned(mapText, mapIndex))
             toolkitAtom->setMapIndex(mapIndex);
+        unsigned int radicals = 0;
+        if (const std::string radicalText = atom->value(radicalElectronsKey);
+            !radicalText.empty() && corvane::decodeArchivedUnsigned(radicalText, radicals))
+            toolkitAtom->setRadicalElectrons(int(std::min(radicals, 4u)));
         toolkitAtoms[vertex] = toolkitAtom;
         bridge.addAtomPair(atom, toolkitAtom);
     }

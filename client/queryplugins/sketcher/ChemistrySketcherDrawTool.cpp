@@ -149,6 +149,26 @@ void ChemistrySketcherDrawTool::resetDrag()
 {
     DrawingDragTool::resetDrag();
     m_temporaryBond = nullptr;
+    m_pressPoint.reset();
+    m_startBeside = nullptr;
+}
+
+void ChemistrySketcherDrawTool::placeStartBeside(const QPointF& pointer)
+{
+    if (!m_pressPoint || !m_startAtom)
+        return;
+    const GraphicsMolecule* scene = view()->graphicsMolecule();
+    GraphicsAtom* crossed = atomOnSegment(
+        scene, *m_pressPoint, snappedBondEnd(*m_pressPoint, pointer), {m_startAtom, m_endAtom});
+    if (crossed &&
+        QLineF(crossed->centre(), *m_pressPoint).length() >= 0.5 * scene->settings().bondLength())
+        crossed = nullptr;
+    if (crossed == m_startBeside)
+        return;
+    m_startBeside = crossed;
+    m_startAtom->setCentre(crossed ? crossed->centre() : *m_pressPoint);
+    m_startAtom->setLabelOption(crossed ? 0 : 1);
+    m_startAtom->updateLabel();
 }
 
 void ChemistrySketcherDrawTool::ensureTemporaryItem()
@@ -217,6 +237,8 @@ void ChemistrySketcherDrawTool::mousePressEvent(QMouseEvent* event)
         m_startAtom = addStartAtom(atom, point);
         if (!m_startAtom)
             return;
+        if (!atom || !atom->isEnabled() || !atom->atom())
+            m_pressPoint = m_startAtom->centre();
         m_dragging = true;
     } else if (bond->options() & BondEditable) {
         m_edit->commit();
@@ -235,10 +257,17 @@ void ChemistrySketcherDrawTool::mouseMoveEvent(QMouseEvent* event)
     if (diagram->atomAt(point) == m_startAtom)
         return;
     const QPointF pointer = scene->mapFromScene(diagram->mapToScene(point));
+    placeStartBeside(pointer);
     GraphicsAtom* under = diagram->atomAt(point);
+    if (under == m_startAtom)
+        under = m_startBeside;
     if (!under)
         under = atomNearPoint(scene, pointer, {m_startAtom, m_endAtom});
-    const QPointF end = under ? under->centre() : snappedBondEnd(m_startAtom->centre(), pointer);
+    QPointF end = under ? under->centre() : snappedBondEnd(m_startAtom->centre(), pointer);
+    // A bond never runs through an atom without joining it: it ends at that atom.
+    if (GraphicsAtom* crossed = atomOnSegment(scene, m_startAtom->centre(), end,
+                                              {m_startAtom, m_endAtom, m_startBeside, under}))
+        end = crossed->centre();
     moveEndAtom(end, point);
 }
 

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <optional>
+
 class GraphicsAtom;
 class GraphicsBond;
 
@@ -37,9 +39,16 @@ protected:
 
 private:
     GraphicsBond* addDrawnBond(GraphicsAtom* first, GraphicsAtom* second);
+    /// A press just off an atom whose bond towards the pointer would run through that atom
+    /// starts at it: the start atom lies on it while that holds, else at the press point.
+    void placeStartBeside(const QPointF& pointer);
 
     bool m_wedgeMode = false;
     GraphicsBond* m_temporaryBond = nullptr;
+    /// Where a press off every atom put the start atom (scene molecule coordinates).
+    std::optional<QPointF> m_pressPoint;
+    /// The atom next to the press that the start atom lies on, or null.
+    GraphicsAtom* m_startBeside = nullptr;
 };
 
 /// The angles (degrees, as QLineF::angle measures them) a drawn bond snaps to.

@@ -5,6 +5,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
 #include "sketcher/ToolGestures.h"
 
@@ -31,6 +32,15 @@ bool isMovedWithSelection(const GraphicsAtom* atom)
             if (neighbour->isSelected())
                 return true;
     return false;
+}
+
+/// A hydrogen with one bond, which the view's drag moves only when it or its bond is selected.
+bool followsItsAtom(const GraphicsAtom* atom, const QList<GraphicsAtom*>& moved)
+{
+    if (!isPlainHydrogenAtomItem(atom) || atom->bonds().size() != 1 || atom->isSelected() ||
+        atom->bonds().front()->isSelected())
+        return false;
+    return moved.contains(atom->bonds().front()->otherAtom(atom));
 }
 
 GraphicsMolecule* sceneMolecule(const ChemicalDiagramWidget* view)
@@ -123,6 +133,7 @@ void ChemistrySketcherSelectTool::mousePressEvent(QMouseEvent* event)
     if (!diagram)
         return;
     m_movedAtoms.clear();
+    m_followingHydrogens.clear();
     m_move.reset();
     m_turnedWhileHeld = false;
     deleteLasso();
@@ -159,10 +170,17 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
     switch (m_state) {
     case PressedOnItem:
         m_movedAtoms = atomsToMove();
+        for (GraphicsAtom* atom : scene->atoms())
+            if (followsItsAtom(atom, m_movedAtoms))
+                m_followingHydrogens.append(atom);
         m_state = Moving;
+        moveFollowingHydrogens();
         break;
     case Moving: {
+        moveFollowingHydrogens();
         QList<GraphicsAtom*> candidates = collidingAtomsOf(m_movedAtoms, scene, 1);
+        candidates.removeIf(
+            [this](GraphicsAtom* candidate) { return m_followingHydrogens.contains(candidate); });
         // A hydrogen that only moved hydrogens it cannot join overlap is no candidate.
         candidates.removeIf([&](GraphicsAtom* candidate) {
             if (!isHydrogenAtomItem(candidate))
@@ -174,7 +192,7 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
                 });
         });
         for (GraphicsAtom* atom : scene->atoms())
-            if (!m_movedAtoms.contains(atom))
+            if (!m_movedAtoms.contains(atom) && !m_followingHydrogens.contains(atom))
                 atom->setHighlighted(candidates.contains(atom), 1);
         break;
     }
@@ -193,6 +211,22 @@ void ChemistrySketcherSelectTool::mouseMoveEvent(QMouseEvent* event)
     }
     case Idle:
         break;
+    }
+}
+
+QList<GraphicsAtom*> ChemistrySketcherSelectTool::movingAtoms() const
+{
+    return m_movedAtoms + m_followingHydrogens;
+}
+
+void ChemistrySketcherSelectTool::moveFollowingHydrogens()
+{
+    for (GraphicsAtom* hydrogen : m_followingHydrogens) {
+        const GraphicsAtom* bearer = hydrogen->bonds().front()->otherAtom(hydrogen);
+        const auto hydrogenAt = m_positionsAtPress.constFind(hydrogen);
+        const auto bearerAt = m_positionsAtPress.constFind(const_cast<GraphicsAtom*>(bearer));
+        if (hydrogenAt != m_positionsAtPress.cend() && bearerAt != m_positionsAtPress.cend())
+            hydrogen->setPos(hydrogenAt.value() + bearer->pos() - bearerAt.value());
     }
 }
 
@@ -245,8 +279,9 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         deleteLasso();
     }
     const QList<GraphicsAtom*> moved = m_movedAtoms;
-    const auto dropTarget = [scene, &moved](const GraphicsAtom* atom) {
-        return dropTargetOf(scene, atom, moved);
+    const QList<GraphicsAtom*> moving = movingAtoms();
+    const auto dropTarget = [scene, &moving](const GraphicsAtom* atom) {
+        return dropTargetOf(scene, atom, moving);
     };
     // A drag that brings the atoms back where they were changes nothing and takes no step.
     const bool displaced = std::any_of(moved.cbegin(), moved.cend(), [this](GraphicsAtom* atom) {
@@ -268,6 +303,7 @@ void ChemistrySketcherSelectTool::mouseReleaseEvent(QMouseEvent* event)
         scene->updateGlow();
     m_state = Idle;
     m_movedAtoms.clear();
+    m_followingHydrogens.clear();
     m_move.reset();
 }
 
@@ -329,6 +365,7 @@ void ChemistrySketcherSelectTool::cancelGesture()
     m_move.reset();
     m_state = Idle;
     m_movedAtoms.clear();
+    m_followingHydrogens.clear();
     m_cancelled = true;
 }
 

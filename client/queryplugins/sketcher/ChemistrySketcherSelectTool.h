@@ -56,10 +56,16 @@ public:
 private:
     void deleteLasso();
     void selectInsideLasso(bool keepSelection);
+    /// The moved atoms with the hydrogens that follow them: none of them is a drop target.
+    QList<GraphicsAtom*> movingAtoms() const;
+    /// Moves each following hydrogen by as much as its atom moved since the press.
+    void moveFollowingHydrogens();
 
     GestureState m_state = Idle;
     QGraphicsPathItem* m_lasso = nullptr;
     QList<GraphicsAtom*> m_movedAtoms;
+    /// Hydrogens that the view's drag leaves behind but whose atom moves: they follow it.
+    QList<GraphicsAtom*> m_followingHydrogens;
     /// The undo step of a move: stored at the press, pushed when atoms were moved.
     std::optional<DiagramEdit> m_move;
     /// The wheel turned the selection while an item was held: the release pushes the step.

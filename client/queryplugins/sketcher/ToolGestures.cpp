@@ -31,6 +31,39 @@ GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
     return found;
 }
 
+GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, const QPointF& to,
+                            const QList<const GraphicsAtom*>& leftOut)
+{
+    if (!scene)
+        return nullptr;
+    const double reach = atomMergeFraction * scene->settings().bondLength();
+    const QLineF segment(from, to);
+    const double length = segment.length();
+    if (length <= 0)
+        return nullptr;
+    const QPointF along = (to - from) / length;
+    GraphicsAtom* found = nullptr;
+    double nearest = 0;
+    for (GraphicsAtom* atom : scene->atoms()) {
+        if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible() ||
+            isHydrogenAtomItem(atom))
+            continue;
+        // Atoms at the ends are the ends' own: the bond starts or lands on them.
+        if (QLineF(from, atom->centre()).length() < reach ||
+            QLineF(to, atom->centre()).length() < reach)
+            continue;
+        const QPointF offset = atom->centre() - from;
+        const double t = std::clamp(QPointF::dotProduct(offset, along), 0.0, length);
+        if (QLineF(from + along * t, atom->centre()).length() >= reach)
+            continue;
+        if (!found || t < nearest) {
+            found = atom;
+            nearest = t;
+        }
+    }
+    return found;
+}
+
 GraphicsAtom* dropTargetOf(const GraphicsMolecule* scene, const GraphicsAtom* atom,
                            const QList<GraphicsAtom*>& moved)
 {

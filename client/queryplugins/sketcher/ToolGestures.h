@@ -21,6 +21,13 @@ constexpr double atomMergeFraction = 0.3;
 GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut = {});
 
+/// The shown, enabled heavy atom nearest the start whose centre lies closer than the merge
+/// distance to the segment between the two points (scene molecule coordinates) but not to either
+/// end, leaving out the listed atoms: the atom a bond drawn there would pass through. Null when
+/// there is none.
+GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, const QPointF& to,
+                            const QList<const GraphicsAtom*>& leftOut = {});
+
 /// The atom a moved atom joins when the pointer lets it go where it is now: a shown atom whose
 /// shape its own shape overlaps and that does not move with it (a non-hydrogen one preferred),
 /// bonded to it or not, unless the two joined would leave a hydrogen with more than one bond;
