@@ -32,6 +32,7 @@
 #include <QGraphicsLayoutItem>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -999,9 +1000,11 @@ protected:
         case 14: {
             // Return or Enter in any field, list, button or drawing of the editor.
             QList<QWidget*> focusable;
+            // Tool buttons are left out: their menus run a loop of their own.
             for (QWidget* widget : open->findChildren<QWidget*>())
                 if (widget->isVisible() && widget->isEnabled() &&
-                    (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+                    (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
+                    !qobject_cast<QToolButton*>(widget))
                     focusable.append(widget);
             if (focusable.isEmpty())
                 return allowed;
