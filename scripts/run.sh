@@ -9,7 +9,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release tree of scripts/test.sh, so that neither run rebuilds what the other built; only
+# the programs this demo runs are built.
+source "$root/scripts/release-options.sh"
+case "${1:-}" in
+--console-demo) programs=(--target varnex-demo) ;;
+--source-demo) programs=(--target varnex-host) ;;
+*) programs=(--target varnex-host --target varnex-demo) ;;
+esac
+"$root/scripts/build.sh" build "${release_options[@]}" "${programs[@]}"
 
 if [[ "${1:-}" == "--console-demo" ]]; then
     shift

@@ -47,10 +47,9 @@ phase install "$root/scripts/deps.sh"
 
 speed=(-DVARNEX_UNITY_BUILD=ON -DVARNEX_PRECOMPILED_HEADERS=ON)
 
-# Release: the optimisation of RelWithDebInfo without its debug information. The test programs'
-# own sources compile at -O0; what they test keeps -O2.
-phase "release build" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release "${speed[@]}" \
-    -DVARNEX_TEST_PROGRAM_OPTIONS=-O0
+# Release: the same tree as scripts/run.sh builds (scripts/release-options.sh).
+source "$root/scripts/release-options.sh"
+phase "release build" "$root/scripts/build.sh" build "${release_options[@]}"
 phase "release tests" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 # The sanitizer tree builds only the programs its tests run.

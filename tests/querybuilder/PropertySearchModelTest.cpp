@@ -322,3 +322,50 @@ TEST_F(PropertySearchModelTest, LoadedQueryLosesCriteriaOfMissingProperties)
     EXPECT_EQ(query.criteria().first().field(), "cLogP");
     EXPECT_EQ(model.checkedProperties(), QStringList{"TPSA"});
 }
+
+TEST_F(PropertySearchModelTest, LoadedOrBlockKeepsTheAlternativesTheSourceHas)
+{
+    const auto item = [](const QString& field) {
+        QueryItem made(NUMBER);
+        made.setField(field);
+        made.setValues({"3"});
+        return made;
+    };
+    /// An OR block as another writer may leave it: its own field empty.
+    const auto block = [](const QList<QueryItem>& alternatives) {
+        QueryItem made(COMPOSITE);
+        made.setSubItems(alternatives);
+        return made;
+    };
+    struct Case
+    {
+        const char* name;
+        QueryItem stored;
+        QList<QueryItem> loaded;
+        QStringList missing;
+    };
+    const Case cases[] = {
+        {"all there",
+         block({item("cLogP"), item("TPSA")}),
+         {block({item("cLogP"), item("TPSA")})},
+         {}},
+        {"one gone", block({item("cLogP"), item("Gone")}), {item("cLogP")}, {"Gone"}},
+        {"two of three there",
+         block({item("Gone"), item("cLogP"), item("TPSA")}),
+         {block({item("cLogP"), item("TPSA")})},
+         {"Gone"}},
+        {"none there", block({item("Gone"), item("Retired")}), {}, {"Gone", "Retired"}},
+        {"an alternative without a field",
+         block({item("cLogP"), item("")}),
+         {item("cLogP")},
+         {"(a criterion without a property name)"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Query query;
+        query.setCriteria({item("TPSA"), each.stored});
+        const QStringList missing = model.loadQueryProperties(query);
+        EXPECT_EQ(missing, each.missing);
+        EXPECT_EQ(query.criteria(), QList<QueryItem>{item("TPSA")} + each.loaded);
+    }
+}

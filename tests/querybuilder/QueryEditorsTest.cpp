@@ -7,7 +7,9 @@
 #include "querybuilder/TextQueryWidget.h"
 #include "querydocs/Query.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -224,30 +226,37 @@ TEST(TextQueryWidgetTest, WithoutChoicesOneLineOrOneValuePerLine)
     EXPECT_EQ(likeEditor.findChild<QLineEdit*>("singleEdit")->text(), "%amide%");
 }
 
-TEST(DateQueryWidgetTest, DroppedCriterionSavesBeforeToday)
+TEST(DateQueryWidgetTest, DroppedCriterionHoldsNoDateUntilOneIsChosen)
 {
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QDate today = QDate::currentDate();
+    const auto text = [](const QDate& date) {
+        return date.toString("yyyy-MM-dd");
+    };
     struct Case
     {
         QVariantList stored;
         QueryOperator queryOperator;
+        bool noDateShown;
         QStringList saved;
     };
     const Case cases[] = {
-        {{}, EXISTS, {today}},         // just dropped: opens on BEFORE
-        {{"2021-02-30"}, EQ, {today}}, // no such day
-        {{"2020-01-15"}, GT, {"2020-01-15"}},
-        {{"2020-01-15", "2021-06-30"}, BETWEEN, {"2020-01-15", "2021-06-30"}},
+        {{}, EXISTS, true, {""}},         // just dropped: opens on BEFORE
+        {{"2021-02-30"}, EQ, true, {""}}, // no such day
+        {{"2020-01-15"}, GT, false, {"2020-01-15"}},
+        {{"2020-01-15", "2021-06-30"}, BETWEEN, false, {"2020-01-15", "2021-06-30"}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.saved.join(",").toStdString());
         QueryItem item = criterion(DATE, "Registration Date", each.queryOperator, each.stored);
         DateQueryWidget editor(&item);
+        EXPECT_EQ(shown(&editor, "noDateLabel"), each.noDateShown);
         editor.saveQuery();
         EXPECT_EQ(item.queryOperator(), each.queryOperator == EXISTS ? LT : each.queryOperator);
         EXPECT_EQ(texts(item.values()), each.saved);
     }
 
+    // Today's date is only proposed: a date is chosen with the keys, typed, or picked in the
+    // calendar, today's too.
     QueryItem item = criterion(DATE, "Registration Date");
     DateQueryWidget editor(&item);
     editor.show();
@@ -256,10 +265,40 @@ TEST(DateQueryWidgetTest, DroppedCriterionSavesBeforeToday)
     EXPECT_FALSE(shown(&editor, "secondDateEdit"));
     chooseOperator(&editor, "BETWEEN");
     EXPECT_TRUE(shown(&editor, "secondDateEdit"));
-    child<QDateEdit>(&editor, "dateEdit")->setDate(QDate(2024, 3, 1));
-    widgettest::saveScreenshot(&editor, "date_editor_between.png");
+    widgettest::saveScreenshot(&editor, "date_editor_no_date.png");
+    auto* first = child<QDateEdit>(&editor, "dateEdit");
+    first->setFocus();
+    first->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(first, Qt::Key_Up);
     editor.saveQuery();
-    EXPECT_EQ(texts(item.values()), (QStringList{"2024-03-01", today}));
+    EXPECT_EQ(texts(item.values()), (QStringList{text(today.addDays(1)), ""}));
+    EXPECT_TRUE(shown(&editor, "noDateLabel"));
+    auto* second = child<QDateEdit>(&editor, "secondDateEdit");
+    second->calendarWidget()->setSelectedDate(today);
+    QTest::mouseClick(second, Qt::LeftButton, {},
+                      QPoint(second->width() - 8, second->height() / 2));
+    ASSERT_TRUE(second->calendarWidget()->isVisible());
+    QTest::keyClick(second->calendarWidget()->findChild<QAbstractItemView*>(), Qt::Key_Return);
+    editor.saveQuery();
+    EXPECT_EQ(texts(item.values()), (QStringList{text(today.addDays(1)), text(today)}));
+    EXPECT_FALSE(shown(&editor, "noDateLabel"));
+    widgettest::saveScreenshot(&editor, "date_editor_between.png");
+
+    // Typed into the field, a date reads as typed.
+    QueryItem typed = criterion(DATE, "Registration Date");
+    DateQueryWidget typedEditor(&typed);
+    typedEditor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&typedEditor));
+    auto* field = child<QDateEdit>(&typedEditor, "dateEdit");
+    field->setFocus();
+    for (const auto& [section, keys] : {std::pair{QDateTimeEdit::YearSection, "2020"},
+                                        {QDateTimeEdit::MonthSection, "01"},
+                                        {QDateTimeEdit::DaySection, "31"}}) {
+        field->setSelectedSection(section);
+        QTest::keyClicks(field, keys);
+    }
+    typedEditor.saveQuery();
+    EXPECT_EQ(texts(typed.values()), QStringList{"2020-01-31"});
 }
 
 TEST(CategoryQueryWidgetTest, SavingLeavesTheCriterionAsItWas)

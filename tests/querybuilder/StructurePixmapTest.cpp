@@ -199,6 +199,16 @@ std::vector<std::pair<QString, std::string>> libraryEntries()
     return entries;
 }
 
+/// The SMARTS of the demo library's entry of that name.
+std::string librarySmarts(const char* name)
+{
+    for (const auto& [entry, smarts] : libraryEntries())
+        if (entry == QLatin1String(name))
+            return smarts;
+    ADD_FAILURE() << "no entry " << name;
+    return std::string();
+}
+
 /// The query's depiction as the picture of a row draws it.
 std::unique_ptr<LightGraphicsMolecule> queryDepiction(const std::string& smarts)
 {
@@ -315,15 +325,7 @@ TEST(StructurePixmapTest, PyrroleIsDrawnAsOneHPyrrole)
 // between the charged labels.
 TEST(StructurePixmapTest, AzideIsStraightAndChargedGroupsShowEveryBond)
 {
-    const auto entries = libraryEntries();
-    const auto smartsOf = [&entries](const char* name) {
-        for (const auto& [entry, smarts] : entries)
-            if (entry == QLatin1String(name))
-                return smarts;
-        ADD_FAILURE() << "no entry " << name;
-        return std::string();
-    };
-    const auto azide = queryDepiction(smartsOf("Azide"));
+    const auto azide = queryDepiction(librarySmarts("Azide"));
     ASSERT_NE(azide, nullptr);
     ASSERT_EQ(azide->atoms().size(), 3);
     const QPointF a = azide->atoms()[0]->toPointF();
@@ -333,7 +335,7 @@ TEST(StructurePixmapTest, AzideIsStraightAndChargedGroupsShowEveryBond)
     EXPECT_LT(turn, 5.0) << "bent by " << turn << " degrees";
     for (const char* name : {"Azide", "Nitro group"}) {
         SCOPED_TRACE(name);
-        const auto depiction = queryDepiction(smartsOf(name));
+        const auto depiction = queryDepiction(librarySmarts(name));
         ASSERT_NE(depiction, nullptr);
         const double bondLength = ChemicalDiagramSettings().bondLength();
         for (const LightBond* bond : depiction->bonds()) {
@@ -343,4 +345,79 @@ TEST(StructurePixmapTest, AzideIsStraightAndChargedGroupsShowEveryBond)
                 EXPECT_GE(line.length(), 0.25 * bondLength);
         }
     }
+}
+
+// The bonds between charged labels as a picture shows them: each drawn line of a bond with a
+// label at an end leaves ink outside every label box, so the atoms look joined.
+TEST(StructurePixmapTest, BondsBetweenChargedLabelsShowOutsideTheLabels)
+{
+    const std::string texts[] = {librarySmarts("Azide"), librarySmarts("Nitro group"),
+                                 "c1cc[n+]([O-])cc1",    "[O-][N+](=O)c1ccccc1",
+                                 "[N-]=[N+]=NCC",        "C[S+]([O-])C",
+                                 "[NH3+]CC(=O)[O-]"};
+    const double bondLength = ChemicalDiagramSettings().bondLength();
+    QImage strip(cell.width(), cell.height() * int(std::size(texts)), QImage::Format_RGB32);
+    QPainter stripPainter(&strip);
+    int row = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const QImage picture = structurePixmap(QString::fromStdString(text), cell).toImage();
+        ASSERT_FALSE(picture.isNull());
+        stripPainter.drawImage(0, cell.height() * row++, picture);
+        // The depiction the picture was drawn from, and the picture's own transform.
+        std::unique_ptr<LightGraphicsMolecule> depiction;
+        MoleculeImageRenderer renderer;
+        renderer.setOrientation(2);
+        const corvane::MoleculePtr molecule =
+            hasSmartsOnlyFeatures(text) ? corvane::MoleculePtr() : moleculeFromSmiles(text);
+        if (molecule)
+            depiction.reset(renderer.createLightMolecule(molecule, 1.0, true));
+        else
+            depiction = queryDepiction(text);
+        ASSERT_NE(depiction, nullptr);
+        ASSERT_FALSE(depiction->bonds().isEmpty());
+        QImage scratch(cell, QImage::Format_RGB32);
+        QPainter fit(&scratch);
+        const QRectF source = depiction->boundingRect();
+        fitPainterTransform(&fit, source,
+                            limitedFitTarget(source, QRectF(QPointF(0, 0), cell), 1.0));
+        const QTransform toPicture = fit.worldTransform();
+        const double scale = std::sqrt(std::abs(toPicture.determinant()));
+        QList<QRectF> boxes;
+        for (const LightAtom* atom : depiction->atoms()) {
+            if (!atom->labelText().isEmpty())
+                boxes.append(toPicture.mapRect(atom->labelRect()));
+            if (!atom->subLabelPath().isEmpty())
+                boxes.append(toPicture.mapRect(atom->subLabelPath().boundingRect()));
+        }
+        const auto outsideBoxes = [&boxes](const QPointF& point) {
+            for (const QRectF& box : boxes)
+                if (box.contains(point))
+                    return false;
+            return true;
+        };
+        for (const LightBond* bond : depiction->bonds()) {
+            if (bond->from->labelText().isEmpty() && bond->to->labelText().isEmpty())
+                continue;
+            SCOPED_TRACE(bond->from->labelText().toStdString() + " to " +
+                         bond->to->labelText().toStdString());
+            for (const QLineF& line : bond->lines(true)) {
+                const QLineF drawn = toPicture.map(line);
+                constexpr double step = 0.25;
+                double shown = 0.0;
+                for (double t = 0.0; t <= drawn.length(); t += step) {
+                    const QPointF point =
+                        drawn.pointAt(drawn.length() > 0 ? t / drawn.length() : 0);
+                    const int x = int(point.x());
+                    const int y = int(point.y());
+                    if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
+                        outsideBoxes(point) && querybuildertest::inked(picture, x, y))
+                        shown += step;
+                }
+                EXPECT_GE(shown, 0.2 * bondLength * scale) << "scale " << scale;
+            }
+        }
+    }
+    stripPainter.end();
+    strip.save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/charged_group_pictures.png"));
 }

@@ -192,6 +192,34 @@ protected:
         EXPECT_TRUE(driver->ran());
     }
 
+    QTreeWidget* tree() { return child<QTreeWidget>(tool.savedQueryWidget(), "queryTree"); }
+
+    /// The entry of the saved query in the first folder; null when it is not listed.
+    QTreeWidgetItem* entry(const QString& name)
+    {
+        QTreeWidgetItem* folder = tree()->topLevelItem(0);
+        for (int row = 0; folder && row < folder->childCount(); ++row)
+            if (folder->child(row)->text(0) == name)
+                return folder->child(row);
+        return nullptr;
+    }
+
+    /// Clicks the row of the list, as a person opens a saved query.
+    void clickItem(QTreeWidgetItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        tree()->scrollToItem(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                          tree()->visualItemRect(item).center());
+        criteriatest::settle();
+    }
+
+    void clickSaved(const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        clickItem(entry(name));
+    }
+
     QStringList listed()
     {
         auto* tree = child<QTreeWidget>(tool.savedQueryWidget(), "queryTree");

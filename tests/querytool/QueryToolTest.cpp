@@ -189,7 +189,10 @@ TEST_F(QueryToolTest, DroppedPropertiesBecomeCriteriaAndTreeButtonsAct)
     EXPECT_EQ(hideButton->text(), "Show Selected");
 
     form<QPlainTextEdit>("notesEdit")->setPlainText("lipophilic aromatics");
+    answerYes = true; // the criteria and notes were neither run nor saved
     QTest::mouseClick(form<QPushButton>("clearButton"), Qt::LeftButton);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().title, "Clear Query");
     EXPECT_TRUE(manager->selectedProperties().isEmpty());
     EXPECT_TRUE(tool.queryDisplay()->criteria().isEmpty());
     EXPECT_TRUE(form<QPlainTextEdit>("notesEdit")->toPlainText().isEmpty());

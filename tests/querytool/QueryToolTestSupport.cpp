@@ -38,6 +38,11 @@ void QueryToolFixture::SetUp()
         [this](QMessageBox::Icon icon, QWidget*, const QString& title, const QString& text) {
             messages.append({icon, title, text});
         });
+    // A question recorded as a message, answered with `answerYes`: no box waits for a person.
+    tool.setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
+        messages.append({QMessageBox::Question, title, text});
+        return answerYes;
+    });
     tool.loadSourceDetails("Registry", propertysamples::registry(), false, true);
 }
 

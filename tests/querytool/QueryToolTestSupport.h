@@ -31,7 +31,8 @@ CorvaneQuery::QueryItem criterion(const QString& field, CorvaneQuery::FieldType 
 QString queryXml(const QString& source, const QList<CorvaneQuery::QueryItem>& criteria,
                  const QString& notes = {}, const QString& aggregator = {});
 
-/// The query window over the registry source (a SMARTS source), its message boxes recorded.
+/// The query window over the registry source (a SMARTS source), its message boxes and questions
+/// recorded.
 class QueryToolFixture : public ::testing::Test
 {
 protected:
@@ -39,6 +40,7 @@ protected:
 
     QueryTool tool;
     QList<Message> messages;
+    bool answerYes = false;
 };
 
 /// A temporary folder for query files; paths are relative to it.

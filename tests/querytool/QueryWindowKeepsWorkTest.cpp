@@ -16,36 +16,7 @@
 using namespace querytooltest;
 using CorvaneQuery::QueryItem;
 
-namespace {
-
-/// The saved-query session with helpers for the list.
-class SavedQueries : public SavedQuerySession
-{
-protected:
-    QTreeWidget* tree() { return child<QTreeWidget>(tool.savedQueryWidget(), "queryTree"); }
-
-    QTreeWidgetItem* entry(const QString& name)
-    {
-        QTreeWidgetItem* folder = tree()->topLevelItem(0);
-        for (int row = 0; folder && row < folder->childCount(); ++row)
-            if (folder->child(row)->text(0) == name)
-                return folder->child(row);
-        return nullptr;
-    }
-
-    /// Clicks the entry of the saved query, as a person opens it.
-    void clickSaved(const QString& name)
-    {
-        QTreeWidgetItem* item = entry(name);
-        ASSERT_NE(item, nullptr) << name.toStdString();
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          tree()->visualItemRect(item).center());
-        criteriatest::settle();
-    }
-};
-
-} // namespace
+using SavedQueries = SavedQuerySession;
 
 TEST_F(SavedQueries, ASaveWritesAndAsksAboutExactlyTheFileItNames)
 {
@@ -121,18 +92,21 @@ TEST_F(SavedQueries, DeletingASavedQueryAndClosingOnItAskFirst)
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(tool.queryDisplay()->criteria(), QList<QueryItem>{cLogP});
 
-    // Notes alone are work too.
+    // Clear asks too. Notes alone are work as well.
+    answers = {true};
     QTest::mouseClick(button("clearButton"), Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 4);
+    EXPECT_EQ(questions[3].title, "Clear Query");
     QTest::mouseClick(notes->viewport(), Qt::LeftButton);
     QTest::keyClicks(notes, "try the amides next");
     answers = {false};
     pressInWindow(Qt::Key_Escape);
-    ASSERT_EQ(questions.size(), 4);
+    ASSERT_EQ(questions.size(), 5);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(notes->toPlainText(), "try the amides next");
     answers = {true};
     pressInWindow(Qt::Key_Escape);
-    EXPECT_EQ(questions.size(), 5);
+    EXPECT_EQ(questions.size(), 6);
     EXPECT_EQ(finished.size(), 1);
 }
 

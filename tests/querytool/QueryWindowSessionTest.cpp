@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -31,6 +32,8 @@
 #include <QGraphicsLayoutItem>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <iostream>
@@ -166,10 +169,17 @@ protected:
         tool.setOpenFileChooser([this](QWidget*, const QString&, const QString&, const QString&) {
             return path("elsewhere.xml");
         });
-        QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool, [this](const QString&) {
+        QObject::connect(&tool, &QueryTool::previewQuerySignal, &tool, [this](const QString& xml) {
             ++runs;
             if (!std::all_of(shownBefore.begin(), shownBefore.end(), runnable))
                 violation("the query went to the script with an incomplete criterion");
+            // Now and then the engine refuses the query and the script says why.
+            if (random.bounded(3) == 0) {
+                failedPreview = xml;
+                tool.setPreviewData({"Preview failed", failureReason}, {}, 0);
+                return;
+            }
+            failedPreview.clear();
             tool.setPreviewData({"ID,SMILES", "1,c1ccccc1"}, {"SMILES"});
         });
         QObject::connect(&tool, &QueryTool::previewDialogOpened, &tool, [this] {
@@ -179,6 +189,10 @@ protected:
                 QTest::mouseClick(
                     preview->findChild<QPushButton*>(run ? "runButton" : "backButton"),
                     Qt::LeftButton);
+                // A Run that is not offered leaves the rows shown: Back then.
+                if (preview->isVisible())
+                    QTest::mouseClick(preview->findChild<QPushButton*>("backButton"),
+                                      Qt::LeftButton);
             });
         });
     }
@@ -364,7 +378,7 @@ protected:
             violation("the drawn structure is gone");
 
         // The form closed with nothing to lose, or after a Yes.
-        if (before.visible && !after.visible && closedByEscape) {
+        if (before.visible && !after.visible && closedByUser) {
             const bool nothingToKeep =
                 (was.isEmpty() && before.notes.isEmpty()) || (kept && before.xml == *kept);
             const bool agreed =
@@ -385,6 +399,38 @@ protected:
     // The actions, each telling what it may change.
 
     QWidget* editor() { return criteriatest::openEditor(scene()); }
+
+    /// The form holds criteria or notes that were neither run nor saved as they stand.
+    bool unkept()
+    {
+        if (tool.queryDisplay()->criteria().isEmpty() &&
+            child<QPlainTextEdit>(&tool, "notesEdit")->toPlainText().isEmpty())
+            return false;
+        return !kept || tool.currentQuery() != *kept;
+    }
+
+    bool answeredAnyYes() const
+    {
+        return std::any_of(asked.begin(), asked.end(), [](const Asked& q) { return q.yes; });
+    }
+
+    /// What an action that replaces the query (a saved query opened, Clear) may change: the
+    /// whole query, when nothing was kept nowhere or the user agreed to give it up; otherwise
+    /// what the action would allow without it. It asks exactly when work would be lost.
+    Allowed replacing(bool mayLose, const Allowed& otherwise, const QString& openedFile = {})
+    {
+        if (!mayLose && !asked.isEmpty())
+            violation("a question was asked although nothing would be lost");
+        if (mayLose && asked.isEmpty())
+            violation("the query was replaced without a question");
+        if (mayLose && !answeredAnyYes())
+            return otherwise;
+        if (!openedFile.isEmpty()) {
+            kept = tool.currentQuery();
+            keptFile = openedFile;
+        }
+        return {Allowed::Any};
+    }
 
     /// Gives a widget of the open editor the keyboard focus, as a click into the editor does:
     /// the view takes the window's focus and hands keys to the widget.
@@ -552,15 +598,15 @@ protected:
         const QStringList properties{"cLogP",     "Compound ID", "Project", "Registration Date",
                                      "Structure", "hERG Flag",   "TPSA"};
         QWidget* open = editor();
-        const int choice = random.bounded(open ? 16 : 11);
+        const int choice = random.bounded(open ? 19 : 14);
         keepsStructure = false;
-        closedByEscape = false;
+        closedByUser = false;
         Allowed allowed;
         if (open)
             allowed = {Allowed::Edited, editedIndex()};
 
         // An editor open, the actions of the window apply as well.
-        switch (open && choice < 14 ? choice : 100 + random.bounded(11)) {
+        switch (open && choice < 16 ? choice : 100 + random.bounded(14)) {
         // Without an editor open, and also with one.
         case 100: {
             const std::optional<QPoint> point = pointBelowTheRows();
@@ -637,13 +683,13 @@ protected:
                 return allowed;
             QTreeWidgetItem* entry = pick(entries);
             log.append("open saved " + entry->text(0));
+            const bool mayLose = unkept();
+            const QString file = QFileInfo(entry->data(0, Qt::UserRole).toString()).fileName();
             tree->scrollToItem(entry);
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                               tree->visualItemRect(entry).center());
             criteriatest::settle();
-            kept = tool.currentQuery();
-            keptFile = QFileInfo(entry->data(0, Qt::UserRole).toString()).fileName();
-            return {Allowed::Any};
+            return replacing(mayLose, allowed, file);
         }
         case 107: {
             QPushButton* remove = button("deleteButton");
@@ -662,8 +708,11 @@ protected:
             shownBefore = tool.queryDisplay()->criteria();
             QTest::mouseClick(button("previewButton"), Qt::LeftButton);
             allowed.mayClose = true;
-            if (!tool.isVisible())
+            if (!tool.isVisible()) {
+                if (!failedPreview.isEmpty())
+                    violation("Run was offered after a failed preview");
                 keepRun();
+            }
             return allowed;
         }
         case 109: {
@@ -676,7 +725,7 @@ protected:
                 view()->setFocus();
             else
                 child<QTreeWidget>(tool.savedQueryWidget(), "queryTree")->setFocus();
-            closedByEscape = true;
+            closedByUser = true;
             asked.clear();
             pressInWindow(Qt::Key_Escape);
             allowed.mayClose = true;
@@ -699,16 +748,99 @@ protected:
             } else {
                 log.append("press OK");
                 shownBefore = tool.queryDisplay()->criteria();
+                const bool previewFailed =
+                    !failedPreview.isEmpty() && tool.currentQuery() == failedPreview;
                 QTest::mouseClick(okButton(), Qt::LeftButton);
                 if (!tool.isVisible()) {
                     ++runs;
                     if (!std::all_of(shownBefore.begin(), shownBefore.end(), runnable))
                         violation("OK accepted an incomplete criterion");
+                    if (previewFailed &&
+                        std::none_of(asked.begin(), asked.end(), [this](const Asked& q) {
+                            return q.yes && q.text.contains(failureReason);
+                        }))
+                        violation("a query whose preview failed ran without its reason");
                     keepRun();
                 }
                 allowed.mayClose = true;
             }
             return allowed;
+        }
+        case 111: {
+            // Return or Enter where the keyboard is: it filters, opens, ends an edit or types a
+            // line, and never accepts the window.
+            const Qt::Key key = random.bounded(2) ? Qt::Key_Return : Qt::Key_Enter;
+            const QString keyName = key == Qt::Key_Return ? "Return" : "Enter";
+            auto* search = tool.findChild<CorvaneQuery::PropertySearchWidget*>();
+            auto* saved = child<QTreeWidget>(tool.savedQueryWidget(), "queryTree");
+            switch (random.bounded(5)) {
+            case 0: {
+                const QString text = pick(QStringList{"CLOG", "id", "", "zzz"});
+                log.append(keyName + " in the search box after \"" + text + "\"");
+                QTest::mouseClick(search->searchEdit(), Qt::LeftButton);
+                QTest::keyClicks(search->searchEdit(), text);
+                pressInWindow(key);
+                search->searchEdit()->clear();
+                return allowed;
+            }
+            case 1:
+                log.append(keyName + " in the property tree");
+                search->propertyTree()->setFocus();
+                pressInWindow(key);
+                return allowed;
+            case 2: {
+                QList<QTreeWidgetItem*> items;
+                for (QTreeWidgetItemIterator it(saved); *it; ++it)
+                    items.append(*it);
+                if (items.isEmpty())
+                    return allowed;
+                QTreeWidgetItem* item = pick(items);
+                const QString file = QFileInfo(item->data(0, Qt::UserRole).toString()).fileName();
+                log.append(keyName + " on the saved-query row " + item->text(0));
+                saved->setFocus();
+                saved->setCurrentItem(item);
+                const bool mayLose = unkept();
+                asked.clear();
+                pressInWindow(key);
+                if (file.isEmpty()) {
+                    if (!asked.isEmpty())
+                        violation("Return on a row without a query asked a question");
+                    return allowed;
+                }
+                return replacing(mayLose, allowed, file);
+            }
+            case 3:
+                log.append(keyName + " in the notes");
+                child<QPlainTextEdit>(&tool, "notesEdit")->setFocus();
+                pressInWindow(key);
+                allowed.notes = true;
+                return allowed;
+            default:
+                log.append(keyName + " on the criteria view");
+                view()->setFocus();
+                pressInWindow(key);
+                return allowed;
+            }
+        }
+        case 112: {
+            const bool titleBar = random.bounded(2) == 0;
+            log.append(titleBar ? "close the window from its title bar" : "close()");
+            closedByUser = true;
+            asked.clear();
+            if (titleBar) {
+                QCloseEvent close; // what the window manager sends for Alt+F4 and the button
+                QApplication::sendEvent(tool.windowHandle(), &close);
+            } else {
+                tool.close();
+            }
+            allowed.mayClose = true;
+            return allowed;
+        }
+        case 113: {
+            log.append("press Clear");
+            const bool mayLose = unkept();
+            QTest::mouseClick(button("clearButton"), Qt::LeftButton);
+            return replacing(mayLose, allowed);
         }
         // With an editor open.
         case 0:
@@ -865,6 +997,43 @@ protected:
             }
             return allowed;
         }
+        case 14: {
+            // Return or Enter in any field, list, button or drawing of the editor.
+            QList<QWidget*> focusable;
+            // Tool buttons are left out: their menus run a loop of their own.
+            for (QWidget* widget : open->findChildren<QWidget*>())
+                if (widget->isVisible() && widget->isEnabled() &&
+                    (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
+                    !qobject_cast<QToolButton*>(widget))
+                    focusable.append(widget);
+            if (focusable.isEmpty())
+                return allowed;
+            QWidget* field = pick(focusable);
+            const Qt::Key key = random.bounded(2) ? Qt::Key_Return : Qt::Key_Enter;
+            log.append(QStringLiteral("%1 in %2 (%3)")
+                           .arg(key == Qt::Key_Return ? "Return" : "Enter", field->objectName(),
+                                field->metaObject()->className()));
+            if (!clickAndFocus(field))
+                return allowed;
+            pressInWindow(key);
+            return allowed;
+        }
+        case 15: {
+            auto* lines = open->findChild<QPlainTextEdit*>("multipleEdit");
+            if (!lines || !lines->isVisible())
+                return allowed;
+            const QString pasted =
+                pick(QStringList{"VX-1\tVX-2", "VX-3\nVX-4\tVX-5", "\tVX-6\t\r\n", "VX-7\n"});
+            log.append("paste \"" + QString(pasted).replace('\t', "<TAB>").replace('\n', "<LF>") +
+                       "\" into the list of values");
+            if (!clickAndFocus(lines))
+                return allowed;
+            QGuiApplication::clipboard()->setText(pasted);
+            pressInWindow(Qt::Key_V, Qt::ControlModifier);
+            if (lines->toPlainText().contains('\t'))
+                violation("a pasted tab stayed in the list of values");
+            return allowed;
+        }
         case 12:
         case 13: {
             // Where nothing is, scrolled to: a press on a tall editor would stay in it.
@@ -926,7 +1095,11 @@ protected:
     std::optional<QString> kept;
     QString keptFile;
     bool keepsStructure = false;
-    bool closedByEscape = false;
+    /// The last action was one that closes the window only after asking (Escape, close).
+    bool closedByUser = false;
+    /// The query XML whose last preview failed; empty after one that showed rows.
+    QString failedPreview;
+    const QString failureReason = "The engine cannot run this query: no such column.";
     bool failed = false;
     int runs = 0;
 };

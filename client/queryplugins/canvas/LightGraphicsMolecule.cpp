@@ -23,6 +23,7 @@ namespace {
 constexpr double doubleBondSpacing = 6.0;
 constexpr double tripleBondSpacing = 8.0;
 constexpr double minimumShownBondFraction = 0.3;
+constexpr double maximumLabelSpread = 2.0;
 constexpr double wedgeHalfWidth = 4.0;
 
 enum LabelPartKind : int
@@ -305,20 +306,33 @@ QLineF LightBond::line(bool clip) const
         clipped = QLineF(reversed.p2(), reversed.p1());
     } else {
         // Labels that overlap each other leave no room for a bond at all.
-        if (from->labelRect().intersects(to->labelRect()))
-            return clipLineToRects(from->labelRect(), to->labelRect());
         clipped = clipLineToRects(from->labelRect(), to->labelRect());
     }
-    // Between two wide labels (the charged atoms of a nitro group or an azide) the gap can
-    // swallow the bond: a part of it always shows, in the middle of what the labels leave.
-    const double shortest = minimumShownBondFraction * full.length();
-    const bool forwards =
-        QPointF::dotProduct(clipped.p2() - clipped.p1(), full.p2() - full.p1()) > 0;
-    if (full.length() <= 0.0 || (forwards && clipped.length() >= shortest))
-        return clipped;
-    const QPointF middle = forwards ? clipped.center() : full.center();
-    const QPointF half = (full.p2() - full.p1()) * (shortest / full.length() / 2.0);
-    return QLineF(middle - half, middle + half);
+    return clipped;
+}
+
+double LightBond::labelledLength() const
+{
+    if (!from || !to || !isDisplayed())
+        return 0.0;
+    const QLineF full(from->toPointF(), to->toPointF());
+    if (full.length() <= 0.0)
+        return 0.0;
+    const QPointF unit = (full.p2() - full.p1()) / full.length();
+    // How far the line from an atom towards the other end runs inside its label.
+    const auto reach = [](const LightAtom* atom, const QPointF& direction) {
+        if (!atom->labelsShown || atom->labelText().isEmpty())
+            return 0.0;
+        const QRectF box = atom->labelRect();
+        const QPointF offset = box.center() - atom->toPointF();
+        const double dx = std::abs(direction.x());
+        const double dy = std::abs(direction.y());
+        const double across =
+            dx > 0.0 ? box.width() / 2.0 / dx : std::numeric_limits<double>::max();
+        const double down = dy > 0.0 ? box.height() / 2.0 / dy : std::numeric_limits<double>::max();
+        return std::min(across, down) + QPointF::dotProduct(offset, direction);
+    };
+    return reach(from, unit) + reach(to, -unit);
 }
 
 void LightBond::updateGeometry()
@@ -517,6 +531,30 @@ void LightGraphicsMolecule::rescale(double factor)
     m_modelScale *= factor;
 }
 
+void LightGraphicsMolecule::spreadCrowdedLabels()
+{
+    // Labels wider than the bond between them (the charged atoms of a nitro group or an azide)
+    // would hide the bond: the whole drawing is spread until every bond keeps a visible stretch
+    // of line outside its labels. The labels keep their size. Atoms drawn almost on top of each
+    // other are left as drawn, and the spread stays within a doubling, so that the labels of a
+    // fitted picture stay readable.
+    const double shown = minimumShownBondFraction * m_settings->bondLength();
+    double factor = 1.0;
+    for (const LightBond* bond : m_bonds) {
+        const double inside = bond->labelledLength();
+        const double length = QLineF(bond->from->toPointF(), bond->to->toPointF()).length();
+        if (inside <= 0.0 || length < 0.5 * m_settings->bondLength())
+            continue;
+        factor = std::max(factor, (shown + inside) / length);
+    }
+    if (factor <= 1.0)
+        return;
+    rescale(std::min(factor, maximumLabelSpread));
+    for (LightAtom* atom : m_atoms)
+        if (atom->displayed && atom->labelsShown)
+            atom->updateLabelLayout();
+}
+
 QList<LightBond*> LightGraphicsMolecule::bondsOf(const LightAtom* atom, bool displayedOnly) const
 {
     if (!atom)
@@ -546,6 +584,7 @@ void LightGraphicsMolecule::updateLayout()
         else
             atom->clearLabelLayout();
     }
+    spreadCrowdedLabels();
     for (LightBond* bond : m_bonds)
         bond->updateGeometry();
     for (LightLinker* linker : m_linkers)

@@ -104,6 +104,8 @@ public:
     bool isDisplayed() const;
     /// The line between the atoms, cut at their labels when clip is set.
     QLineF line(bool clip) const;
+    /// How much of the line between the atoms their shown labels cover; 0 for a hidden bond.
+    double labelledLength() const;
     const QList<QLineF>& lines(bool clip) const { return clip ? clippedLines : plainLines; }
     /// Wedge or hash shapes, or the part of every line between the two fractions.
     QList<QPainterPath> paths(double from, double to, bool clip) const;
@@ -204,6 +206,7 @@ public:
 private:
     void clearRecords();
     void rescale(double factor);
+    void spreadCrowdedLabels();
     void markRingClosures();
 
     boost::shared_ptr<ChemicalDiagramSettings> m_settings;

@@ -28,10 +28,13 @@ protected:
 
 private:
     QDateEdit* createDateEdit(const char* name);
+    /// "no date chosen" stands beside the fields while a shown one holds none.
+    void showWhetherChosen();
 
     QDateEdit* m_dateEdit = nullptr;
     QLabel* m_andLabel = nullptr;
     QDateEdit* m_secondDateEdit = nullptr;
+    QLabel* m_noDateLabel = nullptr;
 };
 
 } // namespace QueryDisplay

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace CorvaneQuery {
 
@@ -281,25 +282,34 @@ void PropertySearchModel::attachValueChoices(QList<QueryItem>& criteria)
 
 QStringList PropertySearchModel::loadQueryProperties(Query& query) const
 {
-    QList<QueryProperties> records;
-    for (const QueryItem& criterion : query.criteria())
-        records.append({criterion.field(), false});
-    for (QueryProperties& record : records)
-        record.found = firstLeafNamed(*m_root, record.name) != nullptr;
-
-    QList<QueryItem> kept = query.criteria();
     QStringList missing;
-    for (const QueryProperties& record : records) {
-        if (record.found)
-            continue;
-        const auto criterion =
-            std::find_if(kept.begin(), kept.end(),
-                         [&record](const QueryItem& item) { return item.field() == record.name; });
-        if (criterion == kept.end())
-            continue;
-        missing.append(record.name);
-        kept.erase(criterion);
-    }
+    // An OR block is judged by its alternatives: those on properties the source has stay (one
+    // left is the block no more), the others are named.
+    const std::function<std::optional<QueryItem>(const QueryItem&)> available =
+        [&](const QueryItem& criterion) -> std::optional<QueryItem> {
+        if (criterion.fieldType() != COMPOSITE || criterion.subItems().isEmpty()) {
+            if (firstLeafNamed(*m_root, criterion.field()))
+                return criterion;
+            missing.append(criterion.field().isEmpty() ? tr("(a criterion without a property name)")
+                                                       : criterion.field());
+            return std::nullopt;
+        }
+        QList<QueryItem> alternatives;
+        for (const QueryItem& alternative : criterion.subItems())
+            if (std::optional<QueryItem> kept = available(alternative))
+                alternatives.append(*kept);
+        if (alternatives.isEmpty())
+            return std::nullopt;
+        if (alternatives.size() == 1 && criterion.subItems().size() > 1)
+            return alternatives.first();
+        QueryItem block = criterion;
+        block.setSubItems(alternatives);
+        return block;
+    };
+    QList<QueryItem> kept;
+    for (const QueryItem& criterion : query.criteria())
+        if (std::optional<QueryItem> shown = available(criterion))
+            kept.append(*shown);
     query.setCriteria(kept);
     return missing;
 }

@@ -76,7 +76,8 @@ public:
     /// field where the source has some; the others keep theirs.
     void attachValueChoices(QList<QueryItem>& criteria);
     /// Removes the criteria whose field names no property and returns their names, one per
-    /// removed criterion.
+    /// removed criterion. An OR block keeps the alternatives whose field the source has (a
+    /// single one left stands alone) and names the others.
     QStringList loadQueryProperties(Query& query) const;
 
     void setDragEnabled(bool enabled) { m_dragEnabled = enabled; }

@@ -1,6 +1,7 @@
 #include "querybuilder/TextQueryWidget.h"
 
 #include "utilsqt/TextFilterWidget.h"
+#include "utilsqt/ValueListEdit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -96,7 +97,7 @@ void TextQueryWidget::addInputs(QBoxLayout* inputs)
     m_singleEdit = new QLineEdit(this);
     m_singleEdit->setObjectName(QStringLiteral("singleEdit"));
     inputs->addWidget(m_singleEdit);
-    m_multipleEdit = new QPlainTextEdit(this);
+    m_multipleEdit = new ValueListEdit(this);
     m_multipleEdit->setObjectName(QStringLiteral("multipleEdit"));
     // One value a line: Tab moves on, as in every other field.
     m_multipleEdit->setTabChangesFocus(true);
@@ -169,8 +170,8 @@ void TextQueryWidget::saveQuery()
                 values.append(m_choiceModel->item(row)->text());
     } else {
         // A line of blanks holds no value.
-        for (const QString& line : m_multipleEdit->toPlainText().split(QLatin1Char('\n')))
-            if (const QString value = line.trimmed(); !value.isEmpty())
+        for (const QString& piece : valueListParts(m_multipleEdit->toPlainText()))
+            if (const QString value = piece.trimmed(); !value.isEmpty())
                 values.append(value);
     }
     criterion()->setValues(values);

@@ -2,6 +2,7 @@
 
 #include "querybuilder/AggregateSelector.h"
 #include "querytool/OkCancelButtons.h"
+#include "utilsqt/ValueListEdit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ IDQueryDialog::IDQueryDialog(bool aggregate, QWidget* parent) : QDialog(parent)
     labelColumn->addWidget(label);
     labelColumn->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     row->addLayout(labelColumn);
-    m_idsEdit = new QPlainTextEdit(central);
+    m_idsEdit = new ValueListEdit(central);
     m_idsEdit->setObjectName(QStringLiteral("idsEdit"));
     m_idsEdit->setPlaceholderText(tr("Enter ID(s) here"));
     row->addWidget(m_idsEdit);
@@ -58,7 +59,7 @@ bool IDQueryDialog::run()
 
 QStringList IDQueryDialog::selectedQuery() const
 {
-    QStringList ids = m_idsEdit->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList ids = valueListParts(m_idsEdit->toPlainText());
     if (m_aggregateSelector)
         ids.append(m_aggregateSelector->aggregationLevel());
     return ids;

@@ -3,13 +3,17 @@
 #include "querybuilder/StructurePixmap.h"
 #include "querytool/OkCancelButtons.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSpacerItem>
@@ -73,12 +77,55 @@ PreviewDialog::PreviewDialog(const QStringList& rows, const QStringList& structu
 
     fillTable(rows, structureColumns);
     m_countLabel->setText(rowCountText(m_tableWidget->rowCount(), rowsFound));
+    if (showsMessage(rows, rowsFound))
+        showAsMessage();
+    fitColumns();
     connect(m_tableWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PreviewDialog::drawVisibleStructures);
     m_tableWidget->viewport()->installEventFilter(this);
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+bool PreviewDialog::showsMessage(const QStringList& rows, int rowsFound)
+{
+    return rowsFound >= 0 && rowsFound < rows.size() - 1;
+}
+
+QString PreviewDialog::messageText(const QStringList& rows)
+{
+    return rows.mid(1).join(QLatin1Char('\n'));
+}
+
+void PreviewDialog::showAsMessage()
+{
+    m_runButton->setEnabled(false);
+    m_runButton->setToolTip(tr("The query could not be previewed: change it and preview again"));
+    // One column as wide as the longest line, within reason; longer lines wrap.
+    const QFontMetrics metrics = m_tableWidget->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row)
+        if (const QTableWidgetItem* item = m_tableWidget->item(row, 0))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    m_tableWidget->setColumnWidth(0, std::clamp(widest + padding, 500, 720));
+    m_tableWidget->setWordWrap(true);
+    m_tableWidget->resizeRowsToContents();
+}
+
+void PreviewDialog::fitColumns()
+{
+    const QHeaderView* header = m_tableWidget->horizontalHeader();
+    if (header->count() == 0)
+        return;
+    const int tableWidth = header->length() + 2 * m_tableWidget->frameWidth() +
+                           m_tableWidget->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = tableWidth + margins.left() + margins.right();
+    if (const QScreen* shown = screen())
+        wanted = std::min(wanted, shown->availableGeometry().width());
+    resize(std::max(width(), wanted), height());
+}
 
 void PreviewDialog::fillTable(const QStringList& rows, const QStringList& structureColumns)
 {

@@ -25,6 +25,12 @@ public:
     /// How many rows are shown, and of how many found when fewer.
     QLabel* countLabel() const { return m_countLabel; }
 
+    /// Whether the lines are a message rather than result rows: the script found fewer rows
+    /// than it handed back lines (a failed preview hands back its reason with 0 rows found).
+    static bool showsMessage(const QStringList& rows, int rowsFound);
+    /// The lines of a message after its heading, one per line.
+    static QString messageText(const QStringList& rows);
+
     /// Rows whose pictures are drawn at once; further rows are drawn when scrolled into view.
     static constexpr int eagerPictureRows = 20;
 
@@ -38,6 +44,10 @@ private:
     /// Replaces the waiting structure cells of those rows by their pictures (or nothing).
     void drawStructures(int firstRow, int lastRow);
     void drawVisibleStructures();
+    /// A message gets one wide column whose lines wrap; the Run button is off.
+    void showAsMessage();
+    /// Widens the dialog so that every column is in sight, as far as the screen allows.
+    void fitColumns();
 
     QTableWidget* m_tableWidget = nullptr;
     QLabel* m_countLabel = nullptr;

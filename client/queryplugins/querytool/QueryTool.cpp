@@ -15,9 +15,11 @@
 #include "querytool/SaveQueryDialog.h"
 #include "querytool/SavedQueryStore.h"
 #include "querytool/SourceQueryCache.h"
+#include "utilsqt/BreakableText.h"
 #include "utilsqt/FileDialogs.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -82,7 +85,7 @@ QueryTool::QueryTool(int displayMode, QWidget* parent)
     connect(ui->deleteButton, &QPushButton::clicked, this, &QueryTool::deleteQuery);
     connect(ui->previewButton, &QPushButton::clicked, this, &QueryTool::previewQuery);
     connect(m_savedQueryWidget, &CorvaneQuery::SavedQueryDisplayWidget::querySelectedSignal, this,
-            &QueryTool::savedQuerySelected);
+            &QueryTool::openSavedEntry);
     connect(m_savedQueryWidget, &CorvaneQuery::SavedQueryDisplayWidget::manageFilesSignal, this,
             &QueryTool::manageFilesSlot);
     connect(m_queryDisplay, &QueryDisplay::QueryDisplayWidget::itemDroppedSignal, propertyManager,
@@ -107,15 +110,38 @@ void QueryTool::keyPressEvent(QKeyEvent* event)
     // are given up only when the user says so. Cancel rejects as it always did.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (holdsUnkeptWork() &&
-            !askQuestion(tr("Close Query"),
-                         tr("This query has not been run or saved.\nClose the window and "
-                            "discard its criteria and notes?")))
-            return;
-        reject();
+        if (mayDiscardWork(tr("Close Query"), tr("Close the window")))
+            reject();
+        return;
+    }
+    // Return that a field, a list or a tree left unused would press the default button: it
+    // never accepts the window. On a saved query's entry it opens that query. A focused button
+    // takes Return itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        auto* tree = m_savedQueryWidget->findChild<QTreeWidget*>(QStringLiteral("queryTree"));
+        if (tree && tree->hasFocus() && tree->currentItem())
+            openSavedEntry(tree->currentItem()->data(0, Qt::UserRole).toString());
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void QueryTool::closeEvent(QCloseEvent* event)
+{
+    if (isVisible() && !mayDiscardWork(tr("Close Query"), tr("Close the window"))) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool QueryTool::mayDiscardWork(const QString& title, const QString& action)
+{
+    return !holdsUnkeptWork() ||
+           askQuestion(title, tr("This query has not been run or saved.\n%1 and discard its "
+                                 "criteria and notes?")
+                                  .arg(action));
 }
 
 bool QueryTool::holdsUnkeptWork()
@@ -155,7 +181,8 @@ bool QueryTool::askQuestion(const QString& title, const QString& text)
 {
     if (m_questionHandler)
         return m_questionHandler(this, title, text);
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(this, title, breakableText(text),
+                                 QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -165,7 +192,7 @@ void QueryTool::showMessage(QMessageBox::Icon icon, const QString& title, const 
         m_messageHandler(icon, this, title, text);
         return;
     }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    QMessageBox box(icon, title, breakableText(text), QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -214,6 +241,8 @@ void QueryTool::selectAll()
 
 void QueryTool::clearQuery()
 {
+    if (!mayDiscardWork(tr("Clear Query"), tr("Clear the query")))
+        return;
     m_dataSourceManager->propertyManager()->setSelectedProperties({});
     m_queryDisplay->setCriteria({});
     ui->notesEdit->clear();
@@ -465,6 +494,32 @@ void QueryTool::savedQuerySelected(QString path)
     updateDeleteButton();
 }
 
+void QueryTool::openSavedEntry(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (!mayDiscardWork(tr("Open Query"), tr("Open %1").arg(QFileInfo(path).completeBaseName()))) {
+        selectOpenedEntry();
+        return;
+    }
+    savedQuerySelected(path);
+}
+
+void QueryTool::selectOpenedEntry()
+{
+    auto* tree = m_savedQueryWidget->findChild<QTreeWidget*>(QStringLiteral("queryTree"));
+    if (!tree)
+        return;
+    QTreeWidgetItem* opened = nullptr;
+    for (QTreeWidgetItemIterator item(tree); *item && !opened && !m_openedPath.isEmpty(); ++item)
+        if ((*item)->data(0, Qt::UserRole).toString() == m_openedPath)
+            opened = *item;
+    tree->clearSelection();
+    if (opened)
+        tree->setCurrentItem(opened);
+    updateDeleteButton();
+}
+
 void QueryTool::openQuery()
 {
     const QString caption = tr("Open Query");
@@ -472,8 +527,10 @@ void QueryTool::openQuery()
     const QString path = m_openFileChooser
                              ? m_openFileChooser(this, caption, QString(), filter)
                              : UtilsQt::fileDialogGetOpenFileName(this, caption, QString(), filter);
-    if (!path.isEmpty())
-        savedQuerySelected(path);
+    if (path.isEmpty() ||
+        !mayDiscardWork(caption, tr("Open %1").arg(QFileInfo(path).completeBaseName())))
+        return;
+    savedQuerySelected(path);
 }
 
 QString QueryTool::askSaveFileName(const QString& caption, const QString& start,
@@ -570,7 +627,12 @@ void QueryTool::previewQuery()
     m_previewData.clear();
     m_previewStructures.clear();
     m_previewRowsFound = -1;
-    emit previewQuerySignal(currentQuery());
+    const QString xml = currentQuery();
+    emit previewQuerySignal(xml);
+    // Lines that are no result rows tell why the query could not run.
+    const bool failed = PreviewDialog::showsMessage(m_previewData, m_previewRowsFound);
+    m_failedPreviewQuery = failed ? xml : QString();
+    m_failedPreviewReason = failed ? PreviewDialog::messageText(m_previewData) : QString();
 
     PreviewDialog dialog(m_previewData, m_previewStructures, this, m_previewRowsFound);
     m_previewDialog = &dialog;
@@ -578,10 +640,20 @@ void QueryTool::previewQuery()
     const int result = dialog.exec();
     m_previewDialog = nullptr;
     // Run starts the query as OK does, so it passes the same checks.
-    if (result == QDialog::Accepted && criteriaComplete(tr("Run Query")) && passesTelvaraChecks()) {
+    if (result == QDialog::Accepted && criteriaComplete(tr("Run Query")) && passesTelvaraChecks() &&
+        mayRunAfterPreview()) {
         keepCurrentQuery();
         QDialog::accept();
     }
+}
+
+bool QueryTool::mayRunAfterPreview()
+{
+    if (m_failedPreviewQuery.isEmpty() || currentQuery() != m_failedPreviewQuery)
+        return true;
+    return askQuestion(tr("Run Query"),
+                       tr("The preview of this query failed:\n%1\nRun the query all the same?")
+                           .arg(m_failedPreviewReason));
 }
 
 void QueryTool::setPreviewData(QStringList data, QStringList structures, int rowsFound)
@@ -633,7 +705,7 @@ bool QueryTool::passesTelvaraChecks()
 
 void QueryTool::accept()
 {
-    if (criteriaComplete(tr("Run Query")) && passesTelvaraChecks()) {
+    if (criteriaComplete(tr("Run Query")) && passesTelvaraChecks() && mayRunAfterPreview()) {
         keepCurrentQuery();
         QDialog::accept();
     }

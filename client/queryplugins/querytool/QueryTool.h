@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QCloseEvent;
 class QKeyEvent;
 class QueryToolForm;
 class SavedQueryStore;
@@ -130,10 +131,24 @@ private slots:
     void on_testConnectionButton_clicked();
 
 protected:
-    /// Escape that no widget inside used: asks before criteria not run or saved are discarded.
+    /// Escape that no widget inside used asks before criteria not run or saved are discarded;
+    /// Return and Enter never accept the window (on a saved query they open it).
     void keyPressEvent(QKeyEvent* event) override;
+    /// The window's close button and close() ask as Escape does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// True when nothing kept nowhere would be lost, or the user agreed to give it up: the
+    /// question names what is about to happen ("Close the window").
+    bool mayDiscardWork(const QString& title, const QString& action);
+    /// A click or Return on a saved query's entry: opens it after asking when work would be
+    /// lost; a No keeps the query and the entry selected as they were.
+    void openSavedEntry(const QString& path);
+    /// Selects the entry of the saved query last opened, or none.
+    void selectOpenedEntry();
+    /// False, after a question with the reason, when the user does not run a query whose
+    /// preview failed.
+    bool mayRunAfterPreview();
     /// Criteria or notes are shown that differ from the query last loaded, saved or run, or
     /// the file it was opened from or saved to has been deleted.
     bool holdsUnkeptWork();
@@ -168,6 +183,10 @@ private:
     std::unique_ptr<SourceQueryCache> m_sourceQueries;
     bool m_directoriesChanged = false;
     QDialog* m_previewDialog = nullptr;
+    /// The query XML whose last preview failed, and the reason the script gave; empty when the
+    /// last preview showed rows.
+    QString m_failedPreviewQuery;
+    QString m_failedPreviewReason;
     /// The query XML as last loaded, saved or run.
     QString m_keptQuery;
     /// The file the kept query was opened from or saved to; empty when none.
