@@ -276,11 +276,11 @@ def test_a_criterion_the_engine_cannot_run_is_named_with_the_reason(databases, m
     small, _ = databases
     columns = demo_database.columns()
     number = criterion("CLOGP", "NUMBER", "GT", "3")
-    either_stereo = "[#6]/?[#6]=[#6]/?[#6]"  # the query sketcher's double bond of either stereo
-    assert Chem.MolFromSmarts(either_stereo) is None and Chem.MolFromSmiles(either_stereo) is None
+    unreadable = "[#6]-[#6]=[#6"  # a bracket left open
+    assert Chem.MolFromSmarts(unreadable) is None and Chem.MolFromSmiles(unreadable) is None
     cases = [
-        (criterion("SMILES", "STRUCTURE", "IN", either_stereo),
-         'SMILES SUBSTRUCTURE "%s"' % either_stereo, "neither as SMARTS nor as SMILES"),
+        (criterion("SMILES", "STRUCTURE", "IN", unreadable),
+         'SMILES SUBSTRUCTURE "%s"' % unreadable, "neither as SMARTS nor as SMILES"),
         (criterion("SMILES", "STRUCTURE", "LIKE", "CCO", "2"),
          'SMILES SIMILARITY "CCO"', "between 0 and 1"),
         (criterion("SMILES", "STRUCTURE", "EQ"), "SMILES EXACT MATCH", "no structure"),

@@ -121,6 +121,10 @@ def _open_stereo_marks(text):
             while end < len(text) and (text[end] != "]" or depth > 0):
                 depth += {"(": 1, ")": -1}.get(text[end], 0)
                 end += 1
+            if end >= len(text):
+                # A bracket left open stays as written, for RDKit to refuse.
+                pieces.append(take_bond() + text[position:])
+                break
             content = text[position + 1:end]
             # A mark inside a recursive SMARTS belongs to the recursive query.
             outer = re.sub(r"\$\((?:[^()]|\([^()]*\))*\)", "", content)
