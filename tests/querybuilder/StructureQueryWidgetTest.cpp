@@ -5,6 +5,7 @@
 #include "querybuilder/StructureQueryWidget.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/QuerySketcherWidget.h"
@@ -16,8 +17,10 @@
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -301,4 +304,71 @@ TEST_F(StructureEditor, DrawingInTheMoleculeSketcher)
     EXPECT_EQ(canonical(item.values().first().toString()), "CC");
     EXPECT_FALSE(
         widgettest::saveScreenshot(editor.get(), "structure-editor-molecule.png").isEmpty());
+}
+
+TEST_F(StructureEditor, CtrlVOnTheCanvasPastesTheClipboardStructureOnce)
+{
+    struct Case
+    {
+        const char* matchType;
+        QueryOperator queryOperator;
+        const char* text;
+        bool querySketcher;
+    };
+    const Case cases[] = {
+        {"SUBSTRUCTURE", IN, "c1ccccc1[OX2H]", true},
+        {"SUBSTRUCTURE", IN, "Oc1ccccc1", true},
+        {"EXACT MATCH", EQ, "Oc1ccccc1", false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.matchType) + " " + each.text);
+        item = criterion(STRUCTURE, "Structure", each.queryOperator);
+        const auto editor = open(true);
+        choose(*editor, each.matchType);
+        ASSERT_EQ(page(*editor), each.querySketcher ? 1 : 0);
+        ChemicalDiagramWidget* view = each.querySketcher
+                                          ? editor->querySketcher()->diagramWidget()
+                                          : editor->moleculeSketcher()->diagramWidget();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(each.text));
+        QTest::mouseClick(child<QToolButton>(view->parentWidget(), "select_button_"),
+                          Qt::LeftButton);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+        const int stepsBefore = view->historyIndex();
+        const auto atoms = [view] {
+            int shown = 0;
+            if (view->graphicsMolecule())
+                for (const GraphicsAtom* atom : view->graphicsMolecule()->atoms())
+                    shown += atom->isVisible() ? 1 : 0;
+            return shown;
+        };
+        ASSERT_EQ(atoms(), 0);
+        // Twice, as a person does when the first press seems to do nothing: the second paste
+        // replaces the first, so the drawing holds one copy, and each press is one undo step.
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            QTest::keyClick(view->viewport(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(atoms(), 7);
+            EXPECT_EQ(view->historyIndex(), stepsBefore + press);
+        }
+        editor->saveQuery();
+        ASSERT_FALSE(item.values().isEmpty());
+        const std::string written = item.values().first().toString().toStdString();
+        if (each.querySketcher) {
+            std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(written));
+            ASSERT_NE(pattern, nullptr) << written;
+            EXPECT_EQ(pattern->getNumAtoms(), 7u) << written;
+            std::unique_ptr<RDKit::RWMol> phenol(RDKit::SmilesToMol("Oc1ccccc1"));
+            RDKit::MatchVectType match;
+            EXPECT_TRUE(RDKit::SubstructMatch(*phenol, *pattern, match)) << written;
+        } else {
+            EXPECT_EQ(canonical(QString::fromStdString(written)), "Oc1ccccc1");
+        }
+        // Undoing the two presses leaves the empty canvas; redo brings the paste back.
+        view->undo();
+        EXPECT_EQ(atoms(), 7);
+        view->undo();
+        EXPECT_EQ(atoms(), 0);
+        view->redo();
+        EXPECT_EQ(atoms(), 7);
+    }
 }
