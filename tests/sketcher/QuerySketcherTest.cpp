@@ -441,9 +441,9 @@ TEST_F(QuerySketcherSession, RecursiveSmartsSurvivesUndoRedoAndCopyIntoAnotherSk
         const char* edit;
     };
     const Row rows[] = {
-        {"[N;H2;D1;$(N-!@C);!$(N-C=[O,N,S])]", "!$(N-C=[O,N,S])", "bond"},
         {"[$(C=O),$(C#N)]CN", "$(C=O)", "charge"},
         {"[C;!$(C=O)]", "!$(C=O)", "bond"},
+        {"[N;H2;D1;$(N-!@C);!$(N-C=[O,N,S])]", "!$(N-C=[O,N,S])", "bond"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -495,6 +495,21 @@ TEST_F(QuerySketcherSession, RecursiveSmartsSurvivesUndoRedoAndCopyIntoAnotherSk
                                  .arg(static_cast<int>(&row - rows)));
         other.close();
     }
+}
+
+TEST_F(QuerySketcherSession, ControlVOnAClickedAtomPastesTheClipboardQuery)
+{
+    // A click gives the atom's label the keys; Ctrl+V still belongs to the sketcher.
+    pasteWithKeys(QStringLiteral("[C;!$(C=O)]C"));
+    const QList<GraphicsAtom*> atoms = heavyAtoms();
+    ASSERT_FALSE(atoms.empty());
+    const QPoint at = sketchertest::viewPointOf(*view, atoms.front());
+    sketchertest::hover(*view, at);
+    sketchertest::click(*view, at);
+    ASSERT_EQ(view->scene()->focusItem(), atoms.front());
+
+    pasteWithKeys(QStringLiteral("[N;H2;$(N-C)]"));
+    EXPECT_EQ(exportedSmarts(), "[N;H2;$(N-C)]");
 }
 
 TEST_F(QuerySketcherSession, BondDialogsLeftAsTheyOpenedKeepAPastedBondTypeList)

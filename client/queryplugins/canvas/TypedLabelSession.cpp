@@ -262,8 +262,11 @@ void TypedLabelSession::keyPress(QKeyEvent* event)
         m_timer.stop();
         finishEditing();
     }
+    // The drawing's own keys (undo, redo and its clipboard) go on past the label, so that the
+    // sketcher holding the drawing sees them too.
     if ((event->modifiers() & Qt::ControlModifier) &&
-        (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+        (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y || event->key() == Qt::Key_C ||
+         event->key() == Qt::Key_V || event->key() == Qt::Key_X)) {
         event->ignore();
         return;
     }
