@@ -207,7 +207,9 @@ protected:
         atom->setEditing(true);
         ASSERT_TRUE(atom->hasFocus());
         QTest::keyClicks(diagram.view->viewport(), keys);
+        // The commit comes with the timer; a busy machine may deliver it late.
         QTest::qWait(GraphicsAtom::editCommitDelayMs + 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !atom->labelCommitWaiting(); }, 10000));
     }
 
     GraphicsAtom* atom = nullptr;
