@@ -7,6 +7,7 @@
 #include "chemistry/MoleculeGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 
@@ -46,6 +47,8 @@ void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
 
 namespace {
 
+std::atomic<std::size_t> invariantBuilds{0};
+
 BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
 {
     BondInvariants values;
@@ -64,6 +67,7 @@ BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
 MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
     : m_moleculeState(molecule.stateStamp()), m_revision(corvane::modelRevision())
 {
+    invariantBuilds.fetch_add(1, std::memory_order_relaxed);
     const auto& graph = corvane::graphOf(molecule);
     const std::size_t count = corvane::vertexCount(molecule);
     m_vertices.resize(count);
@@ -123,6 +127,11 @@ bool MoleculeInvariants::describes(const corvane::Molecule& molecule) const
 {
     return m_moleculeState != 0 && molecule.stateStamp() == m_moleculeState &&
            corvane::modelRevision() == m_revision;
+}
+
+std::size_t MoleculeInvariants::buildCount()
+{
+    return invariantBuilds.load(std::memory_order_relaxed);
 }
 
 std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) const

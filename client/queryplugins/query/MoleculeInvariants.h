@@ -64,6 +64,10 @@ public:
     /// describe the molecule as it was).
     static std::shared_ptr<const MoleculeInvariants> of(const corvane::Molecule& molecule);
 
+    /// How many invariants have been made in this process (from any thread), so that tests can
+    /// count the builds that some work causes.
+    static std::size_t buildCount();
+
     /// One entry of a vertex's out-edge list, in the graph's out-edge order. Its bond values and
     /// edge are those of the first entry of the list that leads to the same neighbour, the edge
     /// that findEdge gives for the two vertices.
