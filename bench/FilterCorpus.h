@@ -160,23 +160,74 @@ inline void runOurFilters(benchmark::State& state, const FilterSet& filters,
     reportPairs(state, hits, filters.ours.size() * molecules.ours.size());
 }
 
-/// RDKit's SubstructMatch of every filter in every molecule, chirality used as ours does.
+/// Match limit of the all-matches loops, on both sides.
+constexpr unsigned int allMatchesLimit = 10000;
+
+/// Every match of every filter in every molecule, the plain search call; "hits" counts matches.
+inline void runOurFiltersAllMatches(benchmark::State& state, const FilterSet& filters,
+                                    const MoleculeSet& molecules)
+{
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(static_cast<int>(allMatchesLimit));
+    std::size_t hits = 0;
+    for (auto _ : state)
+        for (const auto& filter : filters.ours)
+            for (const auto& molecule : molecules.ours)
+                hits += searcher.search(*molecule, filter).size();
+    reportPairs(state, hits, filters.ours.size() * molecules.ours.size());
+}
+
+/// The first-match loop with a small molecule built between two searches, as a caller that
+/// reads a row between searches does; "rebuilt" is the share of searches that made invariants
+/// anew.
+inline void runOurFiltersWithRowsRead(benchmark::State& state, const FilterSet& filters,
+                                      const MoleculeSet& molecules)
+{
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(1);
+    std::size_t hits = 0;
+    const std::size_t builds = MoleculeInvariants::buildCount();
+    for (auto _ : state)
+        for (const auto& filter : filters.ours)
+            for (const auto& molecule : molecules.ours) {
+                corvane::Molecule row;
+                row.addAtomFromText("C");
+                row.addAtomFromText("O");
+                row.addBondOfType(0, 1, corvane::Bond::Single);
+                benchmark::DoNotOptimize(row);
+                hits += searcher.search(*molecule, filter).empty() ? 0 : 1;
+            }
+    const std::size_t pairs = filters.ours.size() * molecules.ours.size();
+    state.counters["rebuilt"] = double(MoleculeInvariants::buildCount() - builds) /
+                                double(pairs * static_cast<std::size_t>(state.iterations()));
+    reportPairs(state, hits, pairs);
+}
+
+/// RDKit's SubstructMatch of every filter in every molecule, chirality used as ours does: the
+/// first match, or with `allMatches` every match up to the same limit as ours, none dropped as a
+/// duplicate (ours reports embeddings that differ by symmetry too).
 inline void runRdkitFilters(benchmark::State& state, const FilterSet& filters,
-                            const MoleculeSet& molecules)
+                            const MoleculeSet& molecules, bool allMatches = false)
 {
     RDKit::SubstructMatchParameters parameters;
     parameters.useChirality = true;
-    parameters.maxMatches = 1;
+    parameters.maxMatches = allMatches ? allMatchesLimit : 1;
+    parameters.uniquify = !allMatches;
     std::size_t hits = 0;
     for (auto _ : state)
         for (const auto& filter : filters.theirs)
-            for (const auto& molecule : molecules.theirs)
-                hits += RDKit::SubstructMatch(*molecule, *filter, parameters).empty() ? 0 : 1;
+            for (const auto& molecule : molecules.theirs) {
+                const auto found = RDKit::SubstructMatch(*molecule, *filter, parameters);
+                hits += allMatches ? found.size() : (found.empty() ? 0 : 1);
+            }
     reportPairs(state, hits, filters.theirs.size() * molecules.theirs.size());
 }
 
-/// Registers <prefix>PlainSearch, <prefix>CallerInvariants and <prefix>Rdkit over the corpus
-/// filters and the molecules that `load` reads, both read once on the first run.
+/// Registers <prefix>PlainSearch, <prefix>CallerInvariants, <prefix>Rdkit, <prefix>RowsRead,
+/// <prefix>AllMatches and <prefix>AllMatchesRdkit over the corpus filters and the molecules that
+/// `load` reads, both read once on the first run.
 inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*load)())
 {
     struct Loaded
@@ -205,6 +256,17 @@ inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*lo
     benchmark::RegisterBenchmark((prefix + "Rdkit").c_str(), [data](benchmark::State& state) {
         runRdkitFilters(state, data().filters, data().molecules);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "RowsRead").c_str(), [data](benchmark::State& state) {
+        runOurFiltersWithRowsRead(state, data().filters, data().molecules);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "AllMatches").c_str(), [data](benchmark::State& state) {
+        runOurFiltersAllMatches(state, data().filters, data().molecules);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "AllMatchesRdkit").c_str(),
+                                 [data](benchmark::State& state) {
+                                     runRdkitFilters(state, data().filters, data().molecules, true);
+                                 })
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace benchcorpus

@@ -10,6 +10,7 @@
 #include "query/AtomConstraints.h"
 #include "query/CombinedAtomConstraints.h"
 #include "query/LinkerConstraints.h"
+#include "query/MoleculeInvariants.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/SubstructureSearchQuery.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,71 @@ void BM_RecursiveCarbonyl(benchmark::State& state)
     searchAll(state, query, 0);
 }
 BENCHMARK(BM_RecursiveCarbonyl)->Unit(benchmark::kMillisecond);
+
+/// How the outer search of recursiveOnPolyamide reads the molecule.
+enum class OuterReading
+{
+    /// The invariants kept with the molecule.
+    Kept,
+    /// Handed invariants of another molecule: the atom and bond objects themselves.
+    Objects,
+    /// The molecule has handed out its graph for change, so that it keeps nothing and the
+    /// invariants that the caller made of it describe it not: the objects themselves.
+    GraphHandedOut,
+};
+
+/// [$(C=O)]N in a polyamide chain of the given number of N-C-C(=O) units (4 atoms each), read
+/// as `reading` says. Each recursive test is one anchored search.
+void recursiveOnPolyamide(benchmark::State& state, OuterReading reading)
+{
+    std::string text;
+    for (std::int64_t unit = 0; unit < state.range(0); ++unit)
+        text += "NCC(=O)";
+    const MoleculePtr molecule = fromSmiles(text);
+    if (reading == OuterReading::GraphHandedOut)
+        benchmark::DoNotOptimize(&molecule->graph());
+    const bool readingObjects = reading != OuterReading::Kept;
+    const QueryPtr query = queryFromSmiles("CN");
+    const auto carbonyl = boost::make_shared<RecursiveAtomConstraint>(queryFromSmiles("C=O"));
+    corvane::graphVertex(*query, 0)->addConstraint(carbonyl);
+    const MoleculeInvariants handed = reading == OuterReading::Objects
+                                          ? MoleculeInvariants(Molecule())
+                                          : MoleculeInvariants(*molecule);
+    SubstructureSearcher searcher;
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        matches = readingObjects ? searcher.search(*molecule, handed, query).size()
+                                 : searcher.search(*molecule, query).size();
+    }
+    state.counters["atoms"] = double(molecule->atomCount());
+    state.counters["matches"] = double(matches);
+}
+
+void BM_RecursiveOnPolyamide(benchmark::State& state)
+{
+    recursiveOnPolyamide(state, OuterReading::Kept);
+}
+BENCHMARK(BM_RecursiveOnPolyamide)->Arg(157)->Arg(314)->Arg(626)->Unit(benchmark::kMillisecond);
+
+void BM_RecursiveOnPolyamideReadingObjects(benchmark::State& state)
+{
+    recursiveOnPolyamide(state, OuterReading::Objects);
+}
+BENCHMARK(BM_RecursiveOnPolyamideReadingObjects)
+    ->Arg(157)
+    ->Arg(314)
+    ->Arg(626)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RecursiveOnPolyamideGraphHandedOut(benchmark::State& state)
+{
+    recursiveOnPolyamide(state, OuterReading::GraphHandedOut);
+}
+BENCHMARK(BM_RecursiveOnPolyamideGraphHandedOut)
+    ->Arg(157)
+    ->Arg(314)
+    ->Arg(626)
+    ->Unit(benchmark::kMillisecond);
 
 /// An aromatic nitrogen and an oxygen joined by a linker of 2 to 5 bonds.
 void BM_Linker(benchmark::State& state)

@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace corvane;
 
@@ -249,4 +255,188 @@ TEST(RingMembership, ArchiveFixtures)
                          "RingData::serialize Sorry we cannot read versions less than 1");
         }
     }
+}
+
+namespace {
+
+/// The questions answered by scanning every ring's member list, as a fresh computation.
+struct ScannedAnswers
+{
+    bool inRing = false;
+    std::vector<int> ringIds;
+};
+
+ScannedAnswers scan(const RingMembership& membership, unsigned int id)
+{
+    ScannedAnswers answers;
+    for (const RingData& ring : membership.rings()) {
+        const auto& ids = ring.atomIds();
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            answers.inRing = true;
+            answers.ringIds.push_back(ring.id());
+        }
+    }
+    return answers;
+}
+
+/// Every look-up of the membership for ids 0 to 24 against a scan of its rings, and the two-atom
+/// questions for every pair of those ids.
+void expectLookupsAgreeWithAScan(const RingMembership& membership, const RingMembership& other)
+{
+    constexpr unsigned int ids = 25;
+    std::vector<AtomPtr> atoms;
+    for (unsigned int id = 0; id < ids; ++id)
+        atoms.push_back(atomWithId(int(id)));
+    for (unsigned int id = 0; id < ids; ++id) {
+        SCOPED_TRACE("atom id " + std::to_string(id));
+        const ScannedAnswers expected = scan(membership, id);
+        EXPECT_EQ(membership.isInRing(atoms[id]), expected.inRing);
+        std::vector<int> found;
+        for (const RingData& ring : membership.ringsOfAtom(atoms[id]))
+            found.push_back(ring.id());
+        EXPECT_EQ(found, expected.ringIds);
+        std::vector<int> members;
+        for (const auto& member : membership.membersWithId(id)) {
+            EXPECT_EQ(member.atomId, id);
+            members.push_back(membership.rings()[member.ring].id());
+        }
+        EXPECT_EQ(members, expected.ringIds);
+        for (unsigned int second = 0; second < ids; ++second) {
+            bool share = false;
+            for (const RingData& a : membership.rings())
+                for (const RingData& b : membership.rings())
+                    share = share || (std::count(a.atomIds().begin(), a.atomIds().end(), id) &&
+                                      std::count(b.atomIds().begin(), b.atomIds().end(), second) &&
+                                      a.atomIds() == b.atomIds());
+            EXPECT_EQ(membership.shareRing(atoms[id], atoms[second]), share) << second;
+            bool match =
+                scan(membership, id).ringIds.empty() && scan(other, second).ringIds.empty();
+            for (const RingData& a : membership.rings())
+                for (const RingData& b : other.rings())
+                    match = match || (std::count(a.atomIds().begin(), a.atomIds().end(), id) &&
+                                      std::count(b.atomIds().begin(), b.atomIds().end(), second) &&
+                                      a.canonicalText() == b.canonicalText());
+            EXPECT_EQ(RingMembership::ringsMatch(atoms[id], membership, atoms[second], other),
+                      match)
+                << second;
+        }
+    }
+}
+
+} // namespace
+
+// The look-ups answer from an index of the members, made on first use: after every way the
+// membership can change, they answer as a scan of the rings does (also in the sanitizer tree).
+TEST(RingMembership, LookupsAgreeWithAScanAfterEveryChange)
+{
+    const auto record = [] {
+        RingMembership written;
+        written.setPerceived(true);
+        written.addRing(makeRing(7, {20, 21, 22, 23, 24}, "CCCCO", false));
+        std::string bytes;
+        ByteStreamWriter writer(bytes);
+        RingMembership::write(written, writer);
+        return bytes;
+    }();
+    const auto archive = [] {
+        RingMembership saved;
+        saved.addRing(makeRing(8, {3, 9, 15}, "CCN", false));
+        std::ostringstream out;
+        {
+            boost::archive::text_oarchive archive(out);
+            archive << saved;
+        }
+        return out.str();
+    }();
+    RingMembership other;
+    other.addRing(makeRing(1, {0, 1, 2, 3, 4, 5}, "CCCCCC", false));
+    other.addRing(makeRing(2, {6, 7, 8, 9, 10, 11}, "CCCCCN", true));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(RingMembership&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing",
+         [](RingMembership&) {
+         }},
+        {"a ring added",
+         [](RingMembership& m) {
+             m.addRing(makeRing(3, {10, 11, 12}, "CCC", 0));
+         }},
+        {"a ring naming an atom twice",
+         [](RingMembership& m) {
+             m.addRing(makeRing(4, {13, 14, 13, 2}, "CCCC", 0));
+         }},
+        {"the same ring twice",
+         [](RingMembership& m) {
+             m.addRing(m.rings().front());
+         }},
+        {"cleared",
+         [](RingMembership& m) {
+             m.clear();
+         }},
+        {"cleared and refilled",
+         [](RingMembership& m) {
+             m.clear();
+             m.addRing(makeRing(5, {1, 16, 17}, "CCO", 0));
+         }},
+        {"a record read",
+         [&](RingMembership& m) {
+             ByteStreamReader reader(record);
+             RingMembership::read(m, reader);
+         }},
+        {"an archive loaded",
+         [&](RingMembership& m) {
+             std::istringstream in(archive);
+             boost::archive::text_iarchive loader(in);
+             loader >> m;
+         }},
+        {"assigned",
+         [&](RingMembership& m) {
+             m = other;
+         }},
+        {"moved into",
+         [&](RingMembership& m) {
+             m = RingMembership(other);
+         }},
+        {"perceived flag set",
+         [](RingMembership& m) {
+             m.setPerceived(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingMembership membership;
+        membership.addRing(makeRing(1, {0, 1, 2, 3, 4, 5}, "CCCCCC", false));
+        membership.addRing(makeRing(2, {4, 5, 6, 7, 8, 9}, "CCCCCN", false));
+        // The index is made before the change.
+        expectLookupsAgreeWithAScan(membership, other);
+        c.change(membership);
+        expectLookupsAgreeWithAScan(membership, other);
+        const RingMembership copy = membership;
+        expectLookupsAgreeWithAScan(copy, membership);
+        RingMembership moved = RingMembership(copy);
+        expectLookupsAgreeWithAScan(moved, copy);
+    }
+}
+
+// Readers on several threads may make the index at once: each gets the scan's answers.
+TEST(RingMembership, ThreadsLookUpAtOnce)
+{
+    RingMembership membership;
+    for (unsigned int ring = 0; ring < 200; ++ring)
+        membership.addRing(makeRing(int(ring), {ring, ring + 1, ring + 2}, "CCC", false));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (unsigned int id = 0; id < 205; ++id)
+                if (membership.membersWithId(id).size() != scan(membership, id).ringIds.size())
+                    ++wrong;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }

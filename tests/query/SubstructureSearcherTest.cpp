@@ -659,8 +659,7 @@ TEST(SubstructureSearcherTest, CopiesAndAssignedMoleculesMatchTheirOwnBonds)
     }
 }
 
-// Invariants handed out live while held: another molecule's change, which makes the next search
-// make new ones, leaves them whole.
+// Invariants handed out live while held, and another molecule's change leaves them kept.
 TEST(SubstructureSearcherTest, HeldInvariantsOutliveAnotherMoleculesChange)
 {
     const auto molecule = chain(3);
@@ -673,7 +672,7 @@ TEST(SubstructureSearcherTest, HeldInvariantsOutliveAnotherMoleculesChange)
         ownMatches(searcher.search(*molecule, MoleculeInvariants(*molecule), query), *molecule);
     EXPECT_EQ(fresh.size(), 4u);
     EXPECT_EQ(ownMatches(searcher.search(*molecule, query), *molecule), fresh);
-    EXPECT_NE(MoleculeInvariants::of(*molecule), held);
+    EXPECT_EQ(MoleculeInvariants::of(*molecule), held);
     EXPECT_EQ(ownMatches(searcher.search(*molecule, *held, query), *molecule), fresh);
     EXPECT_EQ(held->degree(1), 2u);
 }

@@ -37,14 +37,14 @@ void Atom::setElementType(ElementType elementType)
 {
     const int massNumber = massNumberForElement(elementType);
     if (elementType != m_elementType || massNumber != m_massNumber)
-        noteModelChange();
+        m_changes.note();
     m_elementType = elementType;
     m_massNumber = massNumber;
 }
 
 void Atom::setIsotope(const Isotope& isotope)
 {
-    noteModelChange();
+    m_changes.note();
     m_elementType = isotope.elementType();
     m_massNumber = isotope.massNumber();
     if (m_elementType == Hydrogen && m_massNumber == 2)

@@ -58,7 +58,7 @@ public:
     {
         if (charge != m_formalCharge) {
             m_formalCharge = charge;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
@@ -79,7 +79,7 @@ public:
     {
         if (id != m_id) {
             m_id = id;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
@@ -92,6 +92,9 @@ public:
 
     double partialCharge() const { return m_partialCharge; }
     void setPartialCharge(double charge) { m_partialCharge = charge; }
+
+    /// Notes the changes that values kept from the atom depend on (see ModelRevision.h).
+    const ChangeNotice& changeNotice() const { return m_changes; }
 
     /// Appends the atom record (version 4, no annotations). Throws std::out_of_range when a
     /// field does not fit its u8 or u16 form and std::length_error for a name longer than
@@ -116,7 +119,7 @@ private:
     int m_id = 0;
     StereoGroup m_stereoGroup;
     double m_partialCharge = 0.0;
-    [[no_unique_address]] AssignmentNotice m_assignmentNotice;
+    ChangeNotice m_changes;
 };
 
 using AtomPtr = boost::shared_ptr<Atom>;

@@ -105,7 +105,7 @@ template <class Archive> void Atom::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Atom::load(Archive& archive, const unsigned int version)
 {
-    noteModelChange();
+    m_changes.note();
     refuseNewerClassVersion<Atom>(version, "corvane::Atom");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);
@@ -185,7 +185,7 @@ template <class Archive> void Bond::save(Archive& archive, const unsigned int /*
 
 template <class Archive> void Bond::load(Archive& archive, const unsigned int version)
 {
-    noteModelChange();
+    m_changes.note();
     refuseNewerClassVersion<Bond>(version, "corvane::Bond");
     if (version >= 1)
         archive& boost::serialization::base_object<Annotations>(*this);

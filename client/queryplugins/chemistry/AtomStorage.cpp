@@ -71,7 +71,7 @@ void Atom::write(const Atom& atom, ByteStreamWriter& writer)
 
 void Atom::read(Atom& atom, ByteStreamReader& reader)
 {
-    noteModelChange();
+    atom.m_changes.note();
     const int version = reader.readByte();
     atom.setElementType(static_cast<ElementType>(reader.readU16()));
     atom.m_id = reader.readU16();
@@ -124,7 +124,7 @@ void Bond::write(const Bond& bond, ByteStreamWriter& writer)
 
 void Bond::read(Bond& bond, ByteStreamReader& reader)
 {
-    noteModelChange();
+    bond.m_changes.note();
     reader.readByte(); // record version
     bond.m_type = static_cast<Type>(reader.readByte());
     bond.m_id = reader.readU16();

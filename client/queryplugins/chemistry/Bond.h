@@ -62,7 +62,7 @@ public:
     {
         if (type != m_type) {
             m_type = type;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
@@ -71,7 +71,7 @@ public:
     {
         if (wedge != m_wedge) {
             m_wedge = wedge;
-            noteModelChange();
+            m_changes.note();
         }
     }
     /// Exchanges solid and hashed: 2 with 3, 4 with 5; other codes stay.
@@ -83,7 +83,7 @@ public:
     {
         if (inRing.value != m_inRing.value) {
             m_inRing = inRing;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
@@ -92,7 +92,7 @@ public:
     {
         if (id != m_id) {
             m_id = id;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
@@ -101,11 +101,14 @@ public:
     {
         if (stereo != m_doubleBondStereo) {
             m_doubleBondStereo = stereo;
-            noteModelChange();
+            m_changes.note();
         }
     }
 
     bool isAromaticType() const;
+
+    /// Notes the changes that values kept from the bond depend on (see ModelRevision.h).
+    const ChangeNotice& changeNotice() const { return m_changes; }
 
     /// Appends the bond record (version 1). Throws std::out_of_range when a field does not fit
     /// its u8 or u16 form; nothing is written then.
@@ -123,7 +126,7 @@ private:
     boost::logic::tribool m_inRing = boost::logic::indeterminate;
     int m_id = 0;
     EZStereoChemistry m_doubleBondStereo = NoEZStereo;
-    [[no_unique_address]] AssignmentNotice m_assignmentNotice;
+    ChangeNotice m_changes;
 };
 
 using BondPtr = boost::shared_ptr<Bond>;

@@ -1,14 +1,20 @@
 #pragma once
 
-// A process-wide count of changes to atoms and bonds, and the values that a molecule keeps for
-// its readers. Atoms and bonds are shared between molecules and know none of them, so a change of
-// one moves the count and values stamped with an older count are not used; a molecule drops its
-// kept values itself when its own graph or rings change.
+// Change counts of atoms and bonds, and the values that a molecule keeps for its readers.
+//
+// Atoms and bonds are shared between molecules and know none of them. Each one that a molecule
+// has kept values from carries a change count, shared with the other atoms and bonds that were
+// first watched together with it, and every change of the atom or bond moves that count. A
+// molecule's kept values remember the counts of its atoms and bonds as they were, so that a change
+// of one of its own atoms or bonds, through any path, leaves them unused, while changes of other
+// molecules' atoms and bonds do not. A molecule drops its kept values itself when its own graph or
+// rings change.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -16,27 +22,158 @@ namespace detail {
 extern std::atomic<std::uint64_t> modelRevisionCount;
 }
 
+/// A process-wide count of changes to atoms and bonds.
 inline std::uint64_t modelRevision()
 {
     return detail::modelRevisionCount.load(std::memory_order_acquire);
 }
 
-/// Called by every change to an atom or a bond.
-inline void noteModelChange()
+/// A change count shared by atoms and bonds, and held by the kept values made from them.
+class SharedChangeCount
 {
-    detail::modelRevisionCount.fetch_add(1, std::memory_order_acq_rel);
-}
+public:
+    SharedChangeCount() = default;
+    SharedChangeCount(const SharedChangeCount&) = delete;
+    SharedChangeCount& operator=(const SharedChangeCount&) = delete;
 
-/// A member that notes a change whenever its owner is assigned to.
-struct AssignmentNotice
-{
-    AssignmentNotice() = default;
-    AssignmentNotice(const AssignmentNotice&) = default;
-    AssignmentNotice& operator=(const AssignmentNotice&)
+    std::uint64_t value() const { return m_count.load(std::memory_order_acquire); }
+    void note() { m_count.fetch_add(1, std::memory_order_acq_rel); }
+
+    void hold() { m_holders.fetch_add(1, std::memory_order_relaxed); }
+    /// Deletes the count when this was its last holder.
+    void release()
     {
-        noteModelChange();
+        if (m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    ~SharedChangeCount() = default;
+
+    std::atomic<std::uint64_t> m_count{0};
+    std::atomic<std::uint32_t> m_holders{1};
+};
+
+/// One holder's share of a change count (or of none).
+class ChangeCountRef
+{
+public:
+    ChangeCountRef() = default;
+    /// Takes over the holder share that `count` carries.
+    static ChangeCountRef adopt(SharedChangeCount* count)
+    {
+        ChangeCountRef ref;
+        ref.m_count = count;
+        return ref;
+    }
+    static ChangeCountRef share(SharedChangeCount* count)
+    {
+        if (count)
+            count->hold();
+        return adopt(count);
+    }
+    ChangeCountRef(const ChangeCountRef& other) : m_count(other.m_count)
+    {
+        if (m_count)
+            m_count->hold();
+    }
+    ChangeCountRef(ChangeCountRef&& other) noexcept : m_count(std::exchange(other.m_count, nullptr))
+    {
+    }
+    ChangeCountRef& operator=(ChangeCountRef other) noexcept
+    {
+        std::swap(m_count, other.m_count);
         return *this;
     }
+    ~ChangeCountRef()
+    {
+        if (m_count)
+            m_count->release();
+    }
+
+    SharedChangeCount* get() const { return m_count; }
+    /// Gives up the share without releasing it.
+    SharedChangeCount* detach() { return std::exchange(m_count, nullptr); }
+
+private:
+    SharedChangeCount* m_count = nullptr;
+};
+
+/// The member of an atom or a bond that notes each change of its owner. A copy is watched by
+/// none; an assignment to the owner is a change.
+class ChangeNotice
+{
+public:
+    ChangeNotice() = default;
+    ChangeNotice(const ChangeNotice&) noexcept {}
+    ChangeNotice& operator=(const ChangeNotice&)
+    {
+        note();
+        return *this;
+    }
+    ~ChangeNotice();
+
+    /// Called by every change of the owner.
+    void note()
+    {
+        detail::modelRevisionCount.fetch_add(1, std::memory_order_acq_rel);
+        if (SharedChangeCount* count = m_count.load(std::memory_order_acquire))
+            count->note();
+    }
+
+    /// The owner's change count; when it has none yet, `proposed` becomes it. Safe from several
+    /// threads that only read the owner.
+    SharedChangeCount* watch(SharedChangeCount* proposed) const;
+
+private:
+    mutable std::atomic<SharedChangeCount*> m_count{nullptr};
+};
+
+/// What values made from a molecule were made from: the molecule's state stamp and the change
+/// counts of its atoms and bonds as they were.
+class ChangeSource
+{
+public:
+    ChangeSource() = default;
+    ChangeSource(std::uint64_t stamp, std::vector<std::pair<ChangeCountRef, std::uint64_t>> counts)
+        : m_stamp(stamp), m_counts(std::move(counts))
+    {
+    }
+
+    /// True while the owner still has the stamp `stamp` (not 0) and no count has moved.
+    bool isCurrent(std::uint64_t stamp) const
+    {
+        if (m_stamp == 0 || stamp != m_stamp)
+            return false;
+        for (const auto& [count, value] : m_counts) {
+            if (count.get()->value() != value)
+                return false;
+        }
+        return true;
+    }
+
+    std::uint64_t stamp() const { return m_stamp; }
+    /// The distinct change counts watched.
+    std::size_t countsWatched() const { return m_counts.size(); }
+
+private:
+    std::uint64_t m_stamp = 0;
+    std::vector<std::pair<ChangeCountRef, std::uint64_t>> m_counts;
+};
+
+/// Collects the change counts of a molecule's atoms and bonds (see ChangeNotice::watch).
+class ChangeSourceBuilder
+{
+public:
+    explicit ChangeSourceBuilder(std::uint64_t stamp);
+    void watch(const ChangeNotice& notice);
+    ChangeSource finish();
+
+private:
+    std::uint64_t m_stamp;
+    ChangeCountRef m_proposed;
+    SharedChangeCount* m_last = nullptr;
+    std::vector<SharedChangeCount*> m_seen;
 };
 
 /// Base of values that a caller derives from a molecule and keeps with it (see
@@ -62,11 +199,11 @@ public:
     /// has ended, when the owner may change unseen.
     std::uint64_t stateStamp() const;
 
-    /// The kept values while no atom or bond has changed since they were made; null otherwise.
+    /// The kept values while their source is current; null otherwise.
     std::shared_ptr<const MoleculeDerivedValues> get() const;
-    /// Keeps values made when the count was `revision` (read before making them); nothing once
-    /// the keeping has ended.
-    void keep(std::shared_ptr<const MoleculeDerivedValues> values, std::uint64_t revision) const;
+    /// Keeps values made from `source` (taken before making them); nothing once the keeping has
+    /// ended.
+    void keep(std::shared_ptr<const MoleculeDerivedValues> values, ChangeSource source) const;
     /// Called by each change of the owner: drops the values and draws a new stamp.
     void drop();
     /// Called when the owner hands out a reference through which it may change unseen: drops
@@ -74,9 +211,20 @@ public:
     void end();
 
 private:
-    mutable std::mutex m_mutex;
+    /// Guards the values and their source: held for a copy of a pointer and a few comparisons.
+    class SpinLock
+    {
+    public:
+        void lock();
+        void unlock() { m_flag.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+    };
+
+    mutable SpinLock m_lock;
     mutable std::shared_ptr<const MoleculeDerivedValues> m_values;
-    mutable std::uint64_t m_revision = 0;
+    mutable ChangeSource m_source;
     std::atomic<std::uint64_t> m_stateStamp{drawStateStamp()};
     std::atomic<bool> m_ended{false};
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace corvane {
@@ -71,6 +72,59 @@ MoleculeDerivedValues::~MoleculeDerivedValues() = default;
 
 std::atomic<std::uint64_t> detail::modelRevisionCount{1};
 
+ChangeNotice::~ChangeNotice()
+{
+    if (SharedChangeCount* count = m_count.load(std::memory_order_acquire))
+        count->release();
+}
+
+SharedChangeCount* ChangeNotice::watch(SharedChangeCount* proposed) const
+{
+    SharedChangeCount* count = m_count.load(std::memory_order_acquire);
+    if (count)
+        return count;
+    proposed->hold();
+    if (m_count.compare_exchange_strong(count, proposed, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        return proposed;
+    // Another reader gave the owner its count first.
+    proposed->release();
+    return count;
+}
+
+ChangeSourceBuilder::ChangeSourceBuilder(std::uint64_t stamp)
+    : m_stamp(stamp), m_proposed(ChangeCountRef::adopt(new SharedChangeCount))
+{
+}
+
+void ChangeSourceBuilder::watch(const ChangeNotice& notice)
+{
+    SharedChangeCount* count = notice.watch(m_proposed.get());
+    if (count != m_last) {
+        m_seen.push_back(count);
+        m_last = count;
+    }
+}
+
+ChangeSource ChangeSourceBuilder::finish()
+{
+    std::sort(m_seen.begin(), m_seen.end());
+    m_seen.erase(std::unique(m_seen.begin(), m_seen.end()), m_seen.end());
+    std::vector<std::pair<ChangeCountRef, std::uint64_t>> counts;
+    counts.reserve(m_seen.size());
+    for (SharedChangeCount* count : m_seen)
+        counts.emplace_back(ChangeCountRef::share(count), count->value());
+    return ChangeSource(m_stamp, std::move(counts));
+}
+
+void KeptDerivedValues::SpinLock::lock()
+{
+    while (m_flag.test_and_set(std::memory_order_acquire)) {
+        while (m_flag.test(std::memory_order_relaxed))
+            std::this_thread::yield();
+    }
+}
+
 KeptDerivedValues& KeptDerivedValues::operator=(const KeptDerivedValues&)
 {
     drop();
@@ -91,38 +145,59 @@ std::uint64_t KeptDerivedValues::stateStamp() const
 
 std::shared_ptr<const MoleculeDerivedValues> KeptDerivedValues::get() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_values && m_revision == modelRevision())
+    const std::uint64_t stamp = stateStamp();
+    std::lock_guard<SpinLock> lock(m_lock);
+    if (m_values && m_source.isCurrent(stamp))
         return m_values;
     return nullptr;
 }
 
 void KeptDerivedValues::keep(std::shared_ptr<const MoleculeDerivedValues> values,
-                             std::uint64_t revision) const
+                             ChangeSource source) const
 {
-    // The values replaced are released after the lock.
-    std::shared_ptr<const MoleculeDerivedValues> replaced;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_ended)
-        return;
-    replaced = std::exchange(m_values, std::move(values));
-    m_revision = revision;
+    // What is replaced is released after the lock.
+    {
+        std::lock_guard<SpinLock> lock(m_lock);
+        if (m_ended.load(std::memory_order_acquire))
+            return;
+        std::swap(m_values, values);
+        std::swap(m_source, source);
+    }
 }
 
 void KeptDerivedValues::drop()
 {
     std::shared_ptr<const MoleculeDerivedValues> dropped;
+    ChangeSource droppedSource;
     m_stateStamp.store(drawStateStamp(), std::memory_order_release);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    dropped = std::move(m_values);
+    std::lock_guard<SpinLock> lock(m_lock);
+    std::swap(m_values, dropped);
+    std::swap(m_source, droppedSource);
 }
 
 void KeptDerivedValues::end()
 {
     std::shared_ptr<const MoleculeDerivedValues> dropped;
+    ChangeSource droppedSource;
     m_ended.store(true, std::memory_order_release);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    dropped = std::move(m_values);
+    std::lock_guard<SpinLock> lock(m_lock);
+    std::swap(m_values, dropped);
+    std::swap(m_source, droppedSource);
+}
+
+ChangeSource Molecule::changeSource() const
+{
+    const std::uint64_t stamp = stateStamp();
+    if (stamp == 0)
+        return {};
+    ChangeSourceBuilder builder(stamp);
+    for (VertexIndex vertex = 0; vertex < atomCount(); ++vertex)
+        if (const AtomPtr& atom = m_graph[vertex])
+            builder.watch(atom->changeNotice());
+    for (const Edge& edge : boost::make_iterator_range(boost::edges(m_graph)))
+        if (const BondPtr& bond = m_graph[edge])
+            builder.watch(bond->changeNotice());
+    return builder.finish();
 }
 
 Molecule::VertexIndex Molecule::addAtom(const AtomPtr& atom)

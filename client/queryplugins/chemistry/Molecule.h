@@ -250,22 +250,30 @@ public:
     /// Makes the most nearly axis-parallel heavy bond axis-parallel; true when it rotated.
     bool orientByBondAngles();
 
-    /// Names this molecule in its present state (see KeptDerivedValues::stateStamp): values
-    /// made from the molecule while it had this stamp, and while modelRevision() has not moved
-    /// since, still describe it. 0 once it has handed out its non-const graph or rings.
+    /// Names this molecule in its present state (see KeptDerivedValues::stateStamp). 0 once it
+    /// has handed out its non-const graph or rings.
     std::uint64_t stateStamp() const { return m_kept.stateStamp(); }
 
-    /// The values last given to keepDerivedValues, shared with the caller, while neither the
-    /// molecule nor any atom or bond has changed since; null otherwise. A copy or an assigned
-    /// molecule starts without them, and a molecule that has handed out its non-const graph or
-    /// rings keeps none. Safe from several threads that only read the molecule.
+    /// What values made from the molecule now are made from: its state and the change counts of
+    /// its atoms and bonds, which from now on note their changes for it (see ModelRevision.h).
+    /// Take it before making the values. Safe from several threads that only read the molecule.
+    ChangeSource changeSource() const;
+    /// True while values made from the source still describe the molecule: neither it nor any
+    /// of its atoms or bonds has changed since, through whichever molecule or path.
+    bool isDescribedBy(const ChangeSource& source) const { return source.isCurrent(stateStamp()); }
+
+    /// The values last given to keepDerivedValues, shared with the caller, while they describe
+    /// the molecule (isDescribedBy); null otherwise. A copy or an assigned molecule starts
+    /// without them, and a molecule that has handed out its non-const graph or rings keeps none.
+    /// Changes of other molecules' atoms and bonds leave them kept. Safe from several threads
+    /// that only read the molecule.
     std::shared_ptr<const MoleculeDerivedValues> derivedValues() const { return m_kept.get(); }
-    /// Keeps values made from the molecule when modelRevision() was `revision` (read before
-    /// making them).
+    /// Keeps values made from the molecule from `source` (changeSource, taken before making
+    /// them).
     void keepDerivedValues(std::shared_ptr<const MoleculeDerivedValues> values,
-                           std::uint64_t revision) const
+                           ChangeSource source) const
     {
-        m_kept.keep(std::move(values), revision);
+        m_kept.keep(std::move(values), std::move(source));
     }
 
     /// Molecule record (version 5). Throws std::out_of_range or std::length_error when a value

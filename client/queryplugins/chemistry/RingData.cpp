@@ -22,11 +22,6 @@ namespace {
 
 constexpr int membershipRecordVersion = 1;
 
-bool containsId(const RingData& ring, const RingMembership::AtomPtr& atom)
-{
-    return atom && ring.containsAtomId(static_cast<unsigned int>(atom->id()));
-}
-
 } // namespace
 
 std::string canonicalRingText(const std::string& text)
@@ -67,28 +62,104 @@ template <class Archive> void RingData::serialize(Archive& archive, unsigned int
     archive& m_aromatic;
 }
 
+RingMembership::RingMembership(const RingMembership& other)
+    : m_rings(other.m_rings), m_perceived(other.m_perceived)
+{
+}
+
+RingMembership::RingMembership(RingMembership&& other) noexcept
+    : m_rings(std::move(other.m_rings)), m_perceived(other.m_perceived)
+{
+    other.dropMemberIndex();
+}
+
+RingMembership& RingMembership::operator=(const RingMembership& other)
+{
+    if (this != &other) {
+        m_rings = other.m_rings;
+        m_perceived = other.m_perceived;
+        dropMemberIndex();
+    }
+    return *this;
+}
+
+RingMembership& RingMembership::operator=(RingMembership&& other) noexcept
+{
+    if (this != &other) {
+        m_rings = std::move(other.m_rings);
+        m_perceived = other.m_perceived;
+        dropMemberIndex();
+        other.dropMemberIndex();
+    }
+    return *this;
+}
+
+RingMembership::~RingMembership() = default;
+
+void RingMembership::dropMemberIndex()
+{
+    m_indexed.store(false, std::memory_order_release);
+    m_memberIndex.clear();
+}
+
+const std::vector<RingMembership::Member>& RingMembership::memberIndex() const
+{
+    if (m_indexed.load(std::memory_order_acquire))
+        return m_memberIndex;
+    std::lock_guard<std::mutex> lock(m_indexMutex);
+    if (!m_indexed.load(std::memory_order_relaxed)) {
+        std::vector<Member> index;
+        for (std::size_t ring = 0; ring < m_rings.size(); ++ring)
+            for (const unsigned int id : m_rings[ring].atomIds())
+                index.push_back({id, static_cast<std::uint32_t>(ring)});
+        std::sort(index.begin(), index.end(), [](const Member& a, const Member& b) {
+            return a.atomId != b.atomId ? a.atomId < b.atomId : a.ring < b.ring;
+        });
+        // A ring that names an atom twice holds it once.
+        index.erase(std::unique(index.begin(), index.end()), index.end());
+        m_memberIndex = std::move(index);
+        m_indexed.store(true, std::memory_order_release);
+    }
+    return m_memberIndex;
+}
+
+std::span<const RingMembership::Member> RingMembership::membersWithId(unsigned int atomId) const
+{
+    const std::vector<Member>& index = memberIndex();
+    const auto [first, last] =
+        std::equal_range(index.begin(), index.end(), Member{atomId, 0},
+                         [](const Member& a, const Member& b) { return a.atomId < b.atomId; });
+    return {index.data() + (first - index.begin()), static_cast<std::size_t>(last - first)};
+}
+
+std::span<const RingMembership::Member> RingMembership::membersOf(const AtomPtr& atom) const
+{
+    if (!atom)
+        return {};
+    return membersWithId(static_cast<unsigned int>(atom->id()));
+}
+
 bool RingMembership::isInRing(const AtomPtr& atom) const
 {
-    return std::any_of(m_rings.begin(), m_rings.end(),
-                       [&](const RingData& ring) { return containsId(ring, atom); });
+    return !membersOf(atom).empty();
 }
 
 std::vector<RingData> RingMembership::ringsOfAtom(const AtomPtr& atom) const
 {
     std::vector<RingData> result;
-    for (const RingData& ring : m_rings)
-        if (containsId(ring, atom))
-            result.push_back(ring);
+    for (const Member& member : membersOf(atom))
+        result.push_back(m_rings[member.ring]);
     return result;
 }
 
 bool RingMembership::shareRing(const AtomPtr& a, const AtomPtr& b) const
 {
-    const std::vector<RingData> ringsOfA = ringsOfAtom(a);
-    const std::vector<RingData> ringsOfB = ringsOfAtom(b);
-    for (const RingData& ringA : ringsOfA)
-        for (const RingData& ringB : ringsOfB)
-            if (ringA.atomIds() == ringB.atomIds())
+    const auto ringsOfA = membersOf(a);
+    const auto ringsOfB = membersOf(b);
+    for (const Member& ringA : ringsOfA)
+        for (const Member& ringB : ringsOfB)
+            if (ringA.ring == ringB.ring ||
+                m_rings[ringA.ring].atomIds() == m_rings[ringB.ring].atomIds())
                 return true;
     return false;
 }
@@ -96,13 +167,14 @@ bool RingMembership::shareRing(const AtomPtr& a, const AtomPtr& b) const
 bool RingMembership::ringsMatch(const AtomPtr& a, const RingMembership& ringsOfA, const AtomPtr& b,
                                 const RingMembership& ringsOfB)
 {
-    const std::vector<RingData> listA = ringsOfA.ringsOfAtom(a);
-    const std::vector<RingData> listB = ringsOfB.ringsOfAtom(b);
+    const auto listA = ringsOfA.membersOf(a);
+    const auto listB = ringsOfB.membersOf(b);
     if (listA.empty() && listB.empty())
         return true;
-    for (const RingData& ringA : listA)
-        for (const RingData& ringB : listB)
-            if (ringA.canonicalText() == ringB.canonicalText())
+    for (const Member& ringA : listA)
+        for (const Member& ringB : listB)
+            if (ringsOfA.m_rings[ringA.ring].canonicalText() ==
+                ringsOfB.m_rings[ringB.ring].canonicalText())
                 return true;
     return false;
 }
@@ -111,6 +183,7 @@ void RingMembership::clear()
 {
     m_rings.clear();
     m_perceived = false;
+    dropMemberIndex();
 }
 
 void RingMembership::write(const RingMembership& membership, ByteStreamWriter& writer)
@@ -151,15 +224,20 @@ void RingMembership::read(RingMembership& membership, ByteStreamReader& reader)
     }
     membership.m_rings.insert(membership.m_rings.end(), rings.begin(), rings.end());
     membership.m_perceived = true;
+    membership.dropMemberIndex();
 }
 
 template <class Archive> void RingMembership::serialize(Archive& archive, unsigned int version)
 {
-    if constexpr (Archive::is_loading::value)
+    if constexpr (Archive::is_loading::value) {
         refuseNewerClassVersion<RingMembership>(version, "corvane::RingMembership");
+        dropMemberIndex();
+    }
     archive& m_rings;
-    if constexpr (Archive::is_loading::value)
+    if constexpr (Archive::is_loading::value) {
         m_perceived = false;
+        dropMemberIndex();
+    }
 }
 
 std::string ringTextOfAtoms(const std::vector<boost::shared_ptr<Atom>>& atoms, bool lower)

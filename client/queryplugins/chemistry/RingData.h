@@ -7,7 +7,10 @@
 #include <boost/serialization/version.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,11 +64,29 @@ class RingMembership
 public:
     using AtomPtr = boost::shared_ptr<Atom>;
 
+    /// One membership: an atom id and the position in rings() of a ring that holds it.
+    struct Member
+    {
+        unsigned int atomId = 0;
+        std::uint32_t ring = 0;
+
+        bool operator==(const Member&) const = default;
+    };
+
     RingMembership() = default;
+    RingMembership(const RingMembership& other);
+    RingMembership(RingMembership&& other) noexcept;
+    RingMembership& operator=(const RingMembership& other);
+    RingMembership& operator=(RingMembership&& other) noexcept;
+    ~RingMembership();
 
     const std::vector<RingData>& rings() const { return m_rings; }
     bool isPerceived() const { return m_perceived; }
     void setPerceived(bool perceived) { m_perceived = perceived; }
+
+    /// The memberships of the atom id, in ring order (one per ring that holds the id); valid
+    /// until the membership changes.
+    std::span<const Member> membersWithId(unsigned int atomId) const;
 
     /// True when the atom's id is a member of some ring. A null atom is in no ring.
     bool isInRing(const AtomPtr& atom) const;
@@ -78,7 +99,11 @@ public:
     static bool ringsMatch(const AtomPtr& a, const RingMembership& ringsOfA, const AtomPtr& b,
                            const RingMembership& ringsOfB);
 
-    void addRing(const RingData& ring) { m_rings.push_back(ring); }
+    void addRing(const RingData& ring)
+    {
+        m_rings.push_back(ring);
+        dropMemberIndex();
+    }
     /// Empties the list and clears the perceived flag.
     void clear();
 
@@ -93,8 +118,18 @@ private:
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive& archive, unsigned int version);
 
+    /// The memberships of a null atom: none.
+    std::span<const Member> membersOf(const AtomPtr& atom) const;
+    /// Every membership, ordered by atom id and then ring: made on the first look-up after a
+    /// change, under the lock, so that readers on several threads may ask at once.
+    const std::vector<Member>& memberIndex() const;
+    void dropMemberIndex();
+
     std::vector<RingData> m_rings;
     bool m_perceived = false;
+    mutable std::vector<Member> m_memberIndex;
+    mutable std::atomic<bool> m_indexed{false};
+    mutable std::mutex m_indexMutex;
 };
 
 /// Archived lists of rings are read one ring at a time (see ArchiveCollections.h).

@@ -101,7 +101,7 @@ bool anyNeighbourChiral(Molecule::VertexIndex vertex, const Molecule& molecule)
 
 void Bond::flipWedge()
 {
-    noteModelChange();
+    m_changes.note();
     switch (m_wedge) {
     case HashedNarrowAtTarget:
         m_wedge = SolidNarrowAtTarget;

@@ -320,12 +320,10 @@ bool RingSizeConstraint::matches(std::size_t vertex, const Molecule& molecule) c
     const auto& atom = atomAt(molecule, vertex);
     bool inRing = false;
     if (atom) {
-        const auto id = static_cast<unsigned int>(atom->id());
-        for (const auto& ring : molecule.ringMembership().rings()) {
-            if (!ring.containsAtomId(id))
-                continue;
+        const auto& membership = molecule.ringMembership();
+        for (const auto& member : membership.membersWithId(static_cast<unsigned int>(atom->id()))) {
             inRing = true;
-            if (conditionHolds(static_cast<int>(ring.size())))
+            if (conditionHolds(static_cast<int>(membership.rings()[member.ring].size())))
                 return true;
         }
     }
@@ -353,9 +351,7 @@ bool RingCountConstraint::matches(std::size_t vertex, const Molecule& molecule) 
     if (!atom)
         return false;
     const auto id = static_cast<unsigned int>(atom->id());
-    const auto& rings = molecule.ringMembership().rings();
-    const auto count = std::count_if(rings.begin(), rings.end(),
-                                     [id](const auto& ring) { return ring.containsAtomId(id); });
+    const auto count = molecule.ringMembership().membersWithId(id).size();
     return conditionHolds(static_cast<int>(count));
 }
 

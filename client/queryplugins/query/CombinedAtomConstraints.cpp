@@ -101,8 +101,8 @@ bool RecursiveAtomConstraint::anchoredSearchHolds(std::size_t vertex,
     const AtomMapping seed{{0, vertex}};
     m_searcher->setMaxMatches(1);
     m_searcher->setFlag(m_matchOption);
-    const auto found = invariants ? m_searcher->search(molecule, *invariants, m_query, seed)
-                                  : m_searcher->search(molecule, m_query, seed);
+    // The nested search reads what the enclosing search reads.
+    const auto& found = m_searcher->searchWithin(molecule, invariants, m_query, seed);
     if (m_matchMode == 1)
         return found.empty();
     if (found.empty())

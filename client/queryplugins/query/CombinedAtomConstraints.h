@@ -118,7 +118,8 @@ private:
     template <class Archive> void load(Archive& archive, const unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
-    /// The search of matches, in the molecule's invariants when given.
+    /// The anchored search, in the invariants when given and in the atom and bond objects
+    /// otherwise (as the enclosing search reads the molecule).
     bool anchoredSearchHolds(std::size_t vertex, const corvane::Molecule& molecule,
                              const MoleculeInvariants* invariants) const;
 

@@ -7,6 +7,7 @@
 #include "chemistry/MoleculeGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 
@@ -37,14 +38,17 @@ void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
     const auto& atom = corvane::graphVertex(molecule, vertex);
     if (!atom)
         return;
-    const auto id = static_cast<unsigned int>(atom->id());
-    for (const auto& ring : molecule.ringMembership().rings()) {
-        if (ring.containsAtomId(id))
-            sizes.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(ring.size(), 0xffff)));
+    const auto& membership = molecule.ringMembership();
+    const auto& rings = membership.rings();
+    for (const auto& member : membership.membersWithId(static_cast<unsigned int>(atom->id()))) {
+        const std::size_t size = rings[member.ring].size();
+        sizes.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(size, 0xffff)));
     }
 }
 
 namespace {
+
+std::atomic<std::size_t> invariantBuilds{0};
 
 BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
 {
@@ -62,8 +66,9 @@ BondInvariants bondInvariantsOf(const corvane::BondPtr& bond)
 } // namespace
 
 MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
-    : m_moleculeState(molecule.stateStamp()), m_revision(corvane::modelRevision())
+    : m_source(molecule.changeSource())
 {
+    invariantBuilds.fetch_add(1, std::memory_order_relaxed);
     const auto& graph = corvane::graphOf(molecule);
     const std::size_t count = corvane::vertexCount(molecule);
     m_vertices.resize(count);
@@ -121,8 +126,12 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
 
 bool MoleculeInvariants::describes(const corvane::Molecule& molecule) const
 {
-    return m_moleculeState != 0 && molecule.stateStamp() == m_moleculeState &&
-           corvane::modelRevision() == m_revision;
+    return molecule.isDescribedBy(m_source);
+}
+
+std::size_t MoleculeInvariants::buildCount()
+{
+    return invariantBuilds.load(std::memory_order_relaxed);
 }
 
 std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) const
@@ -141,8 +150,7 @@ std::shared_ptr<const MoleculeInvariants> MoleculeInvariants::of(const corvane::
         if (invariants->vertexCount() == corvane::vertexCount(molecule))
             return invariants;
     }
-    const std::uint64_t revision = corvane::modelRevision();
     auto made = std::make_shared<const MoleculeInvariants>(molecule);
-    molecule.keepDerivedValues(made, revision);
+    molecule.keepDerivedValues(made, made->m_source);
     return made;
 }

@@ -56,13 +56,18 @@ public:
     explicit MoleculeInvariants(const corvane::Molecule& molecule);
 
     /// True when the values were made from this molecule in its present state: neither it nor
-    /// any atom or bond has changed since (and it has handed out no non-const graph or rings).
+    /// any of its atoms or bonds has changed since (and it has handed out no non-const graph or
+    /// rings). Changes of other molecules do not matter.
     bool describes(const corvane::Molecule& molecule) const;
 
     /// The invariants kept with the molecule, made now (and kept) when it keeps none for its
-    /// present state. They live while the caller holds them, whatever changes meanwhile (and then
-    /// describe the molecule as it was).
+    /// present state; changes of other molecules leave them kept. They live while the caller holds
+    /// them, whatever changes meanwhile (and then describe the molecule as it was).
     static std::shared_ptr<const MoleculeInvariants> of(const corvane::Molecule& molecule);
+
+    /// How many invariants have been made in this process (from any thread), so that tests can
+    /// count the builds that some work causes.
+    static std::size_t buildCount();
 
     /// One entry of a vertex's out-edge list, in the graph's out-edge order. Its bond values and
     /// edge are those of the first entry of the list that leads to the same neighbour, the edge
@@ -146,7 +151,6 @@ private:
     std::vector<OutEdge> m_outEdges;
     /// (element type, atom count), by element type.
     std::vector<std::pair<corvane::ElementType, std::uint32_t>> m_elementCounts;
-    /// The molecule's state stamp and the model revision, read before the values were made.
-    std::uint64_t m_moleculeState = 0;
-    std::uint64_t m_revision = 0;
+    /// What the values were made from, taken before they were made.
+    corvane::ChangeSource m_source;
 };

@@ -28,6 +28,9 @@ namespace {
 /// Largest query-atom memo (entries); larger searches test atoms without it.
 constexpr std::size_t maxMemoEntries = std::size_t{1} << 24;
 
+/// Most emptied matches a searcher keeps for later searches.
+constexpr std::size_t maxSpareMatches = 256;
+
 constexpr auto noElement = static_cast<corvane::ElementType>(0);
 
 /// The element list that every match of the query atom needs: that of an element constraint in
@@ -81,6 +84,12 @@ void SubstructureMatch::addBondPair(const boost::shared_ptr<QueryBond>& queryBon
                                     const corvane::BondPtr& bond)
 {
     m_bondPairs.emplace_back(queryBond, bond);
+}
+
+void SubstructureMatch::clearPairs()
+{
+    m_atomPairs.clear();
+    m_bondPairs.clear();
 }
 
 void SubstructureMatch::reserve(std::size_t atomPairs, std::size_t bondPairs)
@@ -169,7 +178,8 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
     // Invariants kept with the molecule serve every later search until it changes; this search
     // holds its share of them until it returns.
     const auto invariants = MoleculeInvariants::of(molecule);
-    return run(molecule, invariants.get(), query, seed);
+    run(molecule, invariants.get(), query, seed);
+    return m_matches;
 }
 
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
@@ -179,7 +189,8 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
 {
     // Values of another molecule or of an earlier state may name bonds it no longer has: the
     // search then reads the atom and bond objects themselves.
-    return run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed);
+    run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed);
+    return m_matches;
 }
 
 std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& molecule,
@@ -189,21 +200,36 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
     return search(molecule, invariants, query, AtomMapping{});
 }
 
-std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& molecule,
-                                                            const MoleculeInvariants* invariants,
-                                                            const QueryPtr& query,
-                                                            const AtomMapping& seed)
+const std::vector<SubstructureMatchPtr>&
+SubstructureSearcher::searchWithin(const Molecule& molecule, const MoleculeInvariants* invariants,
+                                   const QueryPtr& query, const AtomMapping& seed)
+{
+    run(molecule, invariants, query, seed);
+    return m_matches;
+}
+
+void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariants* invariants,
+                               const QueryPtr& query, const AtomMapping& seed)
 {
     m_atomMapping.clear();
     m_bondMapping.clear();
     m_currentSection = nullptr;
     m_sectionPosition = 0;
+    // The last search's matches that only this searcher still holds are emptied for reuse.
+    for (SubstructureMatchPtr& match : m_matches) {
+        if (m_spareMatches.size() == maxSpareMatches)
+            break;
+        if (match.use_count() == 1) {
+            match->clearPairs();
+            m_spareMatches.push_back(std::move(match));
+        }
+    }
     m_matches.clear();
     m_stopped = 0;
     if (&seed != &m_seedPairs)
         m_seedPairs = seed;
     if (!query)
-        return {};
+        return;
 
     // Nested searches ignore hydrogens exactly when this one does.
     const QueryGraph& queryGraph = query->graph();
@@ -244,7 +270,6 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::run(const Molecule& mole
             }
         }
     }
-    return m_matches;
 }
 
 void SubstructureSearcher::prepare(const SearchContext& context)
@@ -663,7 +688,16 @@ void SubstructureSearcher::recordMatch(const SearchContext& context)
 {
     const QueryGraph& queryGraph = context.query.graph();
     const auto& moleculeGraph = corvane::graphOf(context.molecule);
-    auto match = boost::make_shared<SubstructureMatch>();
+    SubstructureMatchPtr match;
+    while (!m_spareMatches.empty() && !match) {
+        match = std::move(m_spareMatches.back());
+        m_spareMatches.pop_back();
+        // A copy of this searcher may share its spare matches: those are left to it.
+        if (match.use_count() != 1)
+            match.reset();
+    }
+    if (!match)
+        match = boost::make_shared<SubstructureMatch>();
     match->reserve(m_atomMapping.size(), m_bondMapping.size());
     for (const auto& [queryVertex, vertex] : m_atomMapping) {
         match->addAtomPair(queryGraph[queryVertex],

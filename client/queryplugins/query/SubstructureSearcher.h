@@ -44,6 +44,10 @@ public:
     const std::vector<BondPair>& bondPairs() const { return m_bondPairs; }
 
 private:
+    friend class SubstructureSearcher;
+    /// Empties both lists, keeping their storage for the next match filled in.
+    void clearPairs();
+
     std::vector<AtomPair> m_atomPairs;
     std::vector<BondPair> m_bondPairs;
 };
@@ -97,6 +101,15 @@ public:
                                              const MoleculeInvariants& invariants,
                                              const QueryPtr& query);
 
+    /// The nested search of a recursive constraint that a search tests: reads the invariants
+    /// that the enclosing search reads, or the atom and bond objects when it reads those (null),
+    /// so that nested searches make and look up no invariants of their own. The matches are
+    /// those of matches(), until the next search.
+    const std::vector<SubstructureMatchPtr>& searchWithin(const corvane::Molecule& molecule,
+                                                          const MoleculeInvariants* invariants,
+                                                          const QueryPtr& query,
+                                                          const AtomMapping& seed);
+
     /// The atom mapping of the embedding being built (what substructure constraints receive).
     const AtomMapping& atomMapping() const { return m_atomMapping; }
     const std::vector<SubstructureMatchPtr>& matches() const { return m_matches; }
@@ -105,9 +118,8 @@ public:
 private:
     struct SearchContext;
 
-    std::vector<SubstructureMatchPtr> run(const corvane::Molecule& molecule,
-                                          const MoleculeInvariants* invariants,
-                                          const QueryPtr& query, const AtomMapping& seed);
+    void run(const corvane::Molecule& molecule, const MoleculeInvariants* invariants,
+             const QueryPtr& query, const AtomMapping& seed);
     void prepare(const SearchContext& context);
     void startSection(const SearchContext& context);
     void extend(const SearchContext& context);
@@ -139,6 +151,9 @@ private:
     const ContiguousSection* m_currentSection = nullptr;
     std::uint64_t m_sectionPosition = 0;
     std::vector<SubstructureMatchPtr> m_matches;
+    /// Emptied matches of earlier searches that nobody else held any more, filled again by later
+    /// searches instead of new ones; one is taken only while this searcher alone holds it.
+    std::vector<SubstructureMatchPtr> m_spareMatches;
     std::uint32_t m_maxMatches = defaultMaxMatches;
     std::uint8_t m_stopped = 0;
     std::uint8_t m_ignoreHydrogens = 0;
