@@ -3,6 +3,7 @@
 #include "canvas/AtomLabelText.h"
 #include "canvas/DiagramNotifier.h"
 #include "query/Conditions.h"
+#include "smarts/SmartsWriter.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
@@ -93,6 +94,56 @@ TEST_F(GraphicsAtomTest, QueryModeShowsConstraintLabels)
     EXPECT_EQ(findAtomConstraints<FormalChargeConstraint>(*queryAtom).size(), 1u);
     item->setCharge(0);
     EXPECT_TRUE(findAtomConstraints<FormalChargeConstraint>(*queryAtom).empty());
+}
+
+// A charge set on a query atom holds for the whole atom: after an OR it is joined by the
+// low-precedence AND, so "C or N" becomes "C or N, charged", not "C, or N that is charged".
+TEST_F(GraphicsAtomTest, ChargeOnAQueryAtomHoldsForEveryAlternative)
+{
+    diagram.view->setOption(QueryMode, true);
+    const auto element = [](int number) {
+        return boost::make_shared<ElementTypeConstraint>(corvane::ElementType(number));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QueryAtom&)> build;
+        chemistry::AndOrOperatorType joinedBy;
+        const char* smarts;
+    };
+    const Case cases[] = {
+        {"one element", [&](QueryAtom& atom) { atom.addConstraint(element(7)); },
+         chemistry::HighPrecedenceAnd, "[#7+]"},
+        {"two elements joined by OR",
+         [&](QueryAtom& atom) {
+             atom.addConstraint(element(6));
+             atom.addConstraintWithOperator(chemistry::Or, element(7));
+         },
+         chemistry::LowPrecedenceAnd, "[#6,#7;+]"},
+        {"an OR before a low-precedence AND",
+         [&](QueryAtom& atom) {
+             atom.addConstraint(element(6));
+             atom.addConstraintWithOperator(chemistry::Or, element(7));
+             atom.addConstraintWithOperator(
+                 chemistry::LowPrecedenceAnd,
+                 boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(1)));
+         },
+         chemistry::LowPrecedenceAnd, "[#6,#7;H;+]"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto queryAtom = boost::make_shared<QueryAtom>();
+        each.build(*queryAtom);
+        GraphicsAtom* item = canvastest::addQueryAtomAt(molecule(), queryAtom, {0, 0});
+        item->setCharge(2);
+        item->setCharge(1);
+        const auto charges = findAtomConstraints<FormalChargeConstraint>(*queryAtom);
+        ASSERT_EQ(charges.size(), 1u) << "the second charge replaced the first";
+        EXPECT_EQ(queryAtom->operatorBefore(charges.front()), each.joinedBy);
+        SmartsWriter writer(0);
+        EXPECT_EQ(writer.atomSmarts(*queryAtom, AtomSmartsFlags::BracketAtom, {}, true),
+                  each.smarts);
+    }
 }
 
 TEST(GraphicsAtomWithoutViewTest, QueryModeAndNotificationsNeedNoView)

@@ -240,9 +240,11 @@ TEST(DataSourceJson, ValidatesDatabaseKindAndIdColumn)
                                       .arg(testCase.database[0] ? testCase.database : "None")));
         EXPECT_TRUE(json.contains(QStringLiteral("\"idColumn\":\"%1\"").arg(testCase.idColumn)));
 
-        QStringList direct;
-        EXPECT_TRUE(DataSourceConverter(&source).validateDataSource(direct));
-        EXPECT_EQ(direct, testCase.messages);
+        // True exactly when it found nothing to say, whatever the list held before.
+        QStringList direct = {"earlier"};
+        EXPECT_EQ(DataSourceConverter(&source).validateDataSource(direct),
+                  testCase.messages.isEmpty());
+        EXPECT_EQ(direct, QStringList{"earlier"} + testCase.messages);
     }
 }
 

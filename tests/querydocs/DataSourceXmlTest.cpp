@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -148,6 +149,24 @@ TEST(DataSourceXml, WritesErrorInItsShortestFormThatReadsBackEqual)
     }
 }
 
+// A NaN error margin was written as "nan" and read back as 0, a margin the user never gave.
+TEST(DataSourceXml, NanErrorReadsBackAsNan)
+{
+    ColumnInfo info = column("e", "e");
+    info.details.error = std::numeric_limits<float>::quiet_NaN();
+    DataSource source;
+    source.setColumns({info});
+    const QString xml = DataSourceConverter(&source).writeDataSourceXml();
+    EXPECT_TRUE(xml.contains(QStringLiteral("error=\"nan\""))) << xml.toStdString();
+    DataSource read;
+    EXPECT_TRUE(DataSourceConverter(&read).readDataSourceXml(xml));
+    ASSERT_EQ(read.columns().size(), 1);
+    const auto& error = read.columns().front().details.error;
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(std::isnan(*error)) << *error;
+    EXPECT_EQ(DataSourceConverter(&read).writeDataSourceXml(), xml);
+}
+
 TEST(DataSourceXml, RoundTripsDefinitions)
 {
     DataSource full;
@@ -250,11 +269,11 @@ TEST(DataSourceXml, ReadsAttributeSpellingsAndKeywords)
          [](const ColumnInfo& c) {
              return c.details.error == 1.5f;
          }},
-        // NaN reads back unequal to itself and an infinity is no error margin: both read as
-        // no number, and so does a text beyond the largest float.
+        // NaN as the writer writes it ("nan") reads back as NaN; other spellings, an infinity
+        // (no error margin) and a text beyond the largest float read as no number.
         {"error=\"nan\"", "",
          [](const ColumnInfo& c) {
-             return c.details.error == 0.0f;
+             return c.details.error && std::isnan(*c.details.error);
          }},
         {"error=\"-NaN\"", "",
          [](const ColumnInfo& c) {

@@ -246,6 +246,58 @@ TEST_F(ConstraintEditingTest, AddedConstraintJoinsWithLowPrecedenceAndAfterAnOr)
     }
 }
 
+// The count editors show only what they write: a count of implicit hydrogens ("h1") or of ring
+// bonds ("x2") is not a total hydrogen count or a bond count of that value, and confirming what
+// the editor shows leaves such a count as it was.
+TEST_F(ConstraintEditingTest, CountEditorsShowOnlyTheFormTheyWrite)
+{
+    enum Editor
+    {
+        Hydrogens,
+        Bonds,
+        HeavyAtoms
+    };
+    struct Case
+    {
+        const char* smarts;
+        Editor editor;
+        bool accept;
+        const char* choice;
+        int value;
+    };
+    const Case cases[] = {
+        {"[Ch1]", Hydrogens, false, "Any", 0}, {"[CH1]", Hydrogens, false, "Equal to", 1},
+        {"[Cx2]", Bonds, true, "Any", 0},      {"[CX3x2]", Bonds, false, "Equal to", 3},
+        {"[Cx2]", HeavyAtoms, true, "Any", 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.smarts) + (each.editor == Hydrogens ? " hydrogens"
+                                                 : each.editor == Bonds   ? " bonds"
+                                                                          : " heavy atoms"));
+        const QList<GraphicsAtom*> atoms = show(each.smarts);
+        ASSERT_EQ(atoms.size(), 1);
+        const std::string before = smarts();
+        QString choice;
+        int value = -1;
+        const auto driver = editDialog(
+            [&](QWidget* dialog) {
+                choice = dialog->findChild<QComboBox*>(QStringLiteral("operatorComboBox_"))
+                             ->currentText();
+                value = dialog->findChild<QSpinBox*>(QStringLiteral("valueSpinBox_"))->value();
+            },
+            each.accept);
+        if (each.editor == Hydrogens)
+            editSelectedHydrogenCount(atoms, view.get(), false);
+        else
+            editSelectedAtomNeighbourCount(atoms, view.get(), false, each.editor == HeavyAtoms);
+        ASSERT_TRUE(driver->ran());
+        EXPECT_EQ(choice, each.choice);
+        if (std::string(each.choice) != "Any")
+            EXPECT_EQ(value, each.value);
+        EXPECT_EQ(smarts(), before);
+    }
+}
+
 TEST_F(ConstraintEditingTest, AnyInNeighbourCountEditorsRemovesOnlyItsOwnCountKind)
 {
     for (const bool heavyAtoms : {true, false}) {

@@ -1,5 +1,5 @@
 // Unwritable-constraint summaries, linker summaries, element capitalisation and the presets of
-// the charge and hydrogen-count editors.
+// the charge, hydrogen-count and neighbour-count editors.
 
 #include "sketcher/ConstraintTexts.h"
 #include "sketcher/ConditionSelectionWidget.h"
@@ -129,7 +129,7 @@ TEST(ConstraintTextsTest, LinkerSummaryNamesLengthAndAcyclicPaths)
     EXPECT_EQ(bondConstraintSummary(linker).toStdString(), "bond path length between 2-4 bonds");
     linker.setCyclicity(LinkerConstraint::noRingBonds);
     EXPECT_EQ(bondConstraintSummary(linker).toStdString(),
-              "bond path length between 2-4 acylic bonds");
+              "bond path length between 2-4 acyclic bonds");
 }
 
 TEST(ConstraintTextsTest, HelpTextsComeFromTheSmartsHelpTexts)
@@ -151,6 +151,52 @@ TEST(ConstraintTextsTest, CapitalisesLettersAfterNonLetters)
     for (const auto& [typed, expected] : cases) {
         SCOPED_TRACE(typed);
         EXPECT_EQ(capitaliseElementText(QString::fromLatin1(typed)), QString::fromLatin1(expected));
+    }
+}
+
+// Each neighbour-count editor shows the last count of its own kind; counts of ring bonds only
+// ("x2") belong to neither.
+TEST(ConstraintTextsTest, NeighbourCountPresetsShowTheirOwnKindOnly)
+{
+    const auto count = [](int kind, int ringBondsOnly, int value) {
+        auto constraint = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(value));
+        constraint->setCountMode(kind);
+        constraint->setRingBondsOnly(ringBondsOnly);
+        return constraint;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<AtomConstraintPtr> constraints;
+        int bondCount;  // shown by the "Bond Count" editor; -1 when it stays at "Greater than" 9
+        int heavyAtoms; // shown by the "Heavy Atoms" editor
+    };
+    const Case cases[] = {
+        {"none", {}, -1, -1},
+        {"a bond count", {count(BondCountConstraint::AllBonds, 0, 2)}, 2, -1},
+        {"a heavy-atom count", {count(BondCountConstraint::HeavyAtoms, 0, 1)}, -1, 1},
+        {"a count of ring bonds", {count(BondCountConstraint::AllBonds, 1, 2)}, -1, -1},
+        {"a bond count after a count of ring bonds",
+         {count(BondCountConstraint::AllBonds, 0, 3), count(BondCountConstraint::AllBonds, 1, 2)},
+         3,
+         -1},
+        {"both kinds", {count(2, 0, 4), count(3, 0, 2)}, 4, 2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QueryAtom atom(corvane::ElementType(6));
+        for (const AtomConstraintPtr& constraint : each.constraints)
+            atom.addConstraint(constraint);
+        for (const bool heavyAtoms : {false, true}) {
+            SCOPED_TRACE(heavyAtoms ? "Heavy Atoms" : "Bond Count");
+            ConditionSelectionWidget widget;
+            widget.setCondition(Conditions::makeGreaterThan(9));
+            presetNeighbourCountSelection(widget, atom, heavyAtoms);
+            const int shown = heavyAtoms ? each.heavyAtoms : each.bondCount;
+            EXPECT_EQ(widget.findChild<QComboBox*>("operatorComboBox_")->currentText(),
+                      shown < 0 ? "Greater than" : "Equal to");
+            EXPECT_EQ(widget.spinBox()->value(), shown < 0 ? 9 : shown);
+        }
     }
 }
 
@@ -210,6 +256,15 @@ TEST(ConstraintTextsTest, PresetsTakeTheOneCountConstraint)
         {"no hydrogen count beside a charge", presetHydrogenCountSelection,
          [](QueryAtom& atom) { atom.addConstraint(charge(Conditions::makeEqualTo(1))); }, true,
          "Any", 5},
+        // The editor sets total counts: an implicit count of 1 is not its "1".
+        {"a count of implicit hydrogens", presetHydrogenCountSelection,
+         [](QueryAtom& atom) {
+             auto implicit =
+                 boost::make_shared<HydrogenCountConstraint>(Conditions::makeEqualTo(1));
+             implicit->setCountMode(HydrogenCountConstraint::Implicit);
+             atom.addConstraint(implicit);
+         },
+         false, "Greater than", 5},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);

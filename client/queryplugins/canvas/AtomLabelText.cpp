@@ -298,6 +298,13 @@ boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QStrin
     return constraint;
 }
 
+void addEqualToCharge(QueryAtom& atom, int charge)
+{
+    atom.addConstraintWithOperator(atom.logicCombination().joiningOperator(),
+                                   boost::make_shared<FormalChargeConstraint>(
+                                       boost::make_shared<Conditions::EqualTo<int>>(charge)));
+}
+
 bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text)
 {
     if ((text.contains(QLatin1Char('!')) && text.contains(QLatin1Char(','))) ||
@@ -326,12 +333,10 @@ bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text)
     }
     int charge = 0;
     if (parseChargeSuffix(text, charge))
-        atom->addConstraintWithOperator(chemistry::AndOrOperatorType(1),
-                                        boost::make_shared<FormalChargeConstraint>(
-                                            boost::make_shared<Conditions::EqualTo<int>>(charge)));
+        addEqualToCharge(*atom, charge);
     // One element typed with its mass number ("13C") matches that isotope only.
     if (const int mass = typedMassNumber(text); mass > 0 && !text.contains(QLatin1Char(',')))
-        atom->addConstraintWithOperator(chemistry::AndOrOperatorType(1),
+        atom->addConstraintWithOperator(atom->logicCombination().joiningOperator(),
                                         boost::make_shared<MassNumberConstraint>(
                                             boost::make_shared<Conditions::EqualTo<int>>(mass)));
     return queryAtomArchiveText(atom) != before;

@@ -65,6 +65,9 @@ boost::shared_ptr<ElementTypeConstraint> elementConstraintFromLabel(const QStrin
 /// True when every ","-separated entry of typed text names an element, "A", "Q", "X", "*" or
 /// nothing once negation, signs and digits are set aside, or the text holds "VA".
 bool isTypedLabelText(const QString& text);
+/// Appends a charge constraint equal to `charge` that holds for the whole atom: after an OR it
+/// is joined by the low-precedence AND ("[C,N;+1]", not "C, or N that is +1").
+void addEqualToCharge(QueryAtom& atom, int charge);
 /// Rewrites the atom's element and charge constraints from typed text; true when the stored
 /// form changed. Text with both "!" and "," and text that is no label are refused.
 bool applyAtomLabelText(const QueryAtomPtr& atom, const QString& text);

@@ -7,7 +7,6 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "canvas/LayoutWork.h"
-#include "query/Conditions.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
@@ -293,10 +292,7 @@ void GraphicsAtom::setCharge(int charge)
         return;
     removeConstraintsOfSameClass(FormalChargeConstraint(), *m_queryAtom);
     if (charge != 0)
-        m_queryAtom->addConstraintWithOperator(
-            chemistry::AndOrOperatorType(1),
-            boost::make_shared<FormalChargeConstraint>(
-                boost::make_shared<Conditions::EqualTo<int>>(charge)));
+        addEqualToCharge(*m_queryAtom, charge);
 }
 
 QRectF GraphicsAtom::boundingRect() const

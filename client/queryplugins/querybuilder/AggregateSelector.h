@@ -1,5 +1,8 @@
 #pragma once
 
+// The "Aggregate by:" row of the query window: a combo box of aggregation levels, the default
+// levels when none are given. Qt Widgets over the levels of querydocs.
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>

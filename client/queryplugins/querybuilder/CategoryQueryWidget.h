@@ -1,5 +1,8 @@
 #pragma once
 
+// The criterion editor of CATEGORY criteria. Qt Widgets over QueryEditor and the criteria of
+// querydocs.
+
 #include "querybuilder/QueryEditor.h"
 
 class QListWidget;

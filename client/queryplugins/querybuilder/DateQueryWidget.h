@@ -1,5 +1,8 @@
 #pragma once
 
+// The criterion editor of DATE criteria: before, since or on one date, or between two. Qt Widgets
+// over QueryEditor and the criteria of querydocs.
+
 #include "querybuilder/QueryEditor.h"
 
 class QDateEdit;

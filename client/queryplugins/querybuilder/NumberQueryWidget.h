@@ -1,5 +1,9 @@
 #pragma once
 
+// The criterion editor of NUMBER criteria: an operator and one value, or two for BETWEEN, with
+// the field telling why a text cannot run. Qt Widgets over QueryEditor and the criterion checks of
+// querydocs.
+
 #include "querybuilder/QueryEditor.h"
 
 class QLabel;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The query window's configuration options as check boxes, reported as a map from option key to
+// bool. Qt Widgets only.
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>

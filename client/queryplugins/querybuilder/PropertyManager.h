@@ -1,5 +1,8 @@
 #pragma once
 
+// The base of the property managers: one property search widget per data source, and the
+// actions on the current source's widget. Qt Widgets; the tab and stack forms derive from it.
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>

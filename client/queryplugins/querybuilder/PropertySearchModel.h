@@ -1,5 +1,9 @@
 #pragma once
 
+// The check-box tree of one data source's properties, read from the host's property-details
+// XML, filtered by a search text and the drag source of single properties; and the check of a
+// loaded query's fields against it. Qt Core's item model and XML reader over querydocs.
+
 #include <QAbstractItemModel>
 #include <QModelIndexList>
 #include <QString>

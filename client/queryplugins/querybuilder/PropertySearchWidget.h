@@ -1,5 +1,8 @@
 #pragma once
 
+// A search line above the check-box tree of one data source's properties. Qt Widgets over
+// PropertySearchModel.
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>

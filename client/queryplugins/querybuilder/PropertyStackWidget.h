@@ -1,5 +1,8 @@
 #pragma once
 
+// The property manager with a "Data source:" combo box above a stack of one page per source.
+// Qt Widgets over PropertyManager.
+
 #include "querybuilder/PropertyManager.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The property manager with one tab per data source. Qt Widgets over PropertyManager.
+
 #include "querybuilder/PropertyManager.h"
 
 class QTabWidget;

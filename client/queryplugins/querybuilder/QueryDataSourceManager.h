@@ -1,5 +1,9 @@
 #pragma once
 
+// The data sources loaded into the query window: what the window knows of each, by name and by
+// position, and the property manager that shows their trees. Qt Core over querydocs and the
+// property models of this folder.
+
 #include <QList>
 #include <QObject>
 #include <QString>

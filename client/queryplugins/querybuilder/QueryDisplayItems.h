@@ -1,5 +1,10 @@
 #pragma once
 
+// The graphics items of the criteria view: one row per criterion with its structure picture,
+// the block of a COMPOSITE criterion's alternatives, the drop targets and markers, and the
+// signaller of the rows' requests. Qt's Graphics View over querydocs' criteria and this
+// folder's editors and structure pictures.
+
 #include "querydocs/Query.h"
 
 #include <QGraphicsItem>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The scene of the criteria view: its rows laid out from the criteria list, the property records
+// dropped onto it, and the one open editor. Qt's Graphics View over querydocs' CriteriaList.
+
 #include "querydocs/CriteriaList.h"
 #include "querydocs/Query.h"
 

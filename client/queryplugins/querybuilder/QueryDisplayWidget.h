@@ -1,5 +1,9 @@
 #pragma once
 
+// The criteria view of a query: properties dropped from the property tree become criteria (or
+// alternatives of the criterion they land on), shown as rows, one open in its editor. Qt Widgets
+// over QueryDisplayScene and the documents of querydocs.
+
 #include "querydocs/Query.h"
 
 #include <QGraphicsView>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The base of the criterion editors, which edit a criterion they neither own nor copy and write
+// it back only when saved, and the source settings that choose the editor of a field type. Qt
+// Widgets over the criteria and operator choices of querydocs.
+
 #include "querydocs/OperatorChoices.h"
 #include "querydocs/Query.h"
 

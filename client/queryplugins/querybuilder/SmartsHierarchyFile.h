@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the SMARTS hierarchy JSON files of a folder. Problems go to Qt's warning log, one
-// warning per file that cannot be used.
+// warning per file that cannot be used. Qt Core's JSON and settings, with the SMARTS reader to
+// check the entries; no widgets.
 
 #include "querybuilder/SmartsHierarchyTreeItem.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The selection of predefined SMARTS patterns: a search line over the check-box tree of the
+// hierarchy folder's entries, with its filter, and a picture of the selected entry's pattern.
+// Qt Widgets over this folder's hierarchy model, with the canvas's diagram view for the picture.
+
 #include "querybuilder/SmartsHierarchyTreeItem.h"
 
 #include <QSortFilterProxyModel>

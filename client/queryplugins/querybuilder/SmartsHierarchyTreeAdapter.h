@@ -1,5 +1,8 @@
 #pragma once
 
+// The item model over a SMARTS hierarchy, with checkable group and entry rows. Qt Core's item
+// model over SmartsHierarchyTreeItem; no widgets.
+
 #include "querybuilder/SmartsHierarchyTreeItem.h"
 
 #include <QAbstractItemModel>

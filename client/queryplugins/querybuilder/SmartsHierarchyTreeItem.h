@@ -1,5 +1,8 @@
 #pragma once
 
+// One node of a SMARTS hierarchy: a group, a named SMARTS entry, or the row that shows an entry's
+// text. Plain data over Qt Core.
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>

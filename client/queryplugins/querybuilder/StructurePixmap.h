@@ -1,5 +1,9 @@
 #pragma once
 
+// Structure texts (SMILES, SMARTS, molfile) read, laid out once and drawn into pictures of any
+// size, with a small store of the texts read last. Qt Gui over molfiles, smarts and the canvas's
+// renderer; GUI thread only.
+
 #include <QPixmap>
 #include <QSize>
 #include <QString>

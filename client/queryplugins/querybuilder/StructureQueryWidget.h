@@ -1,5 +1,9 @@
 #pragma once
 
+// The criterion editor of STRUCTURE and PREDEFINED criteria: match type and similarity, and the
+// structure drawn in the molecule or query sketcher or picked from the SMARTS hierarchy. Qt
+// Widgets over QueryEditor and the sketchers, with molfiles and smarts for the written text.
+
 #include "querybuilder/QueryEditor.h"
 
 #include <QList>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The criterion editor of TEXT criteria: one value, several values one per line, or ticks in a
+// filterable list of the property's value choices. Qt Widgets over QueryEditor and utilsqt's text
+// filter.
+
 #include "querybuilder/QueryEditor.h"
 
 class QBoxLayout;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The merged column record of several selected columns, which the property editors show and edit
+// as one. Plain data-source records only: Qt Core and Boost, no widgets.
+
 #include "querydocs/DataSource.h"
 
 #include <memory>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The criteria of a query document as an observed list: inserting, removing and storing a
+// criterion and adding or removing an alternative are each one operation that tells the
+// observers what changed. Query documents only: Qt Core, no widgets.
+
 #include "querydocs/Query.h"
 
 #include <QList>

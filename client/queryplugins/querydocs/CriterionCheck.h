@@ -1,5 +1,9 @@
 #pragma once
 
+// Whether a criterion can run as it stands: number and date texts as criteria store them, and
+// the first problem of a criterion or a list of criteria, worded for the user. Query documents
+// only: Qt Core, no widgets.
+
 #include "querydocs/Query.h"
 
 #include <QDate>

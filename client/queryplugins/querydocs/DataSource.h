@@ -1,5 +1,9 @@
 #pragma once
 
+// The data-source definition: how a source is reached and its columns with their display and
+// measurement details, as plain value records with member-wise equality. Qt Core and Boost
+// (tri-states, optionals) only; the XML and JSON forms are in DataSourceConverter.h.
+
 #include "querydocs/Query.h"
 
 #include <QList>

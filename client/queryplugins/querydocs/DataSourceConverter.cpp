@@ -36,13 +36,16 @@ QString floatText(float value)
     return QString::fromStdString(shortestText(value));
 }
 
-/// The float nearest to a number text; 0 for a text that is no number, below the smallest float
-/// or beyond the largest (the NaN and infinity spellings included: no column holds one). Qt's own
-/// conversion takes "3.4028235e+38", the shortest text of the largest float, for an overflow.
+/// The float nearest to a number text; NaN for the "nan" that floatText writes; 0 for a text that
+/// is no number, below the smallest float or beyond the largest (infinity spellings included: no
+/// column holds one). Qt's own conversion takes "3.4028235e+38", the shortest text
+/// of the largest float, for an overflow.
 float floatFromText(QStringView text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
+    if (ok && std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
     if (!ok && !std::isinf(value))
         return 0;
     if (!std::isfinite(value))
@@ -430,13 +433,14 @@ bool DataSourceConverter::validateDataSource(QStringList& messages) const
                                           QStringLiteral("Postgres"), QStringLiteral("SQLServer"),
                                           QStringLiteral("MSAccess"), QStringLiteral("SQLITE"),
                                           QStringLiteral("None")};
+    const qsizetype before = messages.size();
     const QString database = m_source->database();
     if (!database.isEmpty() && !databases.contains(database, Qt::CaseSensitive))
         messages.append(translated("'database': ['Must be one of: Oracle, MySQL, Postgres, "
                                    "SQLServer, MSAccess, SQLITE, None.'"));
     if (m_source->idColumn().isEmpty())
         messages.append(translated("'idColumn': ['Missing required field']"));
-    return true;
+    return messages.size() == before;
 }
 
 QString DataSourceConverter::unitEnumName(int unitId)

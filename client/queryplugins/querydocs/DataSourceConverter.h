@@ -1,5 +1,9 @@
 #pragma once
 
+// The data-source XML of a definition (writer and reader) and its hosted-database JSON export
+// with the export's validation. Qt Core's XML stream and JSON classes on the records of
+// DataSource.h; no widgets.
+
 #include "querydocs/DataSource.h"
 
 #include <QString>
@@ -34,7 +38,7 @@ public:
     /// appended to `messages`; the document is built whatever they say.
     QString writeTelvaraSourceJson(QStringList& messages) const;
     /// Appends the messages for an unsupported database kind and a missing ID column, in that
-    /// order. Returns true in every case.
+    /// order. True when it appended none.
     bool validateDataSource(QStringList& messages) const;
 
     /// Upper-case unit name of a unit id for the JSON export; empty for an unknown id.

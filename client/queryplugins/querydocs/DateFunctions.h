@@ -1,5 +1,8 @@
 #pragma once
 
+// Date patterns (strftime-style) offered for date columns, their day-month-year order, and dates
+// written with them. Boost Date_Time and the standard library only: no Qt.
+
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The labelled operator lists of the criteria editors and the default aggregation levels. Query
+// documents only: Qt Core, no widgets.
+
 #include "querydocs/Query.h"
 
 #include <QList>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The property-query document: the operator and field-type vocabulary with its stored keywords,
+// one criterion (QueryItem) and the document (Query). Plain values over Qt Core; the XML form is
+// in QueryXml.h.
+
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Query XML: the writer of a query document, the reader with its status, and the reading and
+// writing of one "criteria" element. Qt Core's XML stream classes on the records of Query.h.
+
 #include "querydocs/Query.h"
 
 #include <QString>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Unit ids with their display and export names, the measurement kinds that group them, and the
+// number notations of numeric columns. Fixed tables over Qt Core; no widgets.
+
 #include <QList>
 #include <QString>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The assay query dialog: a searchable check-box tree of assays and an aggregation level,
+// returned to the script as one text. Qt Widgets over querybuilder's property tree and
+// aggregation selector.
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>

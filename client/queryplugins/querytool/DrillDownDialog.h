@@ -1,5 +1,8 @@
 #pragma once
 
+// The drill-down dialog: the property, ID, value and error of one result value beside the rows
+// behind it, with a Copy button. Qt Widgets only; the script hands in every row.
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>

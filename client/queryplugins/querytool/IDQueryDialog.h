@@ -1,5 +1,8 @@
 #pragma once
 
+// The ID query dialog: a list of identifiers, one per line, optionally with an aggregation
+// level. Qt Widgets over querybuilder's aggregation selector.
+
 #include <QDialog>
 #include <QStringList>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Small builders the dialogs of this folder share: the OK/Cancel button box wired to its dialog
+// and a named push button. Qt Widgets only.
+
 class QDialog;
 class QDialogButtonBox;
 class QPushButton;

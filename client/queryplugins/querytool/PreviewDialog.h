@@ -1,5 +1,8 @@
 #pragma once
 
+// The preview dialog: the sample rows of a query, structures drawn as pictures, with Back and
+// Run. Qt Widgets over querybuilder's structure pictures.
+
 #include <QDialog>
 #include <QStringList>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The project query dialog: one project of a given list and an aggregation level, returned as
+// "project/level". Qt Widgets over querybuilder's aggregation selector.
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The dialog that edits the list of query folders; nothing is checked on disk. Qt Widgets over
+// utilsqt's folder dialog.
+
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The progress window shown while the host's script runs a long search: a growing row of dots
+// and a Cancel button the script polls. Qt Widgets only.
+
 #include <QDialog>
 #include <QString>
 

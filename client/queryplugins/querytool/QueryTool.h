@@ -1,5 +1,9 @@
 #pragma once
 
+// The main query window: the data sources' property trees, the options, the saved queries and
+// the criteria view, with preview, save and open through the host's script and injectable message
+// handlers. Qt Widgets over querybuilder, querydocs and utilsqt; it never runs a query.
+
 #include "querydocs/Query.h"
 
 #include <QDialog>

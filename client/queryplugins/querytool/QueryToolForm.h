@@ -1,5 +1,8 @@
 #pragma once
 
+// The widgets of the main query window's form, built by the window and acted on by its slots.
+// Forward declarations of Qt Widgets only.
+
 class QCheckBox;
 class QDialog;
 class QDialogButtonBox;

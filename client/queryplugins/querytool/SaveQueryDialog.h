@@ -1,5 +1,8 @@
 #pragma once
 
+// The dialog asking for the name and folder under which a query is saved; the name is returned
+// as typed for the caller to check. Qt Widgets only.
+
 #include <QDialog>
 #include <QDir>
 #include <QList>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The query files of the query folders: listing, the saved name of a query, saving through
+// QSaveFile, deleting and importing, with a status that holds the sentence for the user. Qt Core
+// files over querydocs' query XML; no widgets, it never talks to the user.
+
 #include "querydocs/widgets/SavedQueryInfo.h"
 
 #include <QCoreApplication>

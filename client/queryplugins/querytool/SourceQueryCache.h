@@ -1,5 +1,8 @@
 #pragma once
 
+// The query document as last shown for each data source, so that switching sources brings each
+// one's criteria back. Plain values over querydocs' Query; no widgets.
+
 #include "querydocs/Query.h"
 
 #include <QMap>

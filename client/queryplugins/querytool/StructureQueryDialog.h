@@ -1,5 +1,9 @@
 #pragma once
 
+// The structure query dialog: one structure criterion (drawn molecule, SMARTS query or
+// predefined entries, with a match type), optionally with an aggregation level, returned as texts.
+// Qt Widgets over querybuilder's structure editor and aggregation selector.
+
 #include "querydocs/Query.h"
 
 #include <QDialog>

@@ -59,7 +59,9 @@ AtomConstraintDialog::AtomConstraintDialog(bool restricted, QWidget* parent) : Q
     removeContextHelpButton(this);
 
     m_stackedWidget->setCurrentIndex(0);
-    m_elementWidget->findChild<QLabel*>(QStringLiteral("label_"))->hide();
+    // The row label says it already.
+    if (auto* ownLabel = m_elementWidget->findChild<QLabel*>(QStringLiteral("label_")))
+        ownLabel->hide();
     connect(m_elementWidget, &ElementSelectionWidget::elementsChanged, this, [this](bool valid) {
         m_elementsValid = valid;
         updateOkButton();

@@ -147,12 +147,8 @@ void editSelectedAtomNeighbourCount(const QList<GraphicsAtom*>& atoms, ChemicalD
     const QueryAtomPtr first = firstQueryAtom(atoms);
     Conditions::IntConditionPtr condition;
     const auto preset = [&](ConditionSelectionWidget& widget) {
-        if (!first)
-            return;
-        // Shown one after another, so the last one the widget can show stays.
-        for (const auto& found : findAtomConstraints<BondCountConstraint>(*first))
-            if ((found->countMode() == heavyAtomKind) == heavyAtoms)
-                widget.setCondition(found->condition());
+        if (first)
+            presetNeighbourCountSelection(widget, *first, heavyAtoms);
     };
     const QString title = heavyAtoms ? translated("Heavy Atoms") : translated("Bond Count");
     if (!runConditionEditor(title, restricted, preset, condition))

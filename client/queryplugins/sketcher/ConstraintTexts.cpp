@@ -27,6 +27,18 @@ bool isHeavyAtomCount(const AtomConstraint& constraint)
     return count && count->countMode() == BondCountConstraint::HeavyAtoms;
 }
 
+/// True for the constraint forms that the count editors write: every constraint of the class,
+/// but only total hydrogen counts ("h1" counts implicit hydrogens, which the editor cannot set).
+bool editorWritesForm(const FormalChargeConstraint&)
+{
+    return true;
+}
+
+bool editorWritesForm(const HydrogenCountConstraint& count)
+{
+    return count.countMode() == HydrogenCountConstraint::Total;
+}
+
 template <class ConstraintClass>
 bool presetFromConstraint(ConditionSelectionWidget& widget, const QueryAtom& atom)
 {
@@ -37,7 +49,7 @@ bool presetFromConstraint(ConditionSelectionWidget& widget, const QueryAtom& ato
         widget.reset();
         return true;
     }
-    if (found.size() > 1)
+    if (found.size() > 1 || !editorWritesForm(*found.front()))
         return false;
     // A constraint inside a combined one is not in the atom's list and counts as led by AND.
     const auto before = atom.operatorBefore(found.front());
@@ -75,7 +87,7 @@ QString bondConstraintSummary(const GraphicsLinker& linker)
     QString text =
         QStringLiteral("bond path length between ") + QString::fromStdString(linker.lengthText());
     if (linker.cyclicity() == LinkerConstraint::noRingBonds)
-        text += QStringLiteral(" acylic");
+        text += QStringLiteral(" acyclic");
     return text + QStringLiteral(" bonds");
 }
 
@@ -110,4 +122,14 @@ bool presetChargeSelection(ConditionSelectionWidget& widget, const QueryAtom& at
 bool presetHydrogenCountSelection(ConditionSelectionWidget& widget, const QueryAtom& atom)
 {
     return presetFromConstraint<HydrogenCountConstraint>(widget, atom);
+}
+
+void presetNeighbourCountSelection(ConditionSelectionWidget& widget, const QueryAtom& atom,
+                                   bool heavyAtoms)
+{
+    // Shown one after another, so the last one the widget can show stays. A count of ring bonds
+    // ("x2") is not the editors' to show: they write counts of every bond.
+    for (const auto& found : findAtomConstraints<BondCountConstraint>(atom))
+        if (isHeavyAtomCount(*found) == heavyAtoms && found->ringBondsOnly() == 0)
+            widget.setCondition(found->condition());
 }

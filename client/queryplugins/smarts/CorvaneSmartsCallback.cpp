@@ -19,6 +19,7 @@
 #include <array>
 #include <ranges>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -92,6 +93,13 @@ boost::shared_ptr<BondTypeConstraint> makeBondType(corvane::Bond::Type type, boo
     auto bondType = boost::make_shared<BondTypeConstraint>(type);
     bondType->setMatchMode(negated ? 1 : 0);
     return bondType;
+}
+
+/// A primitive without a constraint of its own: dropping it would match more than was written.
+[[noreturn]] void refuseUnknownPrimitive(const char* kind, int code)
+{
+    throw std::invalid_argument(std::string("unknown ") + kind + " primitive " +
+                                std::to_string(code));
 }
 
 /// Orders chirality records by their atom, against each other and against an atom index.
@@ -204,6 +212,8 @@ void CorvaneSmartsCallback::onAtomOperator(int code)
 
 void CorvaneSmartsCallback::checkAtomPrimitive(int code, int value)
 {
+    if (code != smiles::AnyAtom && (code < smiles::AromaticAtom || code > smiles::AtomClass))
+        refuseUnknownPrimitive("atom", code);
     // Atoms hold mass numbers below unsetMassNumber, which stands for the natural element.
     if (code == smiles::MassNumber && value >= corvane::unsetMassNumber)
         throw std::out_of_range("mass number out of range");
@@ -294,7 +304,7 @@ void CorvaneSmartsCallback::onAtomPrimitive(int code, int value)
         atomNegated = false;
         return;
     default:
-        return;
+        refuseUnknownPrimitive("atom", code);
     }
     currentAtom->addConstraintWithOperator(atomOperator, constraint);
     atomNegated = false;
@@ -427,7 +437,7 @@ void CorvaneSmartsCallback::onBondPrimitive(int code)
         bondNegated = false;
         return;
     default:
-        return;
+        refuseUnknownPrimitive("bond", code);
     }
     currentBond->addConstraintWithOperator(bondOperator, constraint);
     bondNegated = false;

@@ -47,10 +47,12 @@ public:
     void onAtom(int code, bool aromatic);
     void onAtomStart();
     void onAtomOperator(int code);
+    /// Throws std::invalid_argument for a code it has no constraint for.
     void onAtomPrimitive(int code, int value);
     void onAtomEnd();
     void onBond(int source, int target, int ignored, bool up, bool down);
     void onBondOperator(int code);
+    /// Throws std::invalid_argument for a code it has no constraint for.
     void onBondPrimitive(int code);
     void onRingBondOpen(int number);
     void onRingBondClose(int number);
@@ -59,8 +61,8 @@ public:
     void onChirality(int atom, int classCode, const std::vector<int>& neighbours);
 
     /// Throws std::out_of_range for a primitive whose value no query atom can hold (a mass number
-    /// at or above the unset mark, an atomic number of no element); the only faults the callback
-    /// adds to those of the parser.
+    /// at or above the unset mark, an atomic number of no element) and std::invalid_argument for
+    /// an unknown code; the only faults the callback adds to those of the parser.
     static void checkAtomPrimitive(int code, int value);
 
     /// Completes the caller's query after a successful parse.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The date order and pattern picker of date columns, each pattern shown as today's date written
+// with it. Qt Widgets over DateFunctions.h; knows no column records.
+
 #include <QString>
 #include <QWidget>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The property editor of DATE columns: the pattern their dates are written in, chosen with a
+// DateFormatWidget. Qt Widgets over the column records of querydocs.
+
 #include "querydocs/widgets/PropertyEditor.h"
 
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The one way the data-source dialogs talk to the user: a modal warning box with a short title
+// and a sentence. Qt Widgets only.
+
 #include <QString>
 
 #include <functional>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The property editor of NUMBER columns: measurement kind and unit, notation and precision,
+// error value or column, qualifier column and value range. Qt Widgets over the column records and
+// unit tables of querydocs.
+
 #include "querydocs/widgets/PropertyEditor.h"
 
 #include <boost/optional.hpp>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The base of the column property editors: it holds the edited columns, shared with the column
+// editor, and writes each change of a control into all of them at once; and the tri-state check
+// box display the editors share. Qt Widgets over the column records of querydocs.
+
 #include "querydocs/DataSource.h"
 
 #include <QStringList>

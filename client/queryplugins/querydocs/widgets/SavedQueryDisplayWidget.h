@@ -1,5 +1,9 @@
 #pragma once
 
+// The tree of saved queries: one row per query folder, its queries below it and their notes
+// below them; a click reports the query's path. Qt Widgets; it shows the SavedQueryInfo records it
+// is given and reads no files itself.
+
 #include "querydocs/widgets/SavedQueryInfo.h"
 
 #include <QList>

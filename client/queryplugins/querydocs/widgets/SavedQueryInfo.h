@@ -1,5 +1,8 @@
 #pragma once
 
+// The saved queries of a query folder: one record per "*.xml" file that reads as query XML, with
+// the size limit of files read. Qt Core (files, query XML of querydocs); no widgets.
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The dialog that gives the columns of a previewed data source their types and display
+// properties and picks the ID column, with the property editor for each field type. Qt Widgets
+// over the column records of querydocs; it edits copies that the creation dialog takes back.
+
 #include "querydocs/DataSource.h"
 #include "querydocs/widgets/Messages.h"
 #include "querydocs/widgets/PropertyEditor.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The dialog in which the host's script and the user define a file or database source: choice
+// lists, preview through the script's callable, the column editor, and the result as data-source
+// XML or hosted-database JSON. Qt Widgets over querydocs, utilsqt and the host's folder lookup.
+
 #include "querydocs/DataSource.h"
 #include "querydocs/widgets/Messages.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The property editor of STRUCTURE columns: the structure format, SMILES or molfile. Qt Widgets
+// over the column records of querydocs.
+
 #include "querydocs/widgets/PropertyEditor.h"
 
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The property editor of TEXT columns: text comparison, category and image flags and the
+// predefined values. Qt Widgets over the column records of querydocs.
+
 #include "querydocs/widgets/PropertyEditor.h"
 
 #include <memory>
