@@ -1,6 +1,9 @@
 #include "CriteriaTestSupport.h"
 #include "QueryBuilderTestSupport.h"
 
+#include "querybuilder/CriterionTypes.h"
+#include "querybuilder/QueryEditor.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGraphicsLinearLayout>
@@ -157,4 +160,51 @@ TEST_F(CriteriaLayoutTest, CompositeBlockShowsAlternativesWithOrBetween)
     EXPECT_FALSE(block->isDropHighlighted());
     EXPECT_TRUE(qobject_cast<DropTarget*>(block) != nullptr);
     EXPECT_NE(block->qt_metacast("DropTarget"), nullptr);
+}
+
+TEST_F(CriteriaLayoutTest, EveryFieldTypeOpensItsEditorAndClosesUnchanged)
+{
+    // One criterion of every field type the table knows, each opened with a press on its row
+    // and closed with a press on empty space: the row has its type's height, the editor its
+    // type's class, and a criterion closed unedited is the criterion it was.
+    QList<QueryItem> criteria;
+    for (int number = 0; number < fieldTypeCount; ++number) {
+        const auto type = static_cast<FieldType>(number);
+        QueryItem item = criterion(type, QStringLiteral("F%1").arg(number));
+        if (type == COMPOSITE)
+            continue; // shown as a block; its alternatives are rows of their own types
+        item.setQueryOperator(EQ);
+        item.setValues({type == DATE ? QStringLiteral("2020-01-31") : QStringLiteral("C")});
+        criteria.append(item);
+    }
+    const QStringList before = criteriatest::summary(criteria);
+    const QueryEditorFactory factory(false, QString(), {});
+    for (qsizetype index = 0; index < criteria.size(); ++index) {
+        const FieldType type = criteria[index].fieldType();
+        SCOPED_TRACE(fieldTypeToString(type).toStdString());
+        const CriterionTypeRow* row = criterionTypeRow(type);
+        ASSERT_NE(row, nullptr);
+
+        display->setCriteria(criteria);
+        criteriatest::settle();
+        const QList<QueryGraphicsItem*> shown = criteriatest::rows(scene());
+        ASSERT_EQ(shown.size(), criteria.size());
+        EXPECT_EQ(shown[index]->boundingRect().height(), row->rowHeight);
+
+        criteriatest::click(view(), criteriatest::rowPoint(view(), shown[index]));
+        criteriatest::settle();
+        QWidget* editor = criteriatest::openEditor(scene());
+        QueryItem copy = criteria[index];
+        const std::unique_ptr<QueryEditor> expected(factory.createQueryEditor(&copy));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_STREQ(editor->metaObject()->className(), expected->metaObject()->className());
+        if (index == 0)
+            window.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/criteria_every_type.png"));
+
+        criteriatest::click(view(), QPoint(2, view()->viewport()->height() - 5)); // the left margin
+        criteriatest::settle();
+        EXPECT_EQ(criteriatest::openEditor(scene()), nullptr);
+        EXPECT_EQ(criteriatest::summary(display->criteria()), before);
+    }
 }

@@ -4,6 +4,7 @@
 #include "chemistry/Bond.h"
 #include "molfiles/EitherStereo.h"
 #include "molfiles/MolfileColumns.h"
+#include "molfiles/V3000AtomProperties.h"
 
 #include <boost/make_shared.hpp>
 
@@ -358,8 +359,10 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
             continue;
         }
         joinV3000AtomType(tokens);
-        if (tokens.size() < 8)
-            continue;
+        if (tokens.size() < v3000AtomLineTokens) {
+            m_status = StatusTruncatedTable;
+            return {};
+        }
         const int index = tokenInt(tokens, 3);
         const std::string& symbol = tokens[3];
         auto atom = boost::make_shared<Atom>(symbol);
@@ -371,15 +374,13 @@ MoleculePtr MolfileReader::readV3000(std::istream& input, const std::string& cou
         atom->setName(symbol + std::to_string(index));
         if (m_options & StoreAtomIndex)
             atom->setArchivedInt(ctabIndexKey, index);
-        if (m_options & KeepAtomParities) {
-            const int parity = tokenKeyValue(tokens, "CFG");
-            if (parity != 0)
-                parities.emplace_back(atom, parity);
+        MoleculeAtomValues values(*atom);
+        if (!readV3000AtomProperties(tokens, values)) {
+            m_status = StatusTruncatedTable;
+            return {};
         }
-        const int charge = tokenKeyValue(tokens, "CHG");
-        if (charge != 0)
-            atom->setFormalCharge(charge);
-        setMassNumber(*atom, tokenKeyValue(tokens, "MASS"));
+        if ((m_options & KeepAtomParities) && values.parity != 0)
+            parities.emplace_back(atom, values.parity);
         const std::size_t vertex = molecule->addAtom(atom);
         vertexOfIndex.emplace(index, vertex);
         atoms.push_back(atom);

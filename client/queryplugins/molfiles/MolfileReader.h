@@ -45,7 +45,8 @@ public:
     enum Status : int
     {
         StatusOk = 0,
-        /// A V2000 table ended early or a bond named an atom that is not in it.
+        /// A V2000 table ended early or a bond named an atom that is not in it, or a V3000 atom
+        /// line is too short or holds a property value that breaks its rule.
         StatusTruncatedTable = 2,
     };
 

@@ -2,6 +2,7 @@
 
 #include "chemistry/Annotations.h"
 #include "molfiles/MolfileColumns.h"
+#include "molfiles/V3000AtomProperties.h"
 #include "query/BondConstraints.h"
 #include "query/Conditions.h"
 
@@ -17,18 +18,14 @@
 
 namespace {
 
-/// One atom of the table before it becomes a query atom.
-struct AtomRecord
+/// One atom of the table before it becomes a query atom: position, element, map number and the
+/// values of its charge, hydrogen count, valence and mass.
+struct AtomRecord : QueryAtomValues
 {
     float x = 0.0f;
     float y = 0.0f;
-    std::optional<int> charge;
-    std::optional<int> hydrogens;
-    /// Total valence: bond orders plus hydrogens.
-    std::optional<int> valence;
     /// Empty for a list atom whose list has not been read yet.
     boost::shared_ptr<ElementTypeConstraint> element;
-    std::optional<int> mass;
     unsigned int mapNumber = 0;
 };
 
@@ -323,7 +320,7 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         if (tokensAreWords(tokens, "END", "ATOM"))
             break;
         joinV3000AtomType(tokens);
-        if (tokens.size() < 8)
+        if (tokens.size() < v3000AtomLineTokens)
             throw TableError{};
         AtomRecord record;
         const std::string& type = tokens[3];
@@ -334,19 +331,8 @@ void readV3000Table(std::istream& input, std::vector<AtomRecord>& atoms,
         const int mapNumber = tokenInt(tokens, 8);
         if (mapNumber > 0)
             record.mapNumber = static_cast<unsigned int>(mapNumber);
-        const int charge = tokenKeyValue(tokens, "CHG");
-        if (charge != 0 && chargeInRange(charge))
-            record.charge = charge;
-        // V3000 counts say what they mean; -1 stands for zero.
-        const int hydrogens = tokenKeyValue(tokens, "HCOUNT");
-        if (hydrogens > 0 || hydrogens == -1)
-            record.hydrogens = hydrogens == -1 ? 0 : hydrogens;
-        const int valence = tokenKeyValue(tokens, "VAL");
-        if (valence > 0 || valence == -1)
-            record.valence = valence == -1 ? 0 : valence;
-        const int mass = tokenKeyValue(tokens, "MASS");
-        if (mass > 0)
-            record.mass = mass;
+        if (!readV3000AtomProperties(tokens, record))
+            throw TableError{};
         atoms.push_back(std::move(record));
     }
 

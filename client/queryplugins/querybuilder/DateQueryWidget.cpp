@@ -1,5 +1,7 @@
 #include "querybuilder/DateQueryWidget.h"
 
+#include "querydocs/FieldTypes.h"
+
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -59,7 +61,7 @@ DateQueryWidget::DateQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpOperatorRow(QStringLiteral("DateQueryWidget"), {400, 52}, InputPlace::OnTheRow,
-                     dateOperatorChoices(), [this](QBoxLayout* row) {
+                     operatorChoices(DATE), [this](QBoxLayout* row) {
                          m_dateEdit = createDateEdit("dateEdit");
                          row->addWidget(m_dateEdit);
                          m_andLabel = new QLabel(tr("and"), this);

@@ -1,6 +1,7 @@
 #include "querybuilder/NumberQueryWidget.h"
 
 #include "querydocs/CriterionCheck.h"
+#include "querydocs/FieldTypes.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -51,7 +52,7 @@ NumberQueryWidget::NumberQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpOperatorRow(QStringLiteral("NumberQueryWidget"), {400, 47}, InputPlace::OnTheRow,
-                     numberOperatorChoices(), [this](QBoxLayout* row) {
+                     operatorChoices(NUMBER), [this](QBoxLayout* row) {
                          m_valueEdit = createNumberEdit(this, "valueEdit");
                          row->addWidget(m_valueEdit);
                          m_andLabel = new QLabel(tr("and"), this);

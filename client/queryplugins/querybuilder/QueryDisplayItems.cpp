@@ -1,5 +1,6 @@
 #include "querybuilder/QueryDisplayItems.h"
 
+#include "querybuilder/CriterionTypes.h"
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryEditor.h"
 #include "querybuilder/StructurePixmap.h"
@@ -45,30 +46,6 @@ QSizeF markerSizeHint(Qt::SizeHint which, const QSizeF& constraint)
     }
 }
 
-bool isExistenceTest(QueryOperator queryOperator)
-{
-    return queryOperator == CorvaneQuery::EXISTS || queryOperator == CorvaneQuery::NOT_EXISTS;
-}
-
-/// The first value, then as many ", value" pieces as fit the width, then "..." when some did not.
-void appendFittingValues(QString& text, const QVariantList& values, qreal width)
-{
-    const QFontMetricsF metrics{QFont()};
-    const qreal ellipsisWidth = metrics.horizontalAdvance(QStringLiteral("..."));
-    qreal used = 0;
-    for (qsizetype i = 1; i < values.size(); ++i) {
-        const QString piece = QStringLiteral(", ") + values.at(i).toString();
-        if (used + metrics.horizontalAdvance(piece) >= width) {
-            if (used + ellipsisWidth >= width)
-                text.chop(3);
-            text += QStringLiteral("...");
-            return;
-        }
-        text += piece;
-        used = metrics.horizontalAdvance(text);
-    }
-}
-
 /// The pixel ratio of the view that shows the item, else the application's.
 qreal displayPixelRatio(const QGraphicsItem* item)
 {
@@ -109,51 +86,36 @@ QGraphicsProxyWidget* createEditorProxy(QueryEditor* editor, QueryItemSignaller*
     return proxy;
 }
 
+namespace {
+
+CriterionRowLayout rowLayout(FieldType fieldType)
+{
+    const CriterionTypeRow* row = criterionTypeRow(fieldType);
+    return row ? row->layout : CriterionRowLayout::Words;
+}
+
+} // namespace
+
 QString criterionDescription(const QueryItem& criterion, const QRectF& rect)
 {
     const FieldType fieldType = criterion.fieldType();
-    const QueryOperator queryOperator = criterion.queryOperator();
-    const QVariantList values = criterion.values();
     QString text = criterion.field() + QLatin1Char(' ') +
-                   CorvaneQuery::operatorDisplayText(queryOperator, fieldType);
-
-    if (fieldType == CorvaneQuery::STRUCTURE) {
-        if (queryOperator == CorvaneQuery::LIKE && values.size() > 1)
-            text += QStringLiteral("\n(Tanimoto similarity ") + values.at(1).toString() +
-                    QLatin1Char(')');
-        return text;
-    }
-    if (!values.isEmpty() && !isExistenceTest(queryOperator)) {
-        text += QLatin1Char(' ') + values.first().toString();
-        if (values.size() > 1) {
-            if (fieldType == CorvaneQuery::TEXT || fieldType == CorvaneQuery::CATEGORY)
-                appendFittingValues(text, values, rect.width());
-            else
-                text += QStringLiteral(" and ") + values.at(1).toString();
-        }
-    } else if (fieldType == CorvaneQuery::NUMBER && !isExistenceTest(queryOperator)) {
-        text += QStringLiteral(" 0.0");
-    }
+                   CorvaneQuery::operatorDisplayText(criterion.queryOperator(), fieldType);
+    if (const CriterionTypeRow* row = criterionTypeRow(fieldType))
+        row->describeValues(text, criterion, rect.width());
     return text;
 }
 
 void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
                        qreal devicePixelRatio, const QString& problem)
 {
-    switch (criterion.fieldType()) {
-    case CorvaneQuery::STRUCTURE: {
-        const QVariantList values = criterion.values();
-        const QPixmap picture = values.isEmpty()
-                                    ? QPixmap()
-                                    : criterionPicture(StructureDrawing(values.first().toString()),
-                                                       rect, devicePixelRatio);
-        paintCriterionRow(criterion, painter, rect, picture, problem);
-        return;
-    }
-    default:
-        paintCriterionRow(criterion, painter, rect, QPixmap(), problem);
-        return;
-    }
+    const QVariantList values = criterion.values();
+    const QPixmap picture =
+        rowLayout(criterion.fieldType()) == CriterionRowLayout::WordsBesidePicture &&
+                !values.isEmpty()
+            ? criterionPicture(StructureDrawing(values.first().toString()), rect, devicePixelRatio)
+            : QPixmap();
+    paintCriterionRow(criterion, painter, rect, picture, problem);
 }
 
 void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRectF& rect,
@@ -167,21 +129,21 @@ void paintCriterionRow(const QueryItem& criterion, QPainter* painter, const QRec
             text += separator + QObject::tr("(incomplete: %1)").arg(problem);
         return text;
     };
-    switch (criterion.fieldType()) {
-    case CorvaneQuery::COMPOSITE:
+    switch (rowLayout(criterion.fieldType())) {
+    case CriterionRowLayout::CompositeLabel:
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QObject::tr("Composite query"));
         return;
-    case CorvaneQuery::STRUCTURE: {
+    case CriterionRowLayout::WordsBesidePicture: {
         const QRectF textColumn(rect.left(), rect.top(), 200, rect.height());
         painter->drawText(textColumn, wrapped, words(QStringLiteral("\n")));
         if (!structurePicture.isNull() && !criterion.values().isEmpty())
             painter->drawPixmap(structurePictureArea(rect).topLeft(), structurePicture);
         return;
     }
-    default:
-        painter->drawText(rect, wrapped, words(QStringLiteral("  ")));
-        return;
+    case CriterionRowLayout::Words:
+        break;
     }
+    painter->drawText(rect, wrapped, words(QStringLiteral("  ")));
 }
 
 QRectF structurePictureArea(const QRectF& rect)
@@ -236,8 +198,9 @@ QSizeF QueryGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint)
     switch (which) {
     case Qt::MinimumSize:
     case Qt::PreferredSize: {
-        const FieldType fieldType = m_criterion ? m_criterion->fieldType() : CorvaneQuery::NUMBER;
-        return {300, CorvaneQuery::isStructureFieldType(fieldType) ? 100.0 : 30.0};
+        const CriterionTypeRow* row =
+            m_criterion ? criterionTypeRow(m_criterion->fieldType()) : nullptr;
+        return {300, row ? row->rowHeight : 30.0};
     }
     case Qt::MaximumSize:
         return {1000, 1000};
@@ -256,7 +219,8 @@ void QueryGraphicsItem::setGeometry(const QRectF& rect)
 
 void QueryGraphicsItem::updateStructurePicture()
 {
-    if (!m_criterion || m_criterion->fieldType() != CorvaneQuery::STRUCTURE ||
+    if (!m_criterion ||
+        rowLayout(m_criterion->fieldType()) != CriterionRowLayout::WordsBesidePicture ||
         m_criterion->values().isEmpty()) {
         m_drawing.reset();
         m_picture = QPixmap();

@@ -1,10 +1,6 @@
 #include "querybuilder/QueryEditor.h"
 
-#include "querybuilder/CategoryQueryWidget.h"
-#include "querybuilder/DateQueryWidget.h"
-#include "querybuilder/NumberQueryWidget.h"
-#include "querybuilder/StructureQueryWidget.h"
-#include "querybuilder/TextQueryWidget.h"
+#include "querybuilder/CriterionTypes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -184,21 +180,8 @@ QueryEditor* QueryEditorFactory::createQueryEditor(CorvaneQuery::QueryItem* crit
 {
     if (!criterion)
         return nullptr;
-    if (CorvaneQuery::isStructureFieldType(criterion->fieldType()))
-        return new StructureQueryWidget(criterion, m_smartsEnabled, m_structureQueryOutput,
-                                        m_supportedOperators);
-    switch (criterion->fieldType()) {
-    case CorvaneQuery::NUMBER:
-        return new NumberQueryWidget(criterion);
-    case CorvaneQuery::DATE:
-        return new DateQueryWidget(criterion);
-    case CorvaneQuery::TEXT:
-        return new TextQueryWidget(criterion);
-    case CorvaneQuery::CATEGORY:
-        return new CategoryQueryWidget(criterion);
-    default:
-        return nullptr;
-    }
+    const CriterionTypeRow* row = criterionTypeRow(criterion->fieldType());
+    return row ? row->makeEditor(criterion, *this) : nullptr;
 }
 
 } // namespace QueryDisplay

@@ -12,6 +12,7 @@
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
+#include "querydocs/FieldTypes.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "sketcher/QuerySketcherWidget.h"
@@ -268,7 +269,8 @@ void StructureQueryWidget::setMatchTypes(const QList<CorvaneQuery::OperatorChoic
 void StructureQueryWidget::loadCriterion()
 {
     CorvaneQuery::QueryItem* item = criterion();
-    setMatchTypes(CorvaneQuery::structureOperatorChoices(), int(item->queryOperator()));
+    setMatchTypes(CorvaneQuery::operatorChoices(CorvaneQuery::STRUCTURE),
+                  int(item->queryOperator()));
     const QVariantList values = item->values();
     if (item->fieldType() == CorvaneQuery::PREDEFINED) {
         m_hierarchySelection->setCheckedSmarts(values);

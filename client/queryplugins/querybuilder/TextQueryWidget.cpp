@@ -1,5 +1,6 @@
 #include "querybuilder/TextQueryWidget.h"
 
+#include "querydocs/FieldTypes.h"
 #include "utilsqt/TextFilterWidget.h"
 #include "utilsqt/ValueListEdit.h"
 
@@ -41,7 +42,7 @@ TextQueryWidget::TextQueryWidget(QueryItem* criterion, QWidget* parent)
     : QueryEditor(criterion, parent)
 {
     setUpOperatorRow(QStringLiteral("TextQueryWidget"), {504, 202}, InputPlace::BesideTheRow,
-                     textOperatorChoices(), [this](QBoxLayout* inputs) { addInputs(inputs); });
+                     operatorChoices(TEXT), [this](QBoxLayout* inputs) { addInputs(inputs); });
     showFieldsFor(currentOperator());
     m_checkableListView->setMinimumHeight(300);
     m_checkableListView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,7 @@
 #include "querydocs/CriterionCheck.h"
 
+#include "querydocs/FieldTypes.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
@@ -165,29 +167,51 @@ QString numberTextProblem(const QString& text)
     return tr("\"%1\" is not a number").arg(text);
 }
 
-std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
+namespace {
+
+std::optional<CriterionProblem> problemOf(const QueryItem& criterion, const QString& reason)
 {
-    if (criterion.fieldType() == COMPOSITE)
-        return criteriaProblem(criterion.subItems());
-    QString reason;
-    if (isStructureFieldType(criterion.fieldType()))
-        reason = structureCriterionProblem(criterion);
-    switch (criterion.fieldType()) {
-    case NUMBER:
-        reason = numberCriterionProblem(criterion);
-        break;
-    case TEXT:
-        reason = textCriterionProblem(criterion);
-        break;
-    case DATE:
-        reason = dateCriterionProblem(criterion);
-        break;
-    default:
-        break;
-    }
     if (reason.isEmpty())
         return std::nullopt;
     return CriterionProblem{criterion.field(), reason};
+}
+
+} // namespace
+
+std::optional<CriterionProblem> numberCriterionCheck(const QueryItem& criterion)
+{
+    return problemOf(criterion, numberCriterionProblem(criterion));
+}
+
+std::optional<CriterionProblem> textCriterionCheck(const QueryItem& criterion)
+{
+    return problemOf(criterion, textCriterionProblem(criterion));
+}
+
+std::optional<CriterionProblem> dateCriterionCheck(const QueryItem& criterion)
+{
+    return problemOf(criterion, dateCriterionProblem(criterion));
+}
+
+std::optional<CriterionProblem> structureCriterionCheck(const QueryItem& criterion)
+{
+    return problemOf(criterion, structureCriterionProblem(criterion));
+}
+
+std::optional<CriterionProblem> categoryCriterionCheck(const QueryItem&)
+{
+    return std::nullopt;
+}
+
+std::optional<CriterionProblem> compositeCriterionCheck(const QueryItem& criterion)
+{
+    return criteriaProblem(criterion.subItems());
+}
+
+std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion)
+{
+    const FieldTypeRow* row = fieldTypeRow(criterion.fieldType());
+    return row ? row->check(criterion) : std::nullopt;
 }
 
 std::optional<CriterionProblem> criteriaProblem(const QList<QueryItem>& criteria)

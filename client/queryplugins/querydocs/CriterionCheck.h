@@ -37,6 +37,17 @@ struct CriterionProblem
 /// criterion the first problem of its alternatives. Nothing when the criterion can run.
 std::optional<CriterionProblem> criterionProblem(const QueryItem& criterion);
 
+/// The checks of the field-type table (querydocs/FieldTypes.h), one per kind of criterion.
+std::optional<CriterionProblem> numberCriterionCheck(const QueryItem& criterion);
+std::optional<CriterionProblem> textCriterionCheck(const QueryItem& criterion);
+std::optional<CriterionProblem> dateCriterionCheck(const QueryItem& criterion);
+/// STRUCTURE and PREDEFINED criteria.
+std::optional<CriterionProblem> structureCriterionCheck(const QueryItem& criterion);
+/// Category criteria have nothing to check: their editor writes no values.
+std::optional<CriterionProblem> categoryCriterionCheck(const QueryItem& criterion);
+/// The first problem of the alternatives.
+std::optional<CriterionProblem> compositeCriterionCheck(const QueryItem& criterion);
+
 /// The first problem of the criteria, in order.
 std::optional<CriterionProblem> criteriaProblem(const QList<QueryItem>& criteria);
 

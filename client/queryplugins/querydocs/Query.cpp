@@ -1,5 +1,7 @@
 #include "querydocs/Query.h"
 
+#include "querydocs/FieldTypes.h"
+
 #include <array>
 
 namespace CorvaneQuery {
@@ -9,9 +11,6 @@ namespace {
 constexpr std::array<const char*, 13> operatorKeywords = {
     "EQ",  "GT",    "LT",      "GTE",  "LTE",    "BETWEEN",   "IN",
     "NEQ", "NOTIN", "MATCHES", "LIKE", "EXISTS", "NOT_EXISTS"};
-
-constexpr std::array<const char*, 7> fieldTypeKeywords = {
-    "NUMBER", "TEXT", "STRUCTURE", "CATEGORY", "DATE", "COMPOSITE", "PREDEFINED"};
 
 struct DisplayWords
 {
@@ -67,14 +66,18 @@ QueryOperator operatorFromString(const QString& text)
 
 QString fieldTypeToString(const FieldType& fieldType)
 {
-    if (!inRange<fieldTypeKeywords.size()>(fieldType))
-        return {};
-    return QString::fromLatin1(fieldTypeKeywords[fieldType]);
+    const FieldTypeRow* row = fieldTypeRow(fieldType);
+    return row ? QString::fromLatin1(row->keyword) : QString();
 }
 
 FieldType fieldTypeFromString(const QString& text)
 {
-    return static_cast<FieldType>(keywordIndex(fieldTypeKeywords, text));
+    for (int number = 0; number < fieldTypeCount; ++number) {
+        const auto fieldType = static_cast<FieldType>(number);
+        if (text == QLatin1String(fieldTypeRow(fieldType)->keyword))
+            return fieldType;
+    }
+    return NUMBER;
 }
 
 FieldType fieldTypeFromKeyword(const QString& text)
@@ -84,7 +87,8 @@ FieldType fieldTypeFromKeyword(const QString& text)
 
 bool isStructureFieldType(FieldType fieldType)
 {
-    return fieldType == STRUCTURE || fieldType == PREDEFINED;
+    const FieldTypeRow* row = fieldTypeRow(fieldType);
+    return row && row->searchesStructures;
 }
 
 QString operatorDisplayText(const QueryOperator& queryOperator, const FieldType& fieldType)
@@ -92,10 +96,15 @@ QString operatorDisplayText(const QueryOperator& queryOperator, const FieldType&
     if (!inRange<operatorWords.size()>(queryOperator))
         return {};
     const DisplayWords& words = operatorWords[queryOperator];
-    if (fieldType == DATE)
+    const FieldTypeRow* row = fieldTypeRow(fieldType);
+    switch (row ? row->words : OperatorWords::General) {
+    case OperatorWords::Date:
         return QString::fromLatin1(words.date);
-    if (isStructureFieldType(fieldType))
+    case OperatorWords::Structure:
         return QString::fromLatin1(words.structure);
+    case OperatorWords::General:
+        break;
+    }
     return QString::fromLatin1(words.general);
 }
 

@@ -32,17 +32,30 @@ enum QueryOperator : qint32
     NOT_EXISTS = 12,
 };
 
+/// The field types, one entry each: name (the stored keyword) and stored number. A type added here
+/// has no keyword, display words, check or editor until it has its rows in the field-type tables
+/// (querydocs/FieldTypes.cpp, querybuilder/CriterionTypes.cpp), and fails to compile there.
+#define VARNEX_FIELD_TYPES(X)                                                                      \
+    X(NUMBER, 0)                                                                                   \
+    X(TEXT, 1)                                                                                     \
+    X(STRUCTURE, 2)                                                                                \
+    X(CATEGORY, 3)                                                                                 \
+    X(DATE, 4)                                                                                     \
+    X(COMPOSITE, 5)                                                                                \
+    X(PREDEFINED, 6)
+
 /// Field type of a criterion or a data-source column; the enumerator names are the stored keywords.
 enum FieldType : qint32
 {
-    NUMBER = 0,
-    TEXT = 1,
-    STRUCTURE = 2,
-    CATEGORY = 3,
-    DATE = 4,
-    COMPOSITE = 5,
-    PREDEFINED = 6,
+#define VARNEX_FIELD_TYPE_ENUMERATOR(Name, Number) Name = Number,
+    VARNEX_FIELD_TYPES(VARNEX_FIELD_TYPE_ENUMERATOR)
+#undef VARNEX_FIELD_TYPE_ENUMERATOR
 };
+
+#define VARNEX_FIELD_TYPE_ONE(Name, Number) +1
+/// The number of field types; their stored numbers run from 0 to fieldTypeCount - 1.
+inline constexpr int fieldTypeCount = 0 VARNEX_FIELD_TYPES(VARNEX_FIELD_TYPE_ONE);
+#undef VARNEX_FIELD_TYPE_ONE
 
 /// Keyword of an operator; empty for a number that is no operator.
 QString operatorToString(const QueryOperator& queryOperator);

@@ -52,6 +52,14 @@ public:
         m_writer.writeEndElement();
     }
 
+    /// Reports what the written document does not carry as it was meant.
+    void warn(const QString& message)
+    {
+        qWarning().noquote() << message;
+        if (m_warnings)
+            m_warnings->append(message);
+    }
+
 private:
     QString clean(const QString& text, const QString& where)
     {
@@ -69,13 +77,9 @@ private:
             if (isXmlCharacter(c.unicode()))
                 result.append(c);
         }
-        const QString message =
-            QStringLiteral("Query XML: dropped %1 character(s) that XML cannot hold from %2")
-                .arg(dropped)
-                .arg(where);
-        qWarning().noquote() << message;
-        if (m_warnings)
-            m_warnings->append(message);
+        warn(QStringLiteral("Query XML: dropped %1 character(s) that XML cannot hold from %2")
+                 .arg(dropped)
+                 .arg(where));
         return result;
     }
 
@@ -87,8 +91,21 @@ void writeItem(XmlTextWriter& writer, const QueryItem& item)
 {
     writer.stream().writeStartElement(QStringLiteral("criteria"));
     writer.attribute(QStringLiteral("field"), item.field());
-    writer.attribute(QStringLiteral("fieldtype"), fieldTypeToString(item.fieldType()));
-    writer.attribute(QStringLiteral("operator"), operatorToString(item.queryOperator()));
+    const QString fieldType = fieldTypeToString(item.fieldType());
+    const QString queryOperator = operatorToString(item.queryOperator());
+    // A number without a keyword is written empty, which reads back as NUMBER or EQ.
+    if (fieldType.isEmpty())
+        writer.warn(QStringLiteral("Query XML: criterion \"%1\" has field type %2, which has no "
+                                   "keyword; it reads back as NUMBER")
+                        .arg(item.field())
+                        .arg(int(item.fieldType())));
+    if (queryOperator.isEmpty())
+        writer.warn(QStringLiteral("Query XML: criterion \"%1\" has operator %2, which has no "
+                                   "keyword; it reads back as EQ")
+                        .arg(item.field())
+                        .arg(int(item.queryOperator())));
+    writer.attribute(QStringLiteral("fieldtype"), fieldType);
+    writer.attribute(QStringLiteral("operator"), queryOperator);
     const QVariantList values = item.values();
     for (const QVariant& value : values)
         writer.textElement(QStringLiteral("value"), value.toString());

@@ -25,7 +25,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
+#include <vector>
 
 using namespace QueryDataSource;
 
@@ -146,20 +148,79 @@ struct SourceColumnEditorForm
     }
 };
 
+namespace {
+
+template <class Editor> PropertyEditor* makePropertyEditor(const ColumnInfoPtrs& columns)
+{
+    return new Editor(columns);
+}
+
+PropertyEditor* noPropertyEditor(const ColumnInfoPtrs&)
+{
+    return nullptr;
+}
+
+/// How the column editor offers and edits one field type. Rows are made with every member given.
+struct ColumnTypeRow
+{
+    constexpr ColumnTypeRow(CorvaneQuery::FieldType type,
+                            PropertyEditor* (*makeEditor)(const ColumnInfoPtrs&),
+                            int typeBoxPosition)
+        : type(type), makeEditor(makeEditor), typeBoxPosition(typeBoxPosition)
+    {
+    }
+
+    CorvaneQuery::FieldType type;
+    /// noPropertyEditor for a type that columns do not take.
+    PropertyEditor* (*makeEditor)(const ColumnInfoPtrs&);
+    /// Where the type box offers it; -1 when it does not.
+    int typeBoxPosition;
+};
+
+// One row per field type, in the order of their stored numbers.
+constexpr std::array<ColumnTypeRow, CorvaneQuery::fieldTypeCount> columnTypeRows = {{
+    {CorvaneQuery::NUMBER, makePropertyEditor<NumberPropertyWidget>, 0},
+    {CorvaneQuery::TEXT, makePropertyEditor<TextPropertyWidget>, 2},
+    {CorvaneQuery::STRUCTURE, makePropertyEditor<StructurePropertyWidget>, 1},
+    {CorvaneQuery::CATEGORY, noPropertyEditor, -1},
+    {CorvaneQuery::DATE, makePropertyEditor<DatePropertyWidget>, 3},
+    {CorvaneQuery::COMPOSITE, noPropertyEditor, -1},
+    {CorvaneQuery::PREDEFINED, noPropertyEditor, -1},
+}};
+
+/// The types with a property editor are offered, each at a position of its own from 0.
+constexpr bool columnTypeRowsAreWhole()
+{
+    int offered = 0;
+    for (int i = 0; i < CorvaneQuery::fieldTypeCount; ++i) {
+        const ColumnTypeRow& row = columnTypeRows[i];
+        if (row.type != i || row.makeEditor == nullptr ||
+            (row.makeEditor == noPropertyEditor) != (row.typeBoxPosition < 0))
+            return false;
+        if (row.typeBoxPosition < 0)
+            continue;
+        ++offered;
+        for (int j = 0; j < i; ++j)
+            if (columnTypeRows[j].typeBoxPosition == row.typeBoxPosition)
+                return false;
+    }
+    for (const ColumnTypeRow& row : columnTypeRows)
+        if (row.typeBoxPosition >= offered)
+            return false;
+    return true;
+}
+
+static_assert(columnTypeRowsAreWhole(),
+              "column-type rows must follow the enumeration, and the types with a property editor "
+              "take the type box positions from 0, one each");
+
+} // namespace
+
 PropertyEditor* createPropertyEditor(int fieldType, const ColumnInfoPtrs& columns)
 {
-    switch (fieldType) {
-    case CorvaneQuery::NUMBER:
-        return new NumberPropertyWidget(columns);
-    case CorvaneQuery::TEXT:
-        return new TextPropertyWidget(columns);
-    case CorvaneQuery::STRUCTURE:
-        return new StructurePropertyWidget(columns);
-    case CorvaneQuery::DATE:
-        return new DatePropertyWidget(columns);
-    default:
+    if (fieldType < 0 || fieldType >= CorvaneQuery::fieldTypeCount)
         return nullptr;
-    }
+    return columnTypeRows[fieldType].makeEditor(columns);
 }
 
 SourceColumnEditor::SourceColumnEditor(const QStringList& headers, const QVariantList& cells,
@@ -279,9 +340,16 @@ void SourceColumnEditor::updateIdColumnBox()
 
 void SourceColumnEditor::fillTypeBox()
 {
-    for (CorvaneQuery::FieldType type :
-         {CorvaneQuery::NUMBER, CorvaneQuery::STRUCTURE, CorvaneQuery::TEXT, CorvaneQuery::DATE})
-        m_form->comboBoxType->addItem(CorvaneQuery::fieldTypeToString(type), int(type));
+    std::vector<CorvaneQuery::FieldType> offered(CorvaneQuery::fieldTypeCount);
+    int count = 0;
+    for (const ColumnTypeRow& row : columnTypeRows)
+        if (row.typeBoxPosition >= 0) {
+            offered[row.typeBoxPosition] = row.type;
+            ++count;
+        }
+    for (int position = 0; position < count; ++position)
+        m_form->comboBoxType->addItem(CorvaneQuery::fieldTypeToString(offered[position]),
+                                      int(offered[position]));
     // The records take the new type before the slot shows the editor for it.
     connect(m_form->comboBoxType, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
