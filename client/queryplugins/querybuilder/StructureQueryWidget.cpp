@@ -487,12 +487,21 @@ void writeStructureCriterion(CorvaneQuery::QueryItem& criterion, bool smartsEnab
     if (criterion.fieldType() != CorvaneQuery::STRUCTURE || !structureMatch || !offered ||
         criterion.values().isEmpty() || criterion.values().first().toString().isEmpty())
         return;
+    // A new text is drawn and written once more, as its editor will draw it when opened: so that
+    // opening the editor untouched writes what is written here (a molfile follows the drawing's
+    // layout, and the new text may be laid out otherwise than the stored one).
     CorvaneQuery::QueryItem written = criterion;
-    StructureQueryWidget editor(&written, smartsEnabled, structureQueryOutput, supportedOperators);
-    editor.saveQuery();
-    // A text that no sketcher reads stays as stored: nothing is lost.
-    if (written.values().isEmpty() || written.values().first().toString().isEmpty())
-        return;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QString before = written.values().first().toString();
+        StructureQueryWidget editor(&written, smartsEnabled, structureQueryOutput,
+                                    supportedOperators);
+        editor.saveQuery();
+        // A text that no sketcher reads stays as stored: nothing is lost.
+        if (written.values().isEmpty() || written.values().first().toString().isEmpty())
+            return;
+        if (written.values().first().toString() == before)
+            break;
+    }
     criterion = written;
 }
 
