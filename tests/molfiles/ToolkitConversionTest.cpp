@@ -7,6 +7,9 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Hydrogens.h"
+#include "molfiles/EitherStereo.h"
+#include "molfiles/MolfileRecord.h"
+#include "molfiles/MolfileWriter.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -20,7 +23,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using corvane::AtomPtr;
 using corvane::BondPtr;
@@ -479,4 +484,54 @@ TEST(WedgeFromToolkit, NarrowEndIsTheRecordedAtomEvenBetweenTwoCentres)
     between->clearWedge();
     wedgeFromToolkit(*pair, bridge, *molecule);
     EXPECT_EQ(pair->first->wedge(), corvane::Bond::PlainWedge);
+}
+
+// A structure read from SMILES keeps the E/Z its text leaves open: every double bond that could
+// carry E or Z without one becomes "either", so that the SD record and the SMILES written of it
+// read in RDKit as the text does, whatever the layout draws. Stated bonds, ring bonds of small
+// rings and bonds with nothing beyond one end keep their codes.
+TEST(OpenDoubleBonds, AStructureReadFromTextKeepsWhatItLeavesOpen)
+{
+    struct Case
+    {
+        const char* smiles;
+        int opened; // double bonds that become "either"
+    };
+    const Case cases[] = {
+        {"CC=CC", 1},      {"C/C=C/C", 0},      {"C/C=C\\C", 0}, {"O=C(C=Cc1ccccc1)c1ccccc1", 1},
+        {"CCC(C)=NO", 1},  {"C1=CCCCC1", 0},    {"C=CC", 0},     {"CC=CC=CC", 2},
+        {"C/C=C/C=CC", 1}, {"C1=CCCCCCCC1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        const MoleculePtr molecule = moleculeFromSmiles(c.smiles);
+        ASSERT_TRUE(molecule);
+        std::vector<int> before;
+        for (const BondPtr& bond : molecule->bonds())
+            before.push_back(bond->doubleBondStereo());
+        openUnstatedDoubleBonds(*molecule);
+        int opened = 0;
+        const auto bonds = molecule->bonds();
+        for (std::size_t i = 0; i < bonds.size(); ++i) {
+            if (bonds[i]->doubleBondStereo() == before[i])
+                continue;
+            EXPECT_EQ(before[i], corvane::NoEZStereo);
+            EXPECT_EQ(bonds[i]->doubleBondStereo(), corvane::StereoEither);
+            ++opened;
+        }
+        EXPECT_EQ(opened, c.opened);
+
+        const std::unique_ptr<RDKit::RWMol> expected(RDKit::SmilesToMol(c.smiles));
+        MolfileRecord record;
+        record.setMolecule(molecule);
+        std::ostringstream text;
+        MolfileWriter().writeRecord(record, text, true);
+        const std::unique_ptr<RDKit::RWMol> written(RDKit::MolBlockToMol(text.str()));
+        ASSERT_TRUE(written) << text.str();
+        EXPECT_EQ(RDKit::MolToSmiles(*written), RDKit::MolToSmiles(*expected)) << text.str();
+        const std::unique_ptr<RDKit::RWMol> smiles(
+            RDKit::SmilesToMol(moleculeToSmiles(molecule, 125)));
+        ASSERT_TRUE(smiles);
+        EXPECT_EQ(RDKit::MolToSmiles(*smiles), RDKit::MolToSmiles(*expected));
+    }
 }

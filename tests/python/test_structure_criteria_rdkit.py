@@ -3,11 +3,14 @@ structure criterion of StructureQueryDialog writes is read by RDKit as what it i
 its own molecule with stereo matching on and does not find that molecule's other stereoisomer."""
 
 import base64
+import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import escape
 
 import pytest
 import varnexhost
 import VarnexWidgets
 from rdkit import Chem, RDLogger
+from support import delete_released_windows
 from rdkit.Chem.EnumerateStereoisomers import EnumerateStereoisomers, StereoEnumerationOptions
 
 RDLogger.DisableLog("rdApp.*")
@@ -36,6 +39,10 @@ NAMED = [
     "O=c1ccc2ccccc2o1",
     "c1ccn2ccnc2c1",
     "c1ccc2c(c1)[nH]c1ccccc12",
+    "CCN1c2ccccc2[S@](=O)c2cc([N+](=O)[O-])ccc21",
+    "CCN1c2ccccc2[S@@](=O)c2cc([N+](=O)[O-])ccc21",
+    "C1=CC=C(C=C1)[C@@H](C)O",
+    "[C@@H]1(O)CCCCC1N",
 ]
 
 
@@ -136,19 +143,15 @@ def expect_written_values(smiles, operator, values):
     """values: the criterion's query text, then its Base64 molfile."""
     assert varnexhost.window() is None, "a modal window opened"
     text, encoded = values[0], values[-1]
-    # An untouched drawing gives back the text it was handed; what is written of it is checked.
     if operator == "IN":
-        if text != smiles:
-            expect_reads_as_itself(smiles, Chem.MolFromSmarts(text), "SMARTS " + text)
+        expect_reads_as_itself(smiles, Chem.MolFromSmarts(text), "SMARTS " + text)
         expect_reads_as_itself(smiles, molfile(encoded), "query molfile")
     else:
-        if text != smiles:
-            written = Chem.MolFromSmiles(text)
-            assert written is not None and isomeric(text) == isomeric(smiles), (
-                "SMILES %s for %s" % (text, smiles))
-            expect_reads_as_itself(smiles, written, "SMILES " + text)
-        if not open_double_bonds(smiles):
-            expect_record_reads_as_itself(smiles, encoded)
+        written = Chem.MolFromSmiles(text)
+        assert written is not None and isomeric(text) == isomeric(smiles), (
+            "SMILES %s for %s" % (text, smiles))
+        expect_reads_as_itself(smiles, written, "SMILES " + text)
+        expect_record_reads_as_itself(smiles, encoded)
 
 
 def open_double_bonds(smiles):
@@ -185,10 +188,65 @@ def test_dialog_criteria_read_in_rdkit_as_drawn(operator):
     assert not failures, "\n".join(failures)
 
 
-@pytest.mark.xfail(strict=True, reason="the exact-match record takes the E or Z of an open "
-                   "double bond from the drawing's layout")
 def test_an_exact_match_record_leaves_an_open_double_bond_open():
     dialog = VarnexWidgets.StructureQueryDialog(False, True, "molfile")
     for smiles in [smiles for smiles in TABLE if open_double_bonds(smiles)]:
         dialog.setQuery([smiles, "EQ", "", "SMARTS"])
         expect_record_reads_as_itself(smiles, dialog.selectedQuery()[-1])
+
+
+PROPERTIES = ('<properties><outline name="Compound"><property type="STRUCTURE">SMILES</property>'
+              '</outline></properties>')
+
+
+def window_query(criteria):
+    return ('<?xml version="1.0"?><query datasource="Compounds" notes="" queryname="q" '
+            'queryversion="1" aggregator="Concept" search_telvara_values="False">%s</query>'
+            % "".join('<criteria field="SMILES" fieldtype="STRUCTURE" operator="%s">'
+                      '<value>%s</value></criteria>' % (operator, escape(text))
+                      for operator, text in criteria))
+
+
+def written_criteria(tool):
+    return [[value.text or "" for value in element.findall("value")]
+            for element in ElementTree.fromstring(tool.currentQuery()).findall("criteria")]
+
+
+@pytest.mark.parametrize("operator", ["IN", "EQ"])
+def test_query_window_criteria_read_in_rdkit_as_drawn(operator):
+    """A saved query's structure criteria, loaded into the query window of a source that takes
+    SMARTS and molfiles, are written as that source reads them, with no editor opened."""
+    delete_released_windows()
+    tool = VarnexWidgets.QueryTool()
+    tool.loadSourceDetails("Compounds", PROPERTIES, False, True)
+    tool.setStructureQueryOutput("Compounds", "molfile")
+    failures = []
+    batch = 20
+    for first in range(0, len(TABLE), batch):
+        rows = TABLE[first:first + batch]
+        tool.loadQuery(window_query([(operator, smiles) for smiles in rows]))
+        written = written_criteria(tool)
+        assert len(written) == len(rows)
+        for smiles, values in zip(rows, written):
+            try:
+                assert len(values) == 2, "values %s for %s" % (values, smiles)
+                expect_written_values(smiles, operator, values)
+            except AssertionError as failure:
+                failures.append(str(failure))
+    assert not failures, "\n".join(failures)
+
+
+def test_query_window_criteria_follow_the_source_they_are_loaded_for():
+    """The same saved criterion written for a source without SMARTS or molfiles: a SMILES, and
+    an unreadable structure kept as it was stored."""
+    delete_released_windows()
+    tool = VarnexWidgets.QueryTool()
+    tool.loadSourceDetails("Compounds", PROPERTIES, False, False)
+    kekule = "C1=CC=C(C=C1)[C@@H](C)O"
+    tool.loadQuery(window_query([("IN", kekule), ("IN", "C1CC["), ("EQ", "C/C=C/C")]))
+    written = written_criteria(tool)
+    assert varnexhost.window() is None, "a modal window opened"
+    assert len(written) == 3 and all(len(values) == 1 for values in written), written
+    assert isomeric(written[0][0]) == isomeric(kekule)
+    assert written[1] == ["C1CC["]
+    assert isomeric(written[2][0]) == isomeric("C/C=C/C")

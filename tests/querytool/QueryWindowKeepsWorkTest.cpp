@@ -323,3 +323,27 @@ TEST_F(QueryToolSession, OpeningAndClosingAnEditorChangesNothing)
         }
     }
 }
+
+// A saved structure criterion is written as the source reads structures, with the editor opened
+// or not: a Kekulé ring handed in as a substructure criterion becomes the drawing's SMARTS with
+// its query molfile, and opening and closing its editor untouched writes the same query.
+TEST_F(QueryToolSession, AStoredStructureIsWrittenAsTheSourceReadsItOpenedOrNot)
+{
+    tool.setStructureQueryOutput("Registry", "molfile");
+    const QString kekule = "C1=CC=C(C=C1)[C@@H](C)O";
+    tool.loadQuery(queryXml("Registry", {criterion("Structure", CorvaneQuery::STRUCTURE,
+                                                   CorvaneQuery::IN, {kekule})}));
+    criteriatest::settle();
+    const QString before = tool.currentQuery();
+    const QueryItem written = tool.queryDisplay()->criteria()[0];
+    ASSERT_EQ(written.values().size(), 2) << before.toStdString();
+    EXPECT_NE(firstValue(written), kekule) << "read as SMARTS, the Kekulé ring is aliphatic";
+    EXPECT_FALSE(written.values()[1].toString().isEmpty()) << "no query molfile";
+
+    auto* editor = qobject_cast<QueryDisplay::StructureQueryWidget*>(openRow(0));
+    ASSERT_NE(editor, nullptr);
+    criteriatest::settle();
+    saveScreenshot(&tool, "query_tool_stored_kekule_structure.png");
+    clickBelowTheRows();
+    EXPECT_EQ(tool.currentQuery(), before) << "opening the editor changed what is written";
+}

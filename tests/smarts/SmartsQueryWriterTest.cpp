@@ -1,3 +1,4 @@
+#include "smarts/SmartsReader.h"
 #include "smarts/SmartsTraversal.h"
 #include "smarts/SmartsWriter.h"
 
@@ -464,4 +465,75 @@ TEST(SmartsStereoMarks, RingClosureReferenceIsReported)
     const bool marked =
         rankedText.find('/') != std::string::npos || rankedText.find('\\') != std::string::npos;
     EXPECT_NE(marked, ranked.hasDroppedConstraints()) << rankedText;
+}
+
+// SMARTS readers disagree on the handedness of a chiral atom that opens a part with its hydrogen
+// inside the brackets; the writer opens the part at a neighbour instead. In this cage every atom
+// has three bonds, so the ranking alone would open at the centre when it is vertex 0. Written so,
+// the cage reads as the same cage added with a neighbour first, which the writer opens there.
+TEST(SmartsStereoMarks, NoPartOpensWithAChiralAtomWritingItsHydrogen)
+{
+    const auto cage = [](bool twoParts, bool centreFirst, int value) {
+        QueryBuilder built;
+        if (twoParts)
+            built.atoms({8});
+        const std::size_t first = twoParts ? 1 : 0;
+        const auto addCentre = [&built] {
+            built.query.addAtom(atomOf({{And, combined({{And, element({6})}, {And, aliphatic()}})},
+                                        {And, totalHydrogens(makeEqualTo(1))}}));
+        };
+        // Vertices: centre, a, b, c; or a, centre, b, c.
+        if (centreFirst) {
+            addCentre();
+            built.atoms({6});
+        } else {
+            built.atoms({6});
+            addCentre();
+        }
+        built.atoms({7, 6});
+        const std::size_t centre = first + (centreFirst ? 0 : 1);
+        const std::size_t a = first + (centreFirst ? 1 : 0), b = first + 2, c = first + 3;
+        built.bond(centre, a).bond(centre, b).bond(centre, c).bond(a, b).bond(b, c).bond(c, a);
+        built.query.addSubstructureConstraint(tetrahedral(centre, a, b, c, value));
+        return built;
+    };
+    std::vector<std::string> texts;
+    for (const bool twoParts : {false, true})
+        for (const int value : {1, 2}) {
+            SCOPED_TRACE(std::string(twoParts ? "after a dot, " : "") + "value " +
+                         std::to_string(value));
+            SmartsWriter writer;
+            const std::string text = writer.querySmarts(cage(twoParts, true, value).query);
+            EXPECT_FALSE(writer.hasDroppedConstraints()) << text;
+            EXPECT_NE(text.find("@H"), std::string::npos) << text;
+            EXPECT_FALSE(opensWithChiralHydrogenAtom(text)) << text;
+            EXPECT_EQ(text, write(cage(twoParts, false, value).query));
+            EXPECT_TRUE(parseSmartsQuery(text)) << text;
+            texts.push_back(text);
+        }
+    EXPECT_NE(texts[0], texts[1]);
+    EXPECT_NE(texts[2], texts[3]);
+}
+
+// The text test for such parts, on which the query editor decides whether a handed-in text can
+// be written again as it stands.
+TEST(SmartsReaderTexts, OpensWithChiralHydrogenAtom)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"[C@@H](F)(Cl)Br", true},
+        {"[C@H]1CCCC1O", true},
+        {"C.[C@@H](F)(Cl)Br", true},
+        {"[$([C@@H](F)Cl)]", true},
+        {"C[$([C@H](F)Cl)]", true},
+        {"F[C@@H](Cl)Br", false},
+        {"[C@@](F)(Cl)(Br)I", false},
+        {"[S@@](=O)(C)CC", false},
+        {"[CH3][C@@H](O)CC", false},
+        {"", false},
+        {"[C@@H", true},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(opensWithChiralHydrogenAtom(text), expected);
+    }
 }

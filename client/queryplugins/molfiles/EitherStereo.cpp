@@ -39,3 +39,17 @@ void openEitherStereo(Molecule& molecule)
         }
     }
 }
+
+void openUnstatedDoubleBonds(Molecule& molecule)
+{
+    const auto& graph = molecule.graph();
+    const auto unstated = [&](const auto& edge) {
+        return graph[edge] && graph[edge]->type() == Bond::Double &&
+               graph[edge]->doubleBondStereo() == corvane::NoEZStereo;
+    };
+    const auto heavy = [&](std::size_t vertex) {
+        return graph[vertex] && !corvane::isHydrogenAtom(graph[vertex]);
+    };
+    for (const auto& edge : stereoCapableDoubleBonds(molecule, unstated, heavy))
+        graph[edge]->setDoubleBondStereo(corvane::StereoEither);
+}

@@ -3,6 +3,7 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/RingPerception.h"
+#include "molfiles/EitherStereo.h"
 #include "molfiles/MolfileFields.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/AtomConstraints.h"
@@ -60,50 +61,6 @@ void reportUnwrittenCounts(const QueryAtom& atom, int valenceCode, std::size_t a
 bool fitsCoordinate(const std::string& field)
 {
     return fitsField(field, 10);
-}
-
-/// Double bonds a reader could give E or Z from the drawing: written as double, with a
-/// neighbour beyond each end and in no ring smaller than eight atoms.
-std::vector<QueryBondPtr> stereoCapableDoubleBonds(const SubstructureSearchQuery& query)
-{
-    const auto& graph = query.graph();
-    const auto hasSubstituent = [&](std::size_t end, std::size_t across) {
-        for (const std::size_t neighbour : corvane::adjacentVertexRange(query, end))
-            if (neighbour != across)
-                return true;
-        return false;
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> candidates;
-    std::vector<QueryBondPtr> bonds;
-    for (const auto& edge : corvane::edgeRange(query)) {
-        const QueryBondPtr& bond = graph[edge];
-        const std::size_t a = boost::source(edge, graph);
-        const std::size_t b = boost::target(edge, graph);
-        if (bond && queryBondTypeCode(*bond) == 2 && hasSubstituent(a, b) && hasSubstituent(b, a)) {
-            candidates.emplace_back(a, b);
-            bonds.push_back(bond);
-        }
-    }
-    if (bonds.empty())
-        return bonds;
-    const auto rings = corvane::RingFinder().findRings(graph);
-    const auto inSmallRing = [&](std::size_t a, std::size_t b) {
-        for (const corvane::RingFinder::Ring& ring : rings) {
-            if (ring.size() >= 8)
-                continue;
-            for (std::size_t i = 0; i < ring.size(); ++i) {
-                const std::size_t next = ring[(i + 1) % ring.size()];
-                if ((ring[i] == a && next == b) || (ring[i] == b && next == a))
-                    return true;
-            }
-        }
-        return false;
-    };
-    std::vector<QueryBondPtr> capable;
-    for (std::size_t i = 0; i < bonds.size(); ++i)
-        if (!inSmallRing(candidates[i].first, candidates[i].second))
-            capable.push_back(bonds[i]);
-    return capable;
 }
 
 } // namespace
@@ -214,9 +171,14 @@ QueryStereoMarks collectQueryStereoMarks(const SubstructureSearchQuery& query)
     }
     // A double bond without a cis/trans constraint is open: written as "either", so that no
     // reader takes E or Z from the drawn coordinates.
-    for (const QueryBondPtr& bond : stereoCapableDoubleBonds(query))
-        if (constrained.count(bond) == 0)
-            marks.bondStereo[bond] = 3;
+    const auto& graph = query.graph();
+    const auto writtenDouble = [&](const auto& edge) {
+        return graph[edge] && queryBondTypeCode(*graph[edge]) == 2;
+    };
+    for (const auto& edge :
+         stereoCapableDoubleBonds(query, writtenDouble, [](std::size_t) { return true; }))
+        if (constrained.count(graph[edge]) == 0)
+            marks.bondStereo[graph[edge]] = 3;
     return marks;
 }
 

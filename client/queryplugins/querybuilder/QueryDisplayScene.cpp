@@ -3,6 +3,7 @@
 #include "querybuilder/PropertySearchModel.h"
 #include "querybuilder/QueryDisplayItems.h"
 #include "querybuilder/QueryEditor.h"
+#include "querybuilder/StructureQueryWidget.h"
 
 #include <QDataStream>
 #include <QGraphicsLinearLayout>
@@ -100,7 +101,12 @@ void QueryDisplayScene::setCriteria(const QList<QueryItem>& criteria)
 {
     m_editIndex = -1;
     m_editSubIndex = -1;
-    m_criteria.setItems(criteria);
+    // Stored structures are written as this source reads them, as their editors would save them.
+    QList<QueryItem> written = criteria;
+    for (QueryItem& criterion : written)
+        writeStructureCriterion(criterion, m_smartsEnabled, m_structureQueryOutput,
+                                m_supportedOperators);
+    m_criteria.setItems(written);
 }
 
 void QueryDisplayScene::setSupportedOperators(const std::vector<int>& supportedOperators)

@@ -6,17 +6,20 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/DiagramClipboard.h"
 #include "chemistry/Molecule.h"
+#include "molfiles/EitherStereo.h"
 #include "molfiles/MolfileRecord.h"
 #include "molfiles/MolfileWriter.h"
 #include "molfiles/QueryMolfileWriter.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
 #include "querydocs/FieldTypes.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "sketcher/QuerySketcherWidget.h"
 #include "sketcher/SketcherClipboard.h"
+#include "smarts/SmartsReader.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -57,6 +60,17 @@ corvane::MoleculePtr rowMolecule(const QString& text)
         recentStructureDrawing(text)->molecule();
     return shown ? corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown))
                  : corvane::MoleculePtr();
+}
+
+/// True when the text, read as SMARTS, finds the molecule that its SMILES reading drew.
+bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molecule)
+{
+    const boost::shared_ptr<SubstructureSearchQuery> query = parseSmartsQuery(text);
+    if (!query)
+        return false;
+    SubstructureSearcher searcher;
+    searcher.setMaxMatches(1);
+    return !searcher.search(molecule, query).empty();
 }
 
 } // namespace
@@ -309,7 +323,12 @@ void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
             markLoaded(text, queryOperator);
         return;
     }
-    if (showInQuerySketcher(text))
+    // The text is written again only where it means the drawing to every reader: as SMARTS it
+    // finds what it drew (a Kekulé ring handed in as SMILES reads as aliphatic SMARTS, and does
+    // not), and no chiral atom with its hydrogen opens it.
+    bool textMeansDrawing = false;
+    if (showInQuerySketcher(text, &textMeansDrawing) && textMeansDrawing &&
+        !opensWithChiralHydrogenAtom(text.toStdString()))
         markLoaded(text, queryOperator);
 }
 
@@ -323,11 +342,13 @@ bool StructureQueryWidget::showInMoleculeSketcher(const QString& text)
         m_moleculeSketcher->diagramWidget()->clear();
         return false;
     }
+    // What the text leaves open stays open, not E or Z as the layout happens to draw it.
+    openUnstatedDoubleBonds(*molecule);
     m_moleculeSketcher->setMolecule(molecule);
     return true;
 }
 
-bool StructureQueryWidget::showInQuerySketcher(const QString& text)
+bool StructureQueryWidget::showInQuerySketcher(const QString& text, bool* textMeansDrawing)
 {
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
     // step, so undo never leads back to an empty drawing.
@@ -346,9 +367,13 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text)
         return false;
     }
     if (read.molecule) {
+        if (textMeansDrawing)
+            *textMeansDrawing = smartsFindsMolecule(structure, *read.molecule);
         m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
         return true;
     }
+    if (textMeansDrawing)
+        *textMeansDrawing = true;
     QueryMoleculeConverter(read.query).generateCoordinates();
     ChemicalDiagramWidget* diagram = m_querySketcher->diagramWidget();
     diagram->setQuery(read.query, 1);
@@ -440,6 +465,46 @@ void StructureQueryWidget::setQueryParts(const QStringList& parts)
         item->setFieldType(parts.at(3) == QLatin1String("PREDEFINED") ? CorvaneQuery::PREDEFINED
                                                                       : CorvaneQuery::STRUCTURE);
     loadCriterion();
+}
+
+void writeStructureCriterion(CorvaneQuery::QueryItem& criterion, bool smartsEnabled,
+                             const QString& structureQueryOutput,
+                             const std::vector<int>& supportedOperators)
+{
+    if (criterion.fieldType() == CorvaneQuery::COMPOSITE) {
+        QList<CorvaneQuery::QueryItem> alternatives = criterion.subItems();
+        for (CorvaneQuery::QueryItem& alternative : alternatives)
+            writeStructureCriterion(alternative, smartsEnabled, structureQueryOutput,
+                                    supportedOperators);
+        criterion.setSubItems(alternatives);
+        return;
+    }
+    const int queryOperator = int(criterion.queryOperator());
+    const bool structureMatch =
+        queryOperator == CorvaneQuery::IN || queryOperator == CorvaneQuery::NOTIN ||
+        queryOperator == CorvaneQuery::EQ || queryOperator == CorvaneQuery::LIKE;
+    const bool offered = supportedOperators.empty() ||
+                         std::find(supportedOperators.begin(), supportedOperators.end(),
+                                   queryOperator) != supportedOperators.end();
+    if (criterion.fieldType() != CorvaneQuery::STRUCTURE || !structureMatch || !offered ||
+        criterion.values().isEmpty() || criterion.values().first().toString().isEmpty())
+        return;
+    // A new text is drawn and written once more, as its editor will draw it when opened: so that
+    // opening the editor untouched writes what is written here (a molfile follows the drawing's
+    // layout, and the new text may be laid out otherwise than the stored one).
+    CorvaneQuery::QueryItem written = criterion;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QString before = written.values().first().toString();
+        StructureQueryWidget editor(&written, smartsEnabled, structureQueryOutput,
+                                    supportedOperators);
+        editor.saveQuery();
+        // A text that no sketcher reads stays as stored: nothing is lost.
+        if (written.values().isEmpty() || written.values().first().toString().isEmpty())
+            return;
+        if (written.values().first().toString() == before)
+            break;
+    }
+    criterion = written;
 }
 
 } // namespace QueryDisplay

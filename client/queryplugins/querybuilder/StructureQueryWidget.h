@@ -82,7 +82,8 @@ private:
     void carryDrawing(int fromPage);
     /// Shows the text in the sketcher; false when it does not read.
     bool showInMoleculeSketcher(const QString& text);
-    bool showInQuerySketcher(const QString& text);
+    /// `textMeansDrawing`, when given, tells whether the text read as SMARTS finds what was drawn.
+    bool showInQuerySketcher(const QString& text, bool* textMeansDrawing = nullptr);
 
     QComboBox* m_modeComboBox = nullptr;
     QLabel* m_similarityLabel = nullptr;
@@ -107,5 +108,14 @@ private:
     /// The undo histories of the two sketchers once the editor was built and loaded.
     std::array<int, 4> m_openedHistories{};
 };
+
+/// The criterion (and each alternative of a composite one) as its structure editor would save
+/// it for a source with these settings, without showing the editor: a stored structure is
+/// written again as the source reads structures (SMARTS or SMILES, with or without a Base64
+/// molfile). Criteria that are no drawn structure, have no structure text, or have a match
+/// type the source does not offer are left as they are.
+void writeStructureCriterion(CorvaneQuery::QueryItem& criterion, bool smartsEnabled,
+                             const QString& structureQueryOutput,
+                             const std::vector<int>& supportedOperators);
 
 } // namespace QueryDisplay

@@ -342,15 +342,15 @@ void QueryTool::applyQuery(const CorvaneQuery::Query& query)
 
     if (!query.properties().isEmpty())
         m_dataSourceManager->propertyManager()->setSelectedProperties(query.properties());
-    m_queryDisplay->setCriteria(query.criteria());
-    ui->notesEdit->setPlainText(query.notes());
-    m_optionsWidget->setOptions(query.options());
-    ui->telvaraValuesCheckBox->setChecked(query.searchTelvaraValues());
-
+    // The criteria are written as the source reads structures, so its settings come first.
     const auto [smartsEnabled, output] = m_dataSourceManager->structureQuerySettings(index);
     m_queryDisplay->setSmartsEnabled(smartsEnabled);
     m_queryDisplay->setStructureQueryOutput(output);
     m_queryDisplay->setSupportedOperators(operators);
+    m_queryDisplay->setCriteria(query.criteria());
+    ui->notesEdit->setPlainText(query.notes());
+    m_optionsWidget->setOptions(query.options());
+    ui->telvaraValuesCheckBox->setChecked(query.searchTelvaraValues());
 
     m_aggregateSelector->setEnabled(isAggregate);
     if (isAggregate) {

@@ -197,6 +197,23 @@ bool isValidSmarts(std::string text)
     return guarded([&] { smiles::parse(text, smiles::NullCallback{}, smiles::Mode::Smiles); });
 }
 
+bool opensWithChiralHydrogenAtom(const std::string& text)
+{
+    for (std::size_t open = text.find('['); open != std::string::npos;
+         open = text.find('[', open + 1)) {
+        const bool opensPart = open == 0 || text[open - 1] == '.' ||
+                               (open >= 2 && text.compare(open - 2, 2, "$(") == 0);
+        if (!opensPart)
+            continue;
+        const std::size_t close = text.find(']', open);
+        const std::string inside =
+            text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open);
+        if (inside.find('@') != std::string::npos && inside.find('H') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool hasSmartsOnlyFeatures(std::string text)
 {
     for (const char* token : {"+0", "-0", ",", ";", "&", "?", "H0", "H1", "H2", "H3"})

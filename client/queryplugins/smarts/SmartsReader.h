@@ -27,6 +27,12 @@ bool isValidSmarts(std::string text);
 /// ";", "&", "?", "H0" to "H3"); a plain substring test.
 bool hasSmartsOnlyFeatures(std::string text);
 
+/// True when a part of the text (its start, after "." or after "$(") opens with a bracket atom
+/// that carries a chirality mark and a hydrogen: a text whose handedness SMARTS readers do not
+/// all read as the SMILES convention has it. A plain text test that may also answer true for
+/// texts read alike.
+bool opensWithChiralHydrogenAtom(const std::string& text);
+
 /// Inserts "*" after the "[" of every bracket written as [H1], [H1+], [H1+n], [mH1], [mH1+] or
 /// [mH1+n], so that an explicit hydrogen count of one reads as a count on any atom rather than
 /// as a hydrogen atom.

@@ -51,6 +51,51 @@ void SmartsWriter::clearDroppedCodes()
 
 // Whole queries
 
+namespace {
+
+/// By vertex: the centre of a tetrahedral constraint that has a ligand written inside its
+/// brackets (a hydrogen, or the lone pair of a three-connected centre).
+std::vector<bool> centresWithBracketNeighbour(const SubstructureSearchQuery& query,
+                                              const std::set<std::size_t>& folded)
+{
+    const std::size_t count = corvane::vertexCount(query);
+    std::vector<bool> centres(count, false);
+    for (const auto& constraint : findSubstructureConstraints<TetrahedralStereoConstraint>(query)) {
+        const auto centre = static_cast<std::size_t>(constraint->atomId1());
+        if (centre >= count)
+            continue;
+        std::size_t written = 0;
+        for (const std::size_t neighbour : corvane::adjacentVertexRange(query, centre))
+            written += folded.count(neighbour) == 0 ? 1 : 0;
+        centres[centre] = written < 4;
+    }
+    return centres;
+}
+
+/// Readers disagree on the handedness of a chiral atom that opens a text (or a part after ".")
+/// with a ligand inside its brackets: RDKit's SMARTS reading views it from another neighbour
+/// than the SMILES convention does. Such an atom is not written first: the part starts at its
+/// first-ranked neighbour, which makes every centre's neighbour order the same to all readers.
+std::size_t startBesideChiralCentre(const SubstructureSearchQuery& query, std::size_t start,
+                                    const std::vector<bool>& written,
+                                    const std::vector<std::size_t>& rankPosition,
+                                    const std::vector<bool>& chiralCentres)
+{
+    if (!chiralCentres[start])
+        return start;
+    // A neighbour that is such a centre too comes last.
+    const auto key = [&](std::size_t vertex) {
+        return std::make_pair(bool(chiralCentres[vertex]), rankPosition[vertex]);
+    };
+    std::size_t best = start;
+    for (const std::size_t neighbour : corvane::adjacentVertexRange(query, start))
+        if (!written[neighbour] && (best == start || key(neighbour) < key(best)))
+            best = neighbour;
+    return best;
+}
+
+} // namespace
+
 std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
 {
     clearDroppedCodes();
@@ -65,6 +110,7 @@ std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
         rankPosition[ranking[i]] = i;
 
     const bool inputOrder = (m_flags & InputOrder) != 0;
+    const std::vector<bool> chiralCentres = centresWithBracketNeighbour(query, folded);
     std::vector<bool> written(count, false);
     for (const std::size_t v : folded)
         written[v] = true;
@@ -82,7 +128,8 @@ std::string SmartsWriter::querySmarts(const SubstructureSearchQuery& query)
             while (rankCursor < count && written[ranking[rankCursor]])
                 ++rankCursor;
             if (rankCursor < count)
-                start = ranking[rankCursor];
+                start = startBesideChiralCentre(query, ranking[rankCursor], written, rankPosition,
+                                                chiralCentres);
         }
         if (start >= count)
             break;
