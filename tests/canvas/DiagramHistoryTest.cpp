@@ -665,9 +665,126 @@ TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshR
     }
 }
 
-// Guards the time an undo takes by the work it does: one undo writes each model object's archive
-// once (for the entry redo comes back to, and to know the objects it keeps), and renews each item
-// once, at n and at 4n atoms.
+// Undo and redo back and forth over a seeded session, with the selection changed, atoms dragged
+// off and back, and the drawing read as the sketchers read it between the steps: every state
+// shown must be the one a fresh view reading the stored diagram draws. A failure names the seed
+// and the actions.
+TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
+{
+    const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261218));
+    const int length = int(environmentNumber("VARNEX_SESSION_LENGTH", 8));
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::mt19937 random(seed + (queryMode ? 1 : 0));
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+        if (queryMode) {
+            using namespace QueryBuildOption;
+            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+        } else {
+            view.setMolecule(start);
+        }
+        view.clean();
+        std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
+        std::vector<std::string> done;
+        const std::vector<SessionEdit>& edits = sessionEdits();
+        for (int step = 0; step < length; ++step) {
+            const SessionEdit& edit = edits[random() % edits.size()];
+            done.push_back(edit.name);
+            if (!edit.ownStep)
+                view.takeSnapshot(2);
+            edit.make(view, view.graphicsMolecule(), random);
+            if (!edit.ownStep)
+                view.structureEdited();
+            states.push_back(view.graphicsMolecule()->snapshot(0));
+        }
+        // The state shown, as the history walks: the live one is stored by the first undo, with
+        // whatever was done to it until then.
+        std::size_t shown = states.size() - 1;
+        bool liveUnsaved = true;
+        const auto liveChanged = [&] {
+            if (liveUnsaved)
+                states.back() = view.graphicsMolecule()->snapshot(0);
+        };
+        for (int action = 0; action < 6 * length; ++action) {
+            const int kind = int(random() % 5);
+            if (kind == 0 || kind == 1) {
+                liveUnsaved = false;
+                view.undo();
+                done.push_back("undo");
+                shown = shown > 0 ? shown - 1 : 0;
+            } else if (kind == 2) {
+                view.redo();
+                done.push_back("redo");
+                shown = std::min(shown + 1, states.size() - 1);
+            } else if (kind == 3) {
+                // A click selects without a step; the next restore brings the stored selection.
+                GraphicsAtom* atom = pick(view.graphicsMolecule()->atoms(), random);
+                atom->setFlag(QGraphicsItem::ItemIsSelectable, true);
+                atom->setSelected(!atom->isSelected());
+                done.push_back("click an atom");
+                liveChanged();
+                continue;
+            } else {
+                // What the sketchers read after each change perceives stereo on the atoms.
+                const corvane::MoleculePtr read = view.molecule();
+                ASSERT_TRUE(read);
+                done.push_back("read the drawing");
+                liveChanged();
+                continue;
+            }
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << ", state " << shown << " after: " << joined(done));
+            expectSameDrawing(drawnState(view), freshlyRestored(states[shown], queryMode));
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// A label may follow the atoms around it: a restore that moves a carbon to the other side of its
+// oxygen makes the oxygen over too, and draws what a fresh read draws.
+TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes)
+{
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        view.setMolecule(moleculeFromSmiles("CCO"));
+        view.clean();
+        view.structureEdited();
+        GraphicsAtom* oxygen = nullptr;
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            if (atom->atom()->elementType() == 8)
+                oxygen = atom;
+        ASSERT_TRUE(oxygen);
+        GraphicsAtom* carbon = oxygen->neighboursOfElement(6).value(0);
+        ASSERT_TRUE(carbon);
+        // Two steps, so that the undo and the redo between them restore from restored items.
+        view.takeSnapshot(2);
+        carbon->setCentre(carbon->centre() + QPointF(0.5, 0.5));
+        view.structureEdited();
+        const QByteArray nudged = view.graphicsMolecule()->snapshot(0);
+        view.takeSnapshot(2);
+        carbon->setCentre(2 * oxygen->centre() - carbon->centre());
+        view.structureEdited();
+        const QByteArray across = view.graphicsMolecule()->snapshot(0);
+        view.undo();
+        expectSameDrawing(drawnState(view), freshlyRestored(nudged, queryMode));
+        view.redo();
+        expectSameDrawing(drawnState(view), freshlyRestored(across, queryMode));
+        view.undo();
+        expectSameDrawing(drawnState(view), freshlyRestored(nudged, queryMode));
+        EXPECT_GT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 1)
+            << "the oxygen is made over with the carbon";
+    }
+}
+
+// Guards the time an undo takes by the work it does: the first undo in a view writes each model
+// object's archive twice (once for the entry redo comes back to and to know the objects it keeps,
+// once for the items it made, which the next restore compares with), and renews each item once,
+// at n and at 4n atoms.
 TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
 {
     struct Work
@@ -700,9 +817,74 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
     for (const int units : {20, 80}) {
         SCOPED_TRACE(units);
         const Work work = undoWork(units);
-        EXPECT_EQ(work.archivesWritten, std::uint64_t(work.objects));
+        EXPECT_EQ(work.archivesWritten, std::uint64_t(2 * work.objects));
         EXPECT_EQ(work.renewed, work.items);
     }
+}
+
+// Once a restore has made the items what a fresh read makes them, the next undo or redo makes over
+// only the items whose records differ and their neighbours: one moved atom costs the same at n and
+// at 4n atoms, and a step that moved every atom makes every item over.
+TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
+{
+    struct Work
+    {
+        GraphicsMolecule::RestoreWork redo;
+        std::uint64_t redoArchives = 0;
+        GraphicsMolecule::RestoreWork undo;
+        GraphicsMolecule::RestoreWork turnedRedo;
+        qsizetype atoms = 0;
+        qsizetype bonds = 0;
+    };
+    const auto restoreWork = [](int units) {
+        std::string smiles;
+        for (int i = 0; i < units; ++i)
+            smiles += "CCO";
+        ChemicalDiagramWidget view;
+        view.setMolecule(moleculeFromSmiles(smiles));
+        view.clean();
+        // The layout after the clean places the hydrogens once; the edit then moves one carbon.
+        view.structureEdited();
+        view.takeSnapshot(2);
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        view.undo();
+        Work work;
+        const std::uint64_t before = archiveTextsWritten();
+        view.redo();
+        work.redoArchives = archiveTextsWritten() - before;
+        work.redo = view.graphicsMolecule()->lastRestoreWork();
+        view.undo();
+        work.undo = view.graphicsMolecule()->lastRestoreWork();
+        view.rotateMolecule(90);
+        view.undo();
+        view.redo();
+        work.turnedRedo = view.graphicsMolecule()->lastRestoreWork();
+        work.atoms = view.graphicsMolecule()->atoms().size();
+        work.bonds = view.graphicsMolecule()->bonds().size();
+        return work;
+    };
+    const Work small = restoreWork(20);
+    const Work large = restoreWork(80);
+    for (const Work* work : {&small, &large}) {
+        SCOPED_TRACE(work->atoms);
+        // The moved carbon, its neighbours and theirs, with their hydrogens and bonds.
+        EXPECT_GT(work->redo.atomsRenewed, 0);
+        EXPECT_LT(work->redo.atomsRenewed, 20);
+        EXPECT_LT(work->redo.bondsRenewed, 30);
+        EXPECT_GT(work->undo.atomsRenewed, 0);
+        EXPECT_LT(work->undo.atomsRenewed, 20);
+        // Each item's two model objects written once to compare, and the renewed ones again.
+        EXPECT_EQ(work->redoArchives,
+                  std::uint64_t(2 * (work->atoms + work->bonds + work->redo.atomsRenewed +
+                                     work->redo.bondsRenewed)));
+        EXPECT_EQ(work->turnedRedo.atomsRenewed, work->atoms);
+        EXPECT_EQ(work->turnedRedo.bondsRenewed, work->bonds);
+    }
+    EXPECT_EQ(large.redo.atomsRenewed, small.redo.atomsRenewed);
+    EXPECT_EQ(large.redo.bondsRenewed, small.redo.bondsRenewed);
+    EXPECT_EQ(large.undo.atomsRenewed, small.undo.atomsRenewed);
 }
 
 namespace {

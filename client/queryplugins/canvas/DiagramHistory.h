@@ -42,6 +42,8 @@ public:
     std::optional<QByteArray> undo(const std::function<QByteArray()>& liveState);
     /// The entry to show for one redo step, or nothing when no undo was made since the last push.
     std::optional<QByteArray> redo();
+    /// True when redo would give an entry.
+    bool canRedo() const { return !m_liveStateUnsaved && !m_entries.isEmpty(); }
 
     int size() const { return int(m_entries.size()); }
     int index() const { return m_index; }

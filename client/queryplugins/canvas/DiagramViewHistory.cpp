@@ -156,8 +156,12 @@ void ChemicalDiagramWidget::redo()
 {
     endToolGesture();
     commitTypedLabels();
+    if (!m_molecule || !m_history.canRedo())
+        return;
+    // As for undo: the texts the items write now tell the restore which of them it may keep.
+    const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
     if (const auto entry = m_history.redo()) {
-        restoreSnapshot(*entry);
+        restoreEntry(*entry, &live);
         restoreSideState();
     }
 }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class DiagramNotifier;
 class GraphicsMolecule;
@@ -165,7 +167,8 @@ public:
     /// them.
     SceneSnapshotRecords snapshotRecords(int selectionOnly) const;
 
-    /// The items the last restoreKeepingItems made over (or made new).
+    /// The items the last restoreKeepingItems made over (or made new); an atom made over has its
+    /// label laid out again.
     struct RestoreWork
     {
         qsizetype atomsRenewed = 0;
@@ -191,10 +194,65 @@ private:
                              const QList<GraphicsAtom*>& atomItems, const SnapshotModels& models,
                              const QDataStream& stream, bool updateLabels);
 
+    /// The items' state right after a restore, to tell the items an edit or a selection has
+    /// touched since.
+    struct RestoredAtom
+    {
+        const GraphicsAtom* item = nullptr;
+        const void* atom = nullptr;
+        const void* queryAtom = nullptr;
+        QPointF centre;
+        bool selected = false;
+        bool visible = true;
+        bool enabled = true;
+        std::uint32_t itemFlags = 0;
+        std::uint8_t toolFlag = 0;
+        QGraphicsItem::GraphicsItemFlags flags;
+    };
+    struct RestoredBond
+    {
+        const GraphicsBond* item = nullptr;
+        const void* bond = nullptr;
+        const void* queryBond = nullptr;
+        const GraphicsAtom* begin = nullptr;
+        const GraphicsAtom* end = nullptr;
+        QGraphicsItem::GraphicsItemFlags flags;
+        bool selected = false;
+    };
+    struct RestoredState
+    {
+        SceneSnapshotRecords records;
+        bool queryMode = false;
+        double sceneBondLength = 0;
+        std::vector<RestoredAtom> atoms;
+        std::vector<RestoredBond> bonds;
+        /// What the items wrote right after the restore: an item that writes the same now is
+        /// still as the read of its record made it, whatever was done to the scene since.
+        SceneSnapshotRecords written;
+    };
+    /// `written`, when given, holds the records of the items the restore kept as they wrote
+    /// them before it; the others are written here.
+    void rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
+                               const SceneSnapshotRecords* written = nullptr,
+                               const std::vector<bool>* keptAtoms = nullptr,
+                               const std::vector<bool>* keptBonds = nullptr);
+    /// The record of one atom or bond item as snapshots write it.
+    SnapshotAtomRecord atomRecord(const GraphicsAtom* item, const QDataStream& stream) const;
+    SnapshotBondRecord bondRecord(const GraphicsBond* item, qint32 first, qint32 second,
+                                  const QDataStream& stream) const;
+    /// Makes over only the items that are no longer as the last restore left them (their records
+    /// in `liveRecords` differ from the ones written then) and the items whose records differ
+    /// from the ones read then, with their neighbours; false, with nothing changed, without live
+    /// records, a remembered restore or the same settings, or when the items do not match the
+    /// live records.
+    bool restoreChangedItems(const SceneSnapshotRecords& target, const QDataStream& stream,
+                             bool queryMode, const SceneSnapshotRecords* liveRecords);
+
     ChemicalDiagramSettings m_settings;
     double m_sceneBondLength = m_settings.bondLength();
     bool m_queryMode = false;
     RestoreWork m_lastRestoreWork;
+    std::optional<RestoredState> m_restored;
     std::unique_ptr<DiagramNotifier> m_notifier;
 };
 

@@ -17,6 +17,10 @@
 #include <QIODevice>
 #include <QMimeData>
 
+#include <algorithm>
+#include <bit>
+#include <functional>
+
 namespace {
 
 /// A stream for one encoded value with the snapshot stream's version.
@@ -44,6 +48,46 @@ void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) con
     encodeSceneSnapshot(stream, snapshotRecords(stream, selectionOnly));
 }
 
+SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item,
+                                                const QDataStream& stream) const
+{
+    SnapshotAtomRecord record;
+    record.hasAtom = bool(item->atom());
+    if (record.hasAtom)
+        record.atomArchive = atomArchiveText(*item->atom());
+    record.hasQueryAtom = bool(item->queryAtom());
+    if (record.hasQueryAtom)
+        record.queryAtomArchive = queryAtomArchiveText(*item->queryAtom());
+    record.centre = item->centre();
+    record.selected = item->isSelected();
+    record.visible = item->isVisibleTo(this);
+    record.enabled = item->isEnabled();
+    record.itemFlags = qint32(item->itemFlags());
+    record.toolFlag = item->toolFlag() != 0;
+    const QFont font = item->font();
+    record.font = encodedValue(stream, [&font](QDataStream& out) { out << font; });
+    return record;
+}
+
+SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32 first,
+                                                qint32 second, const QDataStream& stream) const
+{
+    SnapshotBondRecord record;
+    record.firstAtom = first;
+    record.secondAtom = second;
+    record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
+    record.hasQueryBond = bool(item->queryBond());
+    if (record.hasQueryBond)
+        record.queryBondArchive = queryBondArchiveText(*item->queryBond());
+    const QAnnotations& annotations = item->annotations();
+    record.annotations =
+        encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
+    record.enabled = item->isEnabled();
+    record.toolFlag = item->toolFlag() != 0;
+    record.style = item->drawingStyle();
+    return record;
+}
+
 SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream,
                                                        int selectionOnly) const
 {
@@ -53,22 +97,7 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     SceneSnapshotRecords records;
     for (GraphicsAtom* item : atomItems) {
         indexes.insert(item, qint32(records.atoms.size()));
-        SnapshotAtomRecord record;
-        record.hasAtom = bool(item->atom());
-        if (record.hasAtom)
-            record.atomArchive = atomArchiveText(*item->atom());
-        record.hasQueryAtom = bool(item->queryAtom());
-        if (record.hasQueryAtom)
-            record.queryAtomArchive = queryAtomArchiveText(*item->queryAtom());
-        record.centre = item->centre();
-        record.selected = item->isSelected();
-        record.visible = item->isVisibleTo(this);
-        record.enabled = item->isEnabled();
-        record.itemFlags = qint32(item->itemFlags());
-        record.toolFlag = item->toolFlag() != 0;
-        const QFont font = item->font();
-        record.font = encodedValue(stream, [&font](QDataStream& out) { out << font; });
-        records.atoms.append(record);
+        records.atoms.append(atomRecord(item, stream));
     }
     const auto indexOf = [&indexes](const GraphicsAtom* atom) {
         return indexes.value(atom, -1);
@@ -78,20 +107,7 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
         const qint32 second = indexOf(item->endAtom());
         if (first < 0 || second < 0)
             continue;
-        SnapshotBondRecord record;
-        record.firstAtom = first;
-        record.secondAtom = second;
-        record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
-        record.hasQueryBond = bool(item->queryBond());
-        if (record.hasQueryBond)
-            record.queryBondArchive = queryBondArchiveText(*item->queryBond());
-        const QAnnotations& annotations = item->annotations();
-        record.annotations =
-            encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
-        record.enabled = item->isEnabled();
-        record.toolFlag = item->toolFlag() != 0;
-        record.style = item->drawingStyle();
-        records.bonds.append(record);
+        records.bonds.append(bondRecord(item, first, second, stream));
     }
     // A linker goes only with both of its ends, so that a pasted selection never attaches one
     // to an atom it did not have.
@@ -233,6 +249,10 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     SceneSnapshotRecords target;
     if (!decodeSceneSnapshot(bytes, target))
         return false;
+    QDataStream stream(bytes);
+    if (restoreChangedItems(target, stream, queryMode, liveRecords))
+        return true;
+    m_restored.reset();
     // The model objects the items hold now, under the texts they write now, stand for the same
     // texts in the snapshot: kept, they keep their identity.
     SnapshotModels current;
@@ -252,7 +272,6 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     SnapshotModels models;
     if (!loadSnapshotModels(target, models, nullptr, &known))
         return false;
-    QDataStream stream(bytes);
 
     // The items are taken over in their order, record by record, so the children keep the order
     // of the records; only the surplus at the end goes, and only the shortfall is made new.
@@ -314,6 +333,270 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     m_queryMode = queryMode;
     for (GraphicsAtom* atom : atomItems)
         atom->finishDeferredLabel(queryMode, firstFont);
+    rememberRestoredState(std::move(target), queryMode);
+    return true;
+}
+
+void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
+                                             const SceneSnapshotRecords* written,
+                                             const std::vector<bool>* keptAtoms,
+                                             const std::vector<bool>* keptBonds)
+{
+    const QDataStream stream;
+    RestoredState state;
+    state.records = std::move(records);
+    state.queryMode = queryMode;
+    state.sceneBondLength = m_sceneBondLength;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    QHash<const GraphicsAtom*, qint32> indexes;
+    for (qsizetype i = 0; i < atomItems.size(); ++i) {
+        const GraphicsAtom* item = atomItems[i];
+        indexes.insert(item, qint32(i));
+        state.atoms.push_back({item, item->atom().get(), item->queryAtom().get(), item->centre(),
+                               item->isSelected(), item->isVisibleTo(this), item->isEnabled(),
+                               item->itemFlags(), item->toolFlag(), item->flags()});
+        // A kept item writes what it wrote before the restore, its centre aside.
+        if (written && keptAtoms && (*keptAtoms)[std::size_t(i)]) {
+            state.written.atoms.append(written->atoms[i]);
+            state.written.atoms.back().centre = item->centre();
+        } else {
+            state.written.atoms.append(atomRecord(item, stream));
+        }
+    }
+    const QList<GraphicsBond*> bondItems = bonds();
+    for (qsizetype b = 0; b < bondItems.size(); ++b) {
+        const GraphicsBond* item = bondItems[b];
+        state.bonds.push_back({item, item->bond().get(), item->queryBond().get(), item->beginAtom(),
+                               item->endAtom(), item->flags(), item->isSelected()});
+        if (written && keptBonds && (*keptBonds)[std::size_t(b)])
+            state.written.bonds.append(written->bonds[b]);
+        else
+            state.written.bonds.append(bondRecord(item, indexes.value(item->beginAtom(), -1),
+                                                  indexes.value(item->endAtom(), -1), stream));
+    }
+    m_restored = std::move(state);
+}
+
+namespace {
+
+/// The indexes of the bond records that name two atoms: the ones a read makes items of.
+QList<qsizetype> readBondRecords(const SceneSnapshotRecords& records)
+{
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < records.bonds.size(); ++i)
+        if (records.namesTwoAtoms(records.bonds[i].firstAtom, records.bonds[i].secondAtom))
+            indexes.append(i);
+    return indexes;
+}
+
+bool sameBits(const QPointF& a, const QPointF& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x()) == std::bit_cast<std::uint64_t>(b.x()) &&
+           std::bit_cast<std::uint64_t>(a.y()) == std::bit_cast<std::uint64_t>(b.y());
+}
+
+} // namespace
+
+bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
+                                           const QDataStream& stream, bool queryMode,
+                                           const SceneSnapshotRecords* liveRecords)
+{
+    if (!liveRecords || !m_restored || m_restored->queryMode != queryMode ||
+        m_restored->sceneBondLength != m_sceneBondLength)
+        return false;
+    const RestoredState& shown = *m_restored;
+    const SceneSnapshotRecords& read = shown.records;
+    const SceneSnapshotRecords& live = *liveRecords;
+    // The settings decide every label: changed, in the records or since, all are made over.
+    if (target.settings != read.settings || live.settings != read.settings)
+        return false;
+    const QList<GraphicsAtom*> currentAtoms = atoms();
+    const QList<GraphicsBond*> currentBonds = bonds();
+    // The live records are the items' own, item by item.
+    if (live.atoms.size() != currentAtoms.size() || live.bonds.size() != currentBonds.size())
+        return false;
+    for (qsizetype b = 0; b < currentBonds.size(); ++b) {
+        const SnapshotBondRecord& record = live.bonds[b];
+        if (!live.namesTwoAtoms(record.firstAtom, record.secondAtom) ||
+            currentBonds[b]->beginAtom() != currentAtoms[record.firstAtom] ||
+            currentBonds[b]->endAtom() != currentAtoms[record.secondAtom])
+            return false;
+    }
+    const QList<qsizetype> targetBonds = readBondRecords(target);
+    const QList<qsizetype> readBonds = readBondRecords(read);
+
+    // An item is as the last restore left it when it holds the same objects and writes what it
+    // wrote then; such an item stands for the record it was read from. An atom is made over
+    // when it is not, or when the record it stands for differs from the one to restore, or when
+    // one of its bonds is made over; and so is each neighbour of such an atom, whose label
+    // follows the atoms it is bonded to.
+    const qsizetype atomCount = target.atoms.size();
+    const auto asRestored = [&](qsizetype i) {
+        if (std::size_t(i) >= shown.atoms.size() || i >= read.atoms.size())
+            return false;
+        const GraphicsAtom* item = currentAtoms[i];
+        const RestoredAtom& kept = shown.atoms[std::size_t(i)];
+        return kept.item == item && kept.atom == item->atom().get() &&
+               kept.queryAtom == item->queryAtom().get() && sameBits(kept.centre, item->centre()) &&
+               kept.selected == item->isSelected() && kept.visible == item->isVisibleTo(this) &&
+               kept.enabled == item->isEnabled() && kept.itemFlags == item->itemFlags() &&
+               kept.toolFlag == item->toolFlag() && kept.flags == item->flags() &&
+               item->labelOption() == 2 && !item->isEditing() && !item->labelCommitWaiting() &&
+               sameAtomRecord(live.atoms[i], shown.written.atoms[i]);
+    };
+    std::vector<bool> differs(std::size_t(atomCount), false);
+    for (qsizetype i = 0; i < atomCount; ++i)
+        differs[std::size_t(i)] = i >= currentAtoms.size() || !asRestored(i) ||
+                                  !sameAtomRecord(target.atoms[i], read.atoms[i]);
+    const auto markDiffering = [&](qint32 index) {
+        if (index >= 0 && index < atomCount)
+            differs[std::size_t(index)] = true;
+    };
+    const auto bondAsRestored = [&](qsizetype b) {
+        if (std::size_t(b) >= shown.bonds.size() || b >= readBonds.size())
+            return false;
+        const GraphicsBond* item = currentBonds[b];
+        const RestoredBond& kept = shown.bonds[std::size_t(b)];
+        return kept.item == item && kept.begin == item->beginAtom() &&
+               kept.end == item->endAtom() && kept.bond == item->bond().get() &&
+               kept.queryBond == item->queryBond().get() && kept.flags == item->flags() &&
+               kept.selected == item->isSelected() &&
+               sameBondRecord(live.bonds[b], shown.written.bonds[b]);
+    };
+    std::vector<bool> bondDiffers(std::size_t(targetBonds.size()), false);
+    for (qsizetype b = 0; b < std::max(targetBonds.size(), currentBonds.size()); ++b) {
+        const bool inTarget = b < targetBonds.size();
+        const bool current = b < currentBonds.size();
+        if (inTarget && current && bondAsRestored(b) &&
+            sameBondRecord(target.bonds[targetBonds[b]], read.bonds[readBonds[b]]))
+            continue;
+        if (inTarget) {
+            bondDiffers[std::size_t(b)] = true;
+            markDiffering(target.bonds[targetBonds[b]].firstAtom);
+            markDiffering(target.bonds[targetBonds[b]].secondAtom);
+        }
+        if (current) {
+            markDiffering(live.bonds[b].firstAtom);
+            markDiffering(live.bonds[b].secondAtom);
+        }
+    }
+    std::vector<bool> renewAtom = differs;
+    for (const qsizetype b : targetBonds) {
+        const SnapshotBondRecord& record = target.bonds[b];
+        if (differs[std::size_t(record.firstAtom)] || differs[std::size_t(record.secondAtom)])
+            renewAtom[std::size_t(record.firstAtom)] = renewAtom[std::size_t(record.secondAtom)] =
+                true;
+    }
+    std::vector<bool> renewBond(std::size_t(targetBonds.size()), false);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b) {
+        const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
+        renewBond[std::size_t(b)] = bondDiffers[std::size_t(b)] ||
+                                    renewAtom[std::size_t(record.firstAtom)] ||
+                                    renewAtom[std::size_t(record.secondAtom)];
+    }
+
+    SnapshotModelSelection selection;
+    selection.atoms = renewAtom;
+    selection.bonds.assign(std::size_t(target.bonds.size()), false);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b)
+        selection.bonds[std::size_t(targetBonds[b])] = renewBond[std::size_t(b)];
+    SnapshotModels models;
+    if (!loadSnapshotModels(target, models, nullptr, nullptr, &selection))
+        return false;
+
+    // Bonds made over or gone leave their atoms first, as atoms made over must have none.
+    QList<GraphicsAtom*> bondListsChanged;
+    for (GraphicsLinker* linker : linkers())
+        removeLinker(linker);
+    for (qsizetype b = 0; b < currentBonds.size(); ++b) {
+        GraphicsBond* item = currentBonds[b];
+        if (b < targetBonds.size() && !renewBond[std::size_t(b)])
+            continue;
+        for (GraphicsAtom* atom : {item->beginAtom(), item->endAtom()})
+            if (atom) {
+                atom->removeBond(item);
+                bondListsChanged.append(atom);
+            }
+        if (b < targetBonds.size())
+            item->detachAtoms();
+        else
+            removeBond(item);
+    }
+    for (qsizetype i = atomCount; i < currentAtoms.size(); ++i)
+        removeAtom(currentAtoms[i]);
+    // As the whole restore: the molecule's own state as a molecule just made has it until the
+    // labels are laid out.
+    m_settings = ChemicalDiagramSettings();
+    m_sceneBondLength = m_settings.bondLength();
+    m_queryMode = false;
+
+    QList<GraphicsAtom*> atomItems;
+    RestoreWork work;
+    for (qsizetype i = 0; i < atomCount; ++i) {
+        if (!renewAtom[std::size_t(i)]) {
+            GraphicsAtom* item = currentAtoms[i];
+            // As a kept model object of the whole restore: what no archive holds starts anew.
+            if (item->atom())
+                item->atom()->setPartialCharge(corvane::Atom().partialCharge());
+            atomItems.append(item);
+            continue;
+        }
+        const SnapshotAtomRecord& record = target.atoms[i];
+        GraphicsAtom* item =
+            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
+                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
+        applyAtomRecord(item, record, stream);
+        atomItems.append(item);
+        ++work.atomsRenewed;
+    }
+    QList<GraphicsBond*> bondItems;
+    for (qsizetype b = 0; b < targetBonds.size(); ++b) {
+        if (!renewBond[std::size_t(b)]) {
+            bondItems.append(currentBonds[b]);
+            continue;
+        }
+        const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
+        GraphicsAtom* first = atomItems[record.firstAtom];
+        GraphicsAtom* second = atomItems[record.secondAtom];
+        const corvane::BondPtr& bond = models.bonds[std::size_t(targetBonds[b])];
+        GraphicsBond* item = nullptr;
+        if (b < currentBonds.size()) {
+            item = currentBonds[b];
+            item->renew(bond, first, second);
+        } else {
+            item = addBond(first, second, bond);
+        }
+        applyBondRecord(item, record, stream);
+        if (record.hasQueryBond)
+            item->setQueryBond(models.queryBonds[std::size_t(targetBonds[b])]);
+        bondItems.append(item);
+        ++work.bondsRenewed;
+    }
+    // A kept atom lists its bonds in the records' order, as a read adds them.
+    for (qsizetype i = 0; i < atomCount; ++i) {
+        GraphicsAtom* item = atomItems[i];
+        if (renewAtom[std::size_t(i)] || !bondListsChanged.contains(item))
+            continue;
+        for (GraphicsBond* bond : QList<GraphicsBond*>(item->bonds()))
+            item->removeBond(bond);
+        for (qsizetype b = 0; b < targetBonds.size(); ++b) {
+            const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
+            if (record.firstAtom == i || record.secondAtom == i)
+                item->addBond(bondItems[b]);
+        }
+    }
+    m_lastRestoreWork = work;
+    const QFont firstFont = m_settings.labelFont();
+    finishSnapshotItems(target, atomItems, models, stream, false);
+    m_queryMode = queryMode;
+    for (qsizetype i = 0; i < atomCount; ++i)
+        if (renewAtom[std::size_t(i)])
+            atomItems[i]->finishDeferredLabel(queryMode, firstFont);
+    std::vector<bool> keptAtoms(renewAtom.size());
+    std::transform(renewAtom.begin(), renewAtom.end(), keptAtoms.begin(), std::logical_not<>());
+    std::vector<bool> keptBonds(renewBond.size());
+    std::transform(renewBond.begin(), renewBond.end(), keptBonds.begin(), std::logical_not<>());
+    rememberRestoredState(target, queryMode, &live, &keptAtoms, &keptBonds);
     return true;
 }
 

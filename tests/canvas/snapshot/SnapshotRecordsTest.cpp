@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -276,4 +278,140 @@ TEST(SnapshotRecords, AKnownObjectHeldTwiceStandsInOnce)
     EXPECT_NE(loaded.atoms[0], loaded.atoms[1]);
     EXPECT_TRUE(loaded.atoms[0] == held.atoms[0] || loaded.atoms[1] == held.atoms[0]);
     EXPECT_EQ(atomArchiveText(*loaded.atoms[0]), atomArchiveText(*loaded.atoms[1]));
+}
+
+// A restore that keeps most items reads only the records it makes over: the others get no
+// objects, the chosen ones the objects a whole load gives; a text that does not load is refused
+// only when it is chosen.
+TEST(SnapshotRecords, ALoadOfChosenRecordsReadsOnlyThose)
+{
+    for (const char* fixture : {"ethanol.snapshot", "pyridine_query.snapshot"}) {
+        SCOPED_TRACE(fixture);
+        SceneSnapshotRecords records;
+        ASSERT_TRUE(decodeSceneSnapshot(fixtureBytes(fixture), records));
+        ASSERT_GE(records.atoms.size(), 2);
+        ASSERT_GE(records.bonds.size(), 1);
+        SnapshotModels whole;
+        ASSERT_TRUE(loadSnapshotModels(records, whole));
+        SnapshotModelSelection only;
+        only.atoms.assign(std::size_t(records.atoms.size()), false);
+        only.atoms[1] = true;
+        only.bonds.assign(std::size_t(records.bonds.size()), false);
+        only.bonds[0] = true;
+        // A damaged text where nothing is read stops nothing.
+        records.atoms[0].atomArchive = QStringLiteral("22 serialization::archive 18 garbage");
+        SnapshotModels chosen;
+        ASSERT_TRUE(loadSnapshotModels(records, chosen, nullptr, nullptr, &only));
+        ASSERT_EQ(chosen.atoms.size(), whole.atoms.size());
+        ASSERT_EQ(chosen.bonds.size(), whole.bonds.size());
+        for (std::size_t i = 0; i < chosen.atoms.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bool(chosen.atoms[i]), i == 1);
+            EXPECT_EQ(bool(chosen.queryAtoms[i]), i == 1 && bool(whole.queryAtoms[i]));
+        }
+        EXPECT_EQ(atomArchiveText(*chosen.atoms[1]), atomArchiveText(*whole.atoms[1]));
+        if (whole.queryAtoms[1]) {
+            EXPECT_EQ(queryAtomArchiveText(*chosen.queryAtoms[1]),
+                      queryAtomArchiveText(*whole.queryAtoms[1]));
+        }
+        EXPECT_EQ(bondArchiveText(*chosen.bonds[0]), bondArchiveText(*whole.bonds[0]));
+        for (std::size_t i = 1; i < chosen.bonds.size(); ++i)
+            EXPECT_FALSE(chosen.bonds[i]);
+
+        only.atoms[0] = true;
+        QString error;
+        EXPECT_FALSE(loadSnapshotModels(records, chosen, &error, nullptr, &only));
+        EXPECT_TRUE(error.contains(QStringLiteral("atom archive"))) << error.toStdString();
+    }
+}
+
+// Two records are the same only when a snapshot writes the same bytes for them: a centre of -0
+// is not one of 0, and every field counts.
+TEST(SnapshotRecords, RecordsAreTheSameOnlyValueForValue)
+{
+    SceneSnapshotRecords records;
+    ASSERT_TRUE(decodeSceneSnapshot(fixtureBytes("ethanol.snapshot"), records));
+    const SnapshotAtomRecord atom = records.atoms[0];
+    const SnapshotBondRecord bond = records.bonds[0];
+    EXPECT_TRUE(sameAtomRecord(atom, atom));
+    EXPECT_TRUE(sameBondRecord(bond, bond));
+    using AtomChange = std::function<void(SnapshotAtomRecord&)>;
+    const std::pair<const char*, AtomChange> atomChanges[] = {
+        {"centre last bit",
+         [](SnapshotAtomRecord& r) {
+             r.centre.setX(std::nextafter(r.centre.x(), std::numeric_limits<double>::infinity()));
+         }},
+        {"archive",
+         [](SnapshotAtomRecord& r) {
+             r.atomArchive += QLatin1Char(' ');
+         }},
+        {"selected",
+         [](SnapshotAtomRecord& r) {
+             r.selected = !r.selected;
+         }},
+        {"visible",
+         [](SnapshotAtomRecord& r) {
+             r.visible = !r.visible;
+         }},
+        {"enabled",
+         [](SnapshotAtomRecord& r) {
+             r.enabled = !r.enabled;
+         }},
+        {"flags",
+         [](SnapshotAtomRecord& r) {
+             r.itemFlags ^= 0x4;
+         }},
+        {"tool flag",
+         [](SnapshotAtomRecord& r) {
+             r.toolFlag = !r.toolFlag;
+         }},
+        {"font",
+         [](SnapshotAtomRecord& r) {
+             r.font.append('\0');
+         }},
+        {"query atom",
+         [](SnapshotAtomRecord& r) {
+             r.hasQueryAtom = !r.hasQueryAtom;
+         }},
+    };
+    for (const auto& [name, change] : atomChanges) {
+        SCOPED_TRACE(name);
+        SnapshotAtomRecord other = atom;
+        change(other);
+        EXPECT_FALSE(sameAtomRecord(atom, other));
+    }
+    SnapshotAtomRecord positiveZero = atom;
+    positiveZero.centre = QPointF(0.0, 0.0);
+    SnapshotAtomRecord negativeZero = atom;
+    negativeZero.centre = QPointF(-0.0, 0.0);
+    EXPECT_FALSE(sameAtomRecord(positiveZero, negativeZero));
+    using BondChange = std::function<void(SnapshotBondRecord&)>;
+    const std::pair<const char*, BondChange> bondChanges[] = {
+        {"first atom",
+         [](SnapshotBondRecord& r) {
+             r.firstAtom += 1;
+         }},
+        {"archive",
+         [](SnapshotBondRecord& r) {
+             r.bondArchive += QLatin1Char(' ');
+         }},
+        {"annotations",
+         [](SnapshotBondRecord& r) {
+             r.annotations.append('\0');
+         }},
+        {"style",
+         [](SnapshotBondRecord& r) {
+             r.style += 1;
+         }},
+        {"enabled",
+         [](SnapshotBondRecord& r) {
+             r.enabled = !r.enabled;
+         }},
+    };
+    for (const auto& [name, change] : bondChanges) {
+        SCOPED_TRACE(name);
+        SnapshotBondRecord other = bond;
+        change(other);
+        EXPECT_FALSE(sameBondRecord(bond, other));
+    }
 }

@@ -15,6 +15,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -533,10 +534,19 @@ qsizetype encodedSizeEstimate(const SceneSnapshotRecords& records)
 }
 
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models, QString* error,
-                        KnownSnapshotModels* known)
+                        KnownSnapshotModels* known, const SnapshotModelSelection* only)
 {
+    const auto wanted = [](const std::vector<bool>* list, qsizetype index) {
+        return !list || list->empty() || (std::size_t(index) < list->size() && (*list)[index]);
+    };
     models = SnapshotModels();
-    for (const SnapshotAtomRecord& record : records.atoms) {
+    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
+        const SnapshotAtomRecord& record = records.atoms[i];
+        if (!wanted(only ? &only->atoms : nullptr, i)) {
+            models.atoms.emplace_back();
+            models.queryAtoms.emplace_back();
+            continue;
+        }
         corvane::AtomPtr atom;
         if (!loadRecordObject(record.hasAtom ? record.atomArchive : QString(), atom, "atom", error,
                               known ? &known->atoms : nullptr))
@@ -549,7 +559,13 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
         models.atoms.push_back(atom);
         models.queryAtoms.push_back(queryAtom);
     }
-    for (const SnapshotBondRecord& record : records.bonds) {
+    for (qsizetype i = 0; i < records.bonds.size(); ++i) {
+        const SnapshotBondRecord& record = records.bonds[i];
+        if (!wanted(only ? &only->bonds : nullptr, i)) {
+            models.bonds.emplace_back();
+            models.queryBonds.emplace_back();
+            continue;
+        }
         corvane::BondPtr bond;
         if (!loadRecordObject(record.bondArchive, bond, "bond", error,
                               known ? &known->bonds : nullptr))
@@ -575,6 +591,33 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
         models.conditions.push_back(condition);
     }
     return true;
+}
+
+namespace {
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x()) == std::bit_cast<std::uint64_t>(b.x()) &&
+           std::bit_cast<std::uint64_t>(a.y()) == std::bit_cast<std::uint64_t>(b.y());
+}
+
+} // namespace
+
+bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+{
+    return a.hasAtom == b.hasAtom && a.hasQueryAtom == b.hasQueryAtom &&
+           samePoint(a.centre, b.centre) && a.selected == b.selected && a.visible == b.visible &&
+           a.enabled == b.enabled && a.itemFlags == b.itemFlags && a.toolFlag == b.toolFlag &&
+           a.font == b.font && (!a.hasAtom || a.atomArchive == b.atomArchive) &&
+           (!a.hasQueryAtom || a.queryAtomArchive == b.queryAtomArchive);
+}
+
+bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
+{
+    return a.firstAtom == b.firstAtom && a.secondAtom == b.secondAtom &&
+           a.hasQueryBond == b.hasQueryBond && a.enabled == b.enabled && a.toolFlag == b.toolFlag &&
+           a.style == b.style && a.annotations == b.annotations && a.bondArchive == b.bondArchive &&
+           (!a.hasQueryBond || a.queryBondArchive == b.queryBondArchive);
 }
 
 KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current)

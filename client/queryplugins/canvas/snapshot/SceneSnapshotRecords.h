@@ -126,6 +126,18 @@ struct SnapshotModels
     std::vector<boost::shared_ptr<Conditions::Condition<int>>> conditions;
 };
 
+/// True when the two records are the same value for value; positions compare by their bits, as
+/// the snapshot writes them.
+bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
+bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b);
+
+/// The records whose model objects a load makes, index by index; an empty list stands for all.
+struct SnapshotModelSelection
+{
+    std::vector<bool> atoms;
+    std::vector<bool> bonds;
+};
+
 /// Model objects that stand for archive texts read or written before, by text.
 struct KnownSnapshotModels
 {
@@ -148,9 +160,11 @@ KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current,
 /// New model objects from every archive text of the records, through the checked archive
 /// reader. False, with the reason in *error when given, at the first text that is refused or
 /// does not load; a record without a text gets a new default object. A text that `known` holds
-/// an object for takes that object instead, and each known object is taken at most once.
+/// an object for takes that object instead, and each known object is taken at most once. With
+/// `only`, the records it leaves out get no objects (empty pointers) and their texts are not read.
 bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& models,
-                        QString* error = nullptr, KnownSnapshotModels* known = nullptr);
+                        QString* error = nullptr, KnownSnapshotModels* known = nullptr,
+                        const SnapshotModelSelection* only = nullptr);
 
 /// The number of archive texts this thread has written, for tests that count the work of an
 /// operation.
