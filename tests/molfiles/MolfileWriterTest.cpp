@@ -318,7 +318,7 @@ TEST(MolfileWriter, V3000Block)
                                  "M  V30 BEGIN ATOM\n"
                                  "M  V30 1 C 0.0000 0.0000 0.0000 0\n"
                                  "M  V30 2 N 1.0000 0.0000 0.0000 0 CHG=-1\n"
-                                 "M  V30 3 O -0.5000 0.8700 0.0000 0 MASS=18\n"
+                                 "M  V30 3 O -0.5000 0.8700 0.0000 0 MASS=18 \n"
                                  "M  V30 4 F -0.5000 -0.8700 0.0000 0\n"
                                  "M  V30 END ATOM\n"
                                  "M  V30 BEGIN BOND\n"

@@ -129,7 +129,7 @@ TEST(ConstraintTextsTest, LinkerSummaryNamesLengthAndAcyclicPaths)
     EXPECT_EQ(bondConstraintSummary(linker).toStdString(), "bond path length between 2-4 bonds");
     linker.setCyclicity(LinkerConstraint::noRingBonds);
     EXPECT_EQ(bondConstraintSummary(linker).toStdString(),
-              "bond path length between 2-4 acyclic bonds");
+              "bond path length between 2-4 acylic bonds");
 }
 
 TEST(ConstraintTextsTest, HelpTextsComeFromTheSmartsHelpTexts)

@@ -533,7 +533,7 @@ void MolfileWriter::writeV3000AtomLine(const Atom& atom, std::size_t vertex, std
     if (m_parities[vertex] != 0)
         text += " CFG=" + std::to_string(m_parities[vertex]);
     if (!atom.isotope().hasUnsetMass())
-        text += " MASS=" + std::to_string(atom.massNumber());
+        text += " MASS=" + std::to_string(atom.massNumber()) + " ";
     text += '\n';
 }
 

@@ -87,7 +87,7 @@ QString bondConstraintSummary(const GraphicsLinker& linker)
     QString text =
         QStringLiteral("bond path length between ") + QString::fromStdString(linker.lengthText());
     if (linker.cyclicity() == LinkerConstraint::noRingBonds)
-        text += QStringLiteral(" acyclic");
+        text += QStringLiteral(" acylic");
     return text + QStringLiteral(" bonds");
 }
 

@@ -18,7 +18,7 @@ class SubstructureSearchQuery;
 
 /// Constraints of the query that SMARTS cannot express, each once, in ascending byte order.
 std::vector<std::string> substructureConstraintSummary(const SubstructureSearchQuery& query);
-/// "bond path length between <length> [acyclic ]bonds".
+/// "bond path length between <length> [acylic ]bonds".
 QString bondConstraintSummary(const GraphicsLinker& linker);
 
 QString atomConstraintHelpText(const QueryAtom& atom);
