@@ -3,6 +3,7 @@
 // written by every writer and read back, against RDKit's reading of the same text.
 
 #include "../SdRecordTexts.h"
+#include "EqualConstraintValue.h"
 
 #include "chemistry/Bond.h"
 #include "molfiles/GenericReaction.h"
@@ -101,16 +102,7 @@ SubstructureSearchQueryPtr queryOf(const std::string& text)
     return reader.query();
 }
 
-/// The value of the atom's one equal-to constraint of the class; 0 without one.
-template <class T> int equalValue(const QueryAtom& atom)
-{
-    for (const AtomConstraintPtr& constraint : atom.constraints())
-        if (const auto typed = boost::dynamic_pointer_cast<T>(constraint))
-            if (const auto equal =
-                    boost::dynamic_pointer_cast<Conditions::EqualTo<int>>(typed->condition()))
-                return equal->value();
-    return 0;
-}
+using molfilestest::equalValue;
 
 bool matches(const SubstructureSearchQueryPtr& query, const corvane::Molecule& molecule)
 {

@@ -3,10 +3,12 @@
 // and by both readers: where RDKit reads the line, both take its charge and mass as RDKit does;
 // where RDKit refuses it, both refuse the record, so that nothing is read with a value lost.
 
-#include "molfiles/V3000AtomProperties.h"
+#include "EqualConstraintValue.h"
+
 #include "chemistry/Atom.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/QueryCtabReader.h"
+#include "molfiles/V3000AtomProperties.h"
 #include "query/AtomConstraints.h"
 #include "query/Conditions.h"
 
@@ -65,15 +67,7 @@ std::optional<AtomReading> moleculeReading(const std::string& molfile)
     return AtomReading{atom.formalCharge(), atom.isotope().hasUnsetMass() ? 0 : atom.massNumber()};
 }
 
-template <class T> int equalValue(const QueryAtom& atom)
-{
-    for (const AtomConstraintPtr& constraint : atom.constraints())
-        if (const auto typed = boost::dynamic_pointer_cast<T>(constraint))
-            if (const auto equal =
-                    boost::dynamic_pointer_cast<Conditions::EqualTo<int>>(typed->condition()))
-                return equal->value();
-    return 0;
-}
+using molfilestest::equalValue;
 
 std::optional<AtomReading> queryReading(const std::string& molfile)
 {

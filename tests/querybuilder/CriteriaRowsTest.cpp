@@ -174,7 +174,9 @@ TEST_F(CriteriaLayoutTest, EveryFieldTypeOpensItsEditorAndClosesUnchanged)
         if (type == COMPOSITE)
             continue; // shown as a block; its alternatives are rows of their own types
         item.setQueryOperator(EQ);
-        item.setValues({type == DATE ? QStringLiteral("2020-01-31") : QStringLiteral("C")});
+        item.setValues({type == DATE     ? QStringLiteral("2020-01-31")
+                        : type == NUMBER ? QStringLiteral("1.5")
+                                         : QStringLiteral("C")});
         criteria.append(item);
     }
     const QStringList before = criteriatest::summary(criteria);
