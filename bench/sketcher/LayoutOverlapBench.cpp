@@ -1,4 +1,4 @@
-// How crowded the drawings are that a paste and a Clean leave in the molecule sketcher, beside
+// How crowded the drawings are that a paste and a Clean leave in either sketcher, beside
 // RDKit's own depiction of the same molecules, in the same run: heavy-atom pairs closer than half
 // a bond length, pairs closer than a tenth of one (on top of each other) and crossing bonds,
 // summed over a corpus, with the drawings that have any. Corpora: the 200 NCI structures of
@@ -15,6 +15,7 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
@@ -31,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -141,12 +143,12 @@ void BM_RDKitDepiction(benchmark::State& state)
     tally.report(state, corpusIndex);
 }
 
-/// Pastes each text into the molecule sketcher with the clipboard, as Ctrl+V does, and
-/// measures the drawing; with clean, after a press of Clean.
-void measureSketcher(benchmark::State& state, bool clean)
+/// Pastes each text into the sketcher with the clipboard, as Ctrl+V does, and measures the
+/// drawing; with clean, after a press of Clean.
+template <typename Sketcher> void measureSketcher(benchmark::State& state, bool clean)
 {
     const int corpusIndex = int(state.range(0));
-    ChemistrySketcherWidget sketcher;
+    Sketcher sketcher;
     sketcher.resize(900, 700);
     sketcher.show();
     ChemicalDiagramWidget* view = sketcher.diagramWidget();
@@ -155,7 +157,10 @@ void measureSketcher(benchmark::State& state, bool clean)
         tally = {};
         for (const std::string& smiles : corpus(corpusIndex)) {
             QGuiApplication::clipboard()->setText(QString::fromStdString(smiles));
-            view->paste();
+            if constexpr (std::is_same_v<Sketcher, QuerySketcherWidget>)
+                sketcher.pasteFromClipboard();
+            else
+                view->paste();
             QApplication::processEvents();
             if (clean) {
                 QMetaObject::invokeMethod(&sketcher, "onCleanClicked");
@@ -170,17 +175,32 @@ void measureSketcher(benchmark::State& state, bool clean)
 
 void BM_SketcherPaste(benchmark::State& state)
 {
-    measureSketcher(state, false);
+    measureSketcher<ChemistrySketcherWidget>(state, false);
 }
 
 void BM_SketcherPasteAndClean(benchmark::State& state)
 {
-    measureSketcher(state, true);
+    measureSketcher<ChemistrySketcherWidget>(state, true);
+}
+
+void BM_QuerySketcherPaste(benchmark::State& state)
+{
+    measureSketcher<QuerySketcherWidget>(state, false);
+}
+
+void BM_QuerySketcherPasteAndClean(benchmark::State& state)
+{
+    measureSketcher<QuerySketcherWidget>(state, true);
 }
 
 BENCHMARK(BM_RDKitDepiction)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SketcherPaste)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SketcherPasteAndClean)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QuerySketcherPaste)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QuerySketcherPasteAndClean)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -42,6 +42,10 @@ NAMED = [
     "CCN1c2ccccc2[S@](=O)c2cc([N+](=O)[O-])ccc21",
     "CCN1c2ccccc2[S@@](=O)c2cc([N+](=O)[O-])ccc21",
     "C1=CC=C(C=C1)[C@@H](C)O",
+    # Kekulé forms are written from the drawing: the sulfur's and phosphorus' lone pair.
+    "CCN1C2=CC=CC=C2[S@](=O)C2=CC(=CC=C21)[N+](=O)[O-]",
+    "C[P@](CC)C1=CC=CC=C1",
+    "C[S@@+](CC)C1=CC=CC=C1",
     "[C@@H]1(O)CCCCC1N",
 ]
 

@@ -11,7 +11,9 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
 
+#include <GraphMol/PeriodicTable.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -172,4 +175,113 @@ TEST(DrawnStructureKeeps, PastedRadicalKeepsItsUnpairedElectronsThroughCleanUndo
         other.keys(Qt::Key_V);
         EXPECT_EQ(readByRdkit(other.written()), expected) << "copied: " << other.written();
     }
+}
+
+namespace {
+
+/// A heavy atom whose hydrogens take it past the largest valence RDKit allows its element, or a
+/// hydrogen with more than one bond; empty when there is none. Single and double bonds of an
+/// aromatic system count as drawn, a bond drawn aromatic as one and a half.
+std::string keptHydrogenFault(const ChemicalDiagramWidget& view)
+{
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    for (const GraphicsAtom* item : scene->atoms()) {
+        const corvane::AtomPtr& atom = item->atom();
+        if (!atom || atom->atomicNumber() < 1)
+            continue;
+        if (atom->atomicNumber() == 1) {
+            if (item->bonds().size() > 1)
+                return "a hydrogen with " + std::to_string(item->bonds().size()) + " bonds";
+            continue;
+        }
+        if (item->neighboursOfElement(corvane::Hydrogen).isEmpty())
+            continue;
+        const std::vector<int>& valences =
+            RDKit::PeriodicTable::getTable()->getValenceList(unsigned(atom->atomicNumber()));
+        if (valences.empty() || valences.front() < 0)
+            continue;
+        const int allowed = *std::max_element(valences.begin(), valences.end());
+        double valence = 0;
+        for (const GraphicsBond* bond : item->bonds())
+            valence += bond->bond()->type() == corvane::Bond::Aromatic
+                           ? 1.5
+                           : corvane::bondOrder(bond->bond()->type());
+        if (std::floor(valence) > allowed)
+            return atom->symbol() + " keeps a hydrogen at " + std::to_string(int(valence)) +
+                   " bonds";
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(DrawnStructureKeeps, ABondDrawnOntoOrFromAShownHydrogenPutsACarbonInItsPlace)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query})
+        for (const bool fromHydrogen : {false, true}) {
+            SCOPED_TRACE(std::string(kindName(kind)) + (fromHydrogen ? ", from" : ", onto") +
+                         " the hydrogen");
+            Sketch sketch(kind);
+            ChemicalDiagramSettings settings = sketch.view->settings();
+            settings.setFlag(ShowHeteroHydrogens, true);
+            sketch.view->setSettings(settings);
+            sketch.paste("CO");
+            const std::string before = sketch.written();
+            const GraphicsAtom* oxygen = heavyAtomAt(*sketch.view, 1);
+            ASSERT_NE(oxygen, nullptr);
+            const QList<GraphicsAtom*> hydrogens = oxygen->neighboursOfElement(corvane::Hydrogen);
+            ASSERT_EQ(hydrogens.size(), 1);
+            ASSERT_TRUE(hydrogens.front()->isVisible());
+            const QPoint hydrogen = viewPointOf(*sketch.view, hydrogens.front());
+            const QPoint away = hydrogen + (hydrogen - viewPointOf(*sketch.view, oxygen)) * 2;
+            sketch.clickTool("draw");
+            if (fromHydrogen)
+                drag(*sketch.view, hydrogen, away);
+            else
+                drag(*sketch.view, away, hydrogen);
+            QApplication::processEvents();
+            EXPECT_EQ(keptHydrogenFault(*sketch.view), "");
+            EXPECT_EQ(heavyAtomCount(*sketch.view), 4);
+            if (kind == Kind::Molecule)
+                EXPECT_EQ(readByRdkit(sketch.written()).first, "CCOC") << sketch.written();
+            else
+                EXPECT_EQ(sketch.written(), "[#6]-[#8]-[#6]-[#6]");
+            saveScreenshot(*sketch.widget, QStringLiteral("bond-%1-shown-hydrogen-%2.png")
+                                               .arg(fromHydrogen ? "from" : "onto")
+                                               .arg(kind == Kind::Molecule ? "molecule" : "query"));
+            sketch.keys(Qt::Key_Z);
+            EXPECT_EQ(sketch.written(), before) << "undo gives back the drawing before the bond";
+        }
+}
+
+TEST(DrawnStructureKeeps, BondsDrawnOnARingTheEraserOpenedLeaveNoHydrogenPastAValence)
+{
+    struct Case
+    {
+        Kind kind;
+        const char* pasted;
+    } cases[] = {{Kind::Reaction, "c1ccccc1Br>>c1ccccc1C"}, {Kind::Query, "c1ccccc1Br"}};
+    for (const Case& c : cases)
+        for (int from = 0; from < 6; ++from) {
+            SCOPED_TRACE(std::string(kindName(c.kind)) + ", bond from ring atom " +
+                         std::to_string(from));
+            Sketch sketch(c.kind);
+            sketch.paste(c.pasted);
+            // The eraser opens the ring at its first bond.
+            sketch.clickTool("erase");
+            const QList<GraphicsBond*> bonds = heavyBonds(*sketch.view);
+            ASSERT_FALSE(bonds.isEmpty());
+            const QPoint bond = viewPointOf(*sketch.view, bonds.front());
+            hover(*sketch.view, bond);
+            click(*sketch.view, bond);
+            QApplication::processEvents();
+            ASSERT_EQ(keptHydrogenFault(*sketch.view), "") << "after the erase";
+            sketch.clickTool("draw");
+            const GraphicsAtom* atom = heavyAtomAt(*sketch.view, from);
+            ASSERT_NE(atom, nullptr);
+            const QPoint at = viewPointOf(*sketch.view, atom);
+            drag(*sketch.view, at, at + QPoint(-43, 2));
+            QApplication::processEvents();
+            EXPECT_EQ(keptHydrogenFault(*sketch.view), "") << sketch.written();
+        }
 }

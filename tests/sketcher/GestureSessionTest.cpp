@@ -999,7 +999,8 @@ std::string valenceFault(const ChemicalDiagramWidget& view, const std::set<Typed
         double valence = 0;
         for (const GraphicsBond* bond : item->bonds())
             if (bond->bond())
-                valence += corvane::isAromaticBondType(bond->bond()->type())
+                // Single and double bonds of an aromatic system count as drawn.
+                valence += bond->bond()->type() == corvane::Bond::Aromatic
                                ? 1.5
                                : corvane::bondOrder(bond->bond()->type());
         unsigned radicals = 0;
@@ -1309,10 +1310,7 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
             return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
             return fail(fault);
-        // The sessions kept for an earlier fault check what they checked then.
-        if (const std::string fault = labelsAndRadicals
-                                          ? valenceFault(*sketch.view, session.typedKinds())
-                                          : std::string();
+        if (const std::string fault = valenceFault(*sketch.view, session.typedKinds());
             !fault.empty())
             return fail(fault);
         if (gesture.check)

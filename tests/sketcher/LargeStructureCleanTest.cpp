@@ -18,6 +18,7 @@
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,22 @@ OverlapFigures rdkitFigures(const std::string& smiles)
     return varnextest::overlapFigures(varnextest::drawnGraphOf(*molecule));
 }
 
+std::string figureText(const OverlapFigures& figures)
+{
+    return std::to_string(figures.closePairs) + " close / " + std::to_string(figures.stackedPairs) +
+           " stacked / " + std::to_string(figures.crossings) + " crossings";
+}
+
+/// Each count of the drawing at most RDKit's.
+void expectNoMoreCrowded(const OverlapFigures& shown, const OverlapFigures& rdkit, const char* when)
+{
+    SCOPED_TRACE(std::string(when) + ": ours " + figureText(shown) + ", RDKit's " +
+                 figureText(rdkit));
+    EXPECT_LE(shown.closePairs, rdkit.closePairs);
+    EXPECT_LE(shown.stackedPairs, rdkit.stackedPairs);
+    EXPECT_LE(shown.crossings, rdkit.crossings);
+}
+
 } // namespace
 
 TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText)
@@ -87,6 +104,52 @@ TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText
                                QString::fromStdString("large-clean-" + name.substr(0, 5) + "-" +
                                                       std::string(kindName(kind)).substr(0, 5) +
                                                       ".png"));
+        }
+    }
+}
+
+// Macrocycles, a taxane and a long peptide are drawn no more crowded than RDKit draws them, on
+// each of the counts, after the paste in both sketchers and after Clean in the molecule
+// sketcher; Clean writes the same text, and the query sketcher's SMARTS finds the pasted
+// molecule with stereo on.
+TEST(LargeStructureClean, PasteAndCleanDrawNoMoreCrowdedThanRDKit)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        Sketch sketch(kind);
+        for (const auto& [name, smiles] : varnextest::largeNaturalStructures()) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + name);
+            const OverlapFigures rdkit = rdkitFigures(smiles);
+            sketch.paste(smiles.c_str());
+            const std::string pasted = sketch.written();
+            ASSERT_FALSE(pasted.empty());
+            expectNoMoreCrowded(varnextest::overlapFigures(drawnGraphOf(*sketch.view)), rdkit,
+                                "after the paste");
+            sketch.clean();
+            // The query sketcher's Clean lays out its hydrogens on carbon as carbons, a larger
+            // molecule than RDKit's; there it leaves no atoms on top of each other.
+            const OverlapFigures cleaned = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
+            if (kind == Kind::Molecule)
+                expectNoMoreCrowded(cleaned, rdkit, "after Clean");
+            else
+                EXPECT_EQ(cleaned.stackedPairs, 0);
+            EXPECT_EQ(sketch.written(), pasted);
+            if (kind != Kind::Query)
+                continue;
+            // RDKit reads no "or unspecified" bond directions; without them the pattern is wider.
+            std::string readable = pasted;
+            for (const std::string& mark : {std::string(";/?"), std::string(";\\?")})
+                for (std::size_t at = readable.find(mark); at != std::string::npos;
+                     at = readable.find(mark))
+                    readable.erase(at, mark.size());
+            std::unique_ptr<RDKit::ROMol> pattern(RDKit::SmartsToMol(readable));
+            std::unique_ptr<RDKit::ROMol> molecule(RDKit::SmilesToMol(smiles));
+            ASSERT_TRUE(pattern) << readable;
+            ASSERT_TRUE(molecule);
+            RDKit::SubstructMatchParameters parameters;
+            parameters.useChirality = true;
+            parameters.maxMatches = 1;
+            EXPECT_FALSE(RDKit::SubstructMatch(*molecule, *pattern, parameters).empty())
+                << readable;
         }
     }
 }

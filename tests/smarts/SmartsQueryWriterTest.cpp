@@ -537,3 +537,30 @@ TEST(SmartsReaderTexts, OpensWithChiralHydrogenAtom)
         EXPECT_EQ(opensWithChiralHydrogenAtom(text), expected);
     }
 }
+
+// A sulfur, phosphorus, arsenic or selenium centre of three neighbours keeps its mark, its lone
+// pair the last ligand as the reader takes it: read back, the text is written again unchanged.
+// A carbon of three neighbours without a hydrogen count still has no mark.
+TEST(SmartsStereoMarks, LonePairCentresKeepTheirMark)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"C[S@](=O)CC", true},    {"C[S@@](=O)CC", true}, {"C[P@](CC)c1ccccc1", true},
+        {"C[S@+](CC)CCC", true},  {"C[Se@](=O)CC", true}, {"C[As@@](CC)c1ccccc1", true},
+        {"O=[S@]1CCCCC1C", true},
+    };
+    std::vector<std::string> written;
+    for (const auto& [text, marked] : cases) {
+        SCOPED_TRACE(text);
+        const auto query = parseSmartsQuery(text);
+        ASSERT_TRUE(query);
+        SmartsWriter writer;
+        const std::string once = writer.querySmarts(*query);
+        EXPECT_FALSE(writer.hasDroppedConstraints()) << once;
+        EXPECT_EQ(once.find('@') != std::string::npos, marked) << once;
+        const auto back = parseSmartsQuery(once);
+        ASSERT_TRUE(back) << once;
+        EXPECT_EQ(write(*back), once);
+        written.push_back(once);
+    }
+    EXPECT_NE(written[0], written[1]) << "the two sulfoxides are written alike";
+}

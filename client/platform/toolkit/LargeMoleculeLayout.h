@@ -6,6 +6,7 @@
 #include <GraphMol/RWMol.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace toolkit::detail {
 
@@ -20,5 +21,8 @@ bool layOutLargeMolecule(RDKit::RWMol& mol);
 /// shared atom that cross 1; 0 without a conformer. Linear in the atoms for a drawing of even
 /// density.
 std::size_t layoutCrowding(const RDKit::ROMol& mol);
+
+/// The atom and bond pairs layoutCrowding has measured in this process.
+std::uint64_t crowdingChecks();
 
 } // namespace toolkit::detail

@@ -11,7 +11,9 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
 #include "canvas/SceneItemIndex.h"
+#include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "chemistry/Elements.h"
 #include "chemistry/MolecularFragment.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
@@ -20,6 +22,8 @@
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/StructureAlignment.h"
+
+#include <boost/make_shared.hpp>
 
 #include <QLineF>
 #include <QSet>
@@ -407,12 +411,70 @@ void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule)
 
 void placeDiagramLabels(GraphicsMolecule*) {}
 
+namespace {
+
+/// The order of each bond as the hydrogen count reads it; aromatic bonds without a Kekulé
+/// type count as none.
+std::vector<int> bondOrdersOf(const corvane::Molecule& molecule)
+{
+    std::vector<int> orders;
+    for (const corvane::BondPtr& bond : molecule.bonds())
+        orders.push_back(!bond || bond->type() == corvane::Bond::Aromatic
+                             ? -1
+                             : corvane::bondOrder(bond->type()));
+    return orders;
+}
+
+/// A hydrogen takes one single bond. One that a drawn bond ended on or started from, or whose
+/// bond a click made double, becomes a carbon in its place, so that no hydrogen is left past
+/// its valence.
+void turnOverbondedHydrogensIntoCarbons(GraphicsMolecule& molecule, bool queryMode)
+{
+    for (GraphicsAtom* item : molecule.atoms()) {
+        if (!isPlainHydrogenAtomItem(item) || item->bonds().isEmpty())
+            continue;
+        const corvane::AtomPtr& atom = item->atom();
+        const GraphicsBond* only = item->bonds().size() == 1 ? item->bonds().front() : nullptr;
+        if ((only && (!only->bond() || corvane::bondOrder(only->bond()->type()) <= 1)) ||
+            atom->massNumber() != corvane::unsetMassNumber || atom->formalCharge() != 0)
+            continue;
+        constexpr auto carbon = corvane::ElementType(6);
+        atom->setElementType(carbon);
+        if (queryMode || item->queryAtom())
+            item->setQueryAtom(boost::make_shared<QueryAtom>(carbon));
+        item->setLabelOption(2);
+        item->setVisible(true);
+    }
+}
+
+/// Completes the hydrogens once more and folds that edit into the first: a hydrogen added and
+/// then taken away again never gets an item.
+void settleHydrogensAgain(corvane::Molecule& molecule, HydrogenEdit& edit)
+{
+    OEMoleculeBridge bridge(&molecule);
+    const HydrogenEdit again = bridge.completeHydrogens();
+    for (const corvane::AtomPtr& hydrogen : again.removed) {
+        const auto added = std::find(edit.added.begin(), edit.added.end(), hydrogen);
+        if (added != edit.added.end())
+            edit.added.erase(added);
+        else if (std::find(edit.removed.begin(), edit.removed.end(), hydrogen) ==
+                 edit.removed.end())
+            edit.removed.push_back(hydrogen);
+    }
+    for (const corvane::AtomPtr& hydrogen : again.added)
+        if (std::find(edit.added.begin(), edit.added.end(), hydrogen) == edit.added.end())
+            edit.added.push_back(hydrogen);
+}
+
+} // namespace
+
 void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options)
 {
     QSet<const GraphicsAtom*> shownBefore;
     for (const GraphicsAtom* item : molecule.atoms())
         if (item->isVisible())
             shownBefore.insert(item);
+    turnOverbondedHydrogensIntoCarbons(molecule, options.queryMode);
     if (options.queryMode)
         copyQueryBondTypes(molecule);
     const corvane::MoleculePtr built = molecule.molecule();
@@ -436,9 +498,14 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         }
         OEMoleculeBridge bridge(built.get());
         hydrogens = bridge.completeHydrogens();
+        const std::vector<int> ordersCounted = bondOrdersOf(*built);
         bridge.perceiveAromaticBonds();
         bridge.perceiveAromaticity();
         drawKekuleFormOf(*built, drawnAromatic);
+        // Hydrogens follow the bond orders that are drawn: an aromatic bond the toolkit could
+        // not give a Kekulé form (a ring an edit opened) was counted as single above.
+        if (bondOrdersOf(*built) != ordersCounted)
+            settleHydrogensAgain(*built, hydrogens);
     }
     // The toolkit lays out the whole molecule to place hydrogens; skip it when every hydrogen
     // already has a position.

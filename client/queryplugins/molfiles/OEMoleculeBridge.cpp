@@ -271,26 +271,10 @@ bool OEMoleculeBridge::setToolkitBondStereo(const BondPair& pair)
     return toolkitBond->setStereo(first, last, value);
 }
 
-namespace {
-
-/// Four connections with at most one hydrogen; or three connections, none a hydrogen, on a
-/// phosphorus, arsenic, sulfur or selenium, whose lone pair is the fourth ligand (as the
-/// database reads a sulfoxide, a sulfonium or a phosphine).
-bool hasStereoConnections(const ToolkitAtom& atom)
-{
-    if (atom.connectionCount() == 4)
-        return atom.totalHydrogenCount() <= 1;
-    if (atom.connectionCount() != 3 || atom.totalHydrogenCount() != 0)
-        return false;
-    const int element = atom.atomicNumber();
-    return element == 15 || element == 33 || element == 16 || element == 34;
-}
-
-} // namespace
-
 bool isToolkitStereoCandidate(const ToolkitAtom* toolkitAtom)
 {
-    if (!toolkitAtom || !hasStereoConnections(*toolkitAtom))
+    if (!toolkitAtom || toolkitAtom->connectionCount() != 4 ||
+        toolkitAtom->totalHydrogenCount() > 1)
         return false;
     std::set<int> classes;
     for (const ToolkitAtom* neighbour : toolkitAtom->neighbours())
@@ -309,13 +293,14 @@ void OEMoleculeBridge::perceiveStereoCentres()
 void OEMoleculeBridge::perceiveStereoCentresOfCandidates()
 {
     const BridgeLookup lookup(*this);
-    // Only an atom with the connections of a centre, with stereo or a wedge to take it from, can
-    // change here; without one the symmetry classes, whose ranking of every atom costs more than
-    // the rest of the perception on a large molecule, decide nothing.
+    // Only an atom of four connections and at most one hydrogen, with stereo or a wedge to take
+    // it from, can change here; without one the symmetry classes, whose ranking of every atom
+    // costs more than the rest of the perception on a large molecule, decide nothing.
     const bool anyCentre =
         std::any_of(m_atomPairs.begin(), m_atomPairs.end(), [&](const AtomPair& pair) {
             const ToolkitAtom* toolkitAtom = pair.second;
-            if (!toolkitAtom || !hasStereoConnections(*toolkitAtom))
+            if (!toolkitAtom || toolkitAtom->connectionCount() != 4 ||
+                toolkitAtom->totalHydrogenCount() > 1)
                 return false;
             if (toolkitAtom->hasStereoSpecified())
                 return true;

@@ -33,6 +33,20 @@ std::vector<int> equalHydrogenCounts(const QueryAtom& atom, bool* otherCondition
     return values;
 }
 
+/// A phosphorus, arsenic, sulfur or selenium: a centre of three neighbours whose lone pair is
+/// its fourth ligand, written last (as readers of "[S@](=O)" take it).
+bool isLonePairCentre(const QueryAtom& atom)
+{
+    if (!equalHydrogenCounts(atom).empty() && equalHydrogenCounts(atom) != std::vector<int>{0})
+        return false;
+    const auto elements = findAtomConstraints<ElementTypeConstraint>(atom);
+    if (elements.size() != 1 || elements[0]->matchMode() == 1 ||
+        elements[0]->elementTypes().size() != 1)
+        return false;
+    const int element = static_cast<int>(elements[0]->elementTypes()[0]);
+    return element == 15 || element == 33 || element == 16 || element == 34;
+}
+
 struct FilterResult
 {
     std::vector<TetrahedralPtr> kept;
@@ -73,7 +87,8 @@ FilterResult filterTetrahedralConstraints(const SubstructureSearchQuery& query)
                 continue;
             }
         }
-        if (degree == 3 && !findIdenticalAtomConstraint(atom.constraints(), oneHydrogen)) {
+        if (degree == 3 && !findIdenticalAtomConstraint(atom.constraints(), oneHydrogen) &&
+            !isLonePairCentre(atom)) {
             result.tooFewNeighbours = true;
             continue;
         }
@@ -273,7 +288,10 @@ void placeChiralityMarks(SmartsWriter& writer, const SubstructureSearchQuery& qu
         order.insert(order.end(), children.begin(), children.end());
 
         bool implicitHydrogen = false;
-        if (order.size() == 3) {
+        if (order.size() == 3 && corvane::graphVertex(query, centre) &&
+            isLonePairCentre(*corvane::graphVertex(query, centre))) {
+            order.push_back(implicitHydrogenPosition); // the lone pair
+        } else if (order.size() == 3) {
             order.insert(order.begin() + (i != 0 ? 1 : 0), implicitHydrogenPosition);
             implicitHydrogen = true;
         }
