@@ -131,6 +131,9 @@ enum class UndoneEdit
 {
     MoveOneAtom,
     TurnTheDrawing,
+    /// One atom moved in a drawing whose hydrogens the layout has placed, as every drawing a
+    /// person edits has them: the states before and after differ in that atom only.
+    MoveOneAtomOfALaidOutDrawing,
 };
 
 void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
@@ -139,6 +142,8 @@ void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
         drawing.view.rotateMolecule(90);
         return;
     }
+    if (edit == UndoneEdit::MoveOneAtomOfALaidOutDrawing)
+        drawing.view.layoutStructure();
     drawing.view.takeSnapshot(2);
     GraphicsAtom* atom = drawing.firstCarbon();
     atom->setCentre(atom->centre() + QPointF(9, -5));
@@ -163,8 +168,16 @@ BENCHMARK(BM_FirstUndoAfterAnEdit)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 
+void setRestoreCounters(benchmark::State& state, const GraphicsMolecule& molecule)
+{
+    setAtomCounters(state, molecule);
+    const GraphicsMolecule::RestoreWork& work = molecule.lastRestoreWork();
+    state.counters["renewed"] = double(work.atomsRenewed + work.bondsRenewed);
+}
+
 /// One undo of an edit per iteration (the edit is redone outside the timing); the second
-/// argument 1 takes a query drawing in query mode.
+/// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
+/// made over.
 void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
 {
     Drawing drawing(int(state.range(0)), state.range(1) != 0);
@@ -175,7 +188,8 @@ void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
         drawing.view.redo();
         state.ResumeTiming();
     }
-    setAtomCounters(state, drawing.molecule());
+    drawing.view.undo();
+    setRestoreCounters(state, drawing.molecule());
 }
 
 /// One redo per iteration (the undo is made outside the timing).
@@ -189,7 +203,7 @@ void BM_RedoOf(benchmark::State& state, UndoneEdit edit)
         state.ResumeTiming();
         drawing.view.redo();
     }
-    setAtomCounters(state, drawing.molecule());
+    setRestoreCounters(state, drawing.molecule());
 }
 
 BENCHMARK_CAPTURE(BM_UndoOf, MoveOneAtom, UndoneEdit::MoveOneAtom)
@@ -197,6 +211,14 @@ BENCHMARK_CAPTURE(BM_UndoOf, MoveOneAtom, UndoneEdit::MoveOneAtom)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedoOf, MoveOneAtom, UndoneEdit::MoveOneAtom)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UndoOf, MoveOneAtomOfALaidOutDrawing, UndoneEdit::MoveOneAtomOfALaidOutDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedoOf, MoveOneAtomOfALaidOutDrawing, UndoneEdit::MoveOneAtomOfALaidOutDrawing)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);

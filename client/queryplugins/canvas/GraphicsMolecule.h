@@ -186,6 +186,11 @@ private:
                                    const boost::shared_ptr<QueryAtom>& queryAtom);
     void applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
                          const QDataStream& stream);
+    /// The item of a snapshot's bond record (`index` among the records): the reused item made
+    /// over, or a new one, between the items of its atoms.
+    GraphicsBond* snapshotBondItem(GraphicsBond* reused, const QList<GraphicsAtom*>& atomItems,
+                                   const SnapshotBondRecord& record, const SnapshotModels& models,
+                                   std::size_t index, const QDataStream& stream);
     void applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,
                          const QDataStream& stream);
     /// Adds the linkers, updates the labels when asked, shows the bonds of shown atoms and takes

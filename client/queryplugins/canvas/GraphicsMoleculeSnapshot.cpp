@@ -16,9 +16,9 @@
 #include <QHash>
 #include <QIODevice>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 
 namespace {
@@ -166,6 +166,26 @@ void GraphicsMolecule::applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRec
     item->setCentre(record.centre);
 }
 
+GraphicsBond* GraphicsMolecule::snapshotBondItem(GraphicsBond* reused,
+                                                 const QList<GraphicsAtom*>& atomItems,
+                                                 const SnapshotBondRecord& record,
+                                                 const SnapshotModels& models, std::size_t index,
+                                                 const QDataStream& stream)
+{
+    GraphicsAtom* first = atomItems[record.firstAtom];
+    GraphicsAtom* second = atomItems[record.secondAtom];
+    const corvane::BondPtr& bond = models.bonds[index];
+    GraphicsBond* item = reused;
+    if (item)
+        item->renew(bond, first, second);
+    else
+        item = addBond(first, second, bond);
+    applyBondRecord(item, record, stream);
+    if (record.hasQueryBond)
+        item->setQueryBond(models.queryBonds[index]);
+    return item;
+}
+
 void GraphicsMolecule::applyBondRecord(GraphicsBond* item, const SnapshotBondRecord& record,
                                        const QDataStream& stream)
 {
@@ -229,11 +249,7 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
         const SnapshotBondRecord& record = records.bonds[i];
         if (!records.namesTwoAtoms(record.firstAtom, record.secondAtom))
             continue;
-        GraphicsBond* item =
-            addBond(atomItems[record.firstAtom], atomItems[record.secondAtom], models.bonds[i]);
-        applyBondRecord(item, record, stream);
-        if (record.hasQueryBond)
-            item->setQueryBond(models.queryBonds[i]);
+        snapshotBondItem(nullptr, atomItems, record, models, std::size_t(i), stream);
     }
     finishSnapshotItems(records, atomItems, models, stream, true);
     return true;
@@ -310,20 +326,9 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
         const SnapshotBondRecord& record = target.bonds[i];
         if (!target.namesTwoAtoms(record.firstAtom, record.secondAtom))
             continue;
-        GraphicsAtom* first = atomItems[record.firstAtom];
-        GraphicsAtom* second = atomItems[record.secondAtom];
-        const corvane::BondPtr& bond = models.bonds[std::size_t(i)];
-        GraphicsBond* item = nullptr;
-        if (bondCount < currentBonds.size()) {
-            item = currentBonds[bondCount];
-            item->renew(bond, first, second);
-        } else {
-            item = addBond(first, second, bond);
-        }
+        snapshotBondItem(bondCount < currentBonds.size() ? currentBonds[bondCount] : nullptr,
+                         atomItems, record, models, std::size_t(i), stream);
         ++bondCount;
-        applyBondRecord(item, record, stream);
-        if (record.hasQueryBond)
-            item->setQueryBond(models.queryBonds[std::size_t(i)]);
     }
     m_lastRestoreWork = {atomItems.size(), bondCount};
     const QFont firstFont = m_settings.labelFont();
@@ -389,12 +394,6 @@ QList<qsizetype> readBondRecords(const SceneSnapshotRecords& records)
     return indexes;
 }
 
-bool sameBits(const QPointF& a, const QPointF& b)
-{
-    return std::bit_cast<std::uint64_t>(a.x()) == std::bit_cast<std::uint64_t>(b.x()) &&
-           std::bit_cast<std::uint64_t>(a.y()) == std::bit_cast<std::uint64_t>(b.y());
-}
-
 } // namespace
 
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
@@ -437,7 +436,8 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         const GraphicsAtom* item = currentAtoms[i];
         const RestoredAtom& kept = shown.atoms[std::size_t(i)];
         return kept.item == item && kept.atom == item->atom().get() &&
-               kept.queryAtom == item->queryAtom().get() && sameBits(kept.centre, item->centre()) &&
+               kept.queryAtom == item->queryAtom().get() &&
+               sameSnapshotPoint(kept.centre, item->centre()) &&
                kept.selected == item->isSelected() && kept.visible == item->isVisibleTo(this) &&
                kept.enabled == item->isEnabled() && kept.itemFlags == item->itemFlags() &&
                kept.toolFlag == item->toolFlag() && kept.flags == item->flags() &&
@@ -505,7 +505,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         return false;
 
     // Bonds made over or gone leave their atoms first, as atoms made over must have none.
-    QList<GraphicsAtom*> bondListsChanged;
+    QSet<const GraphicsAtom*> bondListsChanged;
     for (GraphicsLinker* linker : linkers())
         removeLinker(linker);
     for (qsizetype b = 0; b < currentBonds.size(); ++b) {
@@ -515,7 +515,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         for (GraphicsAtom* atom : {item->beginAtom(), item->endAtom()})
             if (atom) {
                 atom->removeBond(item);
-                bondListsChanged.append(atom);
+                bondListsChanged.insert(atom);
             }
         if (b < targetBonds.size())
             item->detachAtoms();
@@ -555,35 +555,25 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             bondItems.append(currentBonds[b]);
             continue;
         }
-        const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
-        GraphicsAtom* first = atomItems[record.firstAtom];
-        GraphicsAtom* second = atomItems[record.secondAtom];
-        const corvane::BondPtr& bond = models.bonds[std::size_t(targetBonds[b])];
-        GraphicsBond* item = nullptr;
-        if (b < currentBonds.size()) {
-            item = currentBonds[b];
-            item->renew(bond, first, second);
-        } else {
-            item = addBond(first, second, bond);
-        }
-        applyBondRecord(item, record, stream);
-        if (record.hasQueryBond)
-            item->setQueryBond(models.queryBonds[std::size_t(targetBonds[b])]);
-        bondItems.append(item);
+        bondItems.append(snapshotBondItem(b < currentBonds.size() ? currentBonds[b] : nullptr,
+                                          atomItems, target.bonds[targetBonds[b]], models,
+                                          std::size_t(targetBonds[b]), stream));
         ++work.bondsRenewed;
     }
-    // A kept atom lists its bonds in the records' order, as a read adds them.
-    for (qsizetype i = 0; i < atomCount; ++i) {
-        GraphicsAtom* item = atomItems[i];
-        if (renewAtom[std::size_t(i)] || !bondListsChanged.contains(item))
-            continue;
-        for (GraphicsBond* bond : QList<GraphicsBond*>(item->bonds()))
-            item->removeBond(bond);
-        for (qsizetype b = 0; b < targetBonds.size(); ++b) {
-            const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
-            if (record.firstAtom == i || record.secondAtom == i)
-                item->addBond(bondItems[b]);
-        }
+    // A kept atom whose bonds were made over lists them in the records' order, as a read adds
+    // them.
+    const auto relisted = [&](qint32 i) {
+        return !renewAtom[std::size_t(i)] && bondListsChanged.contains(atomItems[i]);
+    };
+    for (qint32 i = 0; i < qint32(atomCount); ++i)
+        if (relisted(i))
+            for (GraphicsBond* bond : QList<GraphicsBond*>(atomItems[i]->bonds()))
+                atomItems[i]->removeBond(bond);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b) {
+        const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
+        for (const qint32 end : {record.firstAtom, record.secondAtom})
+            if (relisted(end))
+                atomItems[end]->addBond(bondItems[b]);
     }
     m_lastRestoreWork = work;
     const QFont firstFont = m_settings.labelFont();

@@ -593,22 +593,19 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
     return true;
 }
 
-namespace {
-
-bool samePoint(const QPointF& a, const QPointF& b)
+bool sameSnapshotPoint(const QPointF& a, const QPointF& b)
 {
     return std::bit_cast<std::uint64_t>(a.x()) == std::bit_cast<std::uint64_t>(b.x()) &&
            std::bit_cast<std::uint64_t>(a.y()) == std::bit_cast<std::uint64_t>(b.y());
 }
 
-} // namespace
-
 bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
 {
     return a.hasAtom == b.hasAtom && a.hasQueryAtom == b.hasQueryAtom &&
-           samePoint(a.centre, b.centre) && a.selected == b.selected && a.visible == b.visible &&
-           a.enabled == b.enabled && a.itemFlags == b.itemFlags && a.toolFlag == b.toolFlag &&
-           a.font == b.font && (!a.hasAtom || a.atomArchive == b.atomArchive) &&
+           sameSnapshotPoint(a.centre, b.centre) && a.selected == b.selected &&
+           a.visible == b.visible && a.enabled == b.enabled && a.itemFlags == b.itemFlags &&
+           a.toolFlag == b.toolFlag && a.font == b.font &&
+           (!a.hasAtom || a.atomArchive == b.atomArchive) &&
            (!a.hasQueryAtom || a.queryAtomArchive == b.queryAtomArchive);
 }
 

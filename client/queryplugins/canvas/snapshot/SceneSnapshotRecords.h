@@ -126,8 +126,9 @@ struct SnapshotModels
     std::vector<boost::shared_ptr<Conditions::Condition<int>>> conditions;
 };
 
-/// True when the two records are the same value for value; positions compare by their bits, as
-/// the snapshot writes them.
+/// True when the two points have the same bits, as the snapshot writes them (-0 is not 0).
+bool sameSnapshotPoint(const QPointF& a, const QPointF& b);
+/// True when the two records are the same value for value; positions compare by their bits.
 bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
 bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b);
 
