@@ -1,6 +1,8 @@
 // What a person drags and pastes stays what it shows: a bond dragged from just off an atom joins
 // the atom it runs through, a dragged atom takes its shown hydrogens along, and a pasted radical
-// keeps its unpaired electrons through Clean, undo and copy, as RDKit reads the written text.
+// keeps its unpaired electrons through Clean, undo and copy, as RDKit reads the written text; a
+// bond drawn onto or from a shown hydrogen puts a carbon in its place, and bonds drawn on a ring
+// the eraser opened leave no hydrogen past its atom's valence.
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
