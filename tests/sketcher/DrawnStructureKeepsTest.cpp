@@ -287,3 +287,33 @@ TEST(DrawnStructureKeeps, BondsDrawnOnARingTheEraserOpenedLeaveNoHydrogenPastAVa
             EXPECT_EQ(keptHydrogenFault(*sketch.view), "") << sketch.written();
         }
 }
+
+TEST(DrawnStructureKeeps, AClickOnAShownHydrogensBondLeavesItSingle)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query, Kind::Reaction}) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch sketch(kind);
+        ChemicalDiagramSettings settings = sketch.view->settings();
+        settings.setFlag(ShowHeteroHydrogens, true);
+        sketch.view->setSettings(settings);
+        sketch.paste(kind == Kind::Reaction ? "CO>>CN" : "CO");
+        const std::string before = sketch.written();
+        const GraphicsAtom* oxygen = heavyAtomAt(*sketch.view, 1);
+        ASSERT_NE(oxygen, nullptr);
+        const QList<GraphicsAtom*> hydrogens = oxygen->neighboursOfElement(corvane::Hydrogen);
+        ASSERT_EQ(hydrogens.size(), 1);
+        GraphicsBond* bond = oxygen->bondTo(hydrogens.front());
+        ASSERT_NE(bond, nullptr);
+        ASSERT_TRUE(bond->isVisible());
+        sketch.clickTool("draw");
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+            click(*sketch.view, viewPointOf(*sketch.view, bond));
+            QApplication::processEvents();
+            EXPECT_EQ(bond->bond()->type(), corvane::Bond::Single) << clicks << " clicks";
+            EXPECT_EQ(keptHydrogenFault(*sketch.view), "");
+            EXPECT_EQ(sketch.written(), before);
+        }
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(readByRdkit(sketch.written()).first, "CO");
+    }
+}
