@@ -1,6 +1,8 @@
 // What a person drags and pastes stays what it shows: a bond dragged from just off an atom joins
 // the atom it runs through, a dragged atom takes its shown hydrogens along, and a pasted radical
-// keeps its unpaired electrons through Clean, undo and copy, as RDKit reads the written text.
+// keeps its unpaired electrons through Clean, undo and copy, as RDKit reads the written text; a
+// bond drawn onto or from a shown hydrogen puts a carbon in its place, and bonds drawn on a ring
+// the eraser opened leave no hydrogen past its atom's valence.
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -284,4 +286,34 @@ TEST(DrawnStructureKeeps, BondsDrawnOnARingTheEraserOpenedLeaveNoHydrogenPastAVa
             QApplication::processEvents();
             EXPECT_EQ(keptHydrogenFault(*sketch.view), "") << sketch.written();
         }
+}
+
+TEST(DrawnStructureKeeps, AClickOnAShownHydrogensBondLeavesItSingle)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query, Kind::Reaction}) {
+        SCOPED_TRACE(kindName(kind));
+        Sketch sketch(kind);
+        ChemicalDiagramSettings settings = sketch.view->settings();
+        settings.setFlag(ShowHeteroHydrogens, true);
+        sketch.view->setSettings(settings);
+        sketch.paste(kind == Kind::Reaction ? "CO>>CN" : "CO");
+        const std::string before = sketch.written();
+        const GraphicsAtom* oxygen = heavyAtomAt(*sketch.view, 1);
+        ASSERT_NE(oxygen, nullptr);
+        const QList<GraphicsAtom*> hydrogens = oxygen->neighboursOfElement(corvane::Hydrogen);
+        ASSERT_EQ(hydrogens.size(), 1);
+        GraphicsBond* bond = oxygen->bondTo(hydrogens.front());
+        ASSERT_NE(bond, nullptr);
+        ASSERT_TRUE(bond->isVisible());
+        sketch.clickTool("draw");
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+            click(*sketch.view, viewPointOf(*sketch.view, bond));
+            QApplication::processEvents();
+            EXPECT_EQ(bond->bond()->type(), corvane::Bond::Single) << clicks << " clicks";
+            EXPECT_EQ(keptHydrogenFault(*sketch.view), "");
+            EXPECT_EQ(sketch.written(), before);
+        }
+        if (kind == Kind::Molecule)
+            EXPECT_EQ(readByRdkit(sketch.written()).first, "CO");
+    }
 }

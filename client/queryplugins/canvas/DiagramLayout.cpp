@@ -425,18 +425,26 @@ std::vector<int> bondOrdersOf(const corvane::Molecule& molecule)
     return orders;
 }
 
-/// A hydrogen takes one single bond. One that a drawn bond ended on or started from, or whose
-/// bond a click made double, becomes a carbon in its place, so that no hydrogen is left past
-/// its valence.
-void turnOverbondedHydrogensIntoCarbons(GraphicsMolecule& molecule, bool queryMode)
+/// A hydrogen takes one single bond. The bond of a hydrogen that a click made double or triple
+/// is single again; a hydrogen that a drawn bond ended on or started from becomes a carbon in
+/// its place. So no hydrogen is left past its valence.
+void settleOverbondedHydrogens(GraphicsMolecule& molecule, bool queryMode)
 {
     for (GraphicsAtom* item : molecule.atoms()) {
         if (!isPlainHydrogenAtomItem(item) || item->bonds().isEmpty())
             continue;
         const corvane::AtomPtr& atom = item->atom();
-        const GraphicsBond* only = item->bonds().size() == 1 ? item->bonds().front() : nullptr;
-        if ((only && (!only->bond() || corvane::bondOrder(only->bond()->type()) <= 1)) ||
-            atom->massNumber() != corvane::unsetMassNumber || atom->formalCharge() != 0)
+        if (item->bonds().size() == 1) {
+            GraphicsBond* only = item->bonds().front();
+            if (only->bond() && corvane::bondOrder(only->bond()->type()) > 1) {
+                only->bond()->setType(corvane::Bond::Single);
+                if (const QueryBondPtr queryBond = only->queryBond())
+                    queryBond->setBondType(corvane::Bond::Single);
+                only->update();
+            }
+            continue;
+        }
+        if (atom->massNumber() != corvane::unsetMassNumber || atom->formalCharge() != 0)
             continue;
         constexpr auto carbon = corvane::ElementType(6);
         atom->setElementType(carbon);
@@ -474,7 +482,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     for (const GraphicsAtom* item : molecule.atoms())
         if (item->isVisible())
             shownBefore.insert(item);
-    turnOverbondedHydrogensIntoCarbons(molecule, options.queryMode);
+    settleOverbondedHydrogens(molecule, options.queryMode);
     if (options.queryMode)
         copyQueryBondTypes(molecule);
     const corvane::MoleculePtr built = molecule.molecule();
