@@ -315,11 +315,14 @@ constexpr unsigned int largeMoleculeShuffles = 4;
 void depictLeastCrowded(RDKit::RWMol& mol, std::size_t heavyAtoms)
 {
     // The depictor orders the bonds around an atom by these ranks, which RDKit's reading of a
-    // SMILES leaves on the atoms; without them it takes the atom order and crowds more.
-    try {
-        RDKit::UINT_VECT ranks;
-        RDKit::Chirality::assignAtomCIPRanks(mol, ranks);
-    } catch (...) {
+    // SMILES leaves on the atoms; without them it takes the atom order and crowds more. (RDKit's
+    // ranking reads past the end of an empty molecule.)
+    if (mol.getNumAtoms() > 0) {
+        try {
+            RDKit::UINT_VECT ranks;
+            RDKit::Chirality::assignAtomCIPRanks(mol, ranks);
+        } catch (...) {
+        }
     }
     rdkitLayout(mol, false);
     std::size_t leastCrowding = detail::layoutCrowding(mol);
