@@ -6,6 +6,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/TypedLabelSession.h"
 #include "chemistry/Atom.h"
 #include "querybuilder/DateQueryWidget.h"
 #include "querybuilder/NumberQueryWidget.h"
@@ -34,6 +35,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +74,19 @@ std::uint64_t pasteInto(ChemicalDiagramWidget* diagram, const QString& text)
     const std::uint64_t before = toolkit::depictionCount();
     QTest::keyClick(diagram, Qt::Key_V, Qt::ControlModifier);
     return toolkit::depictionCount() - before;
+}
+
+/// Where the pointer is, in the window's coordinates, when it is over the point of a widget of
+/// the editor open in the criteria view (the editor is shown through its proxy item).
+QPoint windowPointOf(QueryDisplayView* view, const QWidget* embedded, QPoint local)
+{
+    const QWidget* editor = embedded->window();
+    const QGraphicsProxyWidget* proxy = editor->graphicsProxyWidget();
+    EXPECT_NE(proxy, nullptr) << "the editor is shown in the criteria view";
+    if (!proxy)
+        return {};
+    const QPointF scenePoint = proxy->mapToScene(QPointF(embedded->mapTo(editor, local)));
+    return view->viewport()->mapTo(view->window(), view->mapFromScene(scenePoint));
 }
 
 } // namespace
@@ -433,6 +450,88 @@ TEST_F(CriteriaViewTest, LargePastedStructureIsLaidOutOnceAndRepaintsFromItsPict
     EXPECT_EQ(toolkit::depictionCount(), shown);
     EXPECT_FALSE(
         widgettest::saveScreenshot(&window, "criteria_view_large_structure.png").isEmpty());
+}
+
+TEST_F(CriteriaViewTest, LabelTypedOnAHoveredAtomAfterAToolbarClickReachesTheOpenEditor)
+{
+    // Everything goes through the window, as a person's pointer and keys do: the click on the
+    // toolbar button, the pointer coming to rest on a carbon, the typed letters.
+    struct Case
+    {
+        bool smarts;
+        const char* button;
+        bool typesLabels;
+    };
+    const Case cases[] = {
+        {true, "draw_button_", true},     {true, "select_button_", true},
+        {true, "template_button_", true}, {true, "erase_button_", false},
+        {false, "draw_button_", true},    {false, "wedge_button_", true},
+        {false, "erase_button_", false},
+    };
+    QPushButton windowButton(QStringLiteral("Preview"), &window);
+    windowButton.move(4, window.height() - windowButton.sizeHint().height() - 4);
+    windowButton.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWindow* shown = window.windowHandle();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.smarts ? "query sketcher, " : "molecule sketcher, ") +
+                     each.button);
+        display->setSmartsEnabled(each.smarts);
+        StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", IN, {"CC"}));
+        ASSERT_NE(editor, nullptr);
+        QWidget* sketcher = each.smarts ? static_cast<QWidget*>(editor->querySketcher())
+                                        : static_cast<QWidget*>(editor->moleculeSketcher());
+        ChemicalDiagramWidget* diagram =
+            each.smarts ? editor->querySketcher()->diagramWidget() : moleculeDiagram(editor);
+        ASSERT_TRUE(diagram->isVisible());
+        ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+        GraphicsAtom* atom = nullptr;
+        for (GraphicsAtom* each : diagram->graphicsMolecule()->atoms())
+            if (each->isVisible() && each->atom() && each->atom()->atomicNumber() == 6) {
+                atom = each;
+                break;
+            }
+        ASSERT_NE(atom, nullptr);
+
+        // The keyboard focus sits on one of the window's buttons, as after a click on it.
+        windowButton.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(windowButton.hasFocus());
+        auto* button = child<QToolButton>(sketcher, each.button);
+        QTest::mouseClick(shown, Qt::LeftButton, {},
+                          windowPointOf(view(), button, QPoint(8, button->height() / 2)));
+        settle();
+        const QPoint onAtom = diagram->mapFromScene(atom->sceneBoundingRect().center());
+        QTest::mouseMove(shown, windowPointOf(view(), diagram->viewport(),
+                                              QPoint(6, diagram->viewport()->height() - 6)));
+        QTest::mouseMove(shown, windowPointOf(view(), diagram->viewport(), onAtom));
+        settle();
+        QToolTip::hideText();
+        QTest::keyClick(shown, 'n');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        if (!each.typesLabels) {
+            EXPECT_EQ(atom->atom()->atomicNumber(), 6) << "this tool types no label";
+            EXPECT_TRUE(QToolTip::isVisible()) << "the key says where it went";
+            EXPECT_TRUE(QToolTip::text().contains(QLatin1String("\"n\"")))
+                << QToolTip::text().toStdString();
+            QToolTip::hideText();
+            continue;
+        }
+        EXPECT_EQ(atom->atom()->atomicNumber(), 7) << "typed on the hovered carbon";
+        // Retyped at once, the pointer still on it.
+        QTest::keyClick(shown, 'p');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        EXPECT_EQ(atom->atom()->atomicNumber(), 15) << "retyped on the atom just typed";
+        EXPECT_FALSE(widgettest::saveScreenshot(
+                         &window, QStringLiteral("criteria_view_typed_after_%1_%2.png")
+                                      .arg(QLatin1String(each.button))
+                                      .arg(each.smarts ? "query" : "molecule"))
+                         .isEmpty());
+        click(view(), below());
+        const QString written = display->criteria().value(0).values().value(0).toString();
+        EXPECT_TRUE(written.contains(each.smarts ? QLatin1String("#15") : QLatin1String("P")))
+            << written.toStdString();
+    }
 }
 
 TEST_F(CriteriaViewTest, StructureTooLargeToShowIsRefusedOnPaste)

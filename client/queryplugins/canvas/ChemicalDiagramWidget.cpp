@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -549,7 +550,7 @@ void ChemicalDiagramWidget::showUntypedLabelKey(const QKeyEvent* event)
         return;
     if (!atomAt(*m_pointer))
         return;
-    QToolTip::showText(viewport()->mapToGlobal(*m_pointer),
+    QToolTip::showText(globalPointOf(*m_pointer),
                        tr("\"%1\" was not typed on the atom: labels are typed with the Select "
                           "or Draw tool")
                            .arg(typed),
@@ -565,7 +566,51 @@ void ChemicalDiagramWidget::keyReleaseEvent(QKeyEvent* event)
 void ChemicalDiagramWidget::enterEvent(QEnterEvent* event)
 {
     QGraphicsView::enterEvent(event);
+    takeKeyboardFocus();
+}
+
+namespace {
+
+/// The proxy item that shows the widget's window in a scene, and the view that shows that scene
+/// under the pointer (or its first view); nulls when the widget is on the screen itself.
+std::pair<QGraphicsProxyWidget*, QGraphicsView*> showingProxy(const QWidget& widget)
+{
+    QGraphicsProxyWidget* proxy = widget.window()->graphicsProxyWidget();
+    if (!proxy || !proxy->scene())
+        return {nullptr, nullptr};
+    const QList<QGraphicsView*> views = proxy->scene()->views();
+    for (QGraphicsView* view : views)
+        if (view->isVisible() && view->underMouse())
+            return {proxy, view};
+    return {proxy, views.value(0)};
+}
+
+} // namespace
+
+void ChemicalDiagramWidget::takeKeyboardFocus()
+{
+    const auto [proxy, outerView] = showingProxy(*this);
+    if (proxy && outerView) {
+        if (auto* outer = qobject_cast<ChemicalDiagramWidget*>(outerView))
+            outer->takeKeyboardFocus();
+        else
+            outerView->setFocus(Qt::MouseFocusReason);
+        proxy->setFocus(Qt::MouseFocusReason);
+    }
     setFocus(Qt::MouseFocusReason);
+}
+
+QPoint ChemicalDiagramWidget::globalPointOf(QPoint viewportPoint) const
+{
+    const auto [proxy, outerView] = showingProxy(*this);
+    if (!proxy || !outerView)
+        return viewport()->mapToGlobal(viewportPoint);
+    const QWidget* shown = proxy->widget();
+    const QPointF inProxy = viewport()->mapTo(shown, viewportPoint);
+    const QPoint inOuter = outerView->mapFromScene(proxy->mapToScene(inProxy));
+    if (const auto* outer = qobject_cast<const ChemicalDiagramWidget*>(outerView))
+        return outer->globalPointOf(inOuter);
+    return outerView->viewport()->mapToGlobal(inOuter);
 }
 
 void ChemicalDiagramWidget::leaveEvent(QEvent* event)

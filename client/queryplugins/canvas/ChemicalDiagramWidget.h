@@ -176,6 +176,9 @@ public:
     /// The scene rendered at the width, the height following the drawing's aspect ratio.
     QImage toImage(double width) const;
     void showContextMenu(const QPoint& globalPosition);
+    /// Where the viewport point is on the screen, also when the view is shown through a proxy
+    /// item in another view's scene.
+    QPoint globalPointOf(QPoint viewportPoint) const;
 
 signals:
     void structureChanged();
@@ -212,6 +215,10 @@ private slots:
 private:
     /// Shows, at the atom under the pointer, a label key that went to no atom.
     void showUntypedLabelKey(const QKeyEvent* event);
+    /// Takes the keys for this view. Shown through a proxy item, it also gives the keyboard
+    /// focus to the view showing that item and the item the scene's focus: the window's keys
+    /// reach this view only through them.
+    void takeKeyboardFocus();
     void zoom(double factor);
     /// Ends the installed tool's gesture before an edit from outside the tool; the tool's own
     /// edits, made inside its event handlers, leave it running.
@@ -235,6 +242,9 @@ private:
     void showMolecule(const corvane::MoleculePtr& molecule);
     /// Scene rect around the molecule, centred in the view's scene rect.
     void frameMolecule();
+    /// Scrolls so that the scene point is at the viewport's top-left corner, wherever scroll
+    /// bars that a new scene rect brought take their room.
+    void keepSceneTopLeftAt(const QPointF& scenePoint);
     void activateTool();
     /// restoreSnapshot with the whole scene's records as they are now, when known.
     void restoreEntry(const QByteArray& snapshot, const SceneSnapshotRecords* liveRecords);

@@ -53,8 +53,20 @@ void ChemicalDiagramWidget::updateSceneRect()
         return;
     setSceneRect(grown);
     m_updatedSceneRect = grown;
-    centerOn(visible.center());
+    keepSceneTopLeftAt(visible.topLeft());
     m_molecule->update();
+}
+
+void ChemicalDiagramWidget::keepSceneTopLeftAt(const QPointF& scenePoint)
+{
+    const QPointF drift = viewportTransform().map(scenePoint);
+    const int dx = qRound(drift.x());
+    const int dy = qRound(drift.y());
+    if (dx != 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                        (isRightToLeft() ? -dx : dx));
+    if (dy != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
 void ChemicalDiagramWidget::transformMolecule(

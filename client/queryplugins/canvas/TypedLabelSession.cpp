@@ -182,7 +182,7 @@ void TypedLabelSession::showRefusal(const QString& typed) const
         return;
     const QPoint at = view->mapFromScene(m_item.mapToScene(m_item.boundingRect().center()));
     QToolTip::showText(
-        view->viewport()->mapToGlobal(at),
+        view->globalPointOf(at),
         QCoreApplication::translate("GraphicsAtom", "\"%1\" is no atom label: the atom stays %2")
             .arg(typed,
                  m_item.toPlainText().isEmpty() ? QStringLiteral("C") : m_item.toPlainText()),
