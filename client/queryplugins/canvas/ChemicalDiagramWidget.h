@@ -242,9 +242,6 @@ private:
     void showMolecule(const corvane::MoleculePtr& molecule);
     /// Scene rect around the molecule, centred in the view's scene rect.
     void frameMolecule();
-    /// Scrolls so that the scene point is at the viewport's top-left corner, wherever scroll
-    /// bars that a new scene rect brought take their room.
-    void keepSceneTopLeftAt(const QPointF& scenePoint);
     void activateTool();
     /// restoreSnapshot with the whole scene's records as they are now, when known.
     void restoreEntry(const QByteArray& snapshot, const SceneSnapshotRecords* liveRecords);

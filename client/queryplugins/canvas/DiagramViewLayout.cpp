@@ -53,20 +53,8 @@ void ChemicalDiagramWidget::updateSceneRect()
         return;
     setSceneRect(grown);
     m_updatedSceneRect = grown;
-    keepSceneTopLeftAt(visible.topLeft());
+    centerOn(visible.center());
     m_molecule->update();
-}
-
-void ChemicalDiagramWidget::keepSceneTopLeftAt(const QPointF& scenePoint)
-{
-    const QPointF drift = viewportTransform().map(scenePoint);
-    const int dx = qRound(drift.x());
-    const int dy = qRound(drift.y());
-    if (dx != 0)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
-                                        (isRightToLeft() ? -dx : dx));
-    if (dy != 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
 void ChemicalDiagramWidget::transformMolecule(
