@@ -54,7 +54,10 @@ constexpr bool rowsHaveEveryFunction()
 static_assert(rowsMatchTheEnumeration(),
               "field-type rows must follow the enumeration: one row per type, in number order, "
               "its keyword the enumerator's name");
+// The undefined-behaviour sanitizer takes a function's address for a run-time value.
+#if !defined(__SANITIZE_ADDRESS__)
 static_assert(rowsHaveEveryFunction(), "every field-type row needs its operator choices and check");
+#endif
 
 } // namespace
 
