@@ -21,6 +21,13 @@
 #include <sstream>
 #include <string>
 
+// RDKit's molfile parser (2022.09) leaks the molecule it was building when it throws on a bad
+// record; the leak checker of the sanitizer build is told to pass over that library's leaks only.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libRDKitFileParsers\n";
+}
+
 namespace {
 
 std::string molfileWithAtomLine(const std::string& atomLine)
