@@ -410,3 +410,37 @@ TEST(DataSourceXml, WriterLeavesOutCharactersXmlCannotHoldAndSaysSo)
     EXPECT_EQ(read.source.columns()[0].name, "n");
     EXPECT_EQ(read.source.columns()[1].name, "g");
 }
+
+// A type number that is no field type has no keyword: the writer wrote type="" (read back as
+// NUMBER) without a word. It still writes the column, and says what it changed.
+TEST(DataSourceXml, WriterReportsATypeWithoutKeyword)
+{
+    DataSource source;
+    source.setColumns(
+        {column("odd", "Odd", static_cast<CorvaneQuery::FieldType>(CorvaneQuery::fieldTypeCount)),
+         column("g", "g", CorvaneQuery::TEXT)});
+    QStringList dropped;
+    const QString xml = QString::fromStdString(writeXml(source, &dropped));
+    ASSERT_EQ(dropped.size(), 1) << dropped.join('\n').toStdString();
+    EXPECT_TRUE(dropped.front().contains(QStringLiteral("\"odd\"")))
+        << dropped.front().toStdString();
+    EXPECT_TRUE(dropped.front().contains(QStringLiteral("NUMBER")))
+        << dropped.front().toStdString();
+
+    const ReadResult read = readXml(xml);
+    EXPECT_TRUE(read.ok) << read.message.toStdString();
+    ASSERT_EQ(read.source.columns().size(), 2);
+    EXPECT_EQ(read.source.columns()[0].type, CorvaneQuery::NUMBER);
+    EXPECT_EQ(read.source.columns()[0].name, "Odd");
+    EXPECT_EQ(read.source.columns()[1].type, CorvaneQuery::TEXT);
+
+    // Every field type is written without a report.
+    for (int type = 0; type < CorvaneQuery::fieldTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        DataSource plain;
+        plain.setColumns({column("c", "c", static_cast<CorvaneQuery::FieldType>(type))});
+        QStringList none;
+        writeXml(plain, &none);
+        EXPECT_TRUE(none.isEmpty()) << none.join('\n').toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "querydocs/DataSourceConverter.h"
 
+#include "querydocs/FieldTypes.h"
 #include "querydocs/Units.h"
 
 #include <QCoreApplication>
@@ -260,6 +261,10 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
     attribute(QStringLiteral("field"), column.field);
     attribute(QStringLiteral("group"), column.group);
     attribute(QStringLiteral("type"), CorvaneQuery::fieldTypeToString(column.type));
+    if (const std::optional<QString> report = CorvaneQuery::missingKeywordReport(
+            column.type, QStringLiteral("column \"%1\"").arg(column.field));
+        report && dropped)
+        dropped->append(QStringLiteral("Data-source XML: ") + *report);
     attribute(QStringLiteral("hidden"),
               column.hidden ? QStringLiteral("yes") : QStringLiteral("no"));
     textAttribute(QStringLiteral("function"), details.function);

@@ -21,7 +21,9 @@ public:
     explicit DataSourceConverter(DataSource* source) : m_source(source) {}
 
     /// The definition as XML text with root element "source". Characters that XML cannot carry
-    /// are left out; when `dropped` is given, one message per shortened text is appended to it.
+    /// are left out, and a column type that is no field type is written as the empty keyword
+    /// (read back as NUMBER); when `dropped` is given, one message per shortened text and per
+    /// such column is appended to it.
     QString writeDataSourceXml(QStringList* dropped = nullptr) const;
     /// Writes one "property" element for `column`.
     void writeColumnInfoXml(QXmlStreamWriter& writer, const DataSource::ColumnInfo& column,

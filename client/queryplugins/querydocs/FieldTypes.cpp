@@ -74,4 +74,13 @@ QList<OperatorChoice> operatorChoices(FieldType fieldType)
     return row ? row->operatorChoices() : QList<OperatorChoice>();
 }
 
+std::optional<QString> missingKeywordReport(FieldType fieldType, const QString& holder)
+{
+    if (fieldTypeRow(fieldType))
+        return std::nullopt;
+    return QStringLiteral("%1 has field type %2, which has no keyword; it reads back as NUMBER")
+        .arg(holder)
+        .arg(int(fieldType));
+}
+
 } // namespace CorvaneQuery

@@ -55,4 +55,9 @@ const FieldTypeRow* fieldTypeRow(FieldType fieldType);
 /// The labelled operators an editor of the field type offers; empty when it has none.
 QList<OperatorChoice> operatorChoices(FieldType fieldType);
 
+/// What a writer reports when the field type of `holder` (for example `criterion "Weight"`) is a
+/// number that is no field type: it is written as the empty keyword, which reads back as NUMBER.
+/// Nothing for a field type.
+std::optional<QString> missingKeywordReport(FieldType fieldType, const QString& holder);
+
 } // namespace CorvaneQuery

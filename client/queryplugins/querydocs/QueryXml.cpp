@@ -1,5 +1,7 @@
 #include "querydocs/QueryXml.h"
 
+#include "querydocs/FieldTypes.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
@@ -94,11 +96,9 @@ void writeItem(XmlTextWriter& writer, const QueryItem& item)
     const QString fieldType = fieldTypeToString(item.fieldType());
     const QString queryOperator = operatorToString(item.queryOperator());
     // A number without a keyword is written empty, which reads back as NUMBER or EQ.
-    if (fieldType.isEmpty())
-        writer.warn(QStringLiteral("Query XML: criterion \"%1\" has field type %2, which has no "
-                                   "keyword; it reads back as NUMBER")
-                        .arg(item.field())
-                        .arg(int(item.fieldType())));
+    if (const std::optional<QString> report = missingKeywordReport(
+            item.fieldType(), QStringLiteral("criterion \"%1\"").arg(item.field())))
+        writer.warn(QStringLiteral("Query XML: ") + *report);
     if (queryOperator.isEmpty())
         writer.warn(QStringLiteral("Query XML: criterion \"%1\" has operator %2, which has no "
                                    "keyword; it reads back as EQ")
