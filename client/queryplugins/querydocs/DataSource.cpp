@@ -1,5 +1,8 @@
 #include "querydocs/DataSource.h"
 
+#include "querydocs/ColumnDetailTable.h"
+
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,14 +35,8 @@ bool sameTribool(boost::logic::tribool a, boost::logic::tribool b)
 
 bool operator==(const ColumnDetails& a, const ColumnDetails& b)
 {
-    return a.function == b.function && sameTribool(a.category, b.category) &&
-           sameTribool(a.image, b.image) && a.units == b.units && a.error == b.error &&
-           a.errorColumn == b.errorColumn && a.qualifierColumn == b.qualifierColumn &&
-           a.display == b.display && a.precision == b.precision &&
-           sameTribool(a.factor, b.factor) && a.endpointId == b.endpointId &&
-           a.assayId == b.assayId && a.format == b.format &&
-           a.dateDisplayFormat == b.dateDisplayFormat && a.dateInputFormat == b.dateInputFormat &&
-           a.valueRange == b.valueRange && a.prePopulatedValues == b.prePopulatedValues;
+    return std::ranges::all_of(columnDetailRows(),
+                               [&](const ColumnDetailRow& row) { return row.same(a, b); });
 }
 
 bool operator==(const DataSource::ColumnInfo& a, const DataSource::ColumnInfo& b)

@@ -30,6 +30,29 @@ struct ValueRange
     friend bool operator==(const ValueRange&, const ValueRange&) = default;
 };
 
+/// The details of a column, one entry each: type, member name and initial value (empty for the
+/// type's default), in declaration order. A detail added here fails to compile until it has its
+/// row in the column-detail table (ColumnDetailTable.cpp), which says how the data-source XML and
+/// JSON carry it and how equality and the merge of selected columns treat it.
+#define VARNEX_COLUMN_DETAILS(X)                                                                   \
+    X(QString, function, ) /* "CS", "upper" or "lower" */                                          \
+    X(boost::logic::tribool, category, = false)                                                    \
+    X(boost::logic::tribool, image, = false)                                                       \
+    X(boost::optional<qint32>, units, ) /* unit id, see Units.h */                                 \
+    X(boost::optional<float>, error, )                                                             \
+    X(QString, errorColumn, )                                                                      \
+    X(QString, qualifierColumn, )                                                                  \
+    X(QString, display, )                                                                          \
+    X(boost::optional<qint32>, precision, )                                                        \
+    X(boost::logic::tribool, factor, = false)                                                      \
+    X(QString, endpointId, )                                                                       \
+    X(QString, assayId, )                                                                          \
+    X(QString, format, ) /* "smiles" or "molfile" */                                               \
+    X(QString, dateDisplayFormat, )                                                                \
+    X(QString, dateInputFormat, )                                                                  \
+    X(boost::optional<ValueRange>, valueRange, )                                                   \
+    X(QStringList, prePopulatedValues, )
+
 /// Display and measurement details of one column. Empty texts mean "absent".
 struct ColumnDetails
 {
@@ -39,23 +62,9 @@ struct ColumnDetails
     ColumnDetails& operator=(const ColumnDetails&) = default;
     ColumnDetails& operator=(ColumnDetails&&) = default;
 
-    QString function; ///< "CS", "upper" or "lower"
-    boost::logic::tribool category = false;
-    boost::logic::tribool image = false;
-    boost::optional<qint32> units; ///< unit id, see Units.h
-    boost::optional<float> error;
-    QString errorColumn;
-    QString qualifierColumn;
-    QString display;
-    boost::optional<qint32> precision;
-    boost::logic::tribool factor = false;
-    QString endpointId;
-    QString assayId;
-    QString format; ///< "smiles" or "molfile"
-    QString dateDisplayFormat;
-    QString dateInputFormat;
-    boost::optional<ValueRange> valueRange;
-    QStringList prePopulatedValues;
+#define VARNEX_COLUMN_DETAIL_MEMBER(Type, name, initial) Type name initial;
+    VARNEX_COLUMN_DETAILS(VARNEX_COLUMN_DETAIL_MEMBER)
+#undef VARNEX_COLUMN_DETAIL_MEMBER
 };
 
 /// Definition of one data source: how it is reached and how its columns are shown.
@@ -113,7 +122,8 @@ private:
 /// True when both tri-states hold the same one of false, true and indeterminate.
 bool sameTribool(boost::logic::tribool a, boost::logic::tribool b);
 
-/// Member-wise equality; tri-states by state, optionals by presence and value.
+/// Equality of every detail, as the column-detail table compares it: tri-states by state,
+/// optionals by presence and value, floats as floats.
 bool operator==(const ColumnDetails& a, const ColumnDetails& b);
 bool operator==(const DataSource::ColumnInfo& a, const DataSource::ColumnInfo& b);
 bool operator==(const DataSource& a, const DataSource& b);

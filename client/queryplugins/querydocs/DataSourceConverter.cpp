@@ -1,5 +1,6 @@
 #include "querydocs/DataSourceConverter.h"
 
+#include "querydocs/ColumnDetailTable.h"
 #include "querydocs/FieldTypes.h"
 #include "querydocs/Units.h"
 
@@ -12,56 +13,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <charconv>
-#include <cmath>
-#include <iterator>
-#include <limits>
-#include <string>
-
 namespace QueryDataSource {
 
 namespace {
 
-/// The shortest decimal text that reads back as the same float ("0.1234567", "2147483648").
-std::string shortestText(float value)
-{
-    char text[32];
-    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
-    return std::string(text, result.ptr);
-}
-
-QString floatText(float value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    return QString::fromStdString(shortestText(value));
-}
-
-/// The float nearest to a number text; NaN for the "nan" that floatText writes; 0 for a text that
-/// is no number, below the smallest float or beyond the largest (infinity spellings included: no
-/// column holds one). Qt's own conversion takes "3.4028235e+38", the shortest text
-/// of the largest float, for an overflow.
-float floatFromText(QStringView text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (ok && std::isnan(value))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (!ok && !std::isinf(value))
-        return 0;
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double largest = std::numeric_limits<float>::max();
-    // Halfway between the largest float and the next power of two, where rounding goes up.
-    const double roundsToInfinity = largest + std::ldexp(1.0, 103);
-    if (std::fabs(value) > largest)
-        return std::fabs(value) < roundsToInfinity ? float(std::copysign(largest, value)) : 0;
-    const float nearest = float(value);
-    return value != 0 && nearest == 0 ? 0 : nearest;
-}
-
 constexpr quint32 formatVersion = 1;
-const QChar valueSeparator = QLatin1Char('\t');
 
 bool isXmlCodeUnit(char16_t unit)
 {
@@ -103,22 +59,6 @@ QString columnPlace(const QString& attribute, const DataSource::ColumnInfo& colu
     return QStringLiteral("\"%1\" of column \"%2\"").arg(attribute, column.field);
 }
 
-/// The float as the double of its shortest decimal text, so that a typed 0.1 is exported as 0.1
-/// and not as 0.100000001490116: the number that reads back to the stored float. Every float
-/// field of the JSON export is written this way.
-double typedNumber(float value)
-{
-    const std::string text = shortestText(value);
-    double widened = value;
-    std::from_chars(text.data(), text.data() + text.size(), widened);
-    return widened;
-}
-
-bool isDeterminate(boost::logic::tribool value)
-{
-    return !boost::logic::indeterminate(value);
-}
-
 QString translated(const char* text)
 {
     return QCoreApplication::translate("DataSourceConverter", text);
@@ -144,16 +84,10 @@ void readSourceAttributes(const QXmlStreamAttributes& attributes, DataSource& so
     }
 }
 
-bool readTrueFalse(QStringView value)
-{
-    return value.toString().toLower() == u"true";
-}
-
 // Reads one "property" element; the reader ends on its end tag. Child elements are skipped.
 DataSource::ColumnInfo readColumn(QXmlStreamReader& reader)
 {
     DataSource::ColumnInfo column;
-    ColumnDetails& details = column.details;
     bool fieldSeen = false;
     const QXmlStreamAttributes attributes = reader.attributes();
     for (const QXmlStreamAttribute& attribute : attributes) {
@@ -168,38 +102,8 @@ DataSource::ColumnInfo readColumn(QXmlStreamReader& reader)
             column.type = CorvaneQuery::fieldTypeFromKeyword(value.toString());
         } else if (name == u"hidden") {
             column.hidden = value == u"yes";
-        } else if (name == u"function") {
-            details.function = value.toString();
-        } else if (name == u"category") {
-            details.category = readTrueFalse(value);
-        } else if (name == u"prePopulatedValues") {
-            details.prePopulatedValues = value.toString().split(valueSeparator);
-        } else if (name == u"image") {
-            details.image = readTrueFalse(value);
-        } else if (name == u"units") {
-            details.units = value.toInt();
-        } else if (name == u"error") {
-            details.error = floatFromText(value);
-        } else if (name == u"errorcolumn" || name == u"errorColumn") {
-            details.errorColumn = value.toString();
-        } else if (name == u"qualifiercolumn" || name == u"qualifierColumn") {
-            details.qualifierColumn = value.toString();
-        } else if (name == u"display") {
-            details.display = value.toString();
-        } else if (name == u"precision") {
-            details.precision = value.toInt();
-        } else if (name == u"factor") {
-            details.factor = readTrueFalse(value);
-        } else if (name == u"endpointId") {
-            details.endpointId = value.toString();
-        } else if (name == u"assayId") {
-            details.assayId = value.toString();
-        } else if (name == u"format") {
-            details.format = value.toString();
-        } else if (name == u"dateDisplayFormat") {
-            details.dateDisplayFormat = value.toString();
-        } else if (name == u"dateformat" || name == u"dateInputFormat") {
-            details.dateInputFormat = value.toString();
+        } else if (const ColumnDetailRow* row = columnDetailRowForXmlAttribute(name)) {
+            row->readXml(column.details, value);
         } else {
             qDebug().noquote() << "Unknown attribute with name:" << name;
         }
@@ -244,17 +148,8 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
                                              const DataSource::ColumnInfo& column,
                                              QStringList* dropped) const
 {
-    const ColumnDetails& details = column.details;
     const auto attribute = [&](const QString& name, const QString& value) {
         writer.writeAttribute(name, xmlText(value, columnPlace(name, column), dropped));
-    };
-    const auto textAttribute = [&](const QString& name, const QString& value) {
-        if (!value.isEmpty())
-            attribute(name, value);
-    };
-    const auto triboolAttribute = [&](const QString& name, boost::logic::tribool value) {
-        if (isDeterminate(value))
-            attribute(name, triboolText(value));
     };
 
     writer.writeStartElement(QStringLiteral("property"));
@@ -267,27 +162,10 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
         dropped->append(QStringLiteral("Data-source XML: ") + *report);
     attribute(QStringLiteral("hidden"),
               column.hidden ? QStringLiteral("yes") : QStringLiteral("no"));
-    textAttribute(QStringLiteral("function"), details.function);
-    triboolAttribute(QStringLiteral("category"), details.category);
-    if (isDeterminate(details.category) && !details.prePopulatedValues.isEmpty())
-        attribute(QStringLiteral("prePopulatedValues"),
-                  details.prePopulatedValues.join(valueSeparator));
-    triboolAttribute(QStringLiteral("image"), details.image);
-    if (details.units)
-        attribute(QStringLiteral("units"), QString::number(*details.units));
-    if (details.error)
-        attribute(QStringLiteral("error"), floatText(*details.error));
-    textAttribute(QStringLiteral("errorcolumn"), details.errorColumn);
-    textAttribute(QStringLiteral("qualifiercolumn"), details.qualifierColumn);
-    textAttribute(QStringLiteral("display"), details.display);
-    if (details.precision)
-        attribute(QStringLiteral("precision"), QString::number(*details.precision));
-    triboolAttribute(QStringLiteral("factor"), details.factor);
-    textAttribute(QStringLiteral("endpointId"), details.endpointId);
-    textAttribute(QStringLiteral("assayId"), details.assayId);
-    textAttribute(QStringLiteral("format"), details.format);
-    textAttribute(QStringLiteral("dateDisplayFormat"), details.dateDisplayFormat);
-    textAttribute(QStringLiteral("dateformat"), details.dateInputFormat);
+    for (const ColumnDetailRow& row : columnDetailRows()) {
+        if (const std::optional<QString> value = row.writeXml(column.details))
+            attribute(QString::fromUtf16(row.xmlKey), *value);
+    }
 
     // A carriage return in element text would read back as a line feed: write it as a reference.
     const QStringList lines =
@@ -366,42 +244,10 @@ QString DataSourceConverter::writeTelvaraSourceJson(QStringList& messages) const
 
     QJsonArray properties;
     for (const DataSource::ColumnInfo& column : source.columns()) {
-        const ColumnDetails& details = column.details;
         QJsonObject detailsObject;
-        const auto text = [&](const char* key, const QString& value) {
-            if (!value.isEmpty())
-                detailsObject.insert(QLatin1String(key), value);
-        };
-        const auto tribool = [&](const char* key, boost::logic::tribool value) {
-            if (isDeterminate(value))
-                detailsObject.insert(QLatin1String(key), bool(value));
-        };
-        text("assayId", details.assayId);
-        tribool("category", details.category);
-        text("dateDisplayFormat", details.dateDisplayFormat);
-        text("dateInputFormat", details.dateInputFormat);
-        text("display", details.display);
-        text("endpointId", details.endpointId);
-        if (details.error)
-            detailsObject.insert(QLatin1String("error"), typedNumber(*details.error));
-        text("errorColumn", details.errorColumn);
-        tribool("factor", details.factor);
-        text("format", details.format);
-        text("function", details.function);
-        tribool("image", details.image);
-        if (details.precision)
-            detailsObject.insert(QLatin1String("precision"), *details.precision);
-        text("qualifierColumn", details.qualifierColumn);
-        if (details.units)
-            detailsObject.insert(QLatin1String("units"), unitEnumName(*details.units));
-        if (details.valueRange) {
-            // An open end (an infinite bound) has no JSON number: it is left out.
-            QJsonObject range;
-            if (std::isfinite(details.valueRange->maximum))
-                range.insert(QLatin1String("maximum"), typedNumber(details.valueRange->maximum));
-            if (std::isfinite(details.valueRange->minimum))
-                range.insert(QLatin1String("minimum"), typedNumber(details.valueRange->minimum));
-            detailsObject.insert(QLatin1String("valueRange"), range);
+        for (const ColumnDetailRow& row : columnDetailRows()) {
+            if (const std::optional<QJsonValue> value = row.writeJson(column.details))
+                detailsObject.insert(QLatin1String(row.jsonKey), *value);
         }
 
         QJsonObject columnObject;
