@@ -156,10 +156,11 @@ void DataSourceConverter::writeColumnInfoXml(QXmlStreamWriter& writer,
     attribute(QStringLiteral("field"), column.field);
     attribute(QStringLiteral("group"), column.group);
     attribute(QStringLiteral("type"), CorvaneQuery::fieldTypeToString(column.type));
-    if (const std::optional<QString> report = CorvaneQuery::missingKeywordReport(
-            column.type, QStringLiteral("column \"%1\"").arg(column.field));
-        report && dropped)
-        dropped->append(QStringLiteral("Data-source XML: ") + *report);
+    if (dropped) {
+        if (const std::optional<QString> report = CorvaneQuery::missingKeywordReport(
+                column.type, QStringLiteral("column \"%1\"").arg(column.field)))
+            dropped->append(QStringLiteral("Data-source XML: ") + *report);
+    }
     attribute(QStringLiteral("hidden"),
               column.hidden ? QStringLiteral("yes") : QStringLiteral("no"));
     for (const ColumnDetailRow& row : columnDetailRows()) {
