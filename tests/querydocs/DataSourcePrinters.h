@@ -6,27 +6,66 @@
 
 namespace QueryDataSource {
 
-// Readable test failures: the column as its fields.
+namespace printers {
+
+inline void printValue(std::ostream* out, const QString& text)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void printValue(std::ostream* out, const QStringList& texts)
+{
+    printValue(out, texts.join('|'));
+}
+
+inline void printValue(std::ostream* out, boost::logic::tribool value)
+{
+    *out << (boost::logic::indeterminate(value) ? "indeterminate" : value ? "true" : "false");
+}
+
+inline void printValue(std::ostream* out, qint32 value)
+{
+    *out << value;
+}
+
+inline void printValue(std::ostream* out, float value)
+{
+    *out << value;
+}
+
+inline void printValue(std::ostream* out, const ValueRange& range)
+{
+    *out << range.minimum << ".." << range.maximum << (range.unbounded ? " unbounded" : "");
+}
+
+template <typename T> void printValue(std::ostream* out, const boost::optional<T>& value)
+{
+    if (value)
+        printValue(out, *value);
+    else
+        *out << "unset";
+}
+
+} // namespace printers
+
+// Readable test failures: the column as its fields, every detail included.
 inline void PrintTo(const DataSource::ColumnInfo& column, std::ostream* out)
 {
-    const auto tribool = [](boost::logic::tribool value) {
-        return boost::logic::indeterminate(value) ? "indeterminate" : value ? "true" : "false";
-    };
-    const ColumnDetails& d = column.details;
-    *out << "{type " << int(column.type) << ", field \"" << column.field.toStdString()
-         << "\", name \"" << column.name.toStdString() << "\", group \""
-         << column.group.toStdString() << "\", hidden " << tribool(column.hidden) << ", function \""
-         << d.function.toStdString() << "\", category " << tribool(d.category) << ", image "
-         << tribool(d.image) << ", units " << (d.units ? *d.units : -999) << ", error "
-         << (d.error ? *d.error : -999.0f) << ", errorColumn \"" << d.errorColumn.toStdString()
-         << "\", qualifierColumn \"" << d.qualifierColumn.toStdString() << "\", display \""
-         << d.display.toStdString() << "\", precision " << (d.precision ? *d.precision : -999)
-         << ", factor " << tribool(d.factor) << ", endpointId \"" << d.endpointId.toStdString()
-         << "\", assayId \"" << d.assayId.toStdString() << "\", format \"" << d.format.toStdString()
-         << "\", dateDisplayFormat \"" << d.dateDisplayFormat.toStdString()
-         << "\", dateInputFormat \"" << d.dateInputFormat.toStdString() << "\", valueRange "
-         << (d.valueRange ? "set" : "unset") << ", prePopulatedValues \""
-         << d.prePopulatedValues.join('|').toStdString() << "\"}";
+    using printers::printValue;
+    *out << "{type " << int(column.type) << ", field ";
+    printValue(out, column.field);
+    *out << ", name ";
+    printValue(out, column.name);
+    *out << ", group ";
+    printValue(out, column.group);
+    *out << ", hidden ";
+    printValue(out, column.hidden);
+#define VARNEX_PRINT_COLUMN_DETAIL(Type, name, initial)                                            \
+    *out << ", " #name " ";                                                                        \
+    printValue(out, column.details.name);
+    VARNEX_COLUMN_DETAILS(VARNEX_PRINT_COLUMN_DETAIL)
+#undef VARNEX_PRINT_COLUMN_DETAIL
+    *out << "}";
 }
 
 inline void PrintTo(const DataSource& source, std::ostream* out)
