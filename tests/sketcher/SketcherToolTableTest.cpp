@@ -114,23 +114,34 @@ struct SketcherCase
     Kind kind;
     /// The sketcher's visibility word after the setup.
     int visibility;
+    /// The shown buttons a person sees, left to right.
+    const char* shown;
     std::function<void(QWidget&)> setUp = {};
 };
 
 const SketcherCase sketcherCases[] = {
-    {"molecule", Kind::Molecule, ChemistrySketcherWidget::defaultToolVisibility},
-    {"query", Kind::Query, ~0},
+    {"molecule", Kind::Molecule, ChemistrySketcherWidget::defaultToolVisibility,
+     "select_button_ draw_button_ erase_button_ wedge_button_ template_button_ flip_button_"},
+    {"query", Kind::Query, ~0,
+     "select_button_ draw_button_ erase_button_ wedge_button_ linker_button_ template_button_ "
+     "flip_button_ edit_constraints_button_"},
     {"query-restricted", Kind::Query, ~LinkerToolBit,
+     "select_button_ draw_button_ erase_button_ wedge_button_ template_button_ flip_button_ "
+     "edit_constraints_button_",
      [](QWidget& widget) {
          static_cast<QuerySketcherWidget&>(widget).setLinkerToolsHidden(true);
      }},
     {"query-unrestricted", Kind::Query, ~0,
+     "select_button_ draw_button_ erase_button_ wedge_button_ linker_button_ template_button_ "
+     "flip_button_ edit_constraints_button_",
      [](QWidget& widget) {
          auto& sketcher = static_cast<QuerySketcherWidget&>(widget);
          sketcher.setLinkerToolsHidden(true);
          sketcher.setLinkerToolsHidden(false);
      }},
-    {"reaction", Kind::Reaction, ~0},
+    {"reaction", Kind::Reaction, ~0,
+     "selectButton_ drawButton_ eraseButton_ wedgeButton_ templateButton_ "
+     "editConstraintsButton_ reactionArrowButton_ mappingOptionsButton_"},
 };
 
 /// The layout of the tool buttons: "buttonLayout_", or the query sketcher's one row.
@@ -166,7 +177,9 @@ TEST(SketcherToolTable, EachSketcherShowsExactlyTheTablesButtons)
         }
         QLayout* layout = toolbarLayout(*sketch.widget);
         ASSERT_NE(layout, nullptr);
-        EXPECT_EQ(shownToolbarButtons(*sketch.widget, layout), expected);
+        const QStringList shown = shownToolbarButtons(*sketch.widget, layout);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown.join(QLatin1Char(' ')), QString::fromLatin1(c.shown));
     }
 }
 
@@ -216,6 +229,9 @@ TEST(SketcherToolTable, EachButtonInstallsItsTool)
                 EXPECT_NE(after, before) << "a click makes a new tool";
                 EXPECT_TRUE(isExpectedTool(row.tool, after.get()));
                 EXPECT_TRUE(button->isChecked());
+                // One tool button is checked at a time.
+                if (row.tool != SketcherTool::Select)
+                    EXPECT_FALSE(sketch.toolButton(SketcherTool::Select)->isChecked());
             } else {
                 // Flipping and the menus' own buttons leave the tool as it was.
                 EXPECT_EQ(after, before);

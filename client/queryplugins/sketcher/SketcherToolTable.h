@@ -33,6 +33,10 @@ constexpr SketcherKinds operator|(SketcherKind a, SketcherKind b)
 {
     return unsigned(a) | unsigned(b);
 }
+constexpr SketcherKinds only(SketcherKind kind)
+{
+    return unsigned(kind);
+}
 constexpr bool contains(SketcherKinds kinds, SketcherKind kind)
 {
     return (kinds & unsigned(kind)) != 0;
@@ -92,29 +96,30 @@ struct ToolContext
 
 using ToolInstaller = void (*)(const ToolContext& context);
 
+/// A row states what it has; the sets it leaves out are empty.
 struct SketcherToolRow
 {
     SketcherTool tool;
     /// "any_atom" names "any_atom_button_" in the molecule and query sketchers and
     /// "anyAtomButton_" in the reaction sketcher.
     std::string_view stem;
-    ToolButtonShape shape;
+    ToolButtonShape shape = ToolButtonShape::Tool;
     /// Resource path; null for none.
-    const char* icon;
-    const char* text;
-    const char* toolTip;
+    const char* icon = nullptr;
+    const char* text = "";
+    const char* toolTip = "";
     /// Installs the tool a click on the button means; a menu button's menu installs its own.
-    ToolInstaller install;
-    int visibilityBit;
-    SketcherKinds shownIn;
-    SketcherKinds checkableIn;
-    SketcherKinds boldIn;
+    ToolInstaller install = nullptr;
+    int visibilityBit = AlwaysShown;
+    SketcherKinds shownIn = noSketcher;
+    SketcherKinds checkableIn = noSketcher;
+    SketcherKinds boldIn = noSketcher;
     /// Sketchers whose exclusive tool group holds the button.
-    SketcherKinds groupedIn;
+    SketcherKinds groupedIn = noSketcher;
     /// Sketchers that give the button a fixed size policy.
-    SketcherKinds fixedSizePolicyIn;
+    SketcherKinds fixedSizePolicyIn = noSketcher;
     /// Sketchers that put a 10 x 20 fixed gap before the button.
-    SketcherKinds gapBeforeIn;
+    SketcherKinds gapBeforeIn = noSketcher;
 };
 
 /// Installer of the menu buttons: their menu actions install the tools.
