@@ -152,7 +152,8 @@ QLayout* toolbarLayout(QWidget& sketcher)
     return sketcher.findChild<QLayout*>(QStringLiteral("horizontalLayout_2"));
 }
 
-TEST(SketcherToolTable, EachSketcherShowsExactlyTheTablesButtons)
+/// Runs the check on a shown sketcher of every case, set up as the case says.
+void forEachSketcher(const std::function<void(const SketcherCase&, Sketch&)>& check)
 {
     for (const SketcherCase& c : sketcherCases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +161,13 @@ TEST(SketcherToolTable, EachSketcherShowsExactlyTheTablesButtons)
         if (c.setUp)
             c.setUp(*sketch.widget);
         QApplication::processEvents();
+        check(c, sketch);
+    }
+}
+
+TEST(SketcherToolTable, EachSketcherShowsExactlyTheTablesButtons)
+{
+    forEachSketcher([](const SketcherCase& c, Sketch& sketch) {
         const SketcherKind kind = sketcherKindOf(c.kind);
 
         QStringList expected;
@@ -180,7 +188,7 @@ TEST(SketcherToolTable, EachSketcherShowsExactlyTheTablesButtons)
         const QStringList shown = shownToolbarButtons(*sketch.widget, layout);
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(shown.join(QLatin1Char(' ')), QString::fromLatin1(c.shown));
-    }
+    });
 }
 
 /// Closes the menu a menu button opens on its press.
@@ -194,12 +202,7 @@ void closeMenuSoon()
 
 TEST(SketcherToolTable, EachButtonInstallsItsTool)
 {
-    for (const SketcherCase& c : sketcherCases) {
-        SCOPED_TRACE(c.name);
-        Sketch sketch(c.kind);
-        if (c.setUp)
-            c.setUp(*sketch.widget);
-        QApplication::processEvents();
+    forEachSketcher([](const SketcherCase& c, Sketch& sketch) {
         const SketcherKind kind = sketcherKindOf(c.kind);
         for (const SketcherToolRow& row : sketcherToolRows()) {
             if (!contains(row.shownIn, kind))
@@ -237,7 +240,7 @@ TEST(SketcherToolTable, EachButtonInstallsItsTool)
                 EXPECT_EQ(after, before);
             }
         }
-    }
+    });
 }
 
 /// A query sketcher whose erase is its own, as a subclass may make it.
@@ -265,10 +268,7 @@ TEST(SketcherToolTable, QueryEraseButtonRunsTheVirtualErase)
 TEST(SketcherToolTable, ToolbarPictures)
 {
     // For a person to compare: the toolbars as they are shown.
-    for (const SketcherCase& c : sketcherCases) {
-        Sketch sketch(c.kind);
-        if (c.setUp)
-            c.setUp(*sketch.widget);
+    forEachSketcher([](const SketcherCase& c, Sketch& sketch) {
         QWidget& widget = *sketch.widget;
         widget.resize(780, 300);
         QApplication::processEvents();
@@ -279,7 +279,7 @@ TEST(SketcherToolTable, ToolbarPictures)
             widget.grab(QRect(0, 0, widget.width(), toolbar.bottom() + 2))
                 .save(QDir(folder).filePath(QString::fromLatin1(c.name) + QStringLiteral(".png")),
                       "PNG"));
-    }
+    });
 }
 
 } // namespace
