@@ -3,7 +3,7 @@
 // The tool buttons of the three sketchers' toolbars, one row each: the object-name stem, icon,
 // text and tool tip, the tool a click installs, the visibility bit and the sketchers that show
 // the button. Each sketcher builds its tool strip, exclusive group, click handling and visibility
-// from the rows; a new tool is one row and its tool's own code.
+// from the rows; a new tool is its enumerator, its row and its tool's own code.
 
 #include <QAbstractButton>
 #include <QButtonGroup>
