@@ -798,8 +798,8 @@ private:
     {
         const QPoint at = anywhere();
         return edit("arrow at " + text(at), [this, at] {
-            m_sketch.clickTool("reactionArrow");
-            m_tool = "reactionArrow";
+            m_sketch.clickTool(SketcherTool::ReactionArrow);
+            m_tool = "reaction_arrow";
             hover(view(), at);
             click(view(), at);
         });
@@ -896,16 +896,15 @@ private:
         const QList<GraphicsAtom*> atoms = shownAtoms();
         if (atoms.isEmpty())
             return loneAtom();
-        static const char* const buttons[] = {"draw", "select", "wedge", "template"};
+        const std::vector<SketcherTool> buttons = m_sketch.clickableTools();
         static const char* const labels[] = {"N",   "O",    "S",   "Cl", "D",  "T",
                                              "13C", "NH4+", "OH-", "N+", "O-", "Br"};
         const int index = pick(int(atoms.size()));
-        const char* button = buttons[pick(int(std::size(buttons)))];
+        const std::string button(sketcherToolRow(buttons[pick(int(buttons.size()))]).stem);
         const char* label = labels[pick(int(std::size(labels)))];
-        return edit(std::string(button) + " button, then label " + label + " on atom " +
-                        std::to_string(index),
+        return edit(button + " button, then label " + label + " on atom " + std::to_string(index),
                     [this, index, button, label] {
-                        m_sketch.clickTool(button);
+                        m_sketch.clickTool(button.c_str());
                         m_tool = button;
                         const QList<GraphicsAtom*> now = shownAtoms();
                         if (index >= now.size())

@@ -31,6 +31,28 @@ const char* kindName(Kind kind)
     return "";
 }
 
+SketcherKind sketcherKindOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Molecule:
+        return SketcherKind::Molecule;
+    case Kind::Query:
+        return SketcherKind::Query;
+    case Kind::Reaction:
+        break;
+    }
+    return SketcherKind::Reaction;
+}
+
+SketcherTool toolOfStem(const char* stem)
+{
+    for (const SketcherToolRow& row : sketcherToolRows())
+        if (row.stem == stem)
+            return row.tool;
+    ADD_FAILURE() << "no tool row has the stem " << stem;
+    return SketcherTool::Select;
+}
+
 Sketch::Sketch(Kind kind) : kind(kind)
 {
     switch (kind) {
@@ -93,22 +115,45 @@ void Sketch::clean() const
     QApplication::processEvents();
 }
 
-void Sketch::clickTool(const char* name) const
+QAbstractButton* Sketch::toolButton(SketcherTool tool) const
 {
-    // The molecular sketchers name their buttons "draw_button_", the reaction one "drawButton_".
-    std::string molecular = std::string(name) + "_button_";
-    std::string reaction = std::string(name) + "Button_";
-    if (QAbstractButton* tool = button(molecular.c_str(), reaction.c_str()))
-        QTest::mouseClick(tool, Qt::LeftButton);
+    const QString name = toolButtonName(sketcherKindOf(kind), sketcherToolRow(tool));
+    auto* found = widget->findChild<QAbstractButton*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+void Sketch::clickTool(SketcherTool tool) const
+{
+    if (QAbstractButton* button = toolButton(tool))
+        QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
 }
 
-QMenu* Sketch::buttonMenu(const char* name) const
+void Sketch::clickTool(const char* stem) const
 {
-    std::string molecular = std::string(name) + "_button_";
-    std::string reaction = std::string(name) + "Button_";
-    auto* tool = qobject_cast<QToolButton*>(button(molecular.c_str(), reaction.c_str()));
-    return tool ? tool->menu() : nullptr;
+    clickTool(toolOfStem(stem));
+}
+
+QMenu* Sketch::buttonMenu(SketcherTool tool) const
+{
+    auto* button = qobject_cast<QToolButton*>(toolButton(tool));
+    return button ? button->menu() : nullptr;
+}
+
+QMenu* Sketch::buttonMenu(const char* stem) const
+{
+    return buttonMenu(toolOfStem(stem));
+}
+
+std::vector<SketcherTool> Sketch::clickableTools() const
+{
+    std::vector<SketcherTool> tools;
+    for (const SketcherToolRow& row : sketcherToolRows())
+        if (row.shape == ToolButtonShape::Tool || row.shape == ToolButtonShape::TemplateMenu)
+            if (contains(row.shownIn, sketcherKindOf(kind)) && toolButton(row.tool)->isVisible())
+                tools.push_back(row.tool);
+    return tools;
 }
 
 GraphicsAtom* Sketch::firstAtom() const

@@ -4,12 +4,14 @@
 // person uses on it, and the texts it writes.
 
 #include "canvas/ChemicalDiagramWidget.h"
+#include "sketcher/SketcherToolTable.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class GraphicsAtom;
 class QAbstractButton;
@@ -25,6 +27,9 @@ enum class Kind
 };
 
 const char* kindName(Kind kind);
+SketcherKind sketcherKindOf(Kind kind);
+/// The tool of the row with that object-name stem; fails the test when there is none.
+SketcherTool toolOfStem(const char* stem);
 
 /// One shown sketcher of the kind, 640 x 460, with the drawing focused.
 struct Sketch
@@ -40,10 +45,16 @@ struct Sketch
     /// Clicks Reset or Clean.
     void reset() const;
     void clean() const;
-    /// Installs the tool of the toolbar button as a click on it does.
-    void clickTool(const char* name) const;
+    /// The toolbar button of the tool; fails the test when there is none.
+    QAbstractButton* toolButton(SketcherTool tool) const;
+    /// Clicks the toolbar button of the tool (or of the object-name stem).
+    void clickTool(SketcherTool tool) const;
+    void clickTool(const char* stem) const;
     /// The menu of the template or flip button.
-    QMenu* buttonMenu(const char* name) const;
+    QMenu* buttonMenu(SketcherTool tool) const;
+    QMenu* buttonMenu(const char* stem) const;
+    /// The shown buttons whose click installs a tool: the tool buttons and the template button.
+    std::vector<SketcherTool> clickableTools() const;
     /// The first heavy atom in child order, or null.
     GraphicsAtom* firstAtom() const;
     /// What the sketcher writes: SMILES, SMARTS or SMIRKS.

@@ -2,27 +2,19 @@
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
-#include "sketcher/ChemistrySketcherAnyAtomTool.h"
 #include "sketcher/ChemistrySketcherButtons.h"
-#include "sketcher/ChemistrySketcherDrawTool.h"
-#include "sketcher/ChemistrySketcherEraseTool.h"
-#include "sketcher/ChemistrySketcherRGroupTool.h"
-#include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/HostDisplaySettings.h"
 #include "sketcher/RGroupCouplingScaffold.h"
 #include "sketcher/SketcherSelection.h"
-#include "sketcher/SketcherToolbar.h"
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QToolButton>
 
 namespace {
 
@@ -44,29 +36,7 @@ void ChemistrySketcherWidget::Form::setupUi(QWidget* widget)
     buttonLayout = new QHBoxLayout();
     buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
     buttonLayout->setSpacing(1);
-    selectButton = toolbarToolButton(widget, "select_button_", ":/resources/pointer.svg");
-    drawButton = toolbarToolButton(widget, "draw_button_", ":/resources/single-bond.svg");
-    drawButton->setToolTip(
-        QStringLiteral("Use this tool to sketch atoms and bonds and to edit bond types"));
-    eraseButton = toolbarToolButton(widget, "erase_button_", ":/resources/eraser.svg");
-    eraseButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    wedgeButton = toolbarToolButton(widget, "wedge_button_", ":/resources/solid-wedge.svg");
-    rgroupButton = toolbarToolButton(widget, "rgroup_button_", ":/resources/rgroup.svg");
-    setBoldFont(rgroupButton);
-    anyAtomButton = toolbarToolButton(widget, "any_atom_button_", nullptr);
-    anyAtomButton->setText(QStringLiteral("X"));
-    setBoldFont(anyAtomButton);
-    templateButton = toolbarMenuButton<ChemistrySketcherTemplateButton>(
-        widget, "template_button_", ":/resources/cyclopentane.svg");
-    templateButton->setCheckable(true);
-    flipButton = toolbarMenuButton<ChemistrySketcherFlipButton>(widget, "flip_button_",
-                                                                ":/resources/flip-horizontal.svg");
-    for (QWidget* button :
-         {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
-          static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),
-          static_cast<QWidget*>(rgroupButton), static_cast<QWidget*>(anyAtomButton),
-          static_cast<QWidget*>(templateButton), static_cast<QWidget*>(flipButton)})
-        buttonLayout->addWidget(button);
+    toolButtons.build(SketcherKind::Molecule, widget, buttonLayout);
     gridLayout->addLayout(buttonLayout, 0, 0);
 
     gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
@@ -112,35 +82,30 @@ ChemistrySketcherWidget::ChemistrySketcherWidget(QWidget* parent)
             &ChemistrySketcherWidget::onAtomContextMenuRequested);
 
     m_toolVisibility = defaultToolVisibility;
-    applyToolVisibility();
+    m_form->toolButtons.applyVisibility(m_toolVisibility);
+    m_form->couplingCheckBox->setVisible(m_toolVisibility & CouplingCheckBox);
 
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
-                                    static_cast<QAbstractButton*>(m_form->drawButton),
-                                    static_cast<QAbstractButton*>(m_form->eraseButton),
-                                    static_cast<QAbstractButton*>(m_form->wedgeButton),
-                                    static_cast<QAbstractButton*>(m_form->rgroupButton),
-                                    static_cast<QAbstractButton*>(m_form->anyAtomButton),
-                                    static_cast<QAbstractButton*>(m_form->templateButton),
-                                    static_cast<QAbstractButton*>(m_form->flipButton)})
-        m_toolGroup.addButton(button);
+    m_form->toolButtons.addToGroup(m_toolGroup);
 
+    auto* templates =
+        m_form->toolButtons.get<ChemistrySketcherTemplateButton>(SketcherTool::Template);
     using Kind = ChemistrySketcherTemplateTool::TemplateKind;
-    addRingTemplateAction(m_form->templateButton, Kind::Cyclopentane, this,
+    addRingTemplateAction(templates, Kind::Cyclopentane, this,
                           &ChemistrySketcherWidget::onCyclopentaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Cyclohexane, this,
+    addRingTemplateAction(templates, Kind::Cyclohexane, this,
                           &ChemistrySketcherWidget::onCyclohexaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Cycloheptane, this,
+    addRingTemplateAction(templates, Kind::Cycloheptane, this,
                           &ChemistrySketcherWidget::onCycloheptaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Benzene, this,
+    addRingTemplateAction(templates, Kind::Benzene, this,
                           &ChemistrySketcherWidget::onBenzeneTemplateClicked);
 
-    addFlipRotateAction(m_form->flipButton, FlipHorizontal, diagram,
+    auto* flip = m_form->toolButtons.get<ChemistrySketcherFlipButton>(SketcherTool::Flip);
+    addFlipRotateAction(flip, FlipHorizontal, diagram,
                         &ChemicalDiagramWidget::flipMoleculeHorizontal);
-    addFlipRotateAction(m_form->flipButton, FlipVertical, diagram,
-                        &ChemicalDiagramWidget::flipMoleculeVertical);
-    addFlipRotateAction(m_form->flipButton, RotateClockwise, this,
+    addFlipRotateAction(flip, FlipVertical, diagram, &ChemicalDiagramWidget::flipMoleculeVertical);
+    addFlipRotateAction(flip, RotateClockwise, this,
                         &ChemistrySketcherWidget::onRotateClockwiseClicked);
-    addFlipRotateAction(m_form->flipButton, RotateAnticlockwise, this,
+    addFlipRotateAction(flip, RotateAnticlockwise, this,
                         &ChemistrySketcherWidget::onRotateAntiClockwiseClicked);
 
     onSelectClicked();
@@ -149,18 +114,7 @@ ChemistrySketcherWidget::ChemistrySketcherWidget(QWidget* parent)
             &ChemistrySketcherWidget::onCleanClicked);
     connect(m_form->resetButton, &QPushButton::clicked, this,
             &ChemistrySketcherWidget::onResetClicked);
-    connect(m_form->selectButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onSelectClicked);
-    connect(m_form->drawButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onDrawClicked);
-    connect(m_form->rgroupButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onRGroupClicked);
-    connect(m_form->anyAtomButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onAnyAtomClicked);
-    connect(m_form->eraseButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onEraseClicked);
-    connect(m_form->wedgeButton, &QToolButton::clicked, this,
-            &ChemistrySketcherWidget::onWedgeClicked);
+    m_form->toolButtons.connectClicks(this, &ChemistrySketcherWidget::onToolButtonClicked);
     connect(m_form->couplingCheckBox, &QCheckBox::toggled, this,
             &ChemistrySketcherWidget::onCouplingToggled);
 
@@ -194,20 +148,6 @@ void ChemistrySketcherWidget::setMolecule(const corvane::MoleculePtr& molecule)
     m_form->diagramWidget->setMolecule(molecule);
 }
 
-void ChemistrySketcherWidget::applyToolVisibility()
-{
-    const int bits = m_toolVisibility;
-    m_form->selectButton->setVisible(true);
-    m_form->drawButton->setVisible(bits & DrawTool);
-    m_form->eraseButton->setVisible(bits & EraseTool);
-    m_form->wedgeButton->setVisible(bits & WedgeTool);
-    m_form->rgroupButton->setVisible(bits & RGroupTool);
-    m_form->anyAtomButton->setVisible(bits & AnyAtomTool);
-    m_form->templateButton->setVisible(bits & TemplateTool);
-    m_form->couplingCheckBox->setVisible(bits & CouplingCheckBox);
-    m_form->flipButton->setVisible(true);
-}
-
 void ChemistrySketcherWidget::onCleanClicked()
 {
     m_form->diagramWidget->recordStep();
@@ -224,34 +164,39 @@ void ChemistrySketcherWidget::onResetClicked()
     m_form->diagramWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void ChemistrySketcherWidget::onToolButtonClicked(SketcherTool tool)
+{
+    sketcherToolRow(tool).install({m_form->diagramWidget});
+}
+
 void ChemistrySketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>(m_form->diagramWidget);
+    onToolButtonClicked(SketcherTool::Select);
 }
 
 void ChemistrySketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(m_form->diagramWidget);
+    onToolButtonClicked(SketcherTool::Draw);
 }
 
 void ChemistrySketcherWidget::onRGroupClicked()
 {
-    installTool<ChemistrySketcherRGroupTool>(m_form->diagramWidget);
+    onToolButtonClicked(SketcherTool::RGroup);
 }
 
 void ChemistrySketcherWidget::onAnyAtomClicked()
 {
-    installTool<ChemistrySketcherAnyAtomTool>(m_form->diagramWidget);
+    onToolButtonClicked(SketcherTool::AnyAtom);
 }
 
 void ChemistrySketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>(m_form->diagramWidget);
+    onToolButtonClicked(SketcherTool::Erase);
 }
 
 void ChemistrySketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(m_form->diagramWidget)->setWedgeMode(true);
+    onToolButtonClicked(SketcherTool::Wedge);
 }
 
 void ChemistrySketcherWidget::installTemplateTool(int kind)
@@ -349,12 +294,10 @@ void ChemistrySketcherWidget::onAtomContextMenuRequested(GraphicsAtom* atom)
 
 void ChemistrySketcherWidget::onCouplingToggled(bool on)
 {
+    for (QAbstractButton* button : m_form->toolButtons.all())
+        button->setEnabled(!on);
     for (QWidget* widget :
-         {static_cast<QWidget*>(m_form->selectButton), static_cast<QWidget*>(m_form->drawButton),
-          static_cast<QWidget*>(m_form->rgroupButton), static_cast<QWidget*>(m_form->anyAtomButton),
-          static_cast<QWidget*>(m_form->eraseButton), static_cast<QWidget*>(m_form->wedgeButton),
-          static_cast<QWidget*>(m_form->templateButton), static_cast<QWidget*>(m_form->flipButton),
-          static_cast<QWidget*>(m_form->cleanButton), static_cast<QWidget*>(m_form->resetButton),
+         {static_cast<QWidget*>(m_form->cleanButton), static_cast<QWidget*>(m_form->resetButton),
           static_cast<QWidget*>(m_form->diagramWidget)})
         widget->setEnabled(!on);
     if (!on)

@@ -4,6 +4,7 @@
 // enhanced-stereochemistry menu on wedged stereo centres and the R-group coupling mode.
 
 #include "chemistry/Molecule.h"
+#include "sketcher/SketcherToolTable.h"
 
 #include <QButtonGroup>
 #include <QWidget>
@@ -11,14 +12,11 @@
 #include <boost/shared_ptr.hpp>
 
 class ChemicalDiagramWidget;
-class ChemistrySketcherFlipButton;
-class ChemistrySketcherTemplateButton;
 class GraphicsAtom;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
-class QToolButton;
 
 class ChemistrySketcherWidget : public QWidget
 {
@@ -28,13 +26,13 @@ public:
     /// Bits of the tool visibility word.
     enum ToolVisibility : int
     {
-        SelectTool = 0x1,
-        DrawTool = 0x2,
-        EraseTool = 0x4,
-        WedgeTool = 0x8,
-        RGroupTool = 0x10,
-        AnyAtomTool = 0x20,
-        TemplateTool = 0x40,
+        SelectTool = SelectToolBit,
+        DrawTool = DrawToolBit,
+        EraseTool = EraseToolBit,
+        WedgeTool = WedgeToolBit,
+        RGroupTool = RGroupToolBit,
+        AnyAtomTool = AnyAtomToolBit,
+        TemplateTool = TemplateToolBit,
         CouplingCheckBox = 0x80,
     };
     static constexpr int defaultToolVisibility = 0x4f;
@@ -43,14 +41,7 @@ public:
     {
         QGridLayout* gridLayout = nullptr;
         QHBoxLayout* buttonLayout = nullptr;
-        QToolButton* selectButton = nullptr;
-        QToolButton* drawButton = nullptr;
-        QToolButton* eraseButton = nullptr;
-        QToolButton* wedgeButton = nullptr;
-        QToolButton* rgroupButton = nullptr;
-        QToolButton* anyAtomButton = nullptr;
-        ChemistrySketcherTemplateButton* templateButton = nullptr;
-        ChemistrySketcherFlipButton* flipButton = nullptr;
+        SketcherToolButtons toolButtons;
         QHBoxLayout* horizontalLayout2 = nullptr;
         QPushButton* cleanButton = nullptr;
         QPushButton* resetButton = nullptr;
@@ -88,8 +79,8 @@ private slots:
     void onRotateAntiClockwiseClicked();
 
 private:
-    void applyToolVisibility();
-    /// A new tool of the type on the diagram, installed there and returned.
+    /// Installs the tool of the row.
+    void onToolButtonClicked(SketcherTool tool);
     void installTemplateTool(int kind);
 
     Form* m_form = nullptr;

@@ -11,10 +11,6 @@
 #include "molfiles/Smirks.h"
 #include "sketcher/ChemistrySketcherAtomMapTool.h"
 #include "sketcher/ChemistrySketcherButtons.h"
-#include "sketcher/ChemistrySketcherDrawTool.h"
-#include "sketcher/ChemistrySketcherEraseTool.h"
-#include "sketcher/ChemistrySketcherReactionArrowTool.h"
-#include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/ConstraintTexts.h"
@@ -23,7 +19,6 @@
 #include "sketcher/SketcherClipboard.h"
 #include "sketcher/SketcherContextMenus.h"
 #include "sketcher/SketcherSelection.h"
-#include "sketcher/SketcherToolbar.h"
 #include "smarts/SmartsWriter.h"
 #include "utilsqt/FileDialogs.h"
 #include "utilsqt/ToolButtonWithMenu.h"
@@ -41,7 +36,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
-#include <QToolButton>
 
 #include <filesystem>
 #include <sstream>
@@ -101,34 +95,7 @@ void GenericReactionSketcherWidget::Form::setupUi(QWidget* widget)
     buttonLayout = new QHBoxLayout();
     buttonLayout->setObjectName(QStringLiteral("buttonLayout_"));
     buttonLayout->setSpacing(1);
-    selectButton = toolbarToolButton(widget, "selectButton_", ":/resources/pointer.svg");
-    drawButton = toolbarToolButton(widget, "drawButton_", ":/resources/single-bond.svg");
-    drawButton->setToolTip(
-        translated("Use this tool to sketch atoms and bonds and to edit bond types"));
-    eraseButton = toolbarToolButton(widget, "eraseButton_", ":/resources/eraser.svg");
-    wedgeButton = toolbarToolButton(widget, "wedgeButton_", ":/resources/solid-wedge.svg");
-    templateButton = toolbarMenuButton<ChemistrySketcherTemplateButton>(
-        widget, "templateButton_", ":/resources/cyclopentane.svg");
-    templateButton->setCheckable(true);
-    editConstraintsButton = toolbarMenuButton<UtilsQt::ToolButtonWithMenu>(
-        widget, "editConstraintsButton_", ":/resources/edit_property21x21.svg");
-    editConstraintsButton->setToolTip(translated("Edit atom and bond constraints"));
-    reactionArrowButton =
-        toolbarToolButton(widget, "reactionArrowButton_", ":/resources/right-arrow.svg");
-    reactionArrowButton->setToolTip(translated("Use this tool to add a reaction arrow"));
-    mappingOptionsButton = toolbarMenuButton<UtilsQt::ToolButtonWithMenu>(
-        widget, "mappingOptionsButton_", ":/resources/mappingcursor.svg");
-    mappingOptionsButton->setCheckable(true);
-    mappingOptionsButton->setToolTip(translated("Edit atom map IDs"));
-
-    for (QWidget* button :
-         {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
-          static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),
-          static_cast<QWidget*>(templateButton), static_cast<QWidget*>(editConstraintsButton)})
-        buttonLayout->addWidget(button);
-    buttonLayout->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    buttonLayout->addWidget(reactionArrowButton);
-    buttonLayout->addWidget(mappingOptionsButton);
+    toolButtons.build(SketcherKind::Reaction, widget, buttonLayout);
     gridLayout->addLayout(buttonLayout, 0, 0);
 
     gridLayout->addItem(new QSpacerItem(27, 27, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
@@ -162,15 +129,7 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
     ChemicalDiagramWidget* diagram = m_form->diagramWidget;
     m_helpText.setView(diagram);
 
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
-                                    static_cast<QAbstractButton*>(m_form->drawButton),
-                                    static_cast<QAbstractButton*>(m_form->eraseButton),
-                                    static_cast<QAbstractButton*>(m_form->wedgeButton),
-                                    static_cast<QAbstractButton*>(m_form->templateButton),
-                                    static_cast<QAbstractButton*>(m_form->editConstraintsButton),
-                                    static_cast<QAbstractButton*>(m_form->reactionArrowButton),
-                                    static_cast<QAbstractButton*>(m_form->mappingOptionsButton)})
-        m_toolGroup.addButton(button);
+    m_form->toolButtons.addToGroup(m_toolGroup);
 
     diagram->setOption(QueryMode, true);
     diagram->setSettings(withHostDisplaySettings(querySketcherSettings()));
@@ -202,17 +161,11 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
             &ChemicalDiagramGenericReactionController::clean);
     connect(m_form->resetButton, &QPushButton::clicked, this,
             &GenericReactionSketcherWidget::reset);
-    connect(m_form->selectButton, &QToolButton::clicked, this,
-            &GenericReactionSketcherWidget::onSelectClicked);
-    connect(m_form->drawButton, &QToolButton::clicked, this,
-            &GenericReactionSketcherWidget::onDrawClicked);
-    connect(m_form->eraseButton, &QToolButton::clicked, this,
-            &GenericReactionSketcherWidget::onEraseClicked);
-    connect(m_form->wedgeButton, &QToolButton::clicked, this,
-            &GenericReactionSketcherWidget::onWedgeClicked);
+    m_form->toolButtons.connectClicks(this, &GenericReactionSketcherWidget::onToolButtonClicked);
 
     using Kind = ChemistrySketcherTemplateTool::TemplateKind;
-    ChemistrySketcherTemplateButton* templates = m_form->templateButton;
+    auto* templates =
+        m_form->toolButtons.get<ChemistrySketcherTemplateButton>(SketcherTool::Template);
     addRingTemplateAction(templates, Kind::Cyclopentane, this,
                           &GenericReactionSketcherWidget::onCyclopentaneTemplateClicked);
     addRingTemplateAction(templates, Kind::Cyclohexane, this,
@@ -228,17 +181,16 @@ GenericReactionSketcherWidget::GenericReactionSketcherWidget(QWidget* parent)
                 &GenericReactionSketcherWidget::onBenzeneTemplateClicked);
     templates->setCheckable(true);
 
-    UtilsQt::ToolButtonWithMenu* constraints = m_form->editConstraintsButton;
+    auto* constraints =
+        m_form->toolButtons.get<UtilsQt::ToolButtonWithMenu>(SketcherTool::EditConstraints);
     constraints->setButtonIcon(constraints->icon());
     connect(constraints->menu()->addAction(translated("Edit Atom Constraints...")),
             &QAction::triggered, this, &GenericReactionSketcherWidget::onEditAtomConstraints);
     connect(constraints->menu()->addAction(translated("Edit Bond Constraints...")),
             &QAction::triggered, this, &GenericReactionSketcherWidget::onEditBondConstraints);
 
-    connect(m_form->reactionArrowButton, &QToolButton::clicked, this,
-            &GenericReactionSketcherWidget::onReactionArrowButtonClicked);
-
-    UtilsQt::ToolButtonWithMenu* mapping = m_form->mappingOptionsButton;
+    auto* mapping =
+        m_form->toolButtons.get<UtilsQt::ToolButtonWithMenu>(SketcherTool::MappingOptions);
     mapping->setButtonIcon(mapping->icon());
     connect(mapping->menu()->addAction(translated("By hand")), &QAction::triggered, this,
             &GenericReactionSketcherWidget::onMapperButtonClicked);
@@ -279,24 +231,29 @@ std::string GenericReactionSketcherWidget::currentSmirks() const
 
 // Tools.
 
+void GenericReactionSketcherWidget::onToolButtonClicked(SketcherTool tool)
+{
+    sketcherToolRow(tool).install({diagramWidget(), &m_controller});
+}
+
 void GenericReactionSketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>(diagramWidget());
+    onToolButtonClicked(SketcherTool::Select);
 }
 
 void GenericReactionSketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(diagramWidget());
+    onToolButtonClicked(SketcherTool::Draw);
 }
 
 void GenericReactionSketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
+    onToolButtonClicked(SketcherTool::Wedge);
 }
 
 void GenericReactionSketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>(diagramWidget());
+    onToolButtonClicked(SketcherTool::Erase);
 }
 
 void GenericReactionSketcherWidget::installTemplateTool(int kind)
@@ -326,7 +283,7 @@ void GenericReactionSketcherWidget::onBenzeneTemplateClicked()
 
 void GenericReactionSketcherWidget::onReactionArrowButtonClicked()
 {
-    installTool<ChemistrySketcherReactionArrowTool>(diagramWidget(), &m_controller);
+    onToolButtonClicked(SketcherTool::ReactionArrow);
 }
 
 void GenericReactionSketcherWidget::onMapperButtonClicked()
@@ -354,8 +311,8 @@ void GenericReactionSketcherWidget::reset()
 void GenericReactionSketcherWidget::updateMapperMenuEnabledState()
 {
     const std::shared_ptr<GenericReaction> reaction = m_controller.reaction();
-    m_form->mappingOptionsButton->setEnabled(reaction && !reaction->reactants().empty() &&
-                                             !reaction->products().empty());
+    m_form->toolButtons[SketcherTool::MappingOptions]->setEnabled(
+        reaction && !reaction->reactants().empty() && !reaction->products().empty());
 }
 
 // Constraint slots.

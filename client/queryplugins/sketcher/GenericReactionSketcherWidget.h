@@ -10,6 +10,7 @@
 #include "query/BondConstraints.h"
 #include "sketcher/ChemicalDiagramGenericReactionController.h"
 #include "sketcher/ConstraintEditing.h"
+#include "sketcher/SketcherToolTable.h"
 
 #include <QButtonGroup>
 #include <QString>
@@ -18,14 +19,12 @@
 #include <memory>
 
 class ChemicalDiagramWidget;
-class ChemistrySketcherTemplateButton;
 class GenericReaction;
 class GraphicsAtom;
 class GraphicsBond;
 class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
-class QToolButton;
 
 namespace UtilsQt {
 class ToolButtonWithMenu;
@@ -40,14 +39,7 @@ public:
     {
         QGridLayout* gridLayout = nullptr;
         QHBoxLayout* buttonLayout = nullptr;
-        QToolButton* selectButton = nullptr;
-        QToolButton* drawButton = nullptr;
-        QToolButton* eraseButton = nullptr;
-        QToolButton* wedgeButton = nullptr;
-        ChemistrySketcherTemplateButton* templateButton = nullptr;
-        UtilsQt::ToolButtonWithMenu* editConstraintsButton = nullptr;
-        QToolButton* reactionArrowButton = nullptr;
-        UtilsQt::ToolButtonWithMenu* mappingOptionsButton = nullptr;
+        SketcherToolButtons toolButtons;
         QHBoxLayout* horizontalLayout2 = nullptr;
         QPushButton* cleanButton = nullptr;
         QPushButton* resetButton = nullptr;
@@ -122,6 +114,8 @@ private:
     QList<GraphicsBond*> editedBonds() const;
     /// Replaces the drawing by a reaction that was read and lays it out anew.
     void showReadReaction(const std::shared_ptr<GenericReaction>& reaction);
+    /// Installs the tool of the row.
+    void onToolButtonClicked(SketcherTool tool);
     void installTemplateTool(int kind);
 
     ChemicalDiagramGenericReactionController m_controller;

@@ -11,10 +11,6 @@
 #include "chemistry/AtomBondMap.h"
 #include "query/QueryGraphOperations.h"
 #include "sketcher/ChemistrySketcherButtons.h"
-#include "sketcher/ChemistrySketcherDrawTool.h"
-#include "sketcher/ChemistrySketcherEraseTool.h"
-#include "sketcher/ChemistrySketcherLinkerTool.h"
-#include "sketcher/ChemistrySketcherSelectTool.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/ConstraintEditing.h"
 #include "sketcher/ConstraintTexts.h"
@@ -64,28 +60,7 @@ void QuerySketcherWidget::Form::setupUi(QWidget* widget)
     horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
     horizontalLayout2->setSpacing(2);
 
-    selectButton = toolbarToolButton(widget, "select_button_", ":/resources/pointer.svg");
-    selectButton->setChecked(false);
-    drawButton = toolbarToolButton(widget, "draw_button_", ":/resources/single-bond.svg");
-    drawButton->setToolTip(
-        QStringLiteral("Use this tool to sketch atoms and bonds and to edit bond types"));
-    eraseButton = toolbarToolButton(widget, "erase_button_", ":/resources/eraser.svg");
-    wedgeButton = toolbarToolButton(widget, "wedge_button_", ":/resources/solid-wedge.svg");
-    linkerButton = toolbarToolButton(widget, "linker_button_", ":/resources/linker.svg");
-    setBoldFont(linkerButton);
-    linkerButton->setToolTip(
-        QStringLiteral("Use this tool to constrain the bond path length between two atoms"));
-    templateButton = toolbarMenuButton<ChemistrySketcherTemplateButton>(
-        widget, "template_button_", ":/resources/cyclopentane.svg");
-    templateButton->setCheckable(true);
-    flipButton = toolbarMenuButton<ChemistrySketcherFlipButton>(widget, "flip_button_",
-                                                                ":/resources/flip-horizontal.svg");
-    editConstraintsButton = toolbarMenuButton<UtilsQt::ToolButtonWithMenu>(
-        widget, "edit_constraints_button_", ":/resources/edit_property21x21.svg");
-    editConstraintsButton->setCheckable(true);
-    setBoldFont(editConstraintsButton);
-    editConstraintsButton->setToolTip(QStringLiteral("Edit atom and bond constraints"));
-    editConstraintsButton->setText(QString());
+    toolButtons.build(SketcherKind::Query, widget, horizontalLayout2);
 
     cutButton = toolbarToolButton(widget, "cutButton_", ":/resources/cut-bond.svg");
     cutButton->setToolTip(QStringLiteral("Cut bonds to generate fragments"));
@@ -103,12 +78,6 @@ void QuerySketcherWidget::Form::setupUi(QWidget* widget)
     cleanButton->setFocusPolicy(Qt::TabFocus);
     resetButton->setFocusPolicy(Qt::TabFocus);
 
-    for (QWidget* button :
-         {static_cast<QWidget*>(selectButton), static_cast<QWidget*>(drawButton),
-          static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(wedgeButton),
-          static_cast<QWidget*>(linkerButton), static_cast<QWidget*>(templateButton),
-          static_cast<QWidget*>(flipButton), static_cast<QWidget*>(editConstraintsButton)})
-        horizontalLayout2->addWidget(button);
     horizontalLayout2->addItem(expandingSpacer());
     horizontalLayout2->addWidget(cutButton);
     horizontalLayout2->addWidget(selectFragButton);
@@ -131,36 +100,33 @@ QuerySketcherWidget::QuerySketcherWidget(ChemicalDiagramWidget* diagramWidget, Q
     ChemicalDiagramWidget* diagram = m_diagramWidget;
     m_helpText.setView(diagram);
 
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->selectButton),
-                                    static_cast<QAbstractButton*>(m_form->drawButton),
-                                    static_cast<QAbstractButton*>(m_form->eraseButton),
-                                    static_cast<QAbstractButton*>(m_form->wedgeButton),
-                                    static_cast<QAbstractButton*>(m_form->templateButton),
-                                    static_cast<QAbstractButton*>(m_form->linkerButton),
-                                    static_cast<QAbstractButton*>(m_form->flipButton),
-                                    static_cast<QAbstractButton*>(m_form->cutButton),
-                                    static_cast<QAbstractButton*>(m_form->selectFragButton)})
-        m_toolGroup.addButton(button);
+    m_form->toolButtons.addToGroup(m_toolGroup);
+    m_toolGroup.addButton(m_form->cutButton);
+    m_toolGroup.addButton(m_form->selectFragButton);
 
-    m_form->editConstraintsButton->setButtonIcon(m_form->editConstraintsButton->icon());
+    auto* constraints =
+        m_form->toolButtons.get<UtilsQt::ToolButtonWithMenu>(SketcherTool::EditConstraints);
+    constraints->setButtonIcon(constraints->icon());
 
+    auto* templates =
+        m_form->toolButtons.get<ChemistrySketcherTemplateButton>(SketcherTool::Template);
     using Kind = ChemistrySketcherTemplateTool::TemplateKind;
-    addRingTemplateAction(m_form->templateButton, Kind::Cyclopentane, this,
+    addRingTemplateAction(templates, Kind::Cyclopentane, this,
                           &QuerySketcherWidget::onCyclopentaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Cyclohexane, this,
+    addRingTemplateAction(templates, Kind::Cyclohexane, this,
                           &QuerySketcherWidget::onCyclohexaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Cycloheptane, this,
+    addRingTemplateAction(templates, Kind::Cycloheptane, this,
                           &QuerySketcherWidget::onCycloheptaneTemplateClicked);
-    addRingTemplateAction(m_form->templateButton, Kind::Benzene, this,
+    addRingTemplateAction(templates, Kind::Benzene, this,
                           &QuerySketcherWidget::onBenzeneTemplateClicked);
 
-    addFlipRotateAction(m_form->flipButton, FlipHorizontal, diagram,
+    auto* flip = m_form->toolButtons.get<ChemistrySketcherFlipButton>(SketcherTool::Flip);
+    addFlipRotateAction(flip, FlipHorizontal, diagram,
                         &ChemicalDiagramWidget::flipMoleculeHorizontal);
-    addFlipRotateAction(m_form->flipButton, FlipVertical, diagram,
-                        &ChemicalDiagramWidget::flipMoleculeVertical);
-    addFlipRotateAction(m_form->flipButton, RotateClockwise, this,
+    addFlipRotateAction(flip, FlipVertical, diagram, &ChemicalDiagramWidget::flipMoleculeVertical);
+    addFlipRotateAction(flip, RotateClockwise, this,
                         &QuerySketcherWidget::onRotateClockwiseClicked);
-    addFlipRotateAction(m_form->flipButton, RotateAnticlockwise, this,
+    addFlipRotateAction(flip, RotateAnticlockwise, this,
                         &QuerySketcherWidget::onRotateAntiClockwiseClicked);
 
     diagram->setParent(this);
@@ -198,17 +164,11 @@ QuerySketcherWidget::QuerySketcherWidget(ChemicalDiagramWidget* diagramWidget, Q
     onSelectClicked();
 
     connect(m_form->cleanButton, &QPushButton::clicked, this, &QuerySketcherWidget::onCleanClicked);
-    // Through the virtual operations, so that a subclass's reset and erase run.
+    // Through the virtual operation, so that a subclass's reset runs.
     connect(m_form->resetButton, &QPushButton::clicked, this, [this] { onResetClicked(); });
-    connect(m_form->selectButton, &QToolButton::clicked, this,
-            &QuerySketcherWidget::onSelectClicked);
-    connect(m_form->drawButton, &QToolButton::clicked, this, &QuerySketcherWidget::onDrawClicked);
-    connect(m_form->eraseButton, &QToolButton::clicked, this, [this] { onEraseClicked(); });
-    connect(m_form->wedgeButton, &QToolButton::clicked, this, &QuerySketcherWidget::onWedgeClicked);
-    connect(m_form->linkerButton, &QToolButton::clicked, this,
-            &QuerySketcherWidget::onLinkerClicked);
+    m_form->toolButtons.connectClicks(this, &QuerySketcherWidget::onToolButtonClicked);
 
-    QMenu* constraintsMenu = m_form->editConstraintsButton->menu();
+    QMenu* constraintsMenu = constraints->menu();
     connect(constraintsMenu->addAction(tr("Edit Atom Constraints...")), &QAction::triggered, this,
             &QuerySketcherWidget::onEditAtomConstraints);
     connect(constraintsMenu->addAction(tr("Edit Bond Constraints...")), &QAction::triggered, this,
@@ -237,7 +197,7 @@ ChemicalDiagramWidget* QuerySketcherWidget::diagramWidget() const
 void QuerySketcherWidget::setLinkerToolsHidden(bool hidden)
 {
     m_restricted = hidden;
-    m_form->linkerButton->setVisible(!hidden);
+    m_form->toolButtons.applyVisibility(hidden ? ~LinkerToolBit : ~0);
     if (m_bondPathAction)
         m_bondPathAction->setVisible(!hidden);
 }
@@ -267,29 +227,43 @@ void QuerySketcherWidget::onResetClicked()
     diagram->setFocus(Qt::OtherFocusReason);
 }
 
+void QuerySketcherWidget::onToolButtonClicked(SketcherTool tool)
+{
+    // Through the virtual operation, so that a subclass's erase runs.
+    if (tool == SketcherTool::Erase)
+        onEraseClicked();
+    else
+        installToolOf(tool);
+}
+
+void QuerySketcherWidget::installToolOf(SketcherTool tool)
+{
+    sketcherToolRow(tool).install({diagramWidget()});
+}
+
 void QuerySketcherWidget::onSelectClicked()
 {
-    installTool<ChemistrySketcherSelectTool>(diagramWidget());
+    installToolOf(SketcherTool::Select);
 }
 
 void QuerySketcherWidget::onDrawClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(diagramWidget());
+    installToolOf(SketcherTool::Draw);
 }
 
 void QuerySketcherWidget::onEraseClicked()
 {
-    installTool<ChemistrySketcherEraseTool>(diagramWidget());
+    installToolOf(SketcherTool::Erase);
 }
 
 void QuerySketcherWidget::onWedgeClicked()
 {
-    installTool<ChemistrySketcherDrawTool>(diagramWidget())->setWedgeMode(true);
+    installToolOf(SketcherTool::Wedge);
 }
 
 void QuerySketcherWidget::onLinkerClicked()
 {
-    installTool<ChemistrySketcherLinkerTool>(diagramWidget(), true);
+    installToolOf(SketcherTool::Linker);
 }
 
 void QuerySketcherWidget::onCycloheptaneTemplateClicked()

@@ -11,6 +11,7 @@
 
 #include "chemistry/Molecule.h"
 #include "sketcher/ConstraintEditing.h"
+#include "sketcher/SketcherToolTable.h"
 
 #include <QButtonGroup>
 #include <QWidget>
@@ -20,8 +21,6 @@
 #include <string>
 
 class ChemicalDiagramWidget;
-class ChemistrySketcherFlipButton;
-class ChemistrySketcherTemplateButton;
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
@@ -46,14 +45,7 @@ public:
     {
         QVBoxLayout* verticalLayout = nullptr;
         QHBoxLayout* horizontalLayout2 = nullptr;
-        QToolButton* selectButton = nullptr;
-        QToolButton* drawButton = nullptr;
-        QToolButton* eraseButton = nullptr;
-        QToolButton* wedgeButton = nullptr;
-        QToolButton* linkerButton = nullptr;
-        ChemistrySketcherTemplateButton* templateButton = nullptr;
-        ChemistrySketcherFlipButton* flipButton = nullptr;
-        UtilsQt::ToolButtonWithMenu* editConstraintsButton = nullptr;
+        SketcherToolButtons toolButtons;
         QToolButton* cutButton = nullptr;
         QToolButton* selectFragButton = nullptr;
         QPushButton* cutResetButton = nullptr;
@@ -155,6 +147,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// Installs the tool of the row; erase through the virtual operation.
+    void onToolButtonClicked(SketcherTool tool);
+    void installToolOf(SketcherTool tool);
     void installTemplateTool(int kind);
     /// Paste of the text, falling back on the diagram's own paste. Without recordStep the
     /// state before the paste is on the history already.
