@@ -534,6 +534,59 @@ TEST_F(CriteriaViewTest, LabelTypedOnAHoveredAtomAfterAToolbarClickReachesTheOpe
     }
 }
 
+TEST_F(CriteriaViewTest, LabelTypedOnAnAtomThePointerReachedWithoutAnEnterEventReachesTheEditor)
+{
+    // Under X11 the pointer that moves from the toolbar onto the canvas through the criteria
+    // view's proxy item brings the canvas hover moves but no enter event. The keys still go to
+    // the hovered atom.
+    QPushButton windowButton(QStringLiteral("Preview"), &window);
+    windowButton.move(4, window.height() - windowButton.sizeHint().height() - 4);
+    windowButton.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWindow* shown = window.windowHandle();
+    for (const bool smarts : {true, false}) {
+        SCOPED_TRACE(smarts ? "query sketcher" : "molecule sketcher");
+        display->setSmartsEnabled(smarts);
+        StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", IN, {"CC"}));
+        ASSERT_NE(editor, nullptr);
+        QWidget* sketcher = smarts ? static_cast<QWidget*>(editor->querySketcher())
+                                   : static_cast<QWidget*>(editor->moleculeSketcher());
+        ChemicalDiagramWidget* diagram =
+            smarts ? editor->querySketcher()->diagramWidget() : moleculeDiagram(editor);
+        ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+        GraphicsAtom* atom = nullptr;
+        for (GraphicsAtom* each : diagram->graphicsMolecule()->atoms())
+            if (each->isVisible() && each->atom() && each->atom()->atomicNumber() == 6) {
+                atom = each;
+                break;
+            }
+        ASSERT_NE(atom, nullptr);
+        windowButton.setFocus(Qt::MouseFocusReason);
+        auto* draw = child<QToolButton>(sketcher, "draw_button_");
+        QTest::mouseClick(shown, Qt::LeftButton, {},
+                          windowPointOf(view(), draw, QPoint(8, draw->height() / 2)));
+        settle();
+        ASSERT_FALSE(diagram->hasFocus());
+        const QPoint onAtom = diagram->mapFromScene(atom->sceneBoundingRect().center());
+        for (const QPoint at : {QPoint(6, diagram->viewport()->height() - 6), onAtom}) {
+            QMouseEvent move(QEvent::MouseMove, at, diagram->viewport()->mapToGlobal(at),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(diagram->viewport(), &move);
+        }
+        settle();
+        QTest::keyClick(shown, 'n');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        EXPECT_EQ(atom->atom()->atomicNumber(), 7) << "typed on the hovered carbon";
+        QTest::keyClick(shown, 's');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        QTest::keyClick(shown, 'p');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        EXPECT_EQ(atom->atom()->atomicNumber(), 15) << "S, then P on the atom just typed";
+        click(view(), below());
+    }
+}
+
 TEST_F(CriteriaViewTest, StructureTooLargeToShowIsRefusedOnPaste)
 {
     // 2,001 carbons: one more than is read for showing.
