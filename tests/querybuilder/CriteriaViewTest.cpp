@@ -89,6 +89,25 @@ QPoint windowPointOf(QueryDisplayView* view, const QWidget* embedded, QPoint loc
     return view->viewport()->mapTo(view->window(), view->mapFromScene(scenePoint));
 }
 
+/// The button shown at the bottom of the window, as the query window's own, and the window
+/// active; false when it did not become active.
+bool showInActiveWindow(QWidget& window, QPushButton& button)
+{
+    button.move(4, window.height() - button.sizeHint().height() - 4);
+    button.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+/// The first carbon the canvas shows, or null.
+GraphicsAtom* firstShownCarbon(const ChemicalDiagramWidget& diagram)
+{
+    for (GraphicsAtom* atom : diagram.graphicsMolecule()->atoms())
+        if (atom->isVisible() && atom->atom() && atom->atom()->atomicNumber() == 6)
+            return atom;
+    return nullptr;
+}
+
 } // namespace
 
 class CriteriaViewTest : public CriteriaWindow
@@ -469,10 +488,7 @@ TEST_F(CriteriaViewTest, LabelTypedOnAHoveredAtomAfterAToolbarClickReachesTheOpe
         {false, "erase_button_", false},
     };
     QPushButton windowButton(QStringLiteral("Preview"), &window);
-    windowButton.move(4, window.height() - windowButton.sizeHint().height() - 4);
-    windowButton.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showInActiveWindow(window, windowButton));
     QWindow* shown = window.windowHandle();
     for (const Case& each : cases) {
         SCOPED_TRACE(std::string(each.smarts ? "query sketcher, " : "molecule sketcher, ") +
@@ -486,12 +502,7 @@ TEST_F(CriteriaViewTest, LabelTypedOnAHoveredAtomAfterAToolbarClickReachesTheOpe
             each.smarts ? editor->querySketcher()->diagramWidget() : moleculeDiagram(editor);
         ASSERT_TRUE(diagram->isVisible());
         ASSERT_NE(diagram->graphicsMolecule(), nullptr);
-        GraphicsAtom* atom = nullptr;
-        for (GraphicsAtom* each : diagram->graphicsMolecule()->atoms())
-            if (each->isVisible() && each->atom() && each->atom()->atomicNumber() == 6) {
-                atom = each;
-                break;
-            }
+        GraphicsAtom* atom = firstShownCarbon(*diagram);
         ASSERT_NE(atom, nullptr);
 
         // The keyboard focus sits on one of the window's buttons, as after a click on it.
@@ -531,6 +542,51 @@ TEST_F(CriteriaViewTest, LabelTypedOnAHoveredAtomAfterAToolbarClickReachesTheOpe
         const QString written = display->criteria().value(0).values().value(0).toString();
         EXPECT_TRUE(written.contains(each.smarts ? QLatin1String("#15") : QLatin1String("P")))
             << written.toStdString();
+    }
+}
+
+TEST_F(CriteriaViewTest, LabelTypedOnAnAtomThePointerReachedWithoutAnEnterEventReachesTheEditor)
+{
+    // Under X11 the pointer that moves from the toolbar onto the canvas through the criteria
+    // view's proxy item brings the canvas hover moves but no enter event. The keys still go to
+    // the hovered atom.
+    QPushButton windowButton(QStringLiteral("Preview"), &window);
+    ASSERT_TRUE(showInActiveWindow(window, windowButton));
+    QWindow* shown = window.windowHandle();
+    for (const bool smarts : {true, false}) {
+        SCOPED_TRACE(smarts ? "query sketcher" : "molecule sketcher");
+        display->setSmartsEnabled(smarts);
+        StructureQueryWidget* editor = openStructure(criterion(STRUCTURE, "Structure", IN, {"CC"}));
+        ASSERT_NE(editor, nullptr);
+        QWidget* sketcher = smarts ? static_cast<QWidget*>(editor->querySketcher())
+                                   : static_cast<QWidget*>(editor->moleculeSketcher());
+        ChemicalDiagramWidget* diagram =
+            smarts ? editor->querySketcher()->diagramWidget() : moleculeDiagram(editor);
+        ASSERT_NE(diagram->graphicsMolecule(), nullptr);
+        GraphicsAtom* atom = firstShownCarbon(*diagram);
+        ASSERT_NE(atom, nullptr);
+        windowButton.setFocus(Qt::MouseFocusReason);
+        auto* draw = child<QToolButton>(sketcher, "draw_button_");
+        QTest::mouseClick(shown, Qt::LeftButton, {},
+                          windowPointOf(view(), draw, QPoint(8, draw->height() / 2)));
+        settle();
+        ASSERT_FALSE(diagram->hasFocus());
+        const QPoint onAtom = diagram->mapFromScene(atom->sceneBoundingRect().center());
+        for (const QPoint at : {QPoint(6, diagram->viewport()->height() - 6), onAtom}) {
+            QMouseEvent move(QEvent::MouseMove, at, diagram->viewport()->mapToGlobal(at),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(diagram->viewport(), &move);
+        }
+        settle();
+        QTest::keyClick(shown, 'n');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        EXPECT_EQ(atom->atom()->atomicNumber(), 7) << "typed on the hovered carbon";
+        QTest::keyClick(shown, 's');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        QTest::keyClick(shown, 'p');
+        QTest::qWait(TypedLabelSession::commitDelayMs + 150);
+        EXPECT_EQ(atom->atom()->atomicNumber(), 15) << "S, then P on the atom just typed";
+        click(view(), below());
     }
 }
 

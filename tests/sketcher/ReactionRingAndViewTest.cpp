@@ -359,3 +359,110 @@ TEST(ReactionView, TheFirstEditLeavesTheReactionWhereItIs)
                 EXPECT_FALSE(shownRingOf(atom, Qt::red)) << atom->labelText().toStdString();
     }
 }
+
+namespace {
+
+enum class Edge
+{
+    Right,
+    Bottom,
+    Left,
+    Top
+};
+
+const char* edgeName(Edge edge)
+{
+    const char* const names[] = {"right", "bottom", "left", "top"};
+    return names[static_cast<int>(edge)];
+}
+
+/// A point of empty canvas 7 pixels inside that edge of the viewport, off its middle.
+QPoint nearEdge(const ChemicalDiagramWidget& view, Edge edge)
+{
+    const QSize room = view.viewport()->size();
+    for (const int along : {50, 90, -50, -90, 130, -130}) {
+        const QPoint at = edge == Edge::Right ? QPoint(room.width() - 7, room.height() / 2 + along)
+                          : edge == Edge::Bottom
+                              ? QPoint(room.width() / 2 + along, room.height() - 7)
+                          : edge == Edge::Left ? QPoint(7, room.height() / 2 + along)
+                                               : QPoint(room.width() / 2 + along, 7);
+        if (!view.atomAt(at) && !view.bondAt(at))
+            return at;
+    }
+    return {};
+}
+
+Edge opposite(Edge edge)
+{
+    return static_cast<Edge>((static_cast<int>(edge) + 2) % 4);
+}
+
+/// Where each drawn atom and bond shows in the viewport.
+QList<QPointF> shownPlaces(const ChemicalDiagramWidget& view, const QList<QGraphicsItem*>& items)
+{
+    QList<QPointF> places;
+    for (const QGraphicsItem* item : items)
+        places.append(view.viewportTransform().map(item->sceneBoundingRect().center()));
+    return places;
+}
+
+double largestMove(const QList<QPointF>& before, const QList<QPointF>& after)
+{
+    double largest = 0.0;
+    for (qsizetype i = 0; i < before.size() && i < after.size(); ++i)
+        largest = std::max(largest, QLineF(before[i], after[i]).length());
+    return largest;
+}
+
+} // namespace
+
+// A lone atom clicked near any edge of the view, in each sketcher, at the zoom a paste leaves
+// and zoomed in, leaves every drawn atom and bond where it was on the screen: the click that
+// brings scroll bars and the next one, at the opposite edge, with the bars there.
+TEST(ReactionView, ALoneAtomClickedNearAnEdgeLeavesTheDrawingWhereItIs)
+{
+    for (const Kind kind : {Kind::Reaction, Kind::Query, Kind::Molecule})
+        for (const bool zoomed : {false, true})
+            for (const Edge edge : {Edge::Right, Edge::Bottom, Edge::Left, Edge::Top}) {
+                SCOPED_TRACE(std::string(kindName(kind)) + (zoomed ? ", zoomed in, " : ", ") +
+                             edgeName(edge) + " edge");
+                Sketch sketch(kind);
+                sketch.paste(kind == Kind::Reaction ? acetateAndMethylamine : "CC(=O)NCC");
+                ChemicalDiagramWidget& view = *sketch.view;
+                QApplication::processEvents();
+                if (zoomed) {
+                    QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+                    QApplication::processEvents();
+                }
+                QList<QGraphicsItem*> drawn;
+                for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+                    if (atom->isVisible())
+                        drawn.append(atom);
+                for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
+                    if (bond->isVisible())
+                        drawn.append(bond);
+                ASSERT_GT(drawn.size(), 5);
+                sketch.clickTool("draw");
+                const int heavyBefore = heavyAtomCount(view);
+                for (const Edge clicked : {edge, opposite(edge)}) {
+                    SCOPED_TRACE(std::string("click at the ") + edgeName(clicked) + " edge");
+                    const QPoint at = nearEdge(view, clicked);
+                    ASSERT_FALSE(at.isNull()) << "no empty canvas by the edge";
+                    const QList<QPointF> before = shownPlaces(view, drawn);
+                    hover(view, at);
+                    click(view, at);
+                    QApplication::processEvents();
+                    EXPECT_LT(largestMove(before, shownPlaces(view, drawn)), 0.5)
+                        << "the drawing moved on the screen";
+                    GraphicsAtom* added = view.atomAt(at);
+                    ASSERT_NE(added, nullptr) << "the new atom is under the pointer";
+                    drawn.append(added);
+                }
+                EXPECT_EQ(heavyAtomCount(view), heavyBefore + 2) << "two lone atoms more";
+                saveScreenshot(*sketch.widget,
+                               QStringLiteral("lone-atoms-at-%1-edges-%2%3.png")
+                                   .arg(QLatin1String(edgeName(edge)),
+                                        QString::fromLatin1(kindName(kind)).split(' ')[0],
+                                        zoomed ? QStringLiteral("-zoomed") : QString()));
+            }
+}

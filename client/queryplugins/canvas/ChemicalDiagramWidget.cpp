@@ -455,6 +455,10 @@ void ChemicalDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void ChemicalDiagramWidget::mouseMoveEvent(QMouseEvent* event)
 {
     m_pointer = event->position().toPoint();
+    // Under X11 a pointer that comes to the canvas through the criteria view's proxy item brings
+    // it no enter event: a hover move takes the keys as the enter does.
+    if (event->buttons() == Qt::NoButton && !hasFocus())
+        takeKeyboardFocus();
     QGraphicsView::mouseMoveEvent(event);
     forwardToTool([event](ChemistrySketcherTool& tool) { tool.mouseMoveEvent(event); });
 }

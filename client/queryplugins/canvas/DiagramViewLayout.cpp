@@ -41,9 +41,15 @@ void ChemicalDiagramWidget::updateSceneRect()
     if (visible.contains(bounds) && !horizontalScrollBar()->isVisible() &&
         !verticalScrollBar()->isVisible())
         return;
-    // The rect also holds what is shown now, which stays where it is on the screen: an edit
-    // that reaches past the view's edge brings scroll bars, not a jump.
-    const QRectF grown = bounds.adjusted(-40, -40, 40, 40).united(visible);
+    // What is shown stays where it is on the screen: an edit that reaches past the view's edge
+    // brings scroll bars, not a jump. The rect holds all the view shows from its top-left corner
+    // without scroll bars, so bars that come or go never leave a rect smaller than the view for
+    // Qt to centre.
+    const QPointF corner = mapToScene(QPoint(0, 0));
+    const QTransform zoom = transform();
+    const QSizeF room(maximumViewportSize().width() / zoom.m11(),
+                      maximumViewportSize().height() / zoom.m22());
+    QRectF grown = bounds.adjusted(-40, -40, 40, 40).united(QRectF(corner, room));
     // Setting the view's rect drops its cached background, even for the same rect.
     const auto same = [](const QRectF& a, const QRectF& b) {
         return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
@@ -52,8 +58,23 @@ void ChemicalDiagramWidget::updateSceneRect()
     if (same(m_updatedSceneRect, grown) && same(shown, grown))
         return;
     setSceneRect(grown);
+    // The scroll ranges are already those of the viewport the bars leave, which Qt resizes only
+    // later: the corner is put back through them, or, on an axis the rect fills without a bar,
+    // through the rect itself (Qt centres it there by whole pixels).
+    const QPointF drift = viewportTransform().map(corner);
+    const auto putBack = [](QScrollBar* bar, double pixels, double scale) {
+        if (bar->maximum() == bar->minimum())
+            return pixels / scale;
+        bar->setValue(bar->value() + qRound(pixels));
+        return 0.0;
+    };
+    const QPointF slide(putBack(horizontalScrollBar(), drift.x(), zoom.m11()),
+                        putBack(verticalScrollBar(), drift.y(), zoom.m22()));
+    if (!slide.isNull()) {
+        grown.translate(slide);
+        setSceneRect(grown);
+    }
     m_updatedSceneRect = grown;
-    centerOn(visible.center());
     m_molecule->update();
 }
 

@@ -211,7 +211,18 @@ void GraphicsAtom::initItem()
     setEnabled(true);
     setZValue(2);
     setTextInteractionFlags(Qt::TextEditorInteraction);
+    keepViewsStill();
     applyLabelFont();
+}
+
+void GraphicsAtom::keepViewsStill()
+{
+    // Whenever its cursor moves, as it does when a hovered label starts editing, the text item
+    // scrolls every view to keep the cursor 50 pixels inside the edge. A label is always shown
+    // whole, and the view stays where the chemist left it.
+    for (QObject* child : children())
+        if (child->inherits("QWidgetTextControl"))
+            QObject::disconnect(child, SIGNAL(visibilityRequest(QRectF)), nullptr, nullptr);
 }
 
 GraphicsMolecule* GraphicsAtom::molecule() const

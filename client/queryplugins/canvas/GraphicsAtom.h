@@ -207,6 +207,8 @@ private:
     bool labelIsEmpty() const;
     GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, bool defer);
     void initItem();
+    /// Stops the text item from scrolling the views to its cursor.
+    void keepViewsStill();
     void deferLabel();
     void enterHover();
     /// The display text with query labels on or off, after the shown text.

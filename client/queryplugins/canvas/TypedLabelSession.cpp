@@ -99,6 +99,7 @@ void TypedLabelSession::leaveEditing()
 
 void TypedLabelSession::moveCursorToEnd()
 {
+    m_item.keepViewsStill();
     QTextCursor cursor = m_item.textCursor();
     cursor.movePosition(QTextCursor::End);
     m_item.setTextCursor(cursor);
