@@ -10,6 +10,8 @@
 #include "chemistry/RingData.h"
 #include "query/AtomConstraints.h"
 #include "query/BondConstraints.h"
+#include "query/CombinedAtomConstraints.h"
+#include "query/ConstraintClasses.h"
 #include "query/ConstraintFactory.h"
 #include "query/ConstraintVisitors.h"
 #include "query/MoleculeInvariants.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -254,28 +257,69 @@ TEST(AtomConstraintTest, BuildersAndSetters)
     EXPECT_EQ(ezStereoText(3), "either E or Z");
 }
 
+namespace {
+
+/// One listed class's default instance through the factory, the byte stream and the text
+/// archive: each gives back an object of the class that writes the same record.
+template <class Class, class Base>
+void expectDefaultSurvivesStorage(int code, const char* key,
+                                  std::unique_ptr<Base> (*create)(std::uint64_t),
+                                  boost::shared_ptr<Base> (*readFramed)(corvane::ByteStreamReader&))
+{
+    SCOPED_TRACE(key);
+    const boost::shared_ptr<Base> made = boost::make_shared<Class>();
+    EXPECT_EQ(made->typeCode(), code);
+    const std::string bytes = recordOf([&](auto& w) { made->write(w); });
+
+    const std::unique_ptr<Base> created = create(static_cast<std::uint64_t>(code));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(typeid(*created), typeid(Class));
+    EXPECT_EQ(recordOf([&](auto& w) { created->write(w); }), bytes);
+
+    const std::string framed =
+        recordOf([&](auto& w) { corvane::writeSizeText(w, static_cast<std::uint64_t>(code)); }) +
+        bytes;
+    corvane::ByteStreamReader reader(framed);
+    const boost::shared_ptr<Base> read = readFramed(reader);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(typeid(*read), typeid(Class));
+    EXPECT_EQ(recordOf([&](auto& w) { read->write(w); }), bytes);
+
+    const std::string archived = archiveOf(made);
+    EXPECT_NE(archived.find(key), std::string::npos);
+    const auto loaded = loadArchive<Base>(archived);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(typeid(*loaded), typeid(Class));
+    EXPECT_EQ(recordOf([&](auto& w) { loaded->write(w); }), bytes);
+}
+
+std::unique_ptr<AtomConstraint> createAtom(std::uint64_t code)
+{
+    return std::unique_ptr<AtomConstraint>(createAtomConstraint(code));
+}
+
+std::unique_ptr<BondConstraint> createBond(std::uint64_t code)
+{
+    return std::unique_ptr<BondConstraint>(createBondConstraint(code));
+}
+
+} // namespace
+
+// Walks the model's own class lists, so a class added there is checked here without a new case.
+TEST(ConstraintFactoryTest, EveryListedClassSurvivesFactoryRecordAndArchive)
+{
+#define VARNEX_CHECK_ATOM_CLASS(Class, Code, Key)                                                  \
+    expectDefaultSurvivesStorage<Class, AtomConstraint>(Code, Key, createAtom, readAtomConstraint);
+    VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_CHECK_ATOM_CLASS)
+#undef VARNEX_CHECK_ATOM_CLASS
+#define VARNEX_CHECK_BOND_CLASS(Class, Code, Key)                                                  \
+    expectDefaultSurvivesStorage<Class, BondConstraint>(Code, Key, createBond, readBondConstraint);
+    VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CHECK_BOND_CLASS)
+#undef VARNEX_CHECK_BOND_CLASS
+}
+
 TEST(ConstraintFactoryTest, CodesRoundTripAndUnknownCodesFail)
 {
-    for (std::uint64_t code = 1; code <= 15; ++code) {
-        SCOPED_TRACE(code);
-        std::unique_ptr<AtomConstraint> made(createAtomConstraint(code));
-        if (code == 8 || code == 14)
-            continue; // composite classes live elsewhere
-        ASSERT_TRUE(made);
-        EXPECT_EQ(made->typeCode(), static_cast<int>(code));
-        // Every default object writes a record that reads back to the same bytes.
-        const std::string bytes = recordOf([&](auto& w) { made->write(w); });
-        std::unique_ptr<AtomConstraint> fresh(createAtomConstraint(code));
-        corvane::ByteStreamReader reader(bytes);
-        fresh->read(reader);
-        EXPECT_EQ(recordOf([&](auto& w) { fresh->write(w); }), bytes);
-    }
-    for (std::uint64_t code = 1; code <= 5; ++code) {
-        SCOPED_TRACE(code);
-        std::unique_ptr<BondConstraint> made(createBondConstraint(code));
-        ASSERT_TRUE(made);
-        EXPECT_EQ(made->typeCode(), static_cast<int>(code));
-    }
     EXPECT_EQ(createAtomConstraint(0), nullptr);
     EXPECT_EQ(createAtomConstraint(16), nullptr);
     EXPECT_EQ(createBondConstraint(6), nullptr);

@@ -321,6 +321,58 @@ TEST(QueryAtomTest, BondCountJoinsLikeEveryOtherConstraint)
     EXPECT_EQ(operatorsOf(single.logicCombination()), (std::vector<int>{1}));
 }
 
+// A bond count replaces only the counts of its own kind and ring flag, whichever path adds or
+// removes it: "D2" and "X3" together are two constraints, not one.
+TEST(QueryAtomTest, SetConstraintReplacesOnlyTheBondCountsOfItsKind)
+{
+    const auto count = [](int kind, int ringOnly, int value) {
+        auto constraint = boost::make_shared<BondCountConstraint>(Conditions::makeEqualTo(value));
+        constraint->setCountMode(kind);
+        constraint->setRingBondsOnly(ringOnly);
+        return constraint;
+    };
+    const auto kindsOf = [](const QueryAtom& atom) {
+        std::vector<std::vector<int>> kinds;
+        for (const auto& held : findAtomConstraints<BondCountConstraint>(atom))
+            kinds.push_back(
+                {held->countMode(), held->ringBondsOnly(), held->condition()->test(7) ? 7 : 0});
+        return kinds;
+    };
+    const struct
+    {
+        int kind;
+        int ringOnly;
+        std::vector<std::vector<int>> kept; // kind, ring flag, 7 for the new one
+    } cases[] = {
+        {2, 0, {{3, 0, 0}, {2, 1, 0}, {2, 0, 7}}},
+        {3, 0, {{2, 0, 0}, {2, 1, 0}, {3, 0, 7}}},
+        {2, 1, {{2, 0, 0}, {3, 0, 0}, {2, 1, 7}}},
+        {0, 0, {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {0, 0, 7}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " ring " << c.ringOnly);
+        QueryAtom atom(C);
+        for (const auto& held : {count(2, 0, 1), count(3, 0, 2), count(2, 1, 3)})
+            atom.addConstraint(held);
+        atom.setConstraint(count(c.kind, c.ringOnly, 7));
+        EXPECT_EQ(kindsOf(atom), c.kept);
+
+        QueryAtom removed(C);
+        for (const auto& held : {count(2, 0, 1), count(3, 0, 2), count(2, 1, 3)})
+            removed.addConstraint(held);
+        removeConstraintsOfSameKind(*count(c.kind, c.ringOnly, 7), removed);
+        auto left = c.kept;
+        left.pop_back();
+        EXPECT_EQ(kindsOf(removed), left);
+    }
+    // Any other class is replaced whole, whatever its own members.
+    QueryAtom charged(C);
+    charged.addConstraint(boost::make_shared<FormalChargeConstraint>(Conditions::makeEqualTo(1)));
+    charged.setConstraint(boost::make_shared<FormalChargeConstraint>(Conditions::makeLessThan(0)));
+    EXPECT_EQ(findAtomConstraints<FormalChargeConstraint>(charged).size(), 1u);
+    EXPECT_EQ(charged.constraintCount(), 2u);
+}
+
 TEST(QueryAtomTest, RemoveBondCountConstraintsReachesCombinedChildren)
 {
     const auto count = [](int kind, int value) {

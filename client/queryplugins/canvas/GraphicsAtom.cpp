@@ -301,9 +301,11 @@ void GraphicsAtom::setCharge(int charge)
         m_atom->setFormalCharge(charge);
     if (!m_queryAtom || !inQueryMode(this))
         return;
-    removeConstraintsOfSameClass(FormalChargeConstraint(), *m_queryAtom);
     if (charge != 0)
-        addEqualToCharge(*m_queryAtom, charge);
+        m_queryAtom->setConstraint(
+            boost::make_shared<FormalChargeConstraint>(Conditions::makeEqualTo(charge)));
+    else
+        removeConstraintsOfSameClass(FormalChargeConstraint(), *m_queryAtom);
 }
 
 QRectF GraphicsAtom::boundingRect() const

@@ -88,7 +88,7 @@ void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
 {
     if (!constraint)
         return;
-    removeConstraintsOfSameClass(*constraint, *this);
+    removeConstraintsOfSameKind(*constraint, *this);
     addConstraintWithOperator(m_logic.joiningOperator(), constraint);
 }
 
@@ -205,6 +205,14 @@ void removeConstraintsOfSameClass(const AtomConstraint& constraint, QueryAtom& a
 {
     removeMatchingConstraints(
         atom, [&](const AtomConstraint& held) { return sameClass(held, constraint); });
+}
+
+void removeConstraintsOfSameKind(const AtomConstraint& constraint, QueryAtom& atom)
+{
+    if (const auto* count = constraintAs<BondCountConstraint>(&constraint))
+        removeBondCountConstraints(atom, count->countMode(), count->ringBondsOnly());
+    else
+        removeConstraintsOfSameClass(constraint, atom);
 }
 
 std::vector<corvane::ElementType> elementTypeList(const QueryAtom& atom, int matchMode)
@@ -335,11 +343,10 @@ void setBondCountConstraint(QueryAtom& atom, int countKind, int ringBondsOnly,
 {
     if (!condition)
         return;
-    removeBondCountConstraints(atom, countKind, ringBondsOnly);
     auto constraint = boost::make_shared<BondCountConstraint>(condition);
     constraint->setCountMode(countKind);
     constraint->setRingBondsOnly(ringBondsOnly);
-    atom.addConstraintWithOperator(atom.logicCombination().joiningOperator(), constraint);
+    atom.setConstraint(constraint);
 }
 
 std::string hydrogenCountLabel(const QueryAtom& atom)

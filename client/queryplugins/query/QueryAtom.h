@@ -58,8 +58,8 @@ public:
     void addConstraint(const AtomConstraintPtr& constraint);
     void addConstraintWithOperator(chemistry::AndOrOperatorType op,
                                    const AtomConstraintPtr& constraint);
-    /// Replaces the constraints of the same class (also inside combined constraints); joined by
-    /// operator 3 when the list holds an OR, else by 1.
+    /// Replaces the constraints of its kind (removeConstraintsOfSameKind); joined by operator 3
+    /// when the list then holds an OR, else by 1.
     void setConstraint(const AtomConstraintPtr& constraint);
     /// Removes the constraint (pointer identity) and the operator before it.
     bool removeConstraint(const AtomConstraintPtr& constraint);
@@ -133,6 +133,9 @@ VARNEX_ATOM_CONSTRAINT_CLASSES(VARNEX_FIND_ATOM_CONSTRAINTS)
 /// Removes every constraint of the atom whose dynamic class is the constraint's, also the
 /// children of that class of its combined constraints; combined constraints left empty go too.
 void removeConstraintsOfSameClass(const AtomConstraint& constraint, QueryAtom& atom);
+/// The same for the constraint's kind: its class, and for bond counts also its count kind and
+/// ring flag, so that a heavy-atom count leaves a count of all bonds alone.
+void removeConstraintsOfSameKind(const AtomConstraint& constraint, QueryAtom& atom);
 
 /// Element lists of the element constraints with the match mode, concatenated.
 std::vector<corvane::ElementType> elementTypeList(const QueryAtom& atom, int matchMode);

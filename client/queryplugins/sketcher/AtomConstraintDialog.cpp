@@ -3,6 +3,7 @@
 #include "chemistry/Annotations.h"
 #include "query/ConstraintList.h"
 #include "query/QueryAtom.h"
+#include "sketcher/AtomConstraintEntries.h"
 #include "sketcher/ConditionSelectionWidget.h"
 #include "sketcher/ElementSelectionWidget.h"
 #include "smarts/SmartsReader.h"
@@ -10,6 +11,7 @@
 #include "utilsqt/DialogHelpers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +29,11 @@
 #include <initializer_list>
 
 namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("AtomConstraintDialog", text);
+}
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -74,20 +81,23 @@ AtomConstraintDialog::AtomConstraintDialog(bool restricted, QWidget* parent) : Q
 
     const int comboWidth = m_elementWidget->comboWidth();
     // The rows line up with the element choice, but never cut a choice's text short.
-    for (ConditionSelectionWidget* widget :
-         {m_hydrogenCountWidget, m_bondCountWidget, m_heavyAtomsWidget, m_chargeWidget}) {
-        const auto* choice = widget->findChild<QComboBox*>(QStringLiteral("operatorComboBox_"));
-        widget->setChoiceMaximumWidth(
-            std::max(comboWidth, choice ? choice->sizeHint().width() : 0));
-    }
-    m_chargeWidget->spinBox()->setRange(-9, 9);
+    for (QWidget* input : m_rowInputs)
+        if (auto* widget = qobject_cast<ConditionSelectionWidget*>(input)) {
+            const auto* choice = widget->findChild<QComboBox*>(QStringLiteral("operatorComboBox_"));
+            widget->setChoiceMaximumWidth(
+                std::max(comboWidth, choice ? choice->sizeHint().width() : 0));
+        }
 
     if (restricted) {
-        for (ConditionSelectionWidget* widget :
-             {m_hydrogenCountWidget, m_bondCountWidget, m_chargeWidget})
-            widget->restrictToEqualityChoices();
-        m_heavyAtomsWidget->hide();
-        m_heavyLabel->hide();
+        const auto entries = atomConstraintEntries();
+        for (qsizetype row = 0; row < m_rowInputs.size(); ++row) {
+            if (entries[static_cast<std::size_t>(row)].restricted) {
+                m_rowInputs.at(row)->hide();
+                m_rowLabels.at(row)->hide();
+            } else {
+                restrictAtomConstraintInput(m_rowInputs.at(row));
+            }
+        }
     }
 }
 
@@ -125,48 +135,23 @@ void AtomConstraintDialog::buildForm()
     pageGrid->setContentsMargins(0, 0, 0, 0);
     auto* rowsGrid = new QGridLayout();
     rowsGrid->setObjectName(QStringLiteral("gridLayout_2"));
-    m_elementWidget = new ElementSelectionWidget(constraintPage);
-    m_elementWidget->setObjectName(QStringLiteral("elementSelectionWidget_"));
-    auto conditionWidget = [&](const char* name, const QString& toolTip) {
-        auto* widget = new ConditionSelectionWidget(constraintPage);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setToolTip(toolTip);
-        return widget;
-    };
-    m_hydrogenCountWidget = conditionWidget(
-        "hydrogenCountWidget_", tr("Constrain the total number of adjacent hydrogen atoms"));
-    m_bondCountWidget =
-        conditionWidget("bondCountWidget_", tr("Constrain the total number of bonded atoms"));
-    m_heavyAtomsWidget =
-        conditionWidget("heavyAtomsWidget_", tr("Constrain the number of bonded heavy atoms"));
-    m_chargeWidget =
-        conditionWidget("chargeConstraintWidget_", tr("Constrain the atom formal charge"));
-    const struct
-    {
-        const char* name;
-        QString text;
-        QString toolTip;
-        QWidget* input;
-    } rows[] = {
-        {"elementsLabel_", tr("Elements:"), QString(), m_elementWidget},
-        {"hCountLabel_", tr("Hydrogen Count:"), QString(), m_hydrogenCountWidget},
-        {"bCountLabel_", tr("Bond Count:"), tr("The total number of bonded atoms"),
-         m_bondCountWidget},
-        {"heavyLabel_", tr("Heavy Atom Count:"), tr("The number of bonded heavy atoms"),
-         m_heavyAtomsWidget},
-        {"chargeLabel_", tr("Charge:"), tr("Formal charge"), m_chargeWidget},
-    };
     int row = 0;
-    for (const auto& entry : rows) {
-        QLabel* label = makeLabel(QString::fromLatin1(entry.name), entry.text, constraintPage);
-        label->setToolTip(entry.toolTip);
+    for (const AtomConstraintEntry& entry : atomConstraintEntries()) {
+        QLabel* label = makeLabel(QString::fromLatin1(entry.rowLabelName),
+                                  translated(entry.rowLabel), constraintPage);
+        label->setToolTip(translated(entry.rowLabelToolTip));
         label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        QWidget* input = entry.makeInput(entry, constraintPage);
+        input->setObjectName(QString::fromLatin1(entry.inputName));
+        input->setToolTip(translated(entry.inputToolTip));
+        if (auto* elements = qobject_cast<ElementSelectionWidget*>(input))
+            m_elementWidget = elements;
         rowsGrid->addWidget(label, row, 0);
-        rowsGrid->addWidget(entry.input, row, 1);
+        rowsGrid->addWidget(input, row, 1);
         m_rowLabels.append(label);
+        m_rowInputs.append(input);
         ++row;
     }
-    m_heavyLabel = m_rowLabels.at(3);
     pageGrid->addLayout(rowsGrid, 0, 0);
     pageGrid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
     m_stackedWidget->addWidget(constraintPage);
@@ -218,10 +203,8 @@ void AtomConstraintDialog::onSmartsToggled(bool smarts)
 {
     m_stackedWidget->setCurrentIndex(smarts ? 1 : 0);
     // Enabling or disabling the element widget makes it report whether its text is valid.
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_elementWidget, m_hydrogenCountWidget, m_bondCountWidget,
-                                         m_heavyAtomsWidget, m_chargeWidget})
-        widget->setEnabled(!smarts);
+    for (QWidget* input : m_rowInputs)
+        input->setEnabled(!smarts);
     for (QLabel* label : m_rowLabels)
         label->setEnabled(!smarts);
     m_smartsEdit->setEnabled(smarts);
@@ -247,37 +230,15 @@ void AtomConstraintDialog::setQueryAtom(const QueryAtom& atom)
         writer.hasUnrepresentableConstraints() ? QString() : QString::fromStdString(smarts));
 
     bool useSmarts = atom.logicCombination().containsOr();
-    const auto elements = findAtomConstraints<ElementTypeConstraint>(atom);
-    if (elements.size() == 1)
-        m_elementWidget->setConstraint(elements.front());
-    else
-        useSmarts = true;
-
-    for (const AtomConstraintPtr& constraint : atom.constraints()) {
-        if (isOfFinalClass<ElementTypeConstraint>(*constraint))
-            continue;
-        if (isOfFinalClass<HydrogenCountConstraint>(*constraint)) {
-            const auto& count = static_cast<const HydrogenCountConstraint&>(*constraint);
-            if (count.countMode() == HydrogenCountConstraint::Total)
-                m_hydrogenCountWidget->setCondition(count.condition());
-            else
-                useSmarts = true;
-        } else if (isOfFinalClass<BondCountConstraint>(*constraint)) {
-            const auto& count = static_cast<const BondCountConstraint&>(*constraint);
-            if (count.ringBondsOnly() == 0 && count.countMode() == BondCountConstraint::AllBonds)
-                m_bondCountWidget->setCondition(count.condition());
-            else if (count.ringBondsOnly() == 0 &&
-                     count.countMode() == BondCountConstraint::HeavyAtoms)
-                m_heavyAtomsWidget->setCondition(count.condition());
-            else
-                useSmarts = true;
-        } else if (isOfFinalClass<FormalChargeConstraint>(*constraint)) {
-            m_chargeWidget->setCondition(
-                static_cast<const FormalChargeConstraint&>(*constraint).condition());
-        } else {
+    const auto entries = atomConstraintEntries();
+    for (std::size_t row = 0; row < entries.size(); ++row)
+        if (!entries[row].presetRow(entries[row], m_rowInputs.at(static_cast<qsizetype>(row)),
+                                    atom))
             useSmarts = true;
-        }
-    }
+    // A constraint that no row shows is left to the SMARTS page.
+    for (const AtomConstraintPtr& constraint : atom.constraints())
+        if (!constraint || !owningAtomConstraintEntry(*constraint))
+            useSmarts = true;
     if (useSmarts)
         m_smartsRadio->setChecked(true);
 }
@@ -301,12 +262,8 @@ void AtomConstraintDialog::applyTo(QueryAtom& atom) const
     }
 
     atom.clearConstraints();
-    replaceAtomConstraint(atom, m_elementWidget->constraint());
-    if (const IntConditionPtr hydrogens = m_hydrogenCountWidget->condition())
-        replaceAtomConstraint(atom, boost::make_shared<HydrogenCountConstraint>(hydrogens));
-    setBondCountConstraint(atom, BondCountConstraint::AllBonds, 0, m_bondCountWidget->condition());
-    setBondCountConstraint(atom, BondCountConstraint::HeavyAtoms, 0,
-                           m_heavyAtomsWidget->condition());
-    if (const IntConditionPtr charge = m_chargeWidget->condition())
-        replaceAtomConstraint(atom, boost::make_shared<FormalChargeConstraint>(charge));
+    const auto entries = atomConstraintEntries();
+    for (std::size_t row = 0; row < entries.size(); ++row)
+        atom.setConstraint(
+            entries[row].apply(entries[row], m_rowInputs.at(static_cast<qsizetype>(row))));
 }

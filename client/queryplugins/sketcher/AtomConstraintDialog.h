@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QList>
 
-class ConditionSelectionWidget;
 class ElementSelectionWidget;
 class QueryAtom;
 class QDialogButtonBox;
@@ -45,12 +44,9 @@ private:
     QRadioButton* m_smartsRadio = nullptr;
     QStackedWidget* m_stackedWidget = nullptr;
     ElementSelectionWidget* m_elementWidget = nullptr;
-    ConditionSelectionWidget* m_hydrogenCountWidget = nullptr;
-    ConditionSelectionWidget* m_bondCountWidget = nullptr;
-    ConditionSelectionWidget* m_heavyAtomsWidget = nullptr;
-    ConditionSelectionWidget* m_chargeWidget = nullptr;
+    /// One input and label per entry of atomConstraintEntries(), in its order.
+    QList<QWidget*> m_rowInputs;
     QList<QLabel*> m_rowLabels;
-    QLabel* m_heavyLabel = nullptr;
     QPlainTextEdit* m_smartsEdit = nullptr;
     QLabel* m_smartsWarningLabel = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;

@@ -41,17 +41,9 @@ void applyAtomConstraintToAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDiagr
         return;
     if (view)
         recordConstraintEditStep(view);
-    const auto* bondCount = dynamic_cast<const BondCountConstraint*>(constraint.get());
-    for (GraphicsAtom* item : atoms) {
-        const QueryAtomPtr queryAtom = item->queryAtom();
-        if (!queryAtom)
-            continue;
-        if (bondCount)
-            setBondCountConstraint(*queryAtom, bondCount->countMode(), bondCount->ringBondsOnly(),
-                                   bondCount->condition());
-        else
+    for (GraphicsAtom* item : atoms)
+        if (const QueryAtomPtr queryAtom = item->queryAtom())
             queryAtom->setConstraint(constraint);
-    }
     showDrawnElements(atoms, view);
 }
 
@@ -60,16 +52,9 @@ void removeAtomConstraintFromAtoms(const QList<GraphicsAtom*>& atoms, ChemicalDi
 {
     if (view)
         recordConstraintEditStep(view);
-    const auto* bondCount = dynamic_cast<const BondCountConstraint*>(&prototype);
-    for (GraphicsAtom* item : atoms) {
-        if (const QueryAtomPtr queryAtom = item->queryAtom()) {
-            if (bondCount)
-                removeBondCountConstraints(*queryAtom, bondCount->countMode(),
-                                           bondCount->ringBondsOnly());
-            else
-                removeConstraintsOfSameClass(prototype, *queryAtom);
-        }
-    }
+    for (GraphicsAtom* item : atoms)
+        if (const QueryAtomPtr queryAtom = item->queryAtom())
+            removeConstraintsOfSameKind(prototype, *queryAtom);
     showDrawnElements(atoms, view);
 }
 

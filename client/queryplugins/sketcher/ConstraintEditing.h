@@ -10,6 +10,7 @@
 
 #include <QList>
 
+struct AtomConstraintEntry;
 class ChemicalDiagramWidget;
 class GraphicsAtom;
 class GraphicsBond;
@@ -43,6 +44,11 @@ void editSelectedAtomNeighbourCount(const QList<GraphicsAtom*>& atoms, ChemicalD
                                     bool restricted, bool heavyAtoms);
 /// The "Set Elements" editor.
 void editSelectedElementTypes(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view);
+/// The "Other..." editor of an entry of atomConstraintEntries(), which the four above are:
+/// preset from the first atom, its constraint applied to every atom, or "Any" removing the
+/// entry's kind. A restricted entry opens nothing when editing is restricted.
+void editSelectedAtomEntry(const AtomConstraintEntry& entry, const QList<GraphicsAtom*>& atoms,
+                           ChemicalDiagramWidget* view, bool restricted);
 /// The "Bond Types" editor.
 void editSelectedBondTypes(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view);
 /// The atom constraint dialog; an empty list reports "No Atoms Selected" to the message parent.

@@ -12,6 +12,7 @@
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "sketcher/AtomConstraintDialog.h"
+#include "sketcher/AtomConstraintEntries.h"
 #include "sketcher/BondConstraintDialog.h"
 #include "sketcher/BondTypeSelectionWidget.h"
 #include "sketcher/ConditionSelectionWidget.h"
@@ -26,8 +27,6 @@
 #include <QSpinBox>
 
 #include <boost/make_shared.hpp>
-
-#include <functional>
 
 namespace {
 
@@ -49,55 +48,14 @@ bool runEditor(EditConstraintsDialog& dialog, QWidget* editor, const QString& ti
     return dialog.exec() == QDialog::Accepted;
 }
 
-/// The condition editor preset by `preset`; the chosen condition (empty for "Any") through
-/// `chosen`. False when cancelled.
-bool runConditionEditor(const QString& title, bool restricted,
-                        const std::function<void(ConditionSelectionWidget&)>& preset,
-                        Conditions::IntConditionPtr& chosen)
-{
-    EditConstraintsDialog dialog;
-    auto* widget = new ConditionSelectionWidget(&dialog);
-    if (restricted)
-        widget->restrictToEqualityChoices();
-    widget->setLabelText(title);
-    preset(*widget);
-    if (!runEditor(dialog, widget, title))
-        return false;
-    chosen = widget->condition();
-    return true;
-}
-
-/// Applies a new constraint of the chosen condition, or removes the class for "Any".
-template <class Constraint>
-void applyOrRemoveCondition(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
-                            const Conditions::IntConditionPtr& condition)
-{
-    if (condition)
-        applyAtomConstraintToAtoms(atoms, view, boost::make_shared<Constraint>(condition));
-    else
-        removeAtomConstraintFromAtoms(atoms, view, Constraint());
-}
-
 QueryAtomPtr firstQueryAtom(const QList<GraphicsAtom*>& atoms)
 {
     return atoms.isEmpty() ? QueryAtomPtr() : atoms.first()->queryAtom();
 }
 
-/// The condition editor of one constraint class, preset from the first atom.
-template <class Constraint>
-void editAtomCondition(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
-                       bool restricted, const QString& title,
-                       void (*preset)(ConditionSelectionWidget&, const QueryAtom*))
+const AtomConstraintEntry& entryOf(int classCode, int mode)
 {
-    if (atoms.isEmpty())
-        return;
-    const QueryAtomPtr first = firstQueryAtom(atoms);
-    Conditions::IntConditionPtr condition;
-    const auto presetFromFirst = [&](ConditionSelectionWidget& widget) {
-        preset(widget, first.get());
-    };
-    if (runConditionEditor(title, restricted, presetFromFirst, condition))
-        applyOrRemoveCondition<Constraint>(atoms, view, condition);
+    return *findAtomConstraintEntry(classCode, mode);
 }
 
 QueryBondPtr firstQueryBond(const QList<GraphicsBond*>& bonds)
@@ -114,70 +72,56 @@ void informNothingSelected(QWidget* parent, const QString& title, const QString&
     box.exec();
 }
 
+void editSelectedAtomEntry(const AtomConstraintEntry& entry, const QList<GraphicsAtom*>& atoms,
+                           ChemicalDiagramWidget* view, bool restricted)
+{
+    if (atoms.isEmpty() || (restricted && entry.restricted))
+        return;
+    EditConstraintsDialog dialog;
+    QWidget* input = entry.makeInput(entry, &dialog);
+    const QString title = translated(entry.editorTitle);
+    if (auto* condition = qobject_cast<ConditionSelectionWidget*>(input)) {
+        if (restricted)
+            restrictAtomConstraintInput(condition);
+        condition->setLabelText(title);
+    }
+    if (const QueryAtomPtr first = firstQueryAtom(atoms))
+        entry.presetEditor(entry, input, *first);
+    if (!runEditor(dialog, input, title))
+        return;
+    if (const AtomConstraintPtr constraint = entry.apply(entry, input))
+        applyAtomConstraintToAtoms(atoms, view, constraint);
+    else
+        removeAtomConstraintFromAtoms(atoms, view, *entry.prototype(entry));
+}
+
 void editSelectedAtomCharge(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
                             bool restricted)
 {
-    const auto preset = [](ConditionSelectionWidget& widget, const QueryAtom* first) {
-        widget.spinBox()->setRange(-9, 9);
-        if (first)
-            presetChargeSelection(widget, *first);
-    };
-    editAtomCondition<FormalChargeConstraint>(atoms, view, restricted, translated("Atom Charge"),
-                                              preset);
+    editSelectedAtomEntry(entryOf(FormalChargeConstraint::code, AtomConstraintEntry::anyMode),
+                          atoms, view, restricted);
 }
 
 void editSelectedHydrogenCount(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
                                bool restricted)
 {
-    const auto preset = [](ConditionSelectionWidget& widget, const QueryAtom* first) {
-        if (first)
-            presetHydrogenCountSelection(widget, *first);
-    };
-    editAtomCondition<HydrogenCountConstraint>(atoms, view, restricted,
-                                               translated("Hydrogen Count"), preset);
+    editSelectedAtomEntry(entryOf(HydrogenCountConstraint::code, HydrogenCountConstraint::Total),
+                          atoms, view, restricted);
 }
 
 void editSelectedAtomNeighbourCount(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view,
                                     bool restricted, bool heavyAtoms)
 {
-    if (atoms.isEmpty() || (restricted && heavyAtoms))
-        return;
-    constexpr int heavyAtomKind = BondCountConstraint::HeavyAtoms;
-    const int countKind = heavyAtoms ? heavyAtomKind : BondCountConstraint::AllBonds;
-    const QueryAtomPtr first = firstQueryAtom(atoms);
-    Conditions::IntConditionPtr condition;
-    const auto preset = [&](ConditionSelectionWidget& widget) {
-        if (first)
-            presetNeighbourCountSelection(widget, *first, heavyAtoms);
-    };
-    const QString title = heavyAtoms ? translated("Heavy Atoms") : translated("Bond Count");
-    if (!runConditionEditor(title, restricted, preset, condition))
-        return;
-    if (condition) {
-        auto constraint = boost::make_shared<BondCountConstraint>(condition);
-        constraint->setCountMode(countKind);
-        applyAtomConstraintToAtoms(atoms, view, constraint);
-    } else {
-        BondCountConstraint prototype;
-        prototype.setCountMode(countKind);
-        removeAtomConstraintFromAtoms(atoms, view, prototype);
-    }
+    editSelectedAtomEntry(entryOf(BondCountConstraint::code, heavyAtoms
+                                                                 ? BondCountConstraint::HeavyAtoms
+                                                                 : BondCountConstraint::AllBonds),
+                          atoms, view, restricted);
 }
 
 void editSelectedElementTypes(const QList<GraphicsAtom*>& atoms, ChemicalDiagramWidget* view)
 {
-    if (atoms.isEmpty())
-        return;
-    EditConstraintsDialog dialog;
-    auto* widget = new ElementSelectionWidget(&dialog);
-    if (const QueryAtomPtr first = firstQueryAtom(atoms))
-        widget->loadFromQueryAtom(*first);
-    if (!runEditor(dialog, widget, translated("Set Elements")))
-        return;
-    if (const auto constraint = widget->constraint())
-        applyAtomConstraintToAtoms(atoms, view, constraint);
-    else
-        removeAtomConstraintFromAtoms(atoms, view, ElementTypeConstraint());
+    editSelectedAtomEntry(entryOf(ElementTypeConstraint::code, AtomConstraintEntry::anyMode), atoms,
+                          view, false);
 }
 
 void editSelectedBondTypes(const QList<GraphicsBond*>& bonds, ChemicalDiagramWidget* view)

@@ -5,10 +5,11 @@
 // sketcher that opened it applies what it emits.
 
 #include "query/AtomConstraints.h"
+#include "sketcher/AtomConstraintEntries.h"
 
+#include <QList>
 #include <QMenu>
 
-#include <initializer_list>
 #include <type_traits>
 
 class QAction;
@@ -22,17 +23,20 @@ class QueryAtomContextMenu : public QMenu
 public:
     explicit QueryAtomContextMenu(QWidget* parent = nullptr);
 
+    /// Hides the sub-menus of the restricted entries (heavy atoms).
     void setHeavyAtomMenuHidden(bool hidden);
 
     /// Wires the menu to the query sketcher or the reaction sketcher that opened it; the
-    /// reaction sketcher gets no heavy-atom request.
+    /// reaction sketcher gets no request of a restricted entry (heavy atoms).
     template <class Sketcher> void connectTo(Sketcher* sketcher);
 
-    QMenu* elementsMenu() const { return m_elementsMenu; }
-    QMenu* hydrogenCountMenu() const { return m_hydrogenCountMenu; }
-    QMenu* bondCountMenu() const { return m_bondCountMenu; }
-    QMenu* heavyAtomMenu() const { return m_heavyAtomMenu; }
-    QMenu* chargeMenu() const { return m_chargeMenu; }
+    QMenu* elementsMenu() const;
+    QMenu* hydrogenCountMenu() const;
+    QMenu* bondCountMenu() const;
+    QMenu* heavyAtomMenu() const;
+    QMenu* chargeMenu() const;
+    /// The sub-menu of an entry of atomConstraintEntries().
+    QMenu* entryMenu(const AtomConstraintEntry& entry) const;
     QAction* editConstraintsAction() const { return m_editConstraintsAction; }
 
 signals:
@@ -45,48 +49,12 @@ signals:
     void editElementTypes();
     void editCharge();
 
-private slots:
-    void onElementTypeAnyClicked();
-    void onAnyHeteroClicked();
-    void onAnyHaloClicked();
-    void onNotHydrogenClicked();
-    void onHydrogensAnyClicked();
-    void zeroHydrogensClicked();
-    void oneHydrogenClicked();
-    void twoHydrogensClicked();
-    void threeHydrogensClicked();
-    void onBondCountAnyClicked();
-    void onBondCountOneClicked();
-    void onBondCountTwoClicked();
-    void onBondCountThreeClicked();
-    void onBondCountFourClicked();
-    void onHeavyAtomsAnyClicked();
-    void onHeavyAtomsOneClicked();
-    void onHeavyAtomsTwoClicked();
-    void onHeavyAtomsThreeClicked();
-    void onHeavyAtomsFourClicked();
-    void onChargeAnyClicked();
-    void onChargeOneClicked();
-    void onChargeZeroClicked();
-    void onChargeMinusOneClicked();
-
 private:
-    void buildElementsMenu();
-    void buildHydrogenCountMenu();
-    void buildBondCountMenu();
-    void buildHeavyAtomMenu();
-    void buildChargeMenu();
-    /// Removes the aromaticity constraints, then adds the element list.
-    void emitElementList(const std::vector<corvane::ElementType>& elements, int matchMode);
-    void emitHydrogenCount(int count);
-    void emitBondCount(int count, int countKind);
-    void emitCharge(int charge);
+    /// "Any", the quick values and "Other..." of one entry.
+    void buildEntryMenu(const AtomConstraintEntry& entry, QMenu* menu);
+    void emitQuickValue(const AtomConstraintEntry& entry, int value);
 
-    QMenu* m_elementsMenu = nullptr;
-    QMenu* m_hydrogenCountMenu = nullptr;
-    QMenu* m_bondCountMenu = nullptr;
-    QMenu* m_heavyAtomMenu = nullptr;
-    QMenu* m_chargeMenu = nullptr;
+    QList<QMenu*> m_entryMenus; // one per entry, in table order
     QAction* m_editConstraintsAction = nullptr;
 };
 
@@ -97,13 +65,15 @@ template <class Sketcher> void QueryAtomContextMenu::connectTo(Sketcher* sketche
                   "the atom menu serves the query and reaction sketchers");
     connect(m_editConstraintsAction, &QAction::triggered, sketcher,
             &Sketcher::onEditAtomConstraints);
-    connect(this, &QueryAtomContextMenu::editHydrogenCount, sketcher,
-            &Sketcher::onEditHydrogenCount);
-    connect(this, &QueryAtomContextMenu::editBondCount, sketcher, &Sketcher::onEditBondCount);
-    if constexpr (std::is_same_v<Sketcher, QuerySketcherWidget>)
-        connect(this, &QueryAtomContextMenu::editHeavyAtoms, sketcher, &Sketcher::onEditHeavyAtoms);
-    connect(this, &QueryAtomContextMenu::editCharge, sketcher, &Sketcher::onEditCharge);
-    connect(this, &QueryAtomContextMenu::editElementTypes, sketcher, &Sketcher::onEditElementTypes);
+    for (const AtomConstraintEntry& entry : atomConstraintEntries()) {
+        void (Sketcher::*slot)() = nullptr;
+        if constexpr (std::is_same_v<Sketcher, QuerySketcherWidget>)
+            slot = entry.querySlot;
+        else
+            slot = entry.reactionSlot;
+        if (slot)
+            connect(this, entry.request, sketcher, slot);
+    }
     connect(this, &QueryAtomContextMenu::removeAtomConstraint, sketcher,
             &Sketcher::onAtomConstraintRemoved);
     connect(this, &QueryAtomContextMenu::constraintSelected, sketcher,

@@ -169,7 +169,9 @@ void AtomSmartsVisitor::visit(const CombinedAtomConstraint& constraint)
             local += memberText;
         }
     }
-    text = resolveAromaticityPlaceholders(local);
+    // No members match every atom; an empty text would leave "[]", which no reader takes.
+    text =
+        constraint.constraints().empty() ? std::string("*") : resolveAromaticityPlaceholders(local);
     if (constraint.matchMode() == 1)
         text = negatedExpression(text);
     handled = true;
