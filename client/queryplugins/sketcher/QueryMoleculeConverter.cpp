@@ -1,5 +1,6 @@
 #include "sketcher/QueryMoleculeConverter.h"
 
+#include "canvas/CanvasGeometry.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/RingPerception.h"
@@ -7,6 +8,11 @@
 #include "query/LinkerConstraints.h"
 #include "query/QueryGraphOperations.h"
 
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -18,7 +24,13 @@ namespace {
 
 constexpr int ringLinker = 0;
 constexpr int chainLinker = 1;
-constexpr auto carbon = static_cast<corvane::ElementType>(6);
+/// The toolkit's bond length, for a layout without a bond between positioned heavy atoms.
+constexpr double defaultBondLength = 1.5;
+
+QPointF pointOf(const corvane::Atom& atom)
+{
+    return {atom.position().x(), atom.position().y()};
+}
 
 /// The vertices of the linker's two end atoms, which are the query's (and any molecule built by
 /// queryToMolecule's) vertices at its atom ids; none unless they are two distinct vertices.
@@ -30,6 +42,58 @@ std::optional<std::pair<std::size_t, std::size_t>> endVertices(const LinkerConst
     if (first >= vertexCount || second >= vertexCount || first == second)
         return std::nullopt;
     return std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(second));
+}
+
+/// Sets the hydrogens around their atoms once the skeleton is laid out, a median bond length
+/// away: one placed at another distance (a wedged centre's hydrogen) keeps its direction, one
+/// without a position goes in the widest direction its atom leaves free, and a lone one that the
+/// layout put at the origin stays there.
+void placeHydrogensAroundSkeleton(Molecule& molecule)
+{
+    double length = molecule.medianBondLength(std::numeric_limits<unsigned int>::max());
+    if (length <= 0.0)
+        length = defaultBondLength;
+    const auto& graph = std::as_const(molecule).graph();
+    const std::size_t count = molecule.atomCount();
+    for (std::size_t vertex = 0; vertex < count; ++vertex) {
+        const AtomPtr& hydrogen = graph[vertex];
+        if (!corvane::isHydrogenAtom(hydrogen) || hydrogen->position().isUndefined() ||
+            boost::out_degree(vertex, graph) != 1)
+            continue;
+        const AtomPtr& bearer = graph[*corvane::adjacentVertexRange(graph, vertex).begin()];
+        if (!bearer || corvane::isHydrogenAtom(bearer) || bearer->position().isUndefined())
+            continue;
+        QLineF bond(pointOf(*bearer), pointOf(*hydrogen));
+        if (bond.length() < 1e-6)
+            continue;
+        bond.setLength(length);
+        hydrogen->setPosition(corvane::XYCoordinate(float(bond.p2().x()), float(bond.p2().y())));
+    }
+    for (std::size_t vertex = 0; vertex < count; ++vertex) {
+        const AtomPtr& bearer = graph[vertex];
+        if (!bearer || bearer->position().isUndefined())
+            continue;
+        std::vector<AtomPtr> unpositioned;
+        QList<QPointF> occupied;
+        for (const std::size_t neighbour : corvane::adjacentVertexRange(graph, vertex)) {
+            const AtomPtr& atom = graph[neighbour];
+            if (!atom)
+                continue;
+            if (corvane::isHydrogenAtom(atom) && atom->position().isUndefined())
+                unpositioned.push_back(atom);
+            else if (atom->position().isDefined())
+                occupied.append(pointOf(*atom));
+        }
+        const QPointF centre = pointOf(*bearer);
+        for (const AtomPtr& hydrogen : unpositioned) {
+            const QPointF placed = freeDirectionPoint(centre, length, occupied);
+            hydrogen->setPosition(corvane::XYCoordinate(float(placed.x()), float(placed.y())));
+            occupied.append(placed);
+        }
+    }
+    for (const AtomPtr& atom : molecule.atoms())
+        if (corvane::isHydrogenAtom(atom) && atom->position().isUndefined())
+            atom->setPosition(corvane::XYCoordinate(0.0f, 0.0f));
 }
 
 } // namespace
@@ -92,20 +156,6 @@ void QueryMoleculeConverter::addLinkerPlaceholders()
     }
 }
 
-void QueryMoleculeConverter::hydrogensToCarbon()
-{
-    std::vector<AtomPtr> kept;
-    for (const AtomPtr& atom : molecule->atoms()) {
-        if (!atom || atom->elementType() != carbon)
-            continue;
-        for (const AtomPtr& hydrogen : molecule->hydrogenNeighbours(atom, -1))
-            if (map.mappedAtom(hydrogen))
-                kept.push_back(hydrogen);
-    }
-    for (const AtomPtr& hydrogen : kept)
-        hydrogen->setElementType(carbon);
-}
-
 void QueryMoleculeConverter::generateCoordinates()
 {
     if (!query || !molecule)
@@ -113,7 +163,6 @@ void QueryMoleculeConverter::generateCoordinates()
     addLinkerPlaceholders();
     OEMoleculeBridge bridge(molecule.get());
     bridge.kekulize();
-    hydrogensToCarbon();
     std::vector<Molecule::Edge> zBonds;
     for (const auto& edge : corvane::edgeRange(*molecule)) {
         const corvane::BondPtr& bond = corvane::graphEdge(*molecule, edge);
@@ -122,7 +171,11 @@ void QueryMoleculeConverter::generateCoordinates()
     }
     for (const auto& edge : zBonds)
         molecule->enforceDoubleBondGeometry(edge);
-    generate2DCoordinates(*molecule);
+    // The skeleton is laid out as the molecule sketcher lays out a drawing, without the
+    // hydrogens of carbon: laid out as atoms they would straighten chains and crowd large
+    // structures. They are set around their atoms afterwards.
+    if (generate2DDepiction(*molecule))
+        placeHydrogensAroundSkeleton(*molecule);
     // The pairs are in vertex order; placeholder atoms have none.
     for (const auto& [atom, queryAtom] : map.atomPairs)
         if (atom && queryAtom)

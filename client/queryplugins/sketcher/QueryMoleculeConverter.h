@@ -35,8 +35,6 @@ private:
     std::vector<boost::shared_ptr<LinkerConstraint>> linkersOfKind(int kind) const;
     /// A one-atom bridge per ring linker, an end–C≡C–end chain per chain linker.
     void addLinkerPlaceholders();
-    /// Query hydrogens bonded to carbon become carbons, so that the layout places them.
-    void hydrogensToCarbon();
 
     boost::shared_ptr<SubstructureSearchQuery> query;
     corvane::MoleculePtr molecule;
