@@ -5,6 +5,7 @@
 
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
+#include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
 
@@ -125,6 +126,36 @@ TEST(QueryMoleculeConverter, LaysOutQueriesReadFromSmarts)
         ASSERT_TRUE(query);
         layOut(query);
         expectSoundLayout(*query);
+    }
+}
+
+// Hydrogens on carbon are set around the laid-out skeleton and take no part in its layout: the
+// heavy atoms lie as they lie without them, and each hydrogen lies a bond length from its atom.
+TEST(QueryMoleculeConverter, HydrogensOnCarbonLeaveTheSkeletonAsItIs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"[H]C([H])([H])C([H])([H])C([H])([H])C([H])([H])C([H])([H])O", "CCCCCO"},
+        {"[H]C1([H])CCC([H])(C([H])([H])[H])CC1", "C1CCC(C)CC1"},
+        {"[H]C([H])(c1ccccc1)C([H])(C)C([H])([H])C(=O)O", "C(c1ccccc1)C(C)CC(=O)O"},
+    };
+    for (const auto& [withHydrogens, skeletonText] : cases) {
+        SCOPED_TRACE(withHydrogens);
+        const QueryPtr query = smarts(withHydrogens);
+        const QueryPtr skeleton = smarts(skeletonText);
+        ASSERT_TRUE(query && skeleton);
+        layOut(query);
+        layOut(skeleton);
+        const double unit = expectSoundLayout(*query);
+        std::vector<std::size_t> heavy;
+        for (const std::size_t v : corvane::vertexRange(*query))
+            if (representativeElement(*corvane::graphVertex(*query, v)) != corvane::Hydrogen)
+                heavy.push_back(v);
+        ASSERT_EQ(heavy.size(), corvane::vertexCount(*skeleton));
+        for (std::size_t u = 0; u < heavy.size(); ++u)
+            for (std::size_t v = u + 1; v < heavy.size(); ++v)
+                EXPECT_NEAR(distance(*query, heavy[u], heavy[v]) / unit,
+                            distance(*skeleton, u, v) / medianBondLength(*skeleton), 1e-3)
+                    << "atoms " << u << " and " << v;
     }
 }
 
