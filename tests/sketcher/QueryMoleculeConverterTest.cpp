@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -157,6 +158,25 @@ TEST(QueryMoleculeConverter, HydrogensOnCarbonLeaveTheSkeletonAsItIs)
                             distance(*skeleton, u, v) / medianBondLength(*skeleton), 1e-3)
                     << "atoms " << u << " and " << v;
     }
+}
+
+// Setting a chain's hydrogens measures a bounded number of atom centres for each of them.
+TEST(QueryMoleculeConverter, HydrogenPlacementGrowsWithTheAtoms)
+{
+    const auto checksFor = [](int carbons) {
+        std::string text = "[H]C([H])([H])";
+        for (int i = 1; i < carbons; ++i)
+            text += "C([H])([H])";
+        const QueryPtr query = smarts(text + "O");
+        const std::uint64_t before = detail::hydrogenClearanceChecks();
+        layOut(query);
+        expectSoundLayout(*query);
+        return detail::hydrogenClearanceChecks() - before;
+    };
+    const std::uint64_t small = checksFor(40);
+    const std::uint64_t large = checksFor(160);
+    EXPECT_GT(small, 0u);
+    EXPECT_LE(large, 5 * small) << small << " checks at 40 carbons, " << large << " at 160";
 }
 
 TEST(QueryMoleculeConverter, LaysOutTheSmartsCorpus)

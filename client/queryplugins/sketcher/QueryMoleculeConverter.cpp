@@ -13,6 +13,7 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,8 @@ std::optional<std::pair<std::size_t, std::size_t>> endVertices(const LinkerConst
     return std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(second));
 }
 
+std::atomic<std::uint64_t> clearanceChecks{0};
+
 /// Atom centres by square cell of a bond length's side, for the clearance of a point.
 class NearbyCentres
 {
@@ -64,8 +67,10 @@ public:
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 if (const auto found = m_cells.find({column + dx, row + dy});
                     found != m_cells.end())
-                    for (const QPointF& centre : found->second)
+                    for (const QPointF& centre : found->second) {
                         nearest = std::min(nearest, QLineF(point, centre).length());
+                        clearanceChecks.fetch_add(1, std::memory_order_relaxed);
+                    }
         return nearest;
     }
 
@@ -175,6 +180,11 @@ void placeHydrogensAroundSkeleton(Molecule& molecule)
 }
 
 } // namespace
+
+std::uint64_t detail::hydrogenClearanceChecks()
+{
+    return clearanceChecks.load(std::memory_order_relaxed);
+}
 
 QueryMoleculeConverter::QueryMoleculeConverter(boost::shared_ptr<SubstructureSearchQuery> query)
     : query(std::move(query))

@@ -10,9 +10,16 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <vector>
 
 class LinkerConstraint;
+
+namespace detail {
+/// Atom centres measured so far while hydrogens were set around laid-out skeletons; tests count
+/// them to keep the placement linear.
+std::uint64_t hydrogenClearanceChecks();
+} // namespace detail
 
 /// Made on the stack for one layout: construct on the query, call generateCoordinates once.
 class QueryMoleculeConverter
