@@ -14,6 +14,8 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
+#include "query/SubstructureSearchQuery.h"
+#include "sketcher/QuerySketcherWidget.h"
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
@@ -76,6 +78,25 @@ void expectNoMoreCrowded(const OverlapFigures& shown, const OverlapFigures& rdki
     EXPECT_LE(shown.crossings, rdkit.crossings);
 }
 
+/// What no layout may change: the written text and, in the query sketcher, the drawn query's
+/// atoms, bonds, substructure constraints and each atom's annotations, in order.
+std::string keptState(const Sketch& sketch)
+{
+    std::string state = sketch.written();
+    if (sketch.kind != Kind::Query)
+        return state;
+    const auto query = static_cast<QuerySketcherWidget&>(*sketch.widget).query();
+    if (!query)
+        return state;
+    state += "\n" + std::to_string(corvane::vertexCount(*query)) + " atoms, " +
+             std::to_string(corvane::edgeCount(*query)) + " bonds, " +
+             std::to_string(query->substructureConstraints().size()) + " constraints";
+    for (std::size_t vertex = 0; vertex < corvane::vertexCount(*query); ++vertex)
+        for (const auto& [key, value] : corvane::graphVertex(*query, vertex)->entries())
+            state += "\n" + std::to_string(vertex) + " " + key + "=" + value;
+    return state;
+}
+
 } // namespace
 
 TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText)
@@ -97,6 +118,8 @@ TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText
             EXPECT_EQ(sketch.written(), pasted);
             const OverlapFigures cleaned = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
             EXPECT_EQ(cleaned.stackedPairs, 0);
+            if (name == "alanine peptide")
+                EXPECT_EQ(cleaned.closePairs, 0) << "no residue on another after Clean";
             sketch.clean();
             EXPECT_EQ(sketch.written(), pasted) << "a second Clean";
             if (name == "alanine peptide" || name == "paclitaxel")
@@ -109,9 +132,9 @@ TEST(LargeStructureClean, CleanLeavesNoAtomsOnTopOfEachOtherAndWritesTheSameText
 }
 
 // Macrocycles, a taxane and a long peptide are drawn no more crowded than RDKit draws them, on
-// each of the counts, after the paste in both sketchers and after Clean in the molecule
-// sketcher; Clean writes the same text, and the query sketcher's SMARTS finds the pasted
-// molecule with stereo on.
+// each of the counts, after the paste and after Clean in both sketchers, and Clean leaves no
+// atoms on top of each other; Clean writes the same text and leaves the query as it was, and
+// the query sketcher's SMARTS finds the pasted molecule with stereo on.
 TEST(LargeStructureClean, PasteAndCleanDrawNoMoreCrowdedThanRDKit)
 {
     for (const Kind kind : {Kind::Molecule, Kind::Query}) {
@@ -124,15 +147,13 @@ TEST(LargeStructureClean, PasteAndCleanDrawNoMoreCrowdedThanRDKit)
             ASSERT_FALSE(pasted.empty());
             expectNoMoreCrowded(varnextest::overlapFigures(drawnGraphOf(*sketch.view)), rdkit,
                                 "after the paste");
+            const std::string kept = keptState(sketch);
             sketch.clean();
-            // The query sketcher's Clean lays out its hydrogens on carbon as carbons, a larger
-            // molecule than RDKit's; there it leaves no atoms on top of each other.
             const OverlapFigures cleaned = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
-            if (kind == Kind::Molecule)
-                expectNoMoreCrowded(cleaned, rdkit, "after Clean");
-            else
-                EXPECT_EQ(cleaned.stackedPairs, 0);
+            expectNoMoreCrowded(cleaned, rdkit, "after Clean");
+            EXPECT_EQ(cleaned.stackedPairs, 0);
             EXPECT_EQ(sketch.written(), pasted);
+            EXPECT_EQ(keptState(sketch), kept);
             if (kind != Kind::Query)
                 continue;
             // RDKit reads no "or unspecified" bond directions; without them the pattern is wider.
@@ -152,4 +173,26 @@ TEST(LargeStructureClean, PasteAndCleanDrawNoMoreCrowdedThanRDKit)
                 << readable;
         }
     }
+}
+
+// A reaction of large components keeps its sides, its maps and its text through Clean, which
+// lays each component out as the query sketcher does, and leaves no atoms on top of each other.
+TEST(LargeStructureClean, ReactionCleanOfLargeComponentsKeepsTheReaction)
+{
+    std::string mapped = varnextest::paclitaxel;
+    ASSERT_EQ(mapped.rfind("CC1=", 0), 0u);
+    mapped.replace(0, 1, "[CH3:1]");
+    const std::string smirks = mapped + ".O>>" + mapped + "." + varnextest::alaninePeptide(12);
+    Sketch sketch(Kind::Reaction);
+    sketch.paste(smirks.c_str());
+    const std::string pasted = sketch.written();
+    ASSERT_NE(pasted.find(":1]"), std::string::npos) << pasted;
+    ASSERT_NE(pasted.find(">>"), std::string::npos) << pasted;
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE("Clean " + std::to_string(press));
+        sketch.clean();
+        EXPECT_EQ(sketch.written(), pasted);
+        EXPECT_EQ(varnextest::overlapFigures(drawnGraphOf(*sketch.view)).stackedPairs, 0);
+    }
+    saveScreenshot(*sketch.widget, QStringLiteral("large-clean-reaction.png"));
 }

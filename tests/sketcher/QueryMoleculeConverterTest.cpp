@@ -5,6 +5,7 @@
 
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
+#include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -126,6 +128,55 @@ TEST(QueryMoleculeConverter, LaysOutQueriesReadFromSmarts)
         layOut(query);
         expectSoundLayout(*query);
     }
+}
+
+// Hydrogens on carbon are set around the laid-out skeleton and take no part in its layout: the
+// heavy atoms lie as they lie without them, and each hydrogen lies a bond length from its atom.
+TEST(QueryMoleculeConverter, HydrogensOnCarbonLeaveTheSkeletonAsItIs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"[H]C([H])([H])C([H])([H])C([H])([H])C([H])([H])C([H])([H])O", "CCCCCO"},
+        {"[H]C1([H])CCC([H])(C([H])([H])[H])CC1", "C1CCC(C)CC1"},
+        {"[H]C([H])(c1ccccc1)C([H])(C)C([H])([H])C(=O)O", "C(c1ccccc1)C(C)CC(=O)O"},
+    };
+    for (const auto& [withHydrogens, skeletonText] : cases) {
+        SCOPED_TRACE(withHydrogens);
+        const QueryPtr query = smarts(withHydrogens);
+        const QueryPtr skeleton = smarts(skeletonText);
+        ASSERT_TRUE(query && skeleton);
+        layOut(query);
+        layOut(skeleton);
+        const double unit = expectSoundLayout(*query);
+        std::vector<std::size_t> heavy;
+        for (const std::size_t v : corvane::vertexRange(*query))
+            if (representativeElement(*corvane::graphVertex(*query, v)) != corvane::Hydrogen)
+                heavy.push_back(v);
+        ASSERT_EQ(heavy.size(), corvane::vertexCount(*skeleton));
+        for (std::size_t u = 0; u < heavy.size(); ++u)
+            for (std::size_t v = u + 1; v < heavy.size(); ++v)
+                EXPECT_NEAR(distance(*query, heavy[u], heavy[v]) / unit,
+                            distance(*skeleton, u, v) / medianBondLength(*skeleton), 1e-3)
+                    << "atoms " << u << " and " << v;
+    }
+}
+
+// Setting a chain's hydrogens measures a bounded number of atom centres for each of them.
+TEST(QueryMoleculeConverter, HydrogenPlacementGrowsWithTheAtoms)
+{
+    const auto checksFor = [](int carbons) {
+        std::string text = "[H]C([H])([H])";
+        for (int i = 1; i < carbons; ++i)
+            text += "C([H])([H])";
+        const QueryPtr query = smarts(text + "O");
+        const std::uint64_t before = detail::hydrogenClearanceChecks();
+        layOut(query);
+        expectSoundLayout(*query);
+        return detail::hydrogenClearanceChecks() - before;
+    };
+    const std::uint64_t small = checksFor(40);
+    const std::uint64_t large = checksFor(160);
+    EXPECT_GT(small, 0u);
+    EXPECT_LE(large, 5 * small) << small << " checks at 40 carbons, " << large << " at 160";
 }
 
 TEST(QueryMoleculeConverter, LaysOutTheSmartsCorpus)

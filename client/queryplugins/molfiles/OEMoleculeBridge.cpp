@@ -511,12 +511,12 @@ void OEMoleculeBridge::resyncHydrogens(const Molecule& molecule)
     }
 }
 
-bool generate2DDepiction(Molecule& molecule)
+bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
 {
     OEMoleculeBridge bridge(&molecule);
     bridge.setToolkitMolecule(toOEMol(molecule, bridge));
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
-    prepareToolkitHydrogens(toolkitMolecule);
+    prepareToolkitHydrogens(toolkitMolecule, depicted);
     // depict() also reports false for a layout it kept whose wedges do not read back as the
     // stereo; only a molecule left without a 2D layout is left unchanged.
     if (!toolkitMolecule.depict() && toolkitMolecule.dimension() != 2)

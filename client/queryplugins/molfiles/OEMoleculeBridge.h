@@ -5,6 +5,7 @@
 // the molecule's own atoms and bonds. Made on the stack for one task and discarded.
 
 #include "chemistry/Molecule.h"
+#include "molfiles/ToolkitConversion.h"
 
 #include <memory>
 #include <utility>
@@ -125,8 +126,10 @@ bool perceiveStereoCentres(corvane::Molecule& molecule);
 /// toolkit cannot perceive it.
 bool perceiveStereoFrom3D(corvane::Molecule& molecule);
 /// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit's
-/// layout fails or does not show the stereo.
-bool generate2DDepiction(corvane::Molecule& molecule);
+/// layout fails or does not show the stereo. The hydrogens that it leaves out of the layout
+/// have no position.
+bool generate2DDepiction(corvane::Molecule& molecule,
+                         DepictedHydrogens depicted = DepictedHydrogens::Drawing);
 /// A new 2D layout of every atom, hydrogens included, with wedges from the toolkit; a layout
 /// whose wedges do not show the stereo is kept. False (molecule unchanged) when the toolkit
 /// cannot lay the molecule out.

@@ -266,7 +266,7 @@ void wedgeFromToolkit(const OEMoleculeBridge::BondPair& bondPair, const BridgeLo
                                      : corvane::Bond::SolidNarrowAtTarget);
 }
 
-void prepareToolkitHydrogens(ToolkitMolecule& toolkitMolecule)
+void prepareToolkitHydrogens(ToolkitMolecule& toolkitMolecule, DepictedHydrogens depicted)
 {
     toolkitMolecule.perceiveRings();
     const toolkit::SuppressionOptions suppression{true, false, true};
@@ -274,7 +274,8 @@ void prepareToolkitHydrogens(ToolkitMolecule& toolkitMolecule)
         if (!atom->isHeavy() || atom->isDeleted())
             continue;
         if (atom->atomicNumber() != 6) {
-            toolkitMolecule.makeHydrogensExplicit(atom);
+            if (depicted == DepictedHydrogens::Drawing)
+                toolkitMolecule.makeHydrogensExplicit(atom);
             continue;
         }
         int ringBonds = 0;

@@ -34,6 +34,15 @@ corvane::MoleculePtr moleculeFromMolfile(const std::string& text);
 /// SMILES of the molecule; the flags go to the toolkit's writer (callers pass 125).
 std::string moleculeToSmiles(const corvane::MoleculePtr& molecule, unsigned int flags);
 
+/// Which hydrogens a depiction lays out beside the heavy atoms.
+enum class DepictedHydrogens
+{
+    /// Those of atoms other than carbon, implicit ones too, and of crowded stereo carbons.
+    Drawing,
+    /// Only those of the molecule's own atoms that are not on carbon, and of crowded stereo
+    /// carbons: a query draws no implicit hydrogen.
+    Query,
+};
 /// Whether toOEMol carries the stereo centres, CIP labels and double-bond stereo over.
 enum class ToolkitStereo
 {
@@ -71,7 +80,8 @@ void wedgeFromToolkit(const std::pair<corvane::BondPtr, toolkit::ToolkitBond*>& 
 void wedgeFromToolkit(const std::pair<corvane::BondPtr, toolkit::ToolkitBond*>& bondPair,
                       const BridgeLookup& lookup);
 /// Hydrogens kept explicit where the depiction needs them, suppressed elsewhere.
-void prepareToolkitHydrogens(toolkit::ToolkitMolecule& toolkitMolecule);
+void prepareToolkitHydrogens(toolkit::ToolkitMolecule& toolkitMolecule,
+                             DepictedHydrogens depicted = DepictedHydrogens::Drawing);
 /// prepareToolkitHydrogens, then the depiction; its result.
 bool prepareToolkitDepiction(toolkit::ToolkitMolecule& toolkitMolecule);
 /// Copies the toolkit's 2D coordinates and wedges onto the paired atoms and bonds.

@@ -10,9 +10,16 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <vector>
 
 class LinkerConstraint;
+
+namespace detail {
+/// Atom centres measured so far while hydrogens were set around laid-out skeletons; tests count
+/// them to keep the placement linear.
+std::uint64_t hydrogenClearanceChecks();
+} // namespace detail
 
 /// Made on the stack for one layout: construct on the query, call generateCoordinates once.
 class QueryMoleculeConverter
@@ -35,8 +42,6 @@ private:
     std::vector<boost::shared_ptr<LinkerConstraint>> linkersOfKind(int kind) const;
     /// A one-atom bridge per ring linker, an end–C≡C–end chain per chain linker.
     void addLinkerPlaceholders();
-    /// Query hydrogens bonded to carbon become carbons, so that the layout places them.
-    void hydrogensToCarbon();
 
     boost::shared_ptr<SubstructureSearchQuery> query;
     corvane::MoleculePtr molecule;
