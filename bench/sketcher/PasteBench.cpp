@@ -8,11 +8,16 @@
 // RDKit's reading, layout and CIP labelling of the same texts beside them.
 // Ctrl+V of six shapes (chain, ring chain, polyene, S=O chain, spiro chain, cyclohexylene chain)
 // of 400 and 800 atoms into either sketcher, as a person pastes: 800 atoms should cost about
-// twice 400. With VARNEX_PASTE_POSITIONS naming a file, every atom item's centre after each paste
-// is written there, to compare the drawings of two builds.
+// twice 400. A paste of the text pasted just before reads the kept result of that paste; the
+// "NewText" ones let a paste of another text come first, outside the timing, so that each one
+// reads and lays the text out as a person's first paste of it does. With VARNEX_PASTE_POSITIONS
+// naming a file, every atom item's centre after each paste is written there, to compare the
+// drawings of two builds.
 
 #include "../OffscreenBenchmarkMain.h"
+#include "PasteShapes.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramClipboard.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
@@ -36,6 +41,9 @@
 #include <string>
 
 namespace {
+
+using benchdata::Shape;
+using benchdata::shapeText;
 
 std::string chain(benchmark::State& state)
 {
@@ -108,30 +116,21 @@ enum class Stereo : int
 {
     Chain,
     Polyene,
-    /// CS(=O) repeated: every sulfur a stereo centre the text leaves open.
     Sulfoxide,
 };
-
-std::string repeated(const std::string& unit, std::size_t count)
-{
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i)
-        text += unit;
-    return text;
-}
 
 /// A text of about `atoms` heavy atoms of the kind.
 std::string stereoText(Stereo kind, std::size_t atoms)
 {
     switch (kind) {
     case Stereo::Polyene:
-        return "C" + repeated("/C=C", (atoms - 2) / 2) + "/C";
+        return shapeText(Shape::Polyene, atoms);
     case Stereo::Sulfoxide:
-        return repeated("CS(=O)", atoms / 3);
+        return shapeText(Shape::Sulfoxide, atoms);
     case Stereo::Chain:
         break;
     }
-    return std::string(atoms, 'C');
+    return shapeText(Shape::Chain, atoms);
 }
 
 void stereoArguments(benchmark::internal::Benchmark* benchmark)
@@ -176,43 +175,6 @@ BENCHMARK(BM_RDKitReadLayOutAndLabel)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-enum class Shape : int
-{
-    Chain,
-    /// Benzene rings joined para to para.
-    RingChain,
-    Polyene,
-    Sulfoxide,
-    /// Cyclobutane rings, each sharing one atom with the next.
-    Spiro,
-    /// Cyclohexane rings joined 1,4: every ring atom with a bond out a cis/trans centre.
-    Cyclohexylene,
-};
-
-/// A text of about `atoms` heavy atoms of the shape.
-std::string shapeText(Shape shape, std::size_t atoms)
-{
-    switch (shape) {
-    case Shape::RingChain:
-        return repeated("c1ccc(cc1)", atoms / 6);
-    case Shape::Polyene:
-        return stereoText(Stereo::Polyene, atoms);
-    case Shape::Sulfoxide:
-        return stereoText(Stereo::Sulfoxide, atoms);
-    case Shape::Spiro: {
-        std::string text = "C1CC2(C1)";
-        for (std::size_t unit = 1; unit + 1 < atoms / 3; ++unit)
-            text += unit % 2 ? "CC1(C2)" : "CC2(C1)";
-        return text + (atoms / 3 % 2 ? "CCC1" : "CCC2");
-    }
-    case Shape::Cyclohexylene:
-        return repeated("C1CCC(CC1)", atoms / 6);
-    case Shape::Chain:
-        break;
-    }
-    return std::string(atoms, 'C');
-}
-
 void shapeArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"atoms", "shape"});
@@ -244,14 +206,21 @@ void writePositions(const benchmark::State& state, const char* name,
 }
 
 /// Ctrl+V of the shape's text on the view, the event loop run until the change is reported.
+/// With `newText`, a paste of another text comes first outside the timing, so that the timed one
+/// finds no kept result of its own text.
 template <class Sketcher>
 void pasteWithKeys(benchmark::State& state, Sketcher& sketcher, ChemicalDiagramWidget& view,
-                   const char* name)
+                   const char* name, bool newText = false)
 {
     const std::string text = shapeText(Shape(state.range(1)), std::size_t(state.range(0)));
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
     sketcher.show();
     for (auto _ : state) {
+        if (newText) {
+            state.PauseTiming();
+            benchmark::DoNotOptimize(pastedSmilesMolecule("CO"));
+            state.ResumeTiming();
+        }
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
         QApplication::processEvents();
     }
@@ -276,6 +245,27 @@ void BM_DiagramKeyPaste(benchmark::State& state)
     pasteWithKeys(state, view, view, "molecule");
 }
 BENCHMARK(BM_DiagramKeyPaste)->Apply(shapeArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_QuerySketcherKeyPasteNewText(benchmark::State& state)
+{
+    QuerySketcherWidget sketcher;
+    pasteWithKeys(state, sketcher, *sketcher.diagramWidget(), "query", true);
+}
+BENCHMARK(BM_QuerySketcherKeyPasteNewText)
+    ->Apply(shapeArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_DiagramKeyPasteNewText(benchmark::State& state)
+{
+    ChemicalDiagramWidget view;
+    view.setOption(MoleculePaste, true);
+    pasteWithKeys(state, view, view, "molecule", true);
+}
+BENCHMARK(BM_DiagramKeyPasteNewText)
+    ->Apply(shapeArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RDKitShapeReadAndLayOut(benchmark::State& state)
 {

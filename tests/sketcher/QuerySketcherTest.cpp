@@ -1,6 +1,7 @@
 // The query sketcher as a person uses it: its toolbar, clean-up, context menus and the help text
 // under the pointer; SMARTS export with its report, paste of SMILES and SMARTS, images.
 
+#include "../../bench/sketcher/PasteShapes.h"
 #include "QuerySketcherTestSupport.h"
 #include "SketcherToolTestSupport.h"
 
@@ -216,6 +217,36 @@ TEST(QuerySketcherPaste, ControlVPastesTheTextOnceInOneUndoStep)
         }
         EXPECT_EQ(pasted[1], pasted[0]);
         EXPECT_LE(work[1], work[0] + work[0] / 10) << "Ctrl+V lays the structure out once";
+    }
+}
+
+// Ctrl+V of every paste shape at n and 4n atoms: the centres and distances its layout works out
+// grow with the drawing, not with its square.
+TEST(QuerySketcherPaste, EveryShapeIsLaidOutInWorkLinearInItsSize)
+{
+    const auto pasteWork = [](const std::string& text) {
+        QuerySketcherDriver driver;
+        driver.open();
+        layoutWork() = {};
+        driver.pasteWithKeys(QString::fromStdString(text));
+        const LayoutWork work = layoutWork();
+        EXPECT_FALSE(driver.view->graphicsMolecule()->atoms().isEmpty()) << text;
+        driver.close();
+        return work;
+    };
+    constexpr std::size_t small = 60;
+    for (const benchdata::Shape shape : benchdata::shapes) {
+        SCOPED_TRACE(benchdata::shapeName(shape));
+        const LayoutWork few = pasteWork(benchdata::shapeText(shape, small));
+        const LayoutWork many = pasteWork(benchdata::shapeText(shape, 4 * small));
+        ASSERT_GT(few.centreComputations, 0u);
+        // Linear is 4x; the square of the drawing would be 16x.
+        EXPECT_LE(many.centreComputations, 5 * few.centreComputations)
+            << "centres worked out at " << small << " atoms: " << few.centreComputations;
+        // The nearest-centre look-ups of shown hydrogens measure a few more centres each in a
+        // longer drawing (4.7x to 5.4x here).
+        EXPECT_LE(many.distanceChecks, 6 * few.distanceChecks)
+            << "distances measured at " << small << " atoms: " << few.distanceChecks;
     }
 }
 
