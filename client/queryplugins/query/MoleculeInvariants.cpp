@@ -147,8 +147,12 @@ std::shared_ptr<const MoleculeInvariants> MoleculeInvariants::of(const corvane::
     auto kept = molecule.derivedValues();
     if (kept && typeid(*kept) == typeid(MoleculeInvariants)) {
         auto invariants = std::static_pointer_cast<const MoleculeInvariants>(std::move(kept));
-        if (invariants->vertexCount() == corvane::vertexCount(molecule))
+        if (invariants->vertexCount() == corvane::vertexCount(molecule)) {
+            // What a search reads first: fetched while it prepares its query.
+            __builtin_prefetch(invariants->m_vertices.data());
+            __builtin_prefetch(invariants->m_elementCounts.data());
             return invariants;
+        }
     }
     auto made = std::make_shared<const MoleculeInvariants>(molecule);
     molecule.keepDerivedValues(made, made->m_source);
