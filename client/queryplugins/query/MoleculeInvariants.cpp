@@ -169,6 +169,8 @@ void MoleculeInvariants::startFetching() const
 
 std::shared_ptr<const MoleculeInvariants> MoleculeInvariants::of(const corvane::Molecule& molecule)
 {
+    // Its vertex count is read after the kept values' lock, which would wait for it.
+    __builtin_prefetch(&corvane::graphOf(molecule));
     auto kept = molecule.derivedValues();
     if (kept && typeid(*kept) == typeid(MoleculeInvariants)) {
         auto invariants = std::static_pointer_cast<const MoleculeInvariants>(std::move(kept));
