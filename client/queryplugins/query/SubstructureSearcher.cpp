@@ -475,13 +475,14 @@ bool SubstructureSearcher::enoughAtomsOfEachElement(const SearchContext& context
     return true;
 }
 
-bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
+inline bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
 {
     const std::size_t seeded = m_seedOf[queryVertex];
     return seeded == unplaced || seeded == nullVertex || seeded == vertex;
 }
 
-std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, std::size_t vertex)
+inline std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context,
+                                                        std::size_t vertex)
 {
     if (!m_ignoreHydrogens)
         return degreeOf(context, vertex);
@@ -499,8 +500,9 @@ std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, s
     return m_usableDegree[vertex];
 }
 
-bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_t queryVertex,
-                                        std::size_t vertex)
+// Inline, as the tests of every atom the search looks at go through it.
+inline bool SubstructureSearcher::atomAccepted(const SearchContext& context,
+                                               std::size_t queryVertex, std::size_t vertex)
 {
     // Element filters are made for searches in invariants only, where the element is at hand.
     const auto [filterBegin, filterEnd] = context.invariants
