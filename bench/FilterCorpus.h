@@ -21,6 +21,7 @@
 #include "smarts/SmartsCorpus.h"
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -225,8 +226,52 @@ inline void runRdkitFilters(benchmark::State& state, const FilterSet& filters,
     reportPairs(state, hits, filters.theirs.size() * molecules.theirs.size());
 }
 
+inline double threadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+/// The plain search and RDKit's SubstructMatch in turn, filter by filter, each side's processor
+/// time summed apart, so that both see the same load on a busy machine: "ours_ms" and
+/// "rdkit_ms" per run over all filters, and "ratio", RDKit's time over ours. With `allMatches`
+/// every match up to the limit, otherwise the first.
+inline void runSideBySide(benchmark::State& state, const FilterSet& filters,
+                          const MoleculeSet& molecules, bool allMatches)
+{
+    SubstructureSearcher searcher;
+    searcher.setFlag(true);
+    searcher.setMaxMatches(allMatches ? static_cast<int>(allMatchesLimit) : 1);
+    RDKit::SubstructMatchParameters parameters;
+    parameters.useChirality = true;
+    parameters.maxMatches = allMatches ? allMatchesLimit : 1;
+    parameters.uniquify = !allMatches;
+    double ours = 0, theirs = 0;
+    std::size_t hits = 0, theirHits = 0;
+    for (auto _ : state)
+        for (std::size_t filter = 0; filter < filters.ours.size(); ++filter) {
+            const double start = threadProcessorSeconds();
+            for (const auto& molecule : molecules.ours)
+                hits += searcher.search(*molecule, filters.ours[filter]).size();
+            const double middle = threadProcessorSeconds();
+            for (const auto& molecule : molecules.theirs)
+                theirHits +=
+                    RDKit::SubstructMatch(*molecule, *filters.theirs[filter], parameters).size();
+            theirs += threadProcessorSeconds() - middle;
+            ours += middle - start;
+        }
+    benchmark::DoNotOptimize(theirHits);
+    const double runs = double(state.iterations());
+    state.counters["ours_ms"] = 1000 * ours / runs;
+    state.counters["rdkit_ms"] = 1000 * theirs / runs;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
+    state.counters["hits"] = double(hits) / runs;
+}
+
 /// Registers <prefix>PlainSearch, <prefix>CallerInvariants, <prefix>Rdkit, <prefix>RowsRead,
-/// <prefix>AllMatches and <prefix>AllMatchesRdkit over the corpus filters and the molecules that
+/// <prefix>AllMatches, <prefix>AllMatchesRdkit, <prefix>FirstMatchSideBySide and
+/// <prefix>AllMatchesSideBySide over the corpus filters and the molecules that
 /// `load` reads, both read once on the first run.
 inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*load)())
 {
@@ -267,6 +312,12 @@ inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*lo
                                      runRdkitFilters(state, data().filters, data().molecules, true);
                                  })
         ->Unit(benchmark::kMillisecond);
+    for (const bool allMatches : {false, true}) {
+        const std::string name = prefix + (allMatches ? "AllMatches" : "FirstMatch") + "SideBySide";
+        benchmark::RegisterBenchmark(name.c_str(), [data, allMatches](benchmark::State& state) {
+            runSideBySide(state, data().filters, data().molecules, allMatches);
+        })->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace benchcorpus

@@ -280,6 +280,48 @@ TEST(KeptInvariants, BelongToTheirMoleculeAndSeeEveryChangeOfIt)
     }
 }
 
+// A molecule whose atoms were partly watched first by another molecule watches two change
+// counts: a change of an atom or bond under either shows, whichever count is checked first.
+TEST(KeptInvariants, SeeTheChangesUnderEachCountTheyWatch)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Molecule& first, Molecule& mixed)> apply;
+        bool seen;
+    };
+    const std::vector<Case> cases = {
+        {"an atom watched first by the other molecule",
+         [](Molecule& first, Molecule&) { first.atoms()[1]->setFormalCharge(1); }, true},
+        {"a bond watched first by the other molecule",
+         [](Molecule& first, Molecule&) { first.bonds()[0]->setType(Bond::Double); }, true},
+        {"the atom of its own",
+         [](Molecule&, Molecule& mixed) { mixed.atoms().back()->setFormalCharge(-1); }, true},
+        {"the bond of its own",
+         [](Molecule&, Molecule& mixed) { mixed.bonds().back()->setType(Bond::Double); }, true},
+        {"the other molecule's own atom",
+         [](Molecule& first, Molecule&) { first.addAtomFromText("S"); }, false},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.name);
+        const MoleculePtr first = amide();
+        ASSERT_TRUE(MoleculeInvariants::of(*first));
+        const auto mixed = boost::make_shared<Molecule>(*first);
+        const auto added = mixed->addAtomFromText("O");
+        mixed->addBondOfType(0, added, Bond::Single);
+        const auto kept = MoleculeInvariants::of(*mixed);
+        ASSERT_EQ(mixed->changeSource().countsWatched(), 2U);
+        ASSERT_EQ(MoleculeInvariants::of(*mixed), kept);
+
+        change.apply(*first, *mixed);
+        const auto now = MoleculeInvariants::of(*mixed);
+        const MoleculeInvariants fresh(*mixed);
+        EXPECT_EQ(now == kept, !change.seen);
+        EXPECT_EQ(describe(*now, *mixed), describe(fresh, *mixed));
+        EXPECT_EQ(amideMatches(*mixed, nullptr), amideMatches(*mixed, &fresh));
+    }
+}
+
 namespace {
 
 /// How the search of RecursiveSearchGrowth reads the molecule.

@@ -13,6 +13,7 @@
 #include "query/SubstructureSearcher.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -346,6 +347,102 @@ TEST(SubstructureSearcherTest, SearchesAreIndependent)
     EXPECT_EQ(copy.matches().size(), 2U);
     EXPECT_EQ(copy.search(*benzene, benzeneQuery().query).size(), 12U);
     EXPECT_EQ(searcher.matches().size(), 2U);
+}
+
+namespace {
+
+/// Every object of every match, by address: what two searches agree on when they found the same.
+using MatchObjects = std::vector<std::vector<const void*>>;
+
+MatchObjects objectsOf(const std::vector<SubstructureMatchPtr>& matches)
+{
+    MatchObjects all;
+    for (const auto& match : matches) {
+        std::vector<const void*> objects;
+        for (const auto& [queryAtom, atom] : match->atomPairs()) {
+            objects.push_back(queryAtom.get());
+            objects.push_back(atom.get());
+        }
+        objects.push_back(nullptr); // between the atom and the bond pairs
+        for (const auto& [queryBond, bond] : match->bondPairs()) {
+            objects.push_back(queryBond.get());
+            objects.push_back(bond.get());
+        }
+        all.push_back(std::move(objects));
+    }
+    return all;
+}
+
+} // namespace
+
+// A searcher fills the matches of earlier searches that nobody holds any more again: every
+// search gives what a new searcher gives, matches still held keep what they held, and a match
+// left spare holds no atom or bond of the molecule it was found in.
+TEST(SubstructureSearcherTest, ReusedMatchesEqualThoseOfANewSearcher)
+{
+    QueryBuilder withOptional = ethaneQuery();
+    withOptional.atom(8, true);
+    withOptional.bond(1, 2);
+    QueryBuilder twoParts = ethaneQuery();
+    twoParts.atom();
+    const auto benzene = ring(6, Bond::Aromatic);
+    const auto cyclohexane = ring(6);
+    const auto propanol = [] {
+        Drawing d;
+        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
+        d.bond(a, b);
+        d.bond(b, c);
+        d.bond(c, o);
+        return d.molecule;
+    }();
+    struct Step
+    {
+        const char* name;
+        MoleculePtr molecule;
+        SubstructureSearcher::QueryPtr query;
+        bool hold;
+    };
+    // Longer and shorter matches than the spare ones, other queries, optional atoms left out,
+    // the same query in another molecule, and results held across later searches.
+    const std::vector<Step> steps = {
+        {"benzene ring in benzene", benzene, benzeneQuery().query, false},
+        {"ethane in benzene", benzene, ethaneQuery().query, false},
+        {"ethane in cyclohexane", cyclohexane, ethaneQuery().query, true},
+        {"optional oxygen in propanol", propanol, withOptional.query, false},
+        {"benzene ring in benzene again", benzene, benzeneQuery().query, true},
+        {"two parts in propanol", propanol, twoParts.query, false},
+        {"optional oxygen in cyclohexane", cyclohexane, withOptional.query, false},
+        {"ethane in a chain", chain(5), ethaneQuery().query, false},
+        {"optional oxygen in propanol again", propanol, withOptional.query, false},
+    };
+    SubstructureSearcher searcher;
+    std::vector<std::pair<std::vector<SubstructureMatchPtr>, MatchObjects>> held;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto matches = searcher.search(*step.molecule, step.query);
+        SubstructureSearcher fresh;
+        EXPECT_EQ(objectsOf(matches), objectsOf(fresh.search(*step.molecule, step.query)));
+        EXPECT_EQ(objectsOf(searcher.matches()), objectsOf(matches));
+        if (step.hold)
+            held.emplace_back(matches, objectsOf(matches));
+        // A copy of the searcher shares its spare matches; each fills only its own.
+        SubstructureSearcher copy = searcher;
+        EXPECT_EQ(objectsOf(copy.search(*propanol, withOptional.query)),
+                  objectsOf(fresh.search(*propanol, withOptional.query)));
+        EXPECT_EQ(objectsOf(searcher.matches()), objectsOf(matches));
+    }
+    for (const auto& [matches, objects] : held)
+        EXPECT_EQ(objectsOf(matches), objects);
+
+    // A molecule gone with its matches is not kept alive by the spare ones.
+    auto gone = ring(6, Bond::Aromatic);
+    const boost::weak_ptr<corvane::Atom> goneAtom = gone->atoms()[0];
+    const boost::weak_ptr<Bond> goneBond = gone->bonds()[0];
+    EXPECT_EQ(searcher.search(*gone, benzeneQuery().query).size(), 12U);
+    gone.reset();
+    EXPECT_EQ(searcher.search(*propanol, ethaneQuery().query).size(), 4U);
+    EXPECT_TRUE(goneAtom.expired());
+    EXPECT_TRUE(goneBond.expired());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -134,10 +135,18 @@ private:
 class ChangeSource
 {
 public:
+    using Counts = std::vector<std::pair<ChangeCountRef, std::uint64_t>>;
+
     ChangeSource() = default;
-    ChangeSource(std::uint64_t stamp, std::vector<std::pair<ChangeCountRef, std::uint64_t>> counts)
-        : m_stamp(stamp), m_counts(std::move(counts))
+    ChangeSource(std::uint64_t stamp, Counts counts) : m_stamp(stamp)
     {
+        // Most molecules have one count: it is kept inline, so that the check reads no list.
+        if (!counts.empty()) {
+            m_first = std::move(counts.front().first);
+            m_firstValue = counts.front().second;
+            m_rest.assign(std::make_move_iterator(counts.begin() + 1),
+                          std::make_move_iterator(counts.end()));
+        }
     }
 
     /// True while the owner still has the stamp `stamp` (not 0) and no count has moved.
@@ -145,7 +154,9 @@ public:
     {
         if (m_stamp == 0 || stamp != m_stamp)
             return false;
-        for (const auto& [count, value] : m_counts) {
+        if (m_first.get() && m_first.get()->value() != m_firstValue)
+            return false;
+        for (const auto& [count, value] : m_rest) {
             if (count.get()->value() != value)
                 return false;
         }
@@ -153,12 +164,16 @@ public:
     }
 
     std::uint64_t stamp() const { return m_stamp; }
+    /// The count checked first (null when none is watched).
+    const SharedChangeCount* firstCount() const { return m_first.get(); }
     /// The distinct change counts watched.
-    std::size_t countsWatched() const { return m_counts.size(); }
+    std::size_t countsWatched() const { return (m_first.get() ? 1 : 0) + m_rest.size(); }
 
 private:
     std::uint64_t m_stamp = 0;
-    std::vector<std::pair<ChangeCountRef, std::uint64_t>> m_counts;
+    ChangeCountRef m_first;
+    std::uint64_t m_firstValue = 0;
+    Counts m_rest;
 };
 
 /// Collects the change counts of a molecule's atoms and bonds (see ChangeNotice::watch).
@@ -225,6 +240,10 @@ private:
     mutable SpinLock m_lock;
     mutable std::shared_ptr<const MoleculeDerivedValues> m_values;
     mutable ChangeSource m_source;
+    /// Where the values and the count checked first lie, read without the lock so that get()
+    /// starts fetching both at once; only ever prefetched, never read through.
+    mutable std::atomic<const void*> m_valuesHint{nullptr};
+    mutable std::atomic<const void*> m_countHint{nullptr};
     std::atomic<std::uint64_t> m_stateStamp{drawStateStamp()};
     std::atomic<bool> m_ended{false};
 

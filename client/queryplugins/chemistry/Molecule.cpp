@@ -145,6 +145,8 @@ std::uint64_t KeptDerivedValues::stateStamp() const
 
 std::shared_ptr<const MoleculeDerivedValues> KeptDerivedValues::get() const
 {
+    __builtin_prefetch(m_valuesHint.load(std::memory_order_relaxed));
+    __builtin_prefetch(m_countHint.load(std::memory_order_relaxed));
     const std::uint64_t stamp = stateStamp();
     std::lock_guard<SpinLock> lock(m_lock);
     if (m_values && m_source.isCurrent(stamp))
@@ -162,6 +164,8 @@ void KeptDerivedValues::keep(std::shared_ptr<const MoleculeDerivedValues> values
             return;
         std::swap(m_values, values);
         std::swap(m_source, source);
+        m_valuesHint.store(m_values.get(), std::memory_order_relaxed);
+        m_countHint.store(m_source.firstCount(), std::memory_order_relaxed);
     }
 }
 
@@ -173,6 +177,8 @@ void KeptDerivedValues::drop()
     std::lock_guard<SpinLock> lock(m_lock);
     std::swap(m_values, dropped);
     std::swap(m_source, droppedSource);
+    m_valuesHint.store(nullptr, std::memory_order_relaxed);
+    m_countHint.store(nullptr, std::memory_order_relaxed);
 }
 
 void KeptDerivedValues::end()
@@ -183,6 +189,8 @@ void KeptDerivedValues::end()
     std::lock_guard<SpinLock> lock(m_lock);
     std::swap(m_values, dropped);
     std::swap(m_source, droppedSource);
+    m_valuesHint.store(nullptr, std::memory_order_relaxed);
+    m_countHint.store(nullptr, std::memory_order_relaxed);
 }
 
 ChangeSource Molecule::changeSource() const

@@ -142,13 +142,42 @@ std::uint32_t MoleculeInvariants::atomCountOf(corvane::ElementType elementType) 
     return found != m_elementCounts.end() && found->first == elementType ? found->second : 0;
 }
 
+namespace {
+
+/// Starts fetching the first `limit` bytes of the list, one cache line at a time.
+template <class Value> void prefetchList(const std::vector<Value>& values, std::size_t limit)
+{
+    constexpr std::size_t line = 64;
+    const auto* bytes = reinterpret_cast<const char*>(values.data());
+    const std::size_t size = std::min(values.size() * sizeof(Value), limit);
+    for (std::size_t offset = 0; offset < size; offset += line)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
+void MoleculeInvariants::startFetching() const
+{
+    // A search looks at the atoms and their bonds in the graph's order, not the lists' order:
+    // without this, each one would wait for its own line. Large molecules get their first
+    // atoms' lines only.
+    constexpr std::size_t limit = 4096;
+    prefetchList(m_vertices, limit);
+    prefetchList(m_outEdges, limit);
+    prefetchList(m_elementCounts, 64);
+}
+
 std::shared_ptr<const MoleculeInvariants> MoleculeInvariants::of(const corvane::Molecule& molecule)
 {
+    // Its vertex count is read after the kept values' lock, which would wait for it.
+    __builtin_prefetch(&corvane::graphOf(molecule));
     auto kept = molecule.derivedValues();
     if (kept && typeid(*kept) == typeid(MoleculeInvariants)) {
         auto invariants = std::static_pointer_cast<const MoleculeInvariants>(std::move(kept));
-        if (invariants->vertexCount() == corvane::vertexCount(molecule))
+        if (invariants->vertexCount() == corvane::vertexCount(molecule)) {
+            invariants->startFetching();
             return invariants;
+        }
     }
     auto made = std::make_shared<const MoleculeInvariants>(molecule);
     molecule.keepDerivedValues(made, made->m_source);

@@ -124,6 +124,9 @@ public:
     }
 
 private:
+    /// Starts fetching what a search reads of the molecule, while the searcher prepares.
+    void startFetching() const;
+
     /// What every search step reads, packed apart from the rest.
     struct VertexValues
     {

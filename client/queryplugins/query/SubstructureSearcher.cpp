@@ -86,10 +86,49 @@ void SubstructureMatch::addBondPair(const boost::shared_ptr<QueryBond>& queryBon
     m_bondPairs.emplace_back(queryBond, bond);
 }
 
-void SubstructureMatch::clearPairs()
+void SubstructureMatch::releaseMoleculeSide()
 {
-    m_atomPairs.clear();
-    m_bondPairs.clear();
+    for (AtomPair& pair : m_atomPairs)
+        pair.second.reset();
+    for (BondPair& pair : m_bondPairs)
+        pair.second.reset();
+}
+
+namespace {
+
+/// Sets entry `index` of a list being refilled in place (or appends it): a pointer that is
+/// already there is left as it is, which saves moving its count.
+template <class Pair>
+void setPair(std::vector<Pair>& pairs, std::size_t index, const typename Pair::first_type& first,
+             const typename Pair::second_type& second)
+{
+    if (index == pairs.size()) {
+        pairs.emplace_back(first, second);
+        return;
+    }
+    Pair& pair = pairs[index];
+    if (pair.first != first)
+        pair.first = first;
+    if (pair.second != second)
+        pair.second = second;
+}
+
+/// Starts fetching the reference count of an object made by make_shared, which sits just
+/// before it.
+inline void prefetchCountOf(const void* object)
+{
+    if (object)
+        __builtin_prefetch(static_cast<const char*>(object) - 2 * sizeof(void*), 1);
+}
+
+} // namespace
+
+void SubstructureMatch::refill(std::size_t atomPairs, std::size_t bondPairs)
+{
+    m_atomPairs.resize(std::min(m_atomPairs.size(), atomPairs));
+    m_bondPairs.resize(std::min(m_bondPairs.size(), bondPairs));
+    m_atomPairs.reserve(atomPairs);
+    m_bondPairs.reserve(bondPairs);
 }
 
 void SubstructureMatch::reserve(std::size_t atomPairs, std::size_t bondPairs)
@@ -220,7 +259,7 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
         if (m_spareMatches.size() == maxSpareMatches)
             break;
         if (match.use_count() == 1) {
-            match->clearPairs();
+            match->releaseMoleculeSide();
             m_spareMatches.push_back(std::move(match));
         }
     }
@@ -436,13 +475,14 @@ bool SubstructureSearcher::enoughAtomsOfEachElement(const SearchContext& context
     return true;
 }
 
-bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
+inline bool SubstructureSearcher::seedAllows(std::size_t queryVertex, std::size_t vertex) const
 {
     const std::size_t seeded = m_seedOf[queryVertex];
     return seeded == unplaced || seeded == nullVertex || seeded == vertex;
 }
 
-std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, std::size_t vertex)
+inline std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context,
+                                                        std::size_t vertex)
 {
     if (!m_ignoreHydrogens)
         return degreeOf(context, vertex);
@@ -460,8 +500,9 @@ std::uint32_t SubstructureSearcher::usableDegree(const SearchContext& context, s
     return m_usableDegree[vertex];
 }
 
-bool SubstructureSearcher::atomAccepted(const SearchContext& context, std::size_t queryVertex,
-                                        std::size_t vertex)
+// Inline, as the tests of every atom the search looks at go through it.
+inline bool SubstructureSearcher::atomAccepted(const SearchContext& context,
+                                               std::size_t queryVertex, std::size_t vertex)
 {
     // Element filters are made for searches in invariants only, where the element is at hand.
     const auto [filterBegin, filterEnd] = context.invariants
@@ -698,15 +739,30 @@ void SubstructureSearcher::recordMatch(const SearchContext& context)
     }
     if (!match)
         match = boost::make_shared<SubstructureMatch>();
-    match->reserve(m_atomMapping.size(), m_bondMapping.size());
-    for (const auto& [queryVertex, vertex] : m_atomMapping) {
-        match->addAtomPair(queryGraph[queryVertex],
-                           vertex == nullVertex ? corvane::AtomPtr() : moleculeGraph[vertex]);
+    // A spare match of an earlier search of this query mostly holds the same query atoms and
+    // bonds in the same places already.
+    match->refill(m_atomMapping.size(), m_bondMapping.size());
+    static const corvane::AtomPtr noAtom;
+    static const corvane::BondPtr noBond;
+    // The search read none of these objects: their fetches start together here, as each move
+    // of a count below waits for the one before.
+    for (const auto& pair : m_atomMapping) {
+        if (pair.second != nullVertex)
+            prefetchCountOf(moleculeGraph[pair.second].get());
     }
+    for (const auto& pair : m_bondMapping) {
+        if (pair.second.get_property() != nullptr)
+            prefetchCountOf(moleculeGraph[pair.second].get());
+    }
+    std::size_t index = 0;
+    for (const auto& [queryVertex, vertex] : m_atomMapping) {
+        setPair(match->m_atomPairs, index++, queryGraph[queryVertex],
+                vertex == nullVertex ? noAtom : moleculeGraph[vertex]);
+    }
+    index = 0;
     for (const auto& [queryEdge, moleculeEdge] : m_bondMapping) {
-        match->addBondPair(queryGraph[queryEdge], moleculeEdge.get_property() == nullptr
-                                                      ? corvane::BondPtr()
-                                                      : moleculeGraph[moleculeEdge]);
+        setPair(match->m_bondPairs, index++, queryGraph[queryEdge],
+                moleculeEdge.get_property() == nullptr ? noBond : moleculeGraph[moleculeEdge]);
     }
     m_matches.push_back(std::move(match));
     if (m_matches.size() == m_maxMatches)

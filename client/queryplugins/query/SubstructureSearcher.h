@@ -45,8 +45,12 @@ public:
 
 private:
     friend class SubstructureSearcher;
-    /// Empties both lists, keeping their storage for the next match filled in.
-    void clearPairs();
+    /// Lets go of the atoms and bonds of a match nobody holds any more, so that a spare match
+    /// keeps no molecule alive; its query atoms and bonds stay for the next refill.
+    void releaseMoleculeSide();
+    /// Cuts both lists to at most that many pairs and makes room for that many, for the pairs
+    /// to be set in place.
+    void refill(std::size_t atomPairs, std::size_t bondPairs);
 
     std::vector<AtomPair> m_atomPairs;
     std::vector<BondPair> m_bondPairs;
