@@ -782,14 +782,16 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
 }
 
 // Guards the time an undo takes by the work it does: the first undo in a view writes each model
-// object's archive twice (once for the entry redo comes back to and to know the objects it keeps,
-// once for the items it made, which the next restore compares with), and renews each item once,
-// at n and at 4n atoms.
+// object's archive once (for the entry redo comes back to and to know the objects it keeps), then
+// the text of each item's atom or bond again for the items it made, which the next restore
+// compares with (their query objects are the ones read and keep the texts read), and renews each
+// item once, at n and at 4n atoms. The archive writer writes no text twice for the same values.
 TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
 {
     struct Work
     {
         std::uint64_t archivesWritten = 0;
+        std::uint64_t archivesSerialised = 0;
         qsizetype objects = 0;
         qsizetype renewed = 0;
         qsizetype items = 0;
@@ -806,18 +808,20 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
         moved->setCentre(moved->centre() + QPointF(9, -5));
         view.structureEdited();
         const std::uint64_t before = archiveTextsWritten();
+        const std::uint64_t serialisedBefore = archiveTextsSerialised();
         view.undo();
         const GraphicsMolecule* molecule = view.graphicsMolecule();
         const GraphicsMolecule::RestoreWork& restore = molecule->lastRestoreWork();
         const qsizetype items = molecule->atoms().size() + molecule->bonds().size();
         // Each atom and bond item holds its model object and its query object.
-        return Work{archiveTextsWritten() - before, 2 * items,
-                    restore.atomsRenewed + restore.bondsRenewed, items};
+        return Work{archiveTextsWritten() - before, archiveTextsSerialised() - serialisedBefore,
+                    2 * items, restore.atomsRenewed + restore.bondsRenewed, items};
     };
     for (const int units : {20, 80}) {
         SCOPED_TRACE(units);
         const Work work = undoWork(units);
-        EXPECT_EQ(work.archivesWritten, std::uint64_t(2 * work.objects));
+        EXPECT_EQ(work.archivesWritten, std::uint64_t(work.objects + work.items));
+        EXPECT_LE(work.archivesSerialised, std::uint64_t(work.objects));
         EXPECT_EQ(work.renewed, work.items);
     }
 }
@@ -875,10 +879,11 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         EXPECT_LT(work->redo.bondsRenewed, 30);
         EXPECT_GT(work->undo.atomsRenewed, 0);
         EXPECT_LT(work->undo.atomsRenewed, 20);
-        // Each item's two model objects written once to compare, and the renewed ones again.
+        // Each item's two model objects written once to compare, and the renewed ones' atoms and
+        // bonds again.
         EXPECT_EQ(work->redoArchives,
-                  std::uint64_t(2 * (work->atoms + work->bonds + work->redo.atomsRenewed +
-                                     work->redo.bondsRenewed)));
+                  std::uint64_t(2 * (work->atoms + work->bonds) + work->redo.atomsRenewed +
+                                work->redo.bondsRenewed));
         EXPECT_EQ(work->turnedRedo.atomsRenewed, work->atoms);
         EXPECT_EQ(work->turnedRedo.bondsRenewed, work->bonds);
     }
