@@ -1084,3 +1084,42 @@ TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewR
         }
     }
 }
+
+// A restore keeps an item where a fresh read makes a new one: both are given the record's centre,
+// and an item given a centre must lie where a new item given it lies, whatever its way there.
+TEST(DiagramHistoryRestoreTest, AnAtomGivenACentreLiesWhereANewOneGivenItLies)
+{
+    using Way = std::function<void(GraphicsAtom*)>;
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {{"moved in small steps",
+                  [](GraphicsAtom* atom) {
+                      for (int step = 0; step < 25; ++step)
+                          atom->setCentre(atom->centre() + QPointF(0.1 * step, -0.37));
+                  }},
+                 {"moved far and back",
+                  [](GraphicsAtom* atom) {
+                      atom->setCentre(QPointF(1e5 / 3, -7e4 / 3));
+                  }},
+                 {"relabelled", [](GraphicsAtom* atom) {
+                      atom->setCharge(1);
+                      atom->updateLabel();
+                      atom->setCentre(atom->centre() + QPointF(1.0 / 3, 2.0 / 7));
+                      atom->setCharge(0);
+                      atom->updateLabel();
+                  }}};
+    const QPointF centre(57.416010517718398, -121.9692660134651);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsMolecule molecule;
+        GraphicsAtom* travelled = canvastest::addAtomAt(&molecule, 8, QPointF(3.3, 4.4));
+        GraphicsAtom* fresh = canvastest::addAtomAt(&molecule, 8, centre);
+        c.way(travelled);
+        travelled->setCentre(centre);
+        ASSERT_EQ(travelled->toPlainText(), fresh->toPlainText());
+        EXPECT_TRUE(sameSnapshotPoint(travelled->pos(), fresh->pos()));
+        EXPECT_TRUE(sameSnapshotPoint(travelled->centre(), fresh->centre()));
+    }
+}
