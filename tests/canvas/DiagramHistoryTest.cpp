@@ -1123,3 +1123,56 @@ TEST(DiagramHistoryRestoreTest, AnAtomGivenACentreLiesWhereANewOneGivenItLies)
         EXPECT_TRUE(sameSnapshotPoint(travelled->centre(), fresh->centre()));
     }
 }
+
+// The records a restore keeps for the next one to compare with are what the items write right
+// after it, the query objects' texts taken from the records read included: checked after every
+// undo and redo of a seeded session, against a fresh write of the items.
+TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
+{
+    const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261219));
+    const int length = int(environmentNumber("VARNEX_SESSION_LENGTH", 8));
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::mt19937 random(seed + (queryMode ? 1 : 0));
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+        if (queryMode) {
+            using namespace QueryBuildOption;
+            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+        } else {
+            view.setMolecule(start);
+        }
+        view.clean();
+        std::vector<std::string> done;
+        const std::vector<SessionEdit>& edits = sessionEdits();
+        for (int step = 0; step < length; ++step) {
+            const SessionEdit& edit = edits[random() % edits.size()];
+            done.push_back(edit.name);
+            if (!edit.ownStep)
+                view.takeSnapshot(2);
+            edit.make(view, view.graphicsMolecule(), random);
+            if (!edit.ownStep)
+                view.structureEdited();
+        }
+        // The first action is an undo: a redo before it has nothing to restore.
+        for (int action = 0; action < 4 * length; ++action) {
+            const bool undo = action == 0 || random() % 3 != 0;
+            undo ? view.undo() : view.redo();
+            done.push_back(undo ? "undo" : "redo");
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " after: " << joined(done));
+            const GraphicsMolecule* molecule = view.graphicsMolecule();
+            const SceneSnapshotRecords* kept = molecule->recordsKeptAtLastRestore();
+            ASSERT_TRUE(kept);
+            const SceneSnapshotRecords fresh = molecule->snapshotRecords(0);
+            ASSERT_EQ(kept->atoms.size(), fresh.atoms.size());
+            ASSERT_EQ(kept->bonds.size(), fresh.bonds.size());
+            for (qsizetype i = 0; i < fresh.atoms.size(); ++i)
+                EXPECT_TRUE(sameAtomRecord(kept->atoms[i], fresh.atoms[i])) << "atom " << i;
+            for (qsizetype b = 0; b < fresh.bonds.size(); ++b)
+                EXPECT_TRUE(sameBondRecord(kept->bonds[b], fresh.bonds[b])) << "bond " << b;
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}

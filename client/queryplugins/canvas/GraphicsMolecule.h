@@ -175,6 +175,12 @@ public:
         qsizetype bondsRenewed = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
+    /// The records the items stood for right after the last restoreKeepingItems, which the next
+    /// one compares the items with; null before the first or after a full one that failed.
+    const SceneSnapshotRecords* recordsKeptAtLastRestore() const
+    {
+        return m_restored ? &m_restored->written : nullptr;
+    }
 
 private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
