@@ -231,6 +231,34 @@ BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 
+/// The reference an incremental restore must not fall behind: every item made anew from the
+/// state's snapshot, as a view that keeps no item reads it (a new scene molecule from the bytes,
+/// its labels laid out, in a scene, and the one before deleted, as the restore of old replaced
+/// the scene molecule). One per iteration, of the drawing before the edit.
+void BM_FreshRead(benchmark::State& state, UndoneEdit edit)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, edit);
+    drawing.view.undo();
+    const QByteArray bytes = drawing.molecule().snapshot(0);
+    const bool queryMode = state.range(1) != 0;
+    QGraphicsScene scene;
+    std::unique_ptr<GraphicsMolecule> shown;
+    for (auto _ : state) {
+        shown.reset();
+        shown.reset(GraphicsMolecule::fromSnapshot(bytes));
+        shown->setQueryMode(queryMode);
+        scene.addItem(shown.get());
+        for (GraphicsAtom* atom : shown->atoms())
+            atom->updateLabel();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK_CAPTURE(BM_FreshRead, MoveOneAtom, UndoneEdit::MoveOneAtom)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
 /// The reference: a bare Qt scene with one text item per atom and one line per bond of the
 /// same drawing, rebuilt whole, or with one item moved, per iteration.
 struct BareScene

@@ -782,14 +782,16 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
 }
 
 // Guards the time an undo takes by the work it does: the first undo in a view writes each model
-// object's archive twice (once for the entry redo comes back to and to know the objects it keeps,
-// once for the items it made, which the next restore compares with), and renews each item once,
-// at n and at 4n atoms.
+// object's archive once (for the entry redo comes back to and to know the objects it keeps), then
+// the text of each item's atom or bond again for the items it made, which the next restore
+// compares with (their query objects are the ones read and keep the texts read), and renews each
+// item once, at n and at 4n atoms. The archive writer writes no text twice for the same values.
 TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
 {
     struct Work
     {
         std::uint64_t archivesWritten = 0;
+        std::uint64_t archivesSerialised = 0;
         qsizetype objects = 0;
         qsizetype renewed = 0;
         qsizetype items = 0;
@@ -806,18 +808,20 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
         moved->setCentre(moved->centre() + QPointF(9, -5));
         view.structureEdited();
         const std::uint64_t before = archiveTextsWritten();
+        const std::uint64_t serialisedBefore = archiveTextsSerialised();
         view.undo();
         const GraphicsMolecule* molecule = view.graphicsMolecule();
         const GraphicsMolecule::RestoreWork& restore = molecule->lastRestoreWork();
         const qsizetype items = molecule->atoms().size() + molecule->bonds().size();
         // Each atom and bond item holds its model object and its query object.
-        return Work{archiveTextsWritten() - before, 2 * items,
-                    restore.atomsRenewed + restore.bondsRenewed, items};
+        return Work{archiveTextsWritten() - before, archiveTextsSerialised() - serialisedBefore,
+                    2 * items, restore.atomsRenewed + restore.bondsRenewed, items};
     };
     for (const int units : {20, 80}) {
         SCOPED_TRACE(units);
         const Work work = undoWork(units);
-        EXPECT_EQ(work.archivesWritten, std::uint64_t(2 * work.objects));
+        EXPECT_EQ(work.archivesWritten, std::uint64_t(work.objects + work.items));
+        EXPECT_LE(work.archivesSerialised, std::uint64_t(work.objects));
         EXPECT_EQ(work.renewed, work.items);
     }
 }
@@ -875,10 +879,11 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         EXPECT_LT(work->redo.bondsRenewed, 30);
         EXPECT_GT(work->undo.atomsRenewed, 0);
         EXPECT_LT(work->undo.atomsRenewed, 20);
-        // Each item's two model objects written once to compare, and the renewed ones again.
+        // Each item's two model objects written once to compare, and the renewed ones' atoms and
+        // bonds again.
         EXPECT_EQ(work->redoArchives,
-                  std::uint64_t(2 * (work->atoms + work->bonds + work->redo.atomsRenewed +
-                                     work->redo.bondsRenewed)));
+                  std::uint64_t(2 * (work->atoms + work->bonds) + work->redo.atomsRenewed +
+                                work->redo.bondsRenewed));
         EXPECT_EQ(work->turnedRedo.atomsRenewed, work->atoms);
         EXPECT_EQ(work->turnedRedo.bondsRenewed, work->bonds);
     }
@@ -1076,6 +1081,98 @@ TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewR
             c.change(view.graphicsMolecule());
             view.undo();
             expectSameHeldState(heldState(*view.graphicsMolecule()), newlyRead(before, queryMode));
+        }
+    }
+}
+
+// A restore keeps an item where a fresh read makes a new one: both are given the record's centre,
+// and an item given a centre must lie where a new item given it lies, whatever its way there.
+TEST(DiagramHistoryRestoreTest, AnAtomGivenACentreLiesWhereANewOneGivenItLies)
+{
+    using Way = std::function<void(GraphicsAtom*)>;
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {{"moved in small steps",
+                  [](GraphicsAtom* atom) {
+                      for (int step = 0; step < 25; ++step)
+                          atom->setCentre(atom->centre() + QPointF(0.1 * step, -0.37));
+                  }},
+                 {"moved far and back",
+                  [](GraphicsAtom* atom) {
+                      atom->setCentre(QPointF(1e5 / 3, -7e4 / 3));
+                  }},
+                 {"relabelled", [](GraphicsAtom* atom) {
+                      atom->setCharge(1);
+                      atom->updateLabel();
+                      atom->setCentre(atom->centre() + QPointF(1.0 / 3, 2.0 / 7));
+                      atom->setCharge(0);
+                      atom->updateLabel();
+                  }}};
+    const QPointF centre(57.416010517718398, -121.9692660134651);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsMolecule molecule;
+        GraphicsAtom* travelled = canvastest::addAtomAt(&molecule, 8, QPointF(3.3, 4.4));
+        GraphicsAtom* fresh = canvastest::addAtomAt(&molecule, 8, centre);
+        c.way(travelled);
+        travelled->setCentre(centre);
+        ASSERT_EQ(travelled->toPlainText(), fresh->toPlainText());
+        EXPECT_TRUE(sameSnapshotPoint(travelled->pos(), fresh->pos()));
+        EXPECT_TRUE(sameSnapshotPoint(travelled->centre(), fresh->centre()));
+    }
+}
+
+// The records a restore keeps for the next one to compare with are what the items write right
+// after it, the query objects' texts taken from the records read included: checked after every
+// undo and redo of a seeded session, against a fresh write of the items.
+TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
+{
+    const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261219));
+    const int length = int(environmentNumber("VARNEX_SESSION_LENGTH", 8));
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::mt19937 random(seed + (queryMode ? 1 : 0));
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+        if (queryMode) {
+            using namespace QueryBuildOption;
+            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+        } else {
+            view.setMolecule(start);
+        }
+        view.clean();
+        std::vector<std::string> done;
+        const std::vector<SessionEdit>& edits = sessionEdits();
+        for (int step = 0; step < length; ++step) {
+            const SessionEdit& edit = edits[random() % edits.size()];
+            done.push_back(edit.name);
+            if (!edit.ownStep)
+                view.takeSnapshot(2);
+            edit.make(view, view.graphicsMolecule(), random);
+            if (!edit.ownStep)
+                view.structureEdited();
+        }
+        // The first action is an undo: a redo before it has nothing to restore.
+        for (int action = 0; action < 4 * length; ++action) {
+            const bool undo = action == 0 || random() % 3 != 0;
+            undo ? view.undo() : view.redo();
+            done.push_back(undo ? "undo" : "redo");
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " after: " << joined(done));
+            const GraphicsMolecule* molecule = view.graphicsMolecule();
+            const SceneSnapshotRecords* kept = molecule->recordsKeptAtLastRestore();
+            ASSERT_TRUE(kept);
+            const SceneSnapshotRecords fresh = molecule->snapshotRecords(0);
+            ASSERT_EQ(kept->atoms.size(), fresh.atoms.size());
+            ASSERT_EQ(kept->bonds.size(), fresh.bonds.size());
+            for (qsizetype i = 0; i < fresh.atoms.size(); ++i)
+                EXPECT_TRUE(sameAtomRecord(kept->atoms[i], fresh.atoms[i])) << "atom " << i;
+            for (qsizetype b = 0; b < fresh.bonds.size(); ++b)
+                EXPECT_TRUE(sameBondRecord(kept->bonds[b], fresh.bonds[b])) << "bond " << b;
+            if (testing::Test::HasFailure())
+                return;
         }
     }
 }

@@ -341,7 +341,12 @@ void GraphicsAtom::setCentre(const QPointF& point)
 {
     if (m_state.labelDeferred)
         m_state.deferredCentre = point;
-    setPos(pos() + point - centre());
+    // Placed from the label alone, not from where the item was: an item given the same centre
+    // under the same label lies at the same position, whatever its way there.
+    if (transform().isIdentity())
+        setPos(point - labelRect().center());
+    else
+        setPos(pos() + point - centre());
     refreshHighlightRect();
 }
 

@@ -175,6 +175,12 @@ public:
         qsizetype bondsRenewed = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
+    /// The records the items stood for right after the last restoreKeepingItems, which the next
+    /// one compares the items with; null before the first or after a full one that failed.
+    const SceneSnapshotRecords* recordsKeptAtLastRestore() const
+    {
+        return m_restored ? &m_restored->written : nullptr;
+    }
 
 private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
@@ -236,15 +242,19 @@ private:
         SceneSnapshotRecords written;
     };
     /// `written`, when given, holds the records of the items the restore kept as they wrote
-    /// them before it; the others are written here.
+    /// them before it; the others are written here, their query objects aside: those are the
+    /// ones read from `records`, which the restore does not change, and stand for their texts.
     void rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
                                const SceneSnapshotRecords* written = nullptr,
                                const std::vector<bool>* keptAtoms = nullptr,
                                const std::vector<bool>* keptBonds = nullptr);
-    /// The record of one atom or bond item as snapshots write it.
-    SnapshotAtomRecord atomRecord(const GraphicsAtom* item, const QDataStream& stream) const;
+    /// The record of one atom or bond item as snapshots write it; with `read`, the record its
+    /// query object was read from, whose text it takes instead of writing its own.
+    SnapshotAtomRecord atomRecord(const GraphicsAtom* item, const QDataStream& stream,
+                                  const SnapshotAtomRecord* read = nullptr) const;
     SnapshotBondRecord bondRecord(const GraphicsBond* item, qint32 first, qint32 second,
-                                  const QDataStream& stream) const;
+                                  const QDataStream& stream,
+                                  const SnapshotBondRecord* read = nullptr) const;
     /// Makes over only the items that are no longer as the last restore left them (their records
     /// in `liveRecords` differ from the ones written then) and the items whose records differ
     /// from the ones read then, with their neighbours; false, with nothing changed, without live

@@ -48,8 +48,8 @@ void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) con
     encodeSceneSnapshot(stream, snapshotRecords(stream, selectionOnly));
 }
 
-SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item,
-                                                const QDataStream& stream) const
+SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item, const QDataStream& stream,
+                                                const SnapshotAtomRecord* read) const
 {
     SnapshotAtomRecord record;
     record.hasAtom = bool(item->atom());
@@ -57,7 +57,9 @@ SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item,
         record.atomArchive = atomArchiveText(*item->atom());
     record.hasQueryAtom = bool(item->queryAtom());
     if (record.hasQueryAtom)
-        record.queryAtomArchive = queryAtomArchiveText(*item->queryAtom());
+        record.queryAtomArchive = read && read->hasQueryAtom
+                                      ? read->queryAtomArchive
+                                      : queryAtomArchiveText(*item->queryAtom());
     record.centre = item->centre();
     record.selected = item->isSelected();
     record.visible = item->isVisibleTo(this);
@@ -70,7 +72,8 @@ SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item,
 }
 
 SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32 first,
-                                                qint32 second, const QDataStream& stream) const
+                                                qint32 second, const QDataStream& stream,
+                                                const SnapshotBondRecord* read) const
 {
     SnapshotBondRecord record;
     record.firstAtom = first;
@@ -78,7 +81,9 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
     record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
     record.hasQueryBond = bool(item->queryBond());
     if (record.hasQueryBond)
-        record.queryBondArchive = queryBondArchiveText(*item->queryBond());
+        record.queryBondArchive = read && read->hasQueryBond
+                                      ? read->queryBondArchive
+                                      : queryBondArchiveText(*item->queryBond());
     const QAnnotations& annotations = item->annotations();
     record.annotations =
         encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
@@ -342,46 +347,6 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     return true;
 }
 
-void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
-                                             const SceneSnapshotRecords* written,
-                                             const std::vector<bool>* keptAtoms,
-                                             const std::vector<bool>* keptBonds)
-{
-    const QDataStream stream;
-    RestoredState state;
-    state.records = std::move(records);
-    state.queryMode = queryMode;
-    state.sceneBondLength = m_sceneBondLength;
-    const QList<GraphicsAtom*> atomItems = atoms();
-    QHash<const GraphicsAtom*, qint32> indexes;
-    for (qsizetype i = 0; i < atomItems.size(); ++i) {
-        const GraphicsAtom* item = atomItems[i];
-        indexes.insert(item, qint32(i));
-        state.atoms.push_back({item, item->atom().get(), item->queryAtom().get(), item->centre(),
-                               item->isSelected(), item->isVisibleTo(this), item->isEnabled(),
-                               item->itemFlags(), item->toolFlag(), item->flags()});
-        // A kept item writes what it wrote before the restore, its centre aside.
-        if (written && keptAtoms && (*keptAtoms)[std::size_t(i)]) {
-            state.written.atoms.append(written->atoms[i]);
-            state.written.atoms.back().centre = item->centre();
-        } else {
-            state.written.atoms.append(atomRecord(item, stream));
-        }
-    }
-    const QList<GraphicsBond*> bondItems = bonds();
-    for (qsizetype b = 0; b < bondItems.size(); ++b) {
-        const GraphicsBond* item = bondItems[b];
-        state.bonds.push_back({item, item->bond().get(), item->queryBond().get(), item->beginAtom(),
-                               item->endAtom(), item->flags(), item->isSelected()});
-        if (written && keptBonds && (*keptBonds)[std::size_t(b)])
-            state.written.bonds.append(written->bonds[b]);
-        else
-            state.written.bonds.append(bondRecord(item, indexes.value(item->beginAtom(), -1),
-                                                  indexes.value(item->endAtom(), -1), stream));
-    }
-    m_restored = std::move(state);
-}
-
 namespace {
 
 /// The indexes of the bond records that name two atoms: the ones a read makes items of.
@@ -395,6 +360,52 @@ QList<qsizetype> readBondRecords(const SceneSnapshotRecords& records)
 }
 
 } // namespace
+
+void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
+                                             const SceneSnapshotRecords* written,
+                                             const std::vector<bool>* keptAtoms,
+                                             const std::vector<bool>* keptBonds)
+{
+    const QDataStream stream;
+    RestoredState state;
+    state.records = std::move(records);
+    state.queryMode = queryMode;
+    state.sceneBondLength = m_sceneBondLength;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    const QList<GraphicsBond*> bondItems = bonds();
+    // The items stand for the records in their order; their query objects are the ones read.
+    const QList<qsizetype> bondRecords = readBondRecords(state.records);
+    const bool itemsOfRecords =
+        atomItems.size() == state.records.atoms.size() && bondItems.size() == bondRecords.size();
+    QHash<const GraphicsAtom*, qint32> indexes;
+    for (qsizetype i = 0; i < atomItems.size(); ++i) {
+        const GraphicsAtom* item = atomItems[i];
+        indexes.insert(item, qint32(i));
+        state.atoms.push_back({item, item->atom().get(), item->queryAtom().get(), item->centre(),
+                               item->isSelected(), item->isVisibleTo(this), item->isEnabled(),
+                               item->itemFlags(), item->toolFlag(), item->flags()});
+        // A kept item writes what it wrote before the restore, its centre aside.
+        if (written && keptAtoms && (*keptAtoms)[std::size_t(i)]) {
+            state.written.atoms.append(written->atoms[i]);
+            state.written.atoms.back().centre = item->centre();
+        } else {
+            state.written.atoms.append(
+                atomRecord(item, stream, itemsOfRecords ? &state.records.atoms[i] : nullptr));
+        }
+    }
+    for (qsizetype b = 0; b < bondItems.size(); ++b) {
+        const GraphicsBond* item = bondItems[b];
+        state.bonds.push_back({item, item->bond().get(), item->queryBond().get(), item->beginAtom(),
+                               item->endAtom(), item->flags(), item->isSelected()});
+        if (written && keptBonds && (*keptBonds)[std::size_t(b)])
+            state.written.bonds.append(written->bonds[b]);
+        else
+            state.written.bonds.append(bondRecord(
+                item, indexes.value(item->beginAtom(), -1), indexes.value(item->endAtom(), -1),
+                stream, itemsOfRecords ? &state.records.bonds[bondRecords[b]] : nullptr));
+    }
+    m_restored = std::move(state);
+}
 
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const QDataStream& stream, bool queryMode,

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <boost/archive/text_oarchive.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -414,4 +416,168 @@ TEST(SnapshotRecords, RecordsAreTheSameOnlyValueForValue)
         change(other);
         EXPECT_FALSE(sameBondRecord(bond, other));
     }
+}
+
+namespace {
+
+/// The archive text the writer makes of the value now, past any text kept from before.
+template <class T> QString freshArchiveText(const T& value)
+{
+    std::ostringstream text;
+    {
+        boost::archive::text_oarchive archive(text, boost::archive::no_codecvt);
+        archive << value;
+    }
+    return QString::fromStdString(text.str());
+}
+
+template <class T> struct ObjectChange
+{
+    const char* name;
+    std::function<void(T&)> change;
+};
+
+} // namespace
+
+// The texts of atoms and bonds are kept by the values they hold: after a change through each
+// public path, on the object, on a copy and on an object assigned from it, the text is the one
+// the archive writer makes of the object anew.
+TEST(SnapshotRecords, KeptAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
+{
+    using corvane::Atom;
+    using corvane::Bond;
+    const ObjectChange<Atom> atomChanges[] = {
+        {"element",
+         [](Atom& a) {
+             a.setElementType(corvane::ElementType(7));
+         }},
+        {"isotope",
+         [](Atom& a) {
+             a.setIsotope({corvane::ElementType(6), 13});
+         }},
+        {"name",
+         [](Atom& a) {
+             a.setName("C7");
+         }},
+        {"charge",
+         [](Atom& a) {
+             a.setFormalCharge(-1);
+         }},
+        {"position",
+         [](Atom& a) {
+             a.setPosition({1.25f, -3.5f});
+         }},
+        {"position in place",
+         [](Atom& a) {
+             a.position().x() += 1e-6f;
+         }},
+        {"position to minus zero",
+         [](Atom& a) {
+             a.setPosition({-0.0f, 0.0f});
+         }},
+        {"3D position",
+         [](Atom& a) {
+             a.setPosition3D({1, 2, 3});
+         }},
+        {"CIP label",
+         [](Atom& a) {
+             a.setCipLabel(corvane::RSStereoChemistry(1));
+         }},
+        {"id",
+         [](Atom& a) {
+             a.setId(41);
+         }},
+        {"stereo group",
+         [](Atom& a) {
+             a.setStereoGroup({2, 3});
+         }},
+        {"stereo group in place",
+         [](Atom& a) {
+             a.stereoGroup().number = 5;
+         }},
+        {"annotation",
+         [](Atom& a) {
+             a.setValue("MapID", "3");
+         }},
+        {"annotation value",
+         [](Atom& a) {
+             a.setValue("LinkIDS", "1 2");
+         }},
+        {"annotation removed",
+         [](Atom& a) {
+             a.remove("MapID");
+         }},
+        {"assigned",
+         [](Atom& a) {
+             a = Atom(corvane::ElementType(8));
+         }},
+    };
+    const ObjectChange<Bond> bondChanges[] = {
+        {"type",
+         [](Bond& b) {
+             b.setType(Bond::Double);
+         }},
+        {"wedge",
+         [](Bond& b) {
+             b.setWedge(Bond::SolidNarrowAtSource);
+         }},
+        {"wedge flipped",
+         [](Bond& b) {
+             b.flipWedge();
+         }},
+        {"in ring",
+         [](Bond& b) {
+             b.setInRing(true);
+         }},
+        {"id",
+         [](Bond& b) {
+             b.setId(12);
+         }},
+        {"double-bond stereo",
+         [](Bond& b) {
+             b.setDoubleBondStereo(corvane::EZStereoChemistry(2));
+         }},
+        {"annotation",
+         [](Bond& b) {
+             b.setValue("ReactionMapID", "2");
+         }},
+        {"assigned",
+         [](Bond& b) {
+             b = Bond(Bond::Triple);
+         }},
+    };
+    const auto check = [](auto& object, auto text) {
+        const QString kept = text(object);
+        EXPECT_EQ(kept, freshArchiveText(object));
+        auto copy = object;
+        EXPECT_EQ(text(copy), freshArchiveText(copy));
+    };
+    Atom atom(corvane::ElementType(6));
+    atom.setPosition({0.5f, 0.25f});
+    Bond bond(Bond::Single);
+    // Every change is made on the object whose text was kept just before, and taken back once
+    // the next change is made, so that both the new values and returns to old ones are met.
+    for (const auto& c : atomChanges) {
+        SCOPED_TRACE(c.name);
+        check(atom, atomArchiveText);
+        c.change(atom);
+        check(atom, atomArchiveText);
+        Atom other(corvane::ElementType(6));
+        check(other, atomArchiveText);
+        other = atom;
+        check(other, atomArchiveText);
+    }
+    for (const auto& c : bondChanges) {
+        SCOPED_TRACE(c.name);
+        check(bond, bondArchiveText);
+        c.change(bond);
+        check(bond, bondArchiveText);
+    }
+    // Kept or not, each text counts as made; the writer wrote it only when its values were new.
+    const Atom same = atom;
+    const std::uint64_t made = archiveTextsWritten();
+    const std::uint64_t serialised = archiveTextsSerialised();
+    EXPECT_EQ(atomArchiveText(same), atomArchiveText(atom));
+    EXPECT_EQ(archiveTextsWritten() - made, 2u);
+    EXPECT_EQ(archiveTextsSerialised() - serialised, 0u);
 }

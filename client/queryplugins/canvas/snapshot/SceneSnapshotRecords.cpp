@@ -19,6 +19,8 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -332,10 +334,11 @@ private:
 };
 
 thread_local std::uint64_t archiveTextCount = 0;
+thread_local std::uint64_t archiveTextSerialisedCount = 0;
 
-template <class T> QString archiveTextOf(const T& value)
+template <class T> QString serialisedText(const T& value)
 {
-    ++archiveTextCount;
+    ++archiveTextSerialisedCount;
     // A scene writes a few texts per item: one stream serves them all, and as it holds chars
     // only, the archive needs no code conversion facet of its own.
     thread_local std::ostringstream text;
@@ -346,6 +349,92 @@ template <class T> QString archiveTextOf(const T& value)
         archive << value;
     }
     return QString::fromStdString(text.str());
+}
+
+/// Every value an atom's or a bond's archive holds, as bytes: equal keys write equal texts.
+class ArchivedFieldsKey
+{
+public:
+    template <class T> void add(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void add(const std::string& text)
+    {
+        add(text.size());
+        m_bytes.append(text);
+    }
+    void add(const corvane::Annotations& annotations)
+    {
+        add(annotations.entries().size());
+        for (const auto& [key, value] : annotations.entries()) {
+            add(key);
+            add(value);
+        }
+    }
+    std::string take() { return std::move(m_bytes); }
+
+private:
+    std::string m_bytes;
+};
+
+std::string archivedFields(const corvane::Atom& atom)
+{
+    ArchivedFieldsKey key;
+    key.add(static_cast<const corvane::Annotations&>(atom));
+    key.add(int(atom.elementType()));
+    key.add(atom.massNumber());
+    key.add(atom.name());
+    key.add(atom.formalCharge());
+    key.add(atom.position().x());
+    key.add(atom.position().y());
+    key.add(atom.position3D().x());
+    key.add(atom.position3D().y());
+    key.add(atom.position3D().z());
+    key.add(int(atom.cipLabel()));
+    key.add(atom.id());
+    key.add(int(atom.stereoGroup().kind));
+    key.add(atom.stereoGroup().number);
+    return key.take();
+}
+
+std::string archivedFields(const corvane::Bond& bond)
+{
+    ArchivedFieldsKey key;
+    key.add(static_cast<const corvane::Annotations&>(bond));
+    key.add(int(bond.type()));
+    key.add(bond.wedge());
+    key.add(bond.inRing().value);
+    key.add(bond.id());
+    key.add(int(bond.doubleBondStereo()));
+    return key.take();
+}
+
+/// The texts of atoms and bonds written before, by every value their archives hold: a scene
+/// writes the same few thousand again at each step, and mostly unchanged. Bounded: once full,
+/// it starts over.
+template <class T> QString rememberedText(const T& value)
+{
+    constexpr std::size_t capacity = 1 << 14;
+    thread_local std::unordered_map<std::string, QString> texts;
+    std::string key = archivedFields(value);
+    if (const auto found = texts.find(key); found != texts.end())
+        return found->second;
+    if (texts.size() >= capacity)
+        texts.clear();
+    QString text = serialisedText(value);
+    texts.emplace(std::move(key), text);
+    return text;
+}
+
+template <class T> QString archiveTextOf(const T& value)
+{
+    ++archiveTextCount;
+    if constexpr (std::is_same_v<T, corvane::Atom> || std::is_same_v<T, corvane::Bond>)
+        return rememberedText(value);
+    else
+        return serialisedText(value);
 }
 
 /// Loads into a fresh object and assigns it only when the whole text loaded.
@@ -662,6 +751,11 @@ KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current,
 std::uint64_t archiveTextsWritten()
 {
     return archiveTextCount;
+}
+
+std::uint64_t archiveTextsSerialised()
+{
+    return archiveTextSerialisedCount;
 }
 
 QString atomArchiveText(const corvane::Atom& atom)

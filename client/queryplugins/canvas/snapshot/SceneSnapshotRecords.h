@@ -167,9 +167,12 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
                         QString* error = nullptr, KnownSnapshotModels* known = nullptr,
                         const SnapshotModelSelection* only = nullptr);
 
-/// The number of archive texts this thread has written, for tests that count the work of an
-/// operation.
+/// The number of archive texts this thread has made for records, for tests that count the work
+/// of an operation.
 std::uint64_t archiveTextsWritten();
+/// Of those, the texts the archive writer wrote: an atom's or a bond's text is written once for
+/// the values it holds and then reused while they stay the same.
+std::uint64_t archiveTextsSerialised();
 /// Text archives (header included) of the model objects, as snapshots carry them.
 QString atomArchiveText(const corvane::Atom& atom);
 QString bondArchiveText(const corvane::Bond& bond);
