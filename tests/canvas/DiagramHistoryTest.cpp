@@ -410,6 +410,20 @@ DrawnState drawnState(ChemicalDiagramWidget& view)
     return state;
 }
 
+/// The drawing every restore session starts from, read as a molecule or as a query and cleaned.
+void showSessionStart(ChemicalDiagramWidget& view, bool queryMode)
+{
+    view.setOption(QueryMode, queryMode);
+    const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
+    if (queryMode) {
+        using namespace QueryBuildOption;
+        view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
+    } else {
+        view.setMolecule(start);
+    }
+    view.clean();
+}
+
 void expectSameDrawing(const DrawnState& restored, const DrawnState& fresh)
 {
     EXPECT_EQ(restored.atoms, fresh.atoms);
@@ -490,15 +504,7 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoDrawWhatAFreshViewDrawsOfTheStoredDia
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, c.queryMode);
-        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
-        if (c.queryMode) {
-            using namespace QueryBuildOption;
-            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
-        } else {
-            view.setMolecule(start);
-        }
-        view.clean();
+        showSessionStart(view, c.queryMode);
         const QList<GraphicsAtom*> itemsBefore = view.graphicsMolecule()->atoms();
         const QByteArray before = view.graphicsMolecule()->snapshot(0);
         view.takeSnapshot(2);
@@ -627,15 +633,7 @@ TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshR
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         std::mt19937 random(seed + (queryMode ? 1 : 0));
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
-        if (queryMode) {
-            using namespace QueryBuildOption;
-            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
-        } else {
-            view.setMolecule(start);
-        }
-        view.clean();
+        showSessionStart(view, queryMode);
         std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
         std::vector<std::string> done;
         const std::vector<SessionEdit>& edits = sessionEdits();
@@ -677,15 +675,7 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         std::mt19937 random(seed + (queryMode ? 1 : 0));
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
-        if (queryMode) {
-            using namespace QueryBuildOption;
-            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
-        } else {
-            view.setMolecule(start);
-        }
-        view.clean();
+        showSessionStart(view, queryMode);
         std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
         std::vector<std::string> done;
         const std::vector<SessionEdit>& edits = sessionEdits();
@@ -1135,15 +1125,7 @@ TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         std::mt19937 random(seed + (queryMode ? 1 : 0));
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        const corvane::MoleculePtr start = moleculeFromSmiles("CC(=O)[O-].c1ccc(N)cc1Cl");
-        if (queryMode) {
-            using namespace QueryBuildOption;
-            view.setQuery(boost::make_shared<SubstructureSearchQuery>(*start, ElementType), 0);
-        } else {
-            view.setMolecule(start);
-        }
-        view.clean();
+        showSessionStart(view, queryMode);
         std::vector<std::string> done;
         const std::vector<SessionEdit>& edits = sessionEdits();
         for (int step = 0; step < length; ++step) {
