@@ -170,21 +170,27 @@ constexpr double strayHydrogenDistance = 2.0;
 constexpr int hydrogenDirections = 36;
 
 /// The point at the distance from the bearer, among evenly spread directions, that lies
-/// farthest from every other shown atom. With three other neighbours the bearer may be a
-/// stereo centre whose parity follows the hydrogen's place among them: the directions then
-/// stay in the angle between the two neighbours on either side of the hydrogen.
+/// farthest from every other shown atom. With three other neighbours, none of them a second
+/// hydrogen, the bearer may be a stereo centre whose parity follows the hydrogen's place among
+/// them: the directions then stay in the angle between the two neighbours on either side of
+/// the hydrogen. An atom with two hydrogens is no stereo centre, and their items may lie
+/// stacked where they were left hidden (NH3+ typed on a methyl), which leaves no such angle.
 QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrogen,
                           const AtomCentreGrid& shown, double distance)
 {
     const QPointF centre = bearer->centre();
     std::vector<double> angles;
-    for (const GraphicsAtom* neighbour : bearer->neighbours())
-        if (neighbour != hydrogen)
-            angles.push_back(QLineF(centre, neighbour->centre()).angle());
+    bool otherHydrogen = false;
+    for (const GraphicsAtom* neighbour : bearer->neighbours()) {
+        if (neighbour == hydrogen)
+            continue;
+        angles.push_back(QLineF(centre, neighbour->centre()).angle());
+        otherHydrogen = otherHydrogen || isPlainHydrogenAtomItem(neighbour);
+    }
     double from = 0.0;
     double span = 360.0;
     int first = 0;
-    if (angles.size() >= 3) {
+    if (angles.size() >= 3 && !otherHydrogen) {
         std::sort(angles.begin(), angles.end());
         const double own = QLineF(centre, hydrogen->centre()).angle();
         for (std::size_t i = 0; i < angles.size(); ++i) {
