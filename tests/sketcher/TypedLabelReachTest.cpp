@@ -5,6 +5,7 @@
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
+#include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
@@ -16,12 +17,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineF>
 #include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace sketchertest;
@@ -206,4 +209,69 @@ TEST(TypedLabelReach, TextThatIsNoLabelIsRefusedWhereTheUserSeesIt)
                                .arg(QString::fromLatin1(typed).remove(QLatin1Char('+'))));
             QToolTip::hideText();
         }
+}
+
+TEST(TypedLabelReach, ShownHydrogensOfATypedLabelStandApart)
+{
+    // A typed label shows several hydrogens of its atom at once, which must not stack, also
+    // when the atom's hidden hydrogens were left together far away, as earlier edits leave them.
+    const std::optional<QPointF> leftAt[] = {std::nullopt, QPointF(300, -200), QPointF(-300, 150),
+                                             QPointF(40, 300)};
+    for (const Kind kind : {Kind::Molecule, Kind::Query})
+        for (const std::optional<QPointF>& hidden : leftAt)
+            for (const int end : {0, 1})
+                for (const char* typed : {"NH4+", "NH2"}) {
+                    SCOPED_TRACE(std::string(kindName(kind)) + ", end " + std::to_string(end) +
+                                 ", " + typed +
+                                 (hidden ? ", hidden hydrogens at (" +
+                                               std::to_string(int(hidden->x())) + "," +
+                                               std::to_string(int(hidden->y())) + ")"
+                                         : std::string()));
+                    EthaneSketch sketch(kind);
+                    ChemicalDiagramSettings settings = sketch.view->settings();
+                    settings.setFlag(ShowHeteroHydrogens, true);
+                    sketch.view->setSettings(settings);
+                    QApplication::processEvents();
+                    GraphicsAtom* atom = heavyAtomAt(*sketch.view, end);
+                    ASSERT_NE(atom, nullptr);
+                    if (hidden)
+                        for (GraphicsAtom* hydrogen : atom->neighbours())
+                            if (isHydrogenAtomItem(hydrogen) && !hydrogen->isVisible())
+                                hydrogen->setCentre(*hidden);
+                    const std::string before = sketch.written();
+                    sketch.clickTool("wedge");
+                    sketch.restPointerOn(atom);
+                    typeOnFocus(QString::fromLatin1(typed));
+                    EXPECT_NE(sketch.written(), before) << "the label is taken";
+                    const bool charged = std::string(typed) == "NH4+";
+                    if (kind == Kind::Query) {
+                        const std::string nitrogen = charged ? "[#7+]" : "[#7]";
+                        EXPECT_EQ(sketch.written(),
+                                  end == 0 ? nitrogen + "-[#6]" : "[#6]-" + nitrogen);
+                    } else
+                        EXPECT_EQ(canonicalByRdkit(sketch.written()),
+                                  canonicalByRdkit(charged ? "C[NH3+]" : "CN"))
+                            << sketch.written();
+                    const QList<GraphicsAtom*> atoms = sketch.view->graphicsMolecule()->atoms();
+                    const double near = 0.5 * settings.bondLength();
+                    int shown = 0;
+                    for (int i = 0; i < atoms.size(); ++i) {
+                        shown += atoms[i]->isVisible();
+                        for (int j = i + 1; j < atoms.size(); ++j)
+                            if (atoms[i]->isVisible() && atoms[j]->isVisible())
+                                EXPECT_GE(QLineF(atoms[i]->centre(), atoms[j]->centre()).length(),
+                                          near)
+                                    << atoms[i]->labelText().toStdString() << " and "
+                                    << atoms[j]->labelText().toStdString()
+                                    << " on top of each other";
+                    }
+                    EXPECT_GT(shown, 3) << "the hydrogens of the typed atom are shown";
+                    if (hidden && end == 0)
+                        saveScreenshot(*sketch.widget,
+                                       QStringLiteral("typed-%1-hydrogens-left-at-%2-%3-%4.png")
+                                           .arg(QString::fromLatin1(typed).remove(QLatin1Char('+')))
+                                           .arg(int(hidden->x()))
+                                           .arg(int(hidden->y()))
+                                           .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
+                }
 }

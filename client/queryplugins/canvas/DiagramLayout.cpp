@@ -172,9 +172,11 @@ constexpr int hydrogenDirections = 36;
 /// The point at the distance from the bearer, among evenly spread directions, that lies
 /// farthest from every other shown atom. With three other neighbours the bearer may be a
 /// stereo centre whose parity follows the hydrogen's place among them: the directions then
-/// stay in the angle between the two neighbours on either side of the hydrogen.
+/// stay in the angle between the two neighbours on either side of the hydrogen, unless the
+/// hydrogen is a stray whose place says nothing (hydrogens left hidden together far away, then
+/// shown by NH3+ typed on a methyl, would all land in one narrow angle).
 QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrogen,
-                          const AtomCentreGrid& shown, double distance)
+                          const AtomCentreGrid& shown, double distance, bool stray)
 {
     const QPointF centre = bearer->centre();
     std::vector<double> angles;
@@ -184,7 +186,7 @@ QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrog
     double from = 0.0;
     double span = 360.0;
     int first = 0;
-    if (angles.size() >= 3) {
+    if (angles.size() >= 3 && !stray) {
         std::sort(angles.begin(), angles.end());
         const double own = QLineF(centre, hydrogen->centre()).angle();
         for (std::size_t i = 0; i < angles.size(); ++i) {
@@ -244,8 +246,8 @@ void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsA
             !stray)
             continue;
         const bool keepsDistance = distance >= 0.5 * bondLength && distance <= 1.5 * bondLength;
-        hydrogen->setCentre(
-            freeHydrogenPoint(bearer, hydrogen, centres, keepsDistance ? distance : bondLength));
+        hydrogen->setCentre(freeHydrogenPoint(bearer, hydrogen, centres,
+                                              keepsDistance ? distance : bondLength, stray));
         centres.place(hydrogen, hydrogen->centre());
         if (scale > 0) {
             const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
