@@ -30,7 +30,7 @@
 
 namespace {
 
-QString translated(const char* text)
+QString dialogText(const char* text)
 {
     return QCoreApplication::translate("AtomConstraintDialog", text);
 }
@@ -138,12 +138,12 @@ void AtomConstraintDialog::buildForm()
     int row = 0;
     for (const AtomConstraintEntry& entry : atomConstraintEntries()) {
         QLabel* label = makeLabel(QString::fromLatin1(entry.rowLabelName),
-                                  translated(entry.rowLabel), constraintPage);
-        label->setToolTip(translated(entry.rowLabelToolTip));
+                                  dialogText(entry.rowLabel), constraintPage);
+        label->setToolTip(dialogText(entry.rowLabelToolTip));
         label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         QWidget* input = entry.makeInput(entry, constraintPage);
         input->setObjectName(QString::fromLatin1(entry.inputName));
-        input->setToolTip(translated(entry.inputToolTip));
+        input->setToolTip(dialogText(entry.inputToolTip));
         if (auto* elements = qobject_cast<ElementSelectionWidget*>(input))
             m_elementWidget = elements;
         rowsGrid->addWidget(label, row, 0);
