@@ -3,6 +3,7 @@
 // of them after the paste and none after Clean, and neither the paste's layout nor Clean changes
 // what the sketcher writes. (layout_overlap_bench gives the figures beside RDKit's.)
 
+#include "../../bench/sketcher/PasteShapes.h"
 #include "../LargeStructures.h"
 #include "../LayoutOverlaps.h"
 
@@ -13,6 +14,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/QuerySketcherWidget.h"
@@ -195,4 +197,35 @@ TEST(LargeStructureClean, ReactionCleanOfLargeComponentsKeepsTheReaction)
         EXPECT_EQ(varnextest::overlapFigures(drawnGraphOf(*sketch.view)).stackedPairs, 0);
     }
     saveScreenshot(*sketch.widget, QStringLiteral("large-clean-reaction.png"));
+}
+
+// A spiro chain of rings pasted at n atoms, which RDKit lays out, and at 4n, above the size it
+// lays out, in both sketchers: its rings stand apart, no atoms close, stacked or crossing, and
+// the layout's centres and distances grow with the drawing.
+TEST(LargeStructureClean, ASpiroChainAboveRDKitsLayoutSizeIsPastedApartInLinearWork)
+{
+    constexpr std::size_t small = 240;
+    static_assert(4 * small > 800, "the larger chain is above RDKit's layout size");
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        LayoutWork work[2];
+        for (const std::size_t atoms : {small, 4 * small}) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + std::to_string(atoms) + " atoms");
+            Sketch sketch(kind);
+            layoutWork() = {};
+            sketch.paste(benchdata::shapeText(benchdata::Shape::Spiro, atoms).c_str());
+            work[atoms != small] = layoutWork();
+            ASSERT_FALSE(sketch.written().empty());
+            const OverlapFigures shown = varnextest::overlapFigures(drawnGraphOf(*sketch.view));
+            EXPECT_EQ(shown.closePairs, 0);
+            EXPECT_EQ(shown.stackedPairs, 0);
+            EXPECT_EQ(shown.crossings, 0);
+        }
+        SCOPED_TRACE(kindName(kind));
+        ASSERT_GT(work[0].centreComputations, 0u);
+        // Linear is 4x; the square of the drawing would be 16x.
+        EXPECT_LE(work[1].centreComputations, 5 * work[0].centreComputations)
+            << "centres worked out at " << small << " atoms: " << work[0].centreComputations;
+        EXPECT_LE(work[1].distanceChecks, 6 * work[0].distanceChecks)
+            << "distances measured at " << small << " atoms: " << work[0].distanceChecks;
+    }
 }

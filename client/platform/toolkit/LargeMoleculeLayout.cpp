@@ -89,6 +89,13 @@ public:
     }
 
 private:
+    struct Child
+    {
+        unsigned int atom;
+        double angle = 0.0;
+        int turn = 1;
+    };
+
     /// Turns the fragment about its centre so that its longest extent runs along x.
     void alongItsLength(const std::vector<unsigned int>& component)
     {
@@ -135,30 +142,112 @@ private:
             m_system[atom] = system;
             m_systemAtoms[static_cast<std::size_t>(system)].push_back(atom);
         }
-        // A fused system too large for RDKit's depictor to lay out quickly is laid out as
-        // chains: its ring bonds closing wherever the walk leaves their ends.
-        std::vector<int> renumbered(m_systemAtoms.size(), -1);
+        // A ring system too large for RDKit's depictor to lay out quickly is split at its spiro
+        // atoms when that leaves parts it can lay out; otherwise it is laid out as chains: its
+        // ring bonds closing wherever the walk leaves their ends.
+        const std::vector<std::vector<int>>& atomRings = rings->atomRings();
+        std::vector<int> ringSystem(atomRings.size(), -1);
+        for (std::size_t ring = 0; ring < atomRings.size(); ++ring)
+            ringSystem[ring] = m_system[std::size_t(atomRings[ring].front())];
+        std::vector<int> systemOf(m_count, -1);
+        std::vector<int> ringPart(atomRings.size(), -1);
+        m_alsoIn.assign(m_count, {});
         std::vector<std::vector<unsigned int>> kept;
         for (std::size_t system = 0; system < m_systemAtoms.size(); ++system) {
             if (m_systemAtoms[system].size() > largestDepictedRingSystemAtoms) {
-                for (unsigned int atom : m_systemAtoms[system])
-                    m_system[atom] = -1;
+                splitAtSpiroAtoms(int(system), ringSystem, systemOf, ringPart, kept);
                 continue;
             }
-            renumbered[system] = static_cast<int>(kept.size());
+            for (unsigned int atom : m_systemAtoms[system])
+                systemOf[atom] = static_cast<int>(kept.size());
+            for (std::size_t ring = 0; ring < atomRings.size(); ++ring)
+                if (ringSystem[ring] == int(system))
+                    ringPart[ring] = static_cast<int>(kept.size());
             kept.push_back(std::move(m_systemAtoms[system]));
         }
-        for (int& system : m_system)
-            if (system >= 0)
-                system = renumbered[static_cast<std::size_t>(system)];
+        m_system = std::move(systemOf);
         m_systemAtoms = std::move(kept);
         m_systemRings.assign(m_systemAtoms.size(), 0);
         m_firstRing.resize(m_systemAtoms.size());
-        for (const std::vector<int>& ring : rings->atomRings()) {
-            const int system = m_system[std::size_t(ring.front())];
+        m_shared.assign(m_systemAtoms.size(), {});
+        for (unsigned int atom = 0; atom < m_count; ++atom)
+            for (int system : m_alsoIn[atom])
+                m_shared[std::size_t(system)].push_back({atom, Point()});
+        for (std::size_t ring = 0; ring < atomRings.size(); ++ring) {
+            const int system = ringPart[ring];
             if (system >= 0 && ++m_systemRings[static_cast<std::size_t>(system)] == 1)
-                m_firstRing[static_cast<std::size_t>(system)] = ring;
+                m_firstRing[static_cast<std::size_t>(system)] = atomRings[ring];
         }
+    }
+
+    /// Splits the system's rings into parts that share bonds, each part a system of its own; a
+    /// spiro atom belongs to the first part holding it and is shared by the later ones. Leaves
+    /// everything as it was when a part stays too large.
+    void splitAtSpiroAtoms(int system, const std::vector<int>& ringSystem,
+                           std::vector<int>& systemOf, std::vector<int>& ringPart,
+                           std::vector<std::vector<unsigned int>>& kept)
+    {
+        const std::vector<std::vector<int>>& atomRings = m_mol.getRingInfo()->atomRings();
+        std::vector<std::size_t> members;
+        for (std::size_t ring = 0; ring < atomRings.size(); ++ring)
+            if (ringSystem[ring] == system)
+                members.push_back(ring);
+        std::vector<int> parent(members.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        std::vector<int> ringOfBond(m_mol.getNumBonds(), -1);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const std::vector<int>& ring = atomRings[members[i]];
+            for (std::size_t j = 0; j < ring.size(); ++j) {
+                const RDKit::Bond* bond = m_mol.getBondBetweenAtoms(
+                    unsigned(ring[j]), unsigned(ring[(j + 1) % ring.size()]));
+                if (!bond)
+                    continue;
+                int& first = ringOfBond[bond->getIdx()];
+                if (first < 0)
+                    first = int(i);
+                else
+                    parent[std::size_t(findRoot(parent, int(i)))] = findRoot(parent, first);
+            }
+        }
+        // The parts in the order of their first rings, each with every atom of its rings.
+        std::vector<int> partOfRoot(members.size(), -1);
+        std::vector<int> partOfRing(members.size(), -1);
+        std::vector<std::vector<unsigned int>> parts;
+        std::vector<int> lastPart(m_count, -1);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            int& part = partOfRoot[std::size_t(findRoot(parent, int(i)))];
+            if (part < 0) {
+                part = int(parts.size());
+                parts.emplace_back();
+            }
+            partOfRing[i] = part;
+            for (int atom : atomRings[members[i]])
+                if (lastPart[std::size_t(atom)] != part) {
+                    lastPart[std::size_t(atom)] = part;
+                    parts[std::size_t(part)].push_back(unsigned(atom));
+                }
+        }
+        if (parts.size() < 2)
+            return;
+        for (const std::vector<unsigned int>& part : parts)
+            if (part.size() > largestDepictedRingSystemAtoms)
+                return;
+        const int first = static_cast<int>(kept.size());
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            const int number = first + int(part);
+            std::vector<unsigned int> owned;
+            for (unsigned int atom : parts[part]) {
+                if (systemOf[atom] < 0) {
+                    systemOf[atom] = number;
+                    owned.push_back(atom);
+                } else {
+                    m_alsoIn[atom].push_back(number);
+                }
+            }
+            kept.push_back(std::move(owned));
+        }
+        for (std::size_t i = 0; i < members.size(); ++i)
+            ringPart[members[i]] = first + partOfRing[i];
     }
 
     /// Coordinates of every ring system on its own: a regular polygon for a lone ring, RDKit's
@@ -172,18 +261,19 @@ private:
                 const double size = static_cast<double>(ring.size());
                 const double radius = bondLength / (2.0 * std::sin(pi / size));
                 for (std::size_t i = 0; i < ring.size(); ++i)
-                    m_template[static_cast<std::size_t>(ring[i])] =
+                    templateOf(system, static_cast<unsigned int>(ring[i])) =
                         radius * direction(2.0 * pi * static_cast<double>(i) / size);
                 continue;
             }
-            if (!depictSystem(m_systemAtoms[system]))
+            if (!depictSystem(system))
                 return false;
         }
         return true;
     }
 
-    bool depictSystem(const std::vector<unsigned int>& atoms)
+    bool depictSystem(std::size_t system)
     {
+        const std::vector<unsigned int> atoms = membersOf(system);
         std::vector<int> local(m_count, -1);
         RDKit::RWMol part;
         for (unsigned int atom : atoms) {
@@ -210,9 +300,48 @@ private:
         const RDKit::Conformer& conformer = part.getConformer();
         for (unsigned int atom : atoms) {
             const RDGeom::Point3D& p = conformer.getAtomPos(static_cast<unsigned int>(local[atom]));
-            m_template[atom] = Point(p.x, p.y);
+            templateOf(system, atom) = Point(p.x, p.y);
         }
         return true;
+    }
+
+    /// Atoms of a ring system: its own, then the spiro atoms it shares with earlier ones.
+    std::vector<unsigned int> membersOf(std::size_t system) const
+    {
+        std::vector<unsigned int> atoms = m_systemAtoms[system];
+        for (const auto& shared : m_shared[system])
+            atoms.push_back(shared.first);
+        return atoms;
+    }
+
+    bool inSystem(unsigned int atom, std::size_t system) const
+    {
+        if (m_system[atom] == static_cast<int>(system))
+            return true;
+        const std::vector<int>& also = m_alsoIn[atom];
+        return std::find(also.begin(), also.end(), static_cast<int>(system)) != also.end();
+    }
+
+    /// Whether the two atoms stand in one ring system.
+    bool shareSystem(unsigned int atom, unsigned int other) const
+    {
+        if (m_system[atom] >= 0 && inSystem(other, std::size_t(m_system[atom])))
+            return true;
+        for (int system : m_alsoIn[atom])
+            if (inSystem(other, std::size_t(system)))
+                return true;
+        return false;
+    }
+
+    /// The atom's position in the system's template.
+    Point& templateOf(std::size_t system, unsigned int atom)
+    {
+        if (m_system[atom] == static_cast<int>(system))
+            return m_template[atom];
+        for (auto& shared : m_shared[system])
+            if (shared.first == atom)
+                return shared.second;
+        return m_template[atom];
     }
 
     std::size_t unitOf(unsigned int atom) const
@@ -268,7 +397,7 @@ private:
         Point sum;
         for (const RDKit::Atom* neighbour : m_mol.atomNeighbors(m_mol.getAtomWithIdx(atom))) {
             const unsigned int other = neighbour->getIdx();
-            if (m_system[other] != m_system[atom] || !m_placed[other])
+            if (!m_placed[other] || !shareSystem(atom, other))
                 continue;
             const Point d = m_position[atom] - m_position[other];
             if (std::abs(d) > 1e-9)
@@ -286,29 +415,59 @@ private:
 
     /// Places a ring system's template with the anchor atom at the point, turned so that the
     /// anchor's way out points at the given angle.
+    /// Atoms already placed (a spiro atom shared with a placed system) stay where they are.
     void placeSystem(unsigned int anchor, Point at, double outward)
     {
-        const auto& atoms = m_systemAtoms[static_cast<std::size_t>(m_system[anchor])];
+        placeSystem(static_cast<std::size_t>(m_system[anchor]), anchor, at, outward);
+    }
+
+    void placeSystem(std::size_t system, unsigned int anchor, Point at, double outward)
+    {
+        const std::vector<unsigned int> atoms = membersOf(system);
+        const Point anchorTemplate = templateOf(system, anchor);
         Point sum;
         for (const RDKit::Atom* neighbour : m_mol.atomNeighbors(m_mol.getAtomWithIdx(anchor)))
-            if (m_system[neighbour->getIdx()] == m_system[anchor]) {
-                const Point d = m_template[anchor] - m_template[neighbour->getIdx()];
+            if (inSystem(neighbour->getIdx(), system)) {
+                const Point d = anchorTemplate - templateOf(system, neighbour->getIdx());
                 if (std::abs(d) > 1e-9)
                     sum += d / std::abs(d);
             }
         if (std::abs(sum) < 1e-6) {
             Point centre;
             for (unsigned int member : atoms)
-                centre += m_template[member];
-            sum = m_template[anchor] - centre / static_cast<double>(atoms.size());
+                centre += templateOf(system, member);
+            sum = anchorTemplate - centre / static_cast<double>(atoms.size());
         }
         const double exterior = std::abs(sum) < 1e-6 ? 0.0 : std::arg(sum);
         const Point turn = direction(outward - exterior);
         for (unsigned int member : atoms) {
-            m_position[member] = at + (m_template[member] - m_template[anchor]) * turn;
+            if (m_placed[member])
+                continue;
+            m_position[member] = at + (templateOf(system, member) - anchorTemplate) * turn;
             m_placed[member] = true;
             m_queue.push_back(member);
         }
+    }
+
+    /// Places the not yet placed ring systems the spiro atom shares, on the far side of it from
+    /// the placed one, and drops their atoms from the children.
+    void placeSpiroSystems(unsigned int atom, std::vector<Child>& children)
+    {
+        std::vector<int> systems;
+        if (m_system[atom] >= 0)
+            systems.push_back(m_system[atom]);
+        systems.insert(systems.end(), m_alsoIn[atom].begin(), m_alsoIn[atom].end());
+        const double out = exteriorAngle(atom);
+        for (int system : systems) {
+            const auto unplaced = [&](const Child& child) {
+                return !m_placed[child.atom] && inSystem(child.atom, std::size_t(system));
+            };
+            if (std::any_of(children.begin(), children.end(), unplaced))
+                placeSystem(std::size_t(system), atom, m_position[atom], out + pi);
+        }
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [this](const Child& child) { return m_placed[child.atom]; }),
+                       children.end());
     }
 
     void placeAtom(unsigned int atom, Point at, int turn)
@@ -331,13 +490,6 @@ private:
         return m_queue;
     }
 
-    struct Child
-    {
-        unsigned int atom;
-        double angle = 0.0;
-        int turn = 1;
-    };
-
     void placeNeighbours(unsigned int atom)
     {
         const RDKit::Atom* rdAtom = m_mol.getAtomWithIdx(atom);
@@ -350,6 +502,8 @@ private:
             else if (m_system[atom] < 0)
                 parent = static_cast<int>(other);
         }
+        if (!m_alsoIn[atom].empty())
+            placeSpiroSystems(atom, children);
         if (children.empty())
             return;
         const std::size_t k = children.size();
@@ -460,6 +614,10 @@ private:
     std::vector<int> m_systemRings;
     std::vector<std::vector<int>> m_firstRing;
     std::vector<Point> m_template;
+    /// Per atom, the ring systems besides its own it is a spiro atom of.
+    std::vector<std::vector<int>> m_alsoIn;
+    /// Per ring system, its spiro atoms that belong to an earlier one, with their template.
+    std::vector<std::vector<std::pair<unsigned int, Point>>> m_shared;
     std::vector<std::size_t> m_subtree;
     std::vector<Point> m_position;
     std::vector<bool> m_placed;

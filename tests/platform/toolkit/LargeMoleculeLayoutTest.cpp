@@ -3,6 +3,7 @@
 // stereo that reads back from the drawing.
 
 #include "toolkit/LargeMoleculeLayout.h"
+#include "../../../bench/sketcher/PasteShapes.h"
 #include "../../LargeStructures.h"
 #include "../../LayoutOverlaps.h"
 #include "toolkit/ToolkitMolecule.h"
@@ -133,6 +134,45 @@ TEST(LargeMoleculeLayout, ChainsZigZagRingsAreRegularAndStereoReadsBack)
             for (std::size_t j = i + 1; j < atoms.size(); ++j)
                 closest = std::min(closest, distance(atoms[i], atoms[j]));
         EXPECT_GT(closest, 1.0);
+    }
+}
+
+// Chains of rings joined at spiro atoms, one ring system too large for RDKit's depictor: each
+// ring stands regular beside the last, with no atoms close or stacked and no bonds crossing.
+TEST(LargeMoleculeLayout, ASpiroChainStandsRingBesideRing)
+{
+    const auto cyclohexanes = [](std::size_t rings) {
+        std::string text = "C1CCC2(CC1)";
+        for (std::size_t ring = 1; ring + 1 < rings; ++ring)
+            text += ring % 2 ? "CCC1(CC2)" : "CCC2(CC1)";
+        return text + (rings % 2 ? "CCCCC1" : "CCCCC2");
+    };
+    struct Case
+    {
+        const char* name;
+        std::string smiles;
+    };
+    const std::vector<Case> cases = {
+        {"960-atom cyclobutane spiro chain", benchdata::shapeText(benchdata::Shape::Spiro, 960)},
+        {"1,001-atom cyclohexane spiro chain", cyclohexanes(200)},
+        {"spiro chain between fused rings",
+         "c1ccc2c(c1)CCC2" + cyclohexanes(170) + "c1ccc2ccccc2c1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolkitMolecule molecule;
+        ASSERT_TRUE(molecule.readSmiles(c.smiles));
+        ASSERT_GT(molecule.atomCount(), largestRDKitLayoutAtoms);
+        EXPECT_TRUE(molecule.depict());
+        for (const ToolkitBond* bond : molecule.bonds()) {
+            EXPECT_NEAR(distance(bond->begin(), bond->end()), 1.5, 0.1)
+                << "bond " << bond->begin()->index() << "-" << bond->end()->index();
+        }
+        const varnextest::OverlapFigures figures =
+            varnextest::overlapFigures(drawnGraphOf(molecule));
+        EXPECT_EQ(figures.closePairs, 0);
+        EXPECT_EQ(figures.stackedPairs, 0);
+        EXPECT_EQ(figures.crossings, 0);
     }
 }
 
