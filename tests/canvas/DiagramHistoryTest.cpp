@@ -612,6 +612,21 @@ const std::vector<SessionEdit>& sessionEdits()
     return edits;
 }
 
+/// One edit of the session table picked by the seeded stream, made as one undo step and named
+/// in `done`.
+void makeSessionEdit(ChemicalDiagramWidget& view, std::mt19937& random,
+                     std::vector<std::string>& done)
+{
+    const std::vector<SessionEdit>& edits = sessionEdits();
+    const SessionEdit& edit = edits[random() % edits.size()];
+    done.push_back(edit.name);
+    if (!edit.ownStep)
+        view.takeSnapshot(2);
+    edit.make(view, view.graphicsMolecule(), random);
+    if (!edit.ownStep)
+        view.structureEdited();
+}
+
 std::string joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -636,15 +651,8 @@ TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshR
         showSessionStart(view, queryMode);
         std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
         std::vector<std::string> done;
-        const std::vector<SessionEdit>& edits = sessionEdits();
         for (int step = 0; step < length; ++step) {
-            const SessionEdit& edit = edits[random() % edits.size()];
-            done.push_back(edit.name);
-            if (!edit.ownStep)
-                view.takeSnapshot(2);
-            edit.make(view, view.graphicsMolecule(), random);
-            if (!edit.ownStep)
-                view.structureEdited();
+            makeSessionEdit(view, random, done);
             states.push_back(view.graphicsMolecule()->snapshot(0));
         }
         const auto expectShown = [&](std::size_t state, const char* step) {
@@ -678,15 +686,8 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
         showSessionStart(view, queryMode);
         std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
         std::vector<std::string> done;
-        const std::vector<SessionEdit>& edits = sessionEdits();
         for (int step = 0; step < length; ++step) {
-            const SessionEdit& edit = edits[random() % edits.size()];
-            done.push_back(edit.name);
-            if (!edit.ownStep)
-                view.takeSnapshot(2);
-            edit.make(view, view.graphicsMolecule(), random);
-            if (!edit.ownStep)
-                view.structureEdited();
+            makeSessionEdit(view, random, done);
             states.push_back(view.graphicsMolecule()->snapshot(0));
         }
         // The state shown, as the history walks: the live one is stored by the first undo, with
@@ -1127,15 +1128,8 @@ TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
         ChemicalDiagramWidget view;
         showSessionStart(view, queryMode);
         std::vector<std::string> done;
-        const std::vector<SessionEdit>& edits = sessionEdits();
         for (int step = 0; step < length; ++step) {
-            const SessionEdit& edit = edits[random() % edits.size()];
-            done.push_back(edit.name);
-            if (!edit.ownStep)
-                view.takeSnapshot(2);
-            edit.make(view, view.graphicsMolecule(), random);
-            if (!edit.ownStep)
-                view.structureEdited();
+            makeSessionEdit(view, random, done);
         }
         // The first action is an undo: a redo before it has nothing to restore.
         for (int action = 0; action < 4 * length; ++action) {
