@@ -9,6 +9,8 @@
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
@@ -1035,6 +1037,18 @@ TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewR
         {"an aromatic query bond",
          [](GraphicsMolecule* m) {
              m->bonds().at(1)->queryBond()->setAromaticBondType();
+         }},
+        {"a query atom's element list in place",
+         [](GraphicsMolecule* m) {
+             findAtomConstraints<ElementTypeConstraint>(*m->atoms().at(1)->queryAtom())
+                 .front()
+                 ->addElementType(corvane::ElementType(16));
+         }},
+        {"a query bond's type list in place",
+         [](GraphicsMolecule* m) {
+             findBondConstraints<BondTypeConstraint>(*m->bonds().at(0)->queryBond())
+                 .front()
+                 ->addBondType(corvane::Bond::Triple);
          }},
     };
     for (const bool queryMode : {false, true}) {

@@ -186,10 +186,16 @@ private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
-    /// The item of a snapshot's atom record: the reused item made over, or a new one.
-    GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SnapshotAtomRecord& record,
-                                   const boost::shared_ptr<corvane::Atom>& atom,
-                                   const boost::shared_ptr<QueryAtom>& queryAtom);
+    /// The item of a snapshot's atom record (`index` among the records) with the record's state:
+    /// the reused item made over, or a new one.
+    GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SceneSnapshotRecords& records,
+                                   const SnapshotModels& models, qsizetype index,
+                                   const QDataStream& stream);
+    /// The items of all the atom records, taking over the reused items in their order.
+    QList<GraphicsAtom*> snapshotAtomItems(const SceneSnapshotRecords& records,
+                                           const SnapshotModels& models,
+                                           const QList<GraphicsAtom*>& reused,
+                                           const QDataStream& stream);
     void applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
                          const QDataStream& stream);
     /// The item of a snapshot's bond record (`index` among the records): the reused item made

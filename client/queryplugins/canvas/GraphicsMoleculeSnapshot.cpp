@@ -41,6 +41,40 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
     read(stream);
 }
 
+/// The encoding of a label font: items mostly hold copies of one font, whose bytes are made
+/// once.
+QByteArray encodedFont(const QDataStream& like, const QFont& font)
+{
+    struct Kept
+    {
+        QFont font;
+        int version = -1;
+        QByteArray bytes;
+    };
+    thread_local Kept kept;
+    if (kept.version != like.version() || !kept.font.isCopyOf(font) ||
+        kept.font.resolveMask() != font.resolveMask())
+        kept = {font, like.version(),
+                encodedValue(like, [&font](QDataStream& out) { out << font; })};
+    return kept.bytes;
+}
+
+/// The encoding of a bond's annotations: most bonds have the same (none), made once.
+QByteArray encodedAnnotations(const QDataStream& like, const QAnnotations& annotations)
+{
+    struct Kept
+    {
+        QAnnotations annotations;
+        int version = -1;
+        QByteArray bytes;
+    };
+    thread_local Kept kept;
+    if (kept.version != like.version() || !(kept.annotations == annotations))
+        kept = {annotations, like.version(),
+                encodedValue(like, [&annotations](QDataStream& out) { out << annotations; })};
+    return kept.bytes;
+}
+
 } // namespace
 
 void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
@@ -66,8 +100,7 @@ SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item, const 
     record.enabled = item->isEnabled();
     record.itemFlags = qint32(item->itemFlags());
     record.toolFlag = item->toolFlag() != 0;
-    const QFont font = item->font();
-    record.font = encodedValue(stream, [&font](QDataStream& out) { out << font; });
+    record.font = encodedFont(stream, item->font());
     return record;
 }
 
@@ -84,9 +117,7 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
         record.queryBondArchive = read && read->hasQueryBond
                                       ? read->queryBondArchive
                                       : queryBondArchiveText(*item->queryBond());
-    const QAnnotations& annotations = item->annotations();
-    record.annotations =
-        encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
+    record.annotations = encodedAnnotations(stream, item->annotations());
     record.enabled = item->isEnabled();
     record.toolFlag = item->toolFlag() != 0;
     record.style = item->drawingStyle();
@@ -136,10 +167,12 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
 }
 
 GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
-                                                 const SnapshotAtomRecord& record,
-                                                 const corvane::AtomPtr& atom,
-                                                 const QueryAtomPtr& queryAtom)
+                                                 const SceneSnapshotRecords& records,
+                                                 const SnapshotModels& models, qsizetype index,
+                                                 const QDataStream& stream)
 {
+    const SnapshotAtomRecord& record = records.atoms[index];
+    const corvane::AtomPtr& atom = models.atoms[std::size_t(index)];
     // As addAtom places a new atom, but with the label laid out once, after the bonds.
     atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
     atom->setPosition3D(corvane::XYZCoordinate());
@@ -149,8 +182,21 @@ GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
     else
         item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
     item->setCentre(record.centre);
-    item->setQueryAtom(queryAtom);
+    item->setQueryAtom(models.queryAtoms[std::size_t(index)]);
+    applyAtomRecord(item, record, stream);
     return item;
+}
+
+QList<GraphicsAtom*> GraphicsMolecule::snapshotAtomItems(const SceneSnapshotRecords& records,
+                                                         const SnapshotModels& models,
+                                                         const QList<GraphicsAtom*>& reused,
+                                                         const QDataStream& stream)
+{
+    QList<GraphicsAtom*> items;
+    for (qsizetype i = 0; i < records.atoms.size(); ++i)
+        items.append(
+            snapshotAtomItem(i < reused.size() ? reused[i] : nullptr, records, models, i, stream));
+    return items;
 }
 
 void GraphicsMolecule::applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
@@ -242,13 +288,7 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
     if (!decodeSceneSnapshot(stream, records) || !loadSnapshotModels(records, models))
         return false;
 
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
-        GraphicsAtom* item =
-            snapshotAtomItem(nullptr, records.atoms[i], models.atoms[i], models.queryAtoms[i]);
-        applyAtomRecord(item, records.atoms[i], stream);
-        atomItems.append(item);
-    }
+    const QList<GraphicsAtom*> atomItems = snapshotAtomItems(records, models, {}, stream);
     // Bonds and linkers of a damaged snapshot that name a missing atom are dropped.
     for (qsizetype i = 0; i < records.bonds.size(); ++i) {
         const SnapshotBondRecord& record = records.bonds[i];
@@ -317,15 +357,7 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     m_sceneBondLength = m_settings.bondLength();
     m_queryMode = false;
 
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < target.atoms.size(); ++i) {
-        const SnapshotAtomRecord& record = target.atoms[i];
-        GraphicsAtom* item =
-            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
-                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
-        applyAtomRecord(item, record, stream);
-        atomItems.append(item);
-    }
+    const QList<GraphicsAtom*> atomItems = snapshotAtomItems(target, models, currentAtoms, stream);
     qsizetype bondCount = 0;
     for (qsizetype i = 0; i < target.bonds.size(); ++i) {
         const SnapshotBondRecord& record = target.bonds[i];
@@ -552,12 +584,8 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             atomItems.append(item);
             continue;
         }
-        const SnapshotAtomRecord& record = target.atoms[i];
-        GraphicsAtom* item =
-            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
-                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
-        applyAtomRecord(item, record, stream);
-        atomItems.append(item);
+        atomItems.append(snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr,
+                                          target, models, i, stream));
         ++work.atomsRenewed;
     }
     QList<GraphicsBond*> bondItems;

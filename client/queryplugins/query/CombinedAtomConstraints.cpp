@@ -7,6 +7,8 @@
 #include "query/SubstructureSearcher.h"
 #include "query/Visitor.h"
 
+#include <algorithm>
+
 using chemistry::AndOrOperatorType;
 
 VARNEX_COMPOSITE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
@@ -35,11 +37,22 @@ void CombinedAtomConstraint::addConstraintWithOperator(AndOrOperatorType op,
                                                        const AtomConstraintPtr& constraint)
 {
     chemistry::appendConstraint(m_children, m_logic, op, constraint);
+    noteEdit();
 }
 
 bool CombinedAtomConstraint::removeConstraint(const AtomConstraintPtr& constraint)
 {
+    noteEdit();
     return chemistry::removeConstraint(m_children, m_logic, constraint);
+}
+
+std::uint64_t CombinedAtomConstraint::editStamp() const
+{
+    std::uint64_t stamp = AtomConstraint::editStamp();
+    for (const AtomConstraintPtr& child : m_children)
+        if (child)
+            stamp = std::max(stamp, child->editStamp());
+    return stamp;
 }
 
 std::optional<AndOrOperatorType>
