@@ -4,6 +4,7 @@
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
@@ -227,6 +228,62 @@ BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The snapshot a press stores before a drag (takeSnapshot(0)), one per iteration, each after
+/// one atom moved outside the timing, as the drag before it moved one.
+void BM_PressAfterAnEdit(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    GraphicsAtom* atom = drawing.firstCarbon();
+    for (auto _ : state) {
+        state.PauseTiming();
+        atom->setCentre(atom->centre() + QPointF(1, 0));
+        state.ResumeTiming();
+        drawing.view.takeSnapshot(0);
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_PressAfterAnEdit)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// What the first keystroke of a typed label stores: the drawing as it was before the label
+/// edit, one per iteration, each after one atom moved outside the timing.
+void BM_LabelEditStart(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    GraphicsAtom* atom = drawing.firstCarbon();
+    for (auto _ : state) {
+        state.PauseTiming();
+        atom->setCentre(atom->centre() + QPointF(1, 0));
+        state.ResumeTiming();
+        emit drawing.molecule().notifier()->labelEditStarted();
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_LabelEditStart)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The undo step a button such as Clean records before it moves every atom: one per iteration,
+/// each after the whole drawing was turned outside the timing, as the Clean before it moved it.
+void BM_StepAfterEveryAtomMoved(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.view.rotateMolecule(90);
+        state.ResumeTiming();
+        drawing.view.takeSnapshot(2);
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_StepAfterEveryAtomMoved)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
