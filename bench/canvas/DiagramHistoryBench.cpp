@@ -30,6 +30,7 @@
 #include <boost/make_shared.hpp>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -232,57 +233,60 @@ BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 
-/// The snapshot a press stores before a drag (takeSnapshot(0)), one per iteration, each after
-/// one atom moved outside the timing, as the drag before it moved one.
-void BM_PressAfterAnEdit(benchmark::State& state)
+/// One action per iteration, each after a change made outside the timing.
+void timeAfterEachChange(benchmark::State& state, const std::function<void(Drawing&)>& change,
+                         const std::function<void(Drawing&)>& action)
 {
     Drawing drawing(int(state.range(0)), state.range(1) != 0);
-    GraphicsAtom* atom = drawing.firstCarbon();
     for (auto _ : state) {
         state.PauseTiming();
-        atom->setCentre(atom->centre() + QPointF(1, 0));
+        change(drawing);
         state.ResumeTiming();
-        drawing.view.takeSnapshot(0);
+        action(drawing);
     }
     setAtomCounters(state, drawing.molecule());
 }
+
+void moveFirstCarbon(Drawing& drawing)
+{
+    GraphicsAtom* atom = drawing.firstCarbon();
+    atom->setCentre(atom->centre() + QPointF(1, 0));
+}
+
+/// The snapshot a press stores before a drag (takeSnapshot(0)), each after one atom moved, as
+/// the drag before it moved one.
+void BM_PressAfterAnEdit(benchmark::State& state)
+{
+    timeAfterEachChange(state, moveFirstCarbon,
+                        [](Drawing& drawing) { drawing.view.takeSnapshot(0); });
+}
+
+/// What the first keystroke of a typed label stores: the drawing as it was before the label
+/// edit, each after one atom moved.
+void BM_LabelEditStart(benchmark::State& state)
+{
+    timeAfterEachChange(state, moveFirstCarbon, [](Drawing& drawing) {
+        emit drawing.molecule().notifier()->labelEditStarted();
+    });
+}
+
+/// The undo step a button such as Clean records before it moves every atom, each after the
+/// whole drawing was turned, as the Clean before it moved it.
+void BM_StepAfterEveryAtomMoved(benchmark::State& state)
+{
+    timeAfterEachChange(
+        state, [](Drawing& drawing) { drawing.view.rotateMolecule(90); },
+        [](Drawing& drawing) { drawing.view.takeSnapshot(2); });
+}
+
 BENCHMARK(BM_PressAfterAnEdit)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
-
-/// What the first keystroke of a typed label stores: the drawing as it was before the label
-/// edit, one per iteration, each after one atom moved outside the timing.
-void BM_LabelEditStart(benchmark::State& state)
-{
-    Drawing drawing(int(state.range(0)), state.range(1) != 0);
-    GraphicsAtom* atom = drawing.firstCarbon();
-    for (auto _ : state) {
-        state.PauseTiming();
-        atom->setCentre(atom->centre() + QPointF(1, 0));
-        state.ResumeTiming();
-        emit drawing.molecule().notifier()->labelEditStarted();
-    }
-    setAtomCounters(state, drawing.molecule());
-}
 BENCHMARK(BM_LabelEditStart)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
-
-/// The undo step a button such as Clean records before it moves every atom: one per iteration,
-/// each after the whole drawing was turned outside the timing, as the Clean before it moved it.
-void BM_StepAfterEveryAtomMoved(benchmark::State& state)
-{
-    Drawing drawing(int(state.range(0)), state.range(1) != 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        drawing.view.rotateMolecule(90);
-        state.ResumeTiming();
-        drawing.view.takeSnapshot(2);
-    }
-    setAtomCounters(state, drawing.molecule());
-}
 BENCHMARK(BM_StepAfterEveryAtomMoved)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})

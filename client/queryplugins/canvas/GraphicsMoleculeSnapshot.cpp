@@ -41,38 +41,36 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
     read(stream);
 }
 
-/// The encoding of a label font: items mostly hold copies of one font, whose bytes are made
-/// once.
-QByteArray encodedFont(const QDataStream& like, const QFont& font)
+/// The encoding of the value, made again only when `same` says the value last encoded (at the
+/// same stream version) differs: items mostly hold copies of one font, bonds the same (no)
+/// annotations.
+template <class T, class Same>
+QByteArray keptEncoding(const QDataStream& like, const T& value, Same same)
 {
     struct Kept
     {
-        QFont font;
+        T value;
         int version = -1;
         QByteArray bytes;
     };
     thread_local Kept kept;
-    if (kept.version != like.version() || !kept.font.isCopyOf(font) ||
-        kept.font.resolveMask() != font.resolveMask())
-        kept = {font, like.version(),
-                encodedValue(like, [&font](QDataStream& out) { out << font; })};
+    if (kept.version != like.version() || !same(kept.value, value))
+        kept = {value, like.version(),
+                encodedValue(like, [&value](QDataStream& out) { out << value; })};
     return kept.bytes;
 }
 
-/// The encoding of a bond's annotations: most bonds have the same (none), made once.
+QByteArray encodedFont(const QDataStream& like, const QFont& font)
+{
+    // Equal fonts may still differ in what they write; copies of one font never do.
+    return keptEncoding(like, font, [](const QFont& kept, const QFont& now) {
+        return kept.isCopyOf(now) && kept.resolveMask() == now.resolveMask();
+    });
+}
+
 QByteArray encodedAnnotations(const QDataStream& like, const QAnnotations& annotations)
 {
-    struct Kept
-    {
-        QAnnotations annotations;
-        int version = -1;
-        QByteArray bytes;
-    };
-    thread_local Kept kept;
-    if (kept.version != like.version() || !(kept.annotations == annotations))
-        kept = {annotations, like.version(),
-                encodedValue(like, [&annotations](QDataStream& out) { out << annotations; })};
-    return kept.bytes;
+    return keptEncoding(like, annotations, std::equal_to<>());
 }
 
 } // namespace

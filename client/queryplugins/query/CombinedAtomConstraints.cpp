@@ -7,8 +7,6 @@
 #include "query/SubstructureSearcher.h"
 #include "query/Visitor.h"
 
-#include <algorithm>
-
 using chemistry::AndOrOperatorType;
 
 VARNEX_COMPOSITE_ATOM_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
@@ -48,11 +46,7 @@ bool CombinedAtomConstraint::removeConstraint(const AtomConstraintPtr& constrain
 
 std::uint64_t CombinedAtomConstraint::editStamp() const
 {
-    std::uint64_t stamp = AtomConstraint::editStamp();
-    for (const AtomConstraintPtr& child : m_children)
-        if (child)
-            stamp = std::max(stamp, child->editStamp());
-    return stamp;
+    return greatestEditStamp(AtomConstraint::editStamp(), m_children);
 }
 
 std::optional<AndOrOperatorType>

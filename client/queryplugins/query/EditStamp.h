@@ -28,3 +28,13 @@ public:
 private:
     std::uint64_t m_value;
 };
+
+/// The greatest of the owner's own stamp and those of the objects it holds (null pointers aside).
+template <class List> std::uint64_t greatestEditStamp(std::uint64_t own, const List& held)
+{
+    for (const auto& object : held)
+        if (object)
+            if (const std::uint64_t stamp = object->editStamp(); stamp > own)
+                own = stamp;
+    return own;
+}

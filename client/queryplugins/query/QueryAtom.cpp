@@ -131,11 +131,7 @@ void QueryAtom::setLabel(const std::string& label)
 
 std::uint64_t QueryAtom::editStamp() const
 {
-    std::uint64_t stamp = m_edits.value();
-    for (const AtomConstraintPtr& constraint : m_constraints)
-        if (constraint)
-            stamp = std::max(stamp, constraint->editStamp());
-    return stamp;
+    return greatestEditStamp(m_edits.value(), m_constraints);
 }
 
 bool QueryAtom::isSingleElement(corvane::ElementType elementType) const

@@ -64,11 +64,7 @@ void QueryBond::clearConstraints()
 
 std::uint64_t QueryBond::editStamp() const
 {
-    std::uint64_t stamp = m_edits.value();
-    for (const BondConstraintPtr& constraint : m_constraints)
-        if (constraint)
-            stamp = std::max(stamp, constraint->editStamp());
-    return stamp;
+    return greatestEditStamp(m_edits.value(), m_constraints);
 }
 
 bool QueryBond::matches(const corvane::Molecule::Edge& edge,
