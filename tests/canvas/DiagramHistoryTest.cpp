@@ -930,6 +930,45 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     EXPECT_EQ(large.undo.atomsRenewed, small.undo.atomsRenewed);
 }
 
+// A tool that sets flags on every item after each restore, as a select tool does, sets them on a
+// fresh read too: the next undo and redo still make over only the items whose records differ, at
+// n and at 4n atoms, and draw what a fresh view with the same tool draws.
+TEST(DiagramHistoryGrowthTest, UndoAndRedoUnderAToolRenewOnlyWhatDiffers)
+{
+    const auto freshWithTool = [](const QByteArray& snapshot) {
+        ChemicalDiagramWidget view;
+        view.setTool(boost::make_shared<viewtest::RecordingTool>(&view));
+        view.restoreSnapshot(snapshot);
+        return drawnState(view);
+    };
+    for (const int units : {20, 80}) {
+        SCOPED_TRACE(units);
+        std::string smiles;
+        for (int i = 0; i < units; ++i)
+            smiles += "CCO";
+        ChemicalDiagramWidget view;
+        view.setTool(boost::make_shared<viewtest::RecordingTool>(&view));
+        view.setMolecule(moleculeFromSmiles(smiles));
+        view.clean();
+        view.structureEdited();
+        const QByteArray before = view.graphicsMolecule()->snapshot(0);
+        view.takeSnapshot(2);
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        const QByteArray after = view.graphicsMolecule()->snapshot(0);
+        view.undo();
+        view.redo();
+        expectSameDrawing(drawnState(view), freshWithTool(after));
+        view.undo();
+        EXPECT_LT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 20);
+        expectSameDrawing(drawnState(view), freshWithTool(before));
+        view.redo();
+        EXPECT_LT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 20);
+        expectSameDrawing(drawnState(view), freshWithTool(after));
+    }
+}
+
 // Guards the time of the frames a person waits on by the archive texts they make anew: after one
 // atom moved, a press, the start of a typed label, an undo and a redo write the texts of the few
 // objects that changed, the same number at n and at 4n atoms; after every atom moved, a step

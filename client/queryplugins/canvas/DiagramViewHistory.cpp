@@ -188,6 +188,8 @@ void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
     }
     setOption(PendingChange, true);
     activateTool();
+    // What the tool set on the items is as it sets it on a fresh read: the next restore keeps them.
+    m_molecule->noteToolState();
     // A kept item under the pointer was entered before the restore, and the scene sends it no
     // new hover enter; an item that moved away gets its hover leave on the next pointer move.
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());

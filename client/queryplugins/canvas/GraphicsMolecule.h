@@ -175,6 +175,9 @@ public:
         qsizetype bondsRenewed = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
+    /// Takes the flags a tool set on the items right after the last restore as part of that
+    /// restore, so that the next one does not take them for changes made since.
+    void noteToolState();
     /// The records the items stood for right after the last restoreKeepingItems, which the next
     /// one compares the items with; null before the first or after a full one that failed.
     const SceneSnapshotRecords* recordsKeptAtLastRestore() const

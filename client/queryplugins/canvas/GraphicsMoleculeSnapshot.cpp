@@ -437,6 +437,34 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
     m_restored = std::move(state);
 }
 
+void GraphicsMolecule::noteToolState()
+{
+    if (!m_restored)
+        return;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    const QList<GraphicsBond*> bondItems = bonds();
+    RestoredState& state = *m_restored;
+    for (std::size_t i = 0; i < state.atoms.size() && qsizetype(i) < atomItems.size(); ++i) {
+        const GraphicsAtom* item = atomItems[qsizetype(i)];
+        RestoredAtom& kept = state.atoms[i];
+        if (kept.item != item || qsizetype(i) >= state.written.atoms.size())
+            continue;
+        kept.flags = item->flags();
+        kept.itemFlags = item->itemFlags();
+        kept.toolFlag = item->toolFlag();
+        state.written.atoms[qsizetype(i)].itemFlags = qint32(item->itemFlags());
+        state.written.atoms[qsizetype(i)].toolFlag = item->toolFlag() != 0;
+    }
+    for (std::size_t b = 0; b < state.bonds.size() && qsizetype(b) < bondItems.size(); ++b) {
+        const GraphicsBond* item = bondItems[qsizetype(b)];
+        RestoredBond& kept = state.bonds[b];
+        if (kept.item != item || qsizetype(b) >= state.written.bonds.size())
+            continue;
+        kept.flags = item->flags();
+        state.written.bonds[qsizetype(b)].toolFlag = item->toolFlag() != 0;
+    }
+}
+
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const QDataStream& stream, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)
