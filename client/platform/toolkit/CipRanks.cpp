@@ -15,6 +15,7 @@ namespace toolkit::detail {
 namespace {
 
 std::atomic<std::uint64_t> rankWork{0};
+std::atomic<std::uint64_t> rankings{0};
 
 /// RDKit's starting invariant of an atom: element, mass difference from the most common isotope
 /// and atom-map number, in bit fields of 7, 10 and 10 bits.
@@ -198,6 +199,7 @@ std::vector<int> neighbourEntry(const RDKit::ROMol& mol, const OrderedPartition&
 
 std::vector<unsigned int> assignLegacyCipRanks(const RDKit::ROMol& mol)
 {
+    ++rankings;
     const unsigned int count = mol.getNumAtoms();
     std::vector<unsigned int> ranks(count, 0);
     if (count == 0)
@@ -358,6 +360,11 @@ std::vector<unsigned int> assignLegacyCipRanks(const RDKit::ROMol& mol)
 std::uint64_t legacyCipRankWork()
 {
     return rankWork.load();
+}
+
+std::uint64_t legacyCipRankings()
+{
+    return rankings.load();
 }
 
 } // namespace toolkit::detail

@@ -18,5 +18,7 @@ std::vector<unsigned int> assignLegacyCipRanks(const RDKit::ROMol& mol);
 
 /// Neighbour entries read and atoms placed by assignLegacyCipRanks in this process.
 std::uint64_t legacyCipRankWork();
+/// Calls of assignLegacyCipRanks in this process.
+std::uint64_t legacyCipRankings();
 
 } // namespace toolkit::detail

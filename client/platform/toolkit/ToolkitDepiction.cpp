@@ -419,7 +419,7 @@ bool ToolkitMolecule::depict()
         const RDGeom::Point3D& p = conformer.getAtomPos(rdAtom->getIdx());
         image.atomOf(rdAtom)->setCoordinates(p.x, p.y, 0.0);
     }
-    m_dimension = 2;
+    setDimension(2);
     for (ToolkitBond* bond : bonds())
         bond->clearWedge();
     try {
