@@ -133,12 +133,19 @@ bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molec
         const boost::shared_ptr<SubstructureSearchQuery> query = parseSmartsQuery(text);
         if (!query)
             return false;
+        ++smartsFindsMoleculeSearches();
         SubstructureSearcher searcher;
         searcher.setMaxMatches(1);
         return !searcher.search(molecule, query).empty();
     } catch (...) {
         return false;
     }
+}
+
+std::size_t& smartsFindsMoleculeSearches()
+{
+    static std::size_t searches = 0;
+    return searches;
 }
 
 std::shared_ptr<const StructureDrawing> recentStructureDrawing(const QString& text)

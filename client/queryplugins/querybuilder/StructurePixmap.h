@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ private:
 
 /// True when the text, read as SMARTS, finds the molecule. Never throws.
 bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molecule);
+/// The searches smartsFindsMolecule has made in the process; a test sets it to zero.
+std::size_t& smartsFindsMoleculeSearches();
 
 /// The drawing of one of the structure texts read last (the rows of the criteria view and the
 /// editors opened from them read the same texts again and again); read now when it is not one
