@@ -352,12 +352,13 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text, bool* textMe
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
     // step, so undo never leads back to an empty drawing.
     const std::string structure = text.toStdString();
-    const std::shared_ptr<const StructureDrawing> drawing = recentStructureDrawing(text);
-    bool fromDrawing = false;
+    // The row's drawing of the text, asked only when the text is shown as a molecule.
+    std::shared_ptr<const StructureDrawing> drawing;
     const StructureText read = readStructureText(
-        structure, [&drawing, &fromDrawing](const std::string& smiles) -> corvane::MoleculePtr {
-            if (corvane::MoleculePtr molecule = rowMolecule(*drawing)) {
-                fromDrawing = true;
+        structure, [&text, &drawing](const std::string& smiles) -> corvane::MoleculePtr {
+            std::shared_ptr<const StructureDrawing> row = recentStructureDrawing(text);
+            if (corvane::MoleculePtr molecule = rowMolecule(*row)) {
+                drawing = std::move(row);
                 return molecule;
             }
             return pastedSmilesMolecule(smiles);
@@ -372,8 +373,8 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text, bool* textMe
     if (read.molecule) {
         // The drawing of the text keeps its answer: a later open asks it again.
         if (textMeansDrawing)
-            *textMeansDrawing = fromDrawing ? drawing->smartsFindsMolecule()
-                                            : smartsFindsMolecule(structure, *read.molecule);
+            *textMeansDrawing = drawing ? drawing->smartsFindsMolecule()
+                                        : smartsFindsMolecule(structure, *read.molecule);
         m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
         return true;
     }
