@@ -1,5 +1,6 @@
-#include "QueryBuilderTestSupport.h"
 #include "../LargeStructures.h"
+#include "../TestSettingsScope.h"
+#include "QueryBuilderTestSupport.h"
 
 #include "querybuilder/StructurePixmap.h"
 #include "querybuilder/StructureQueryWidget.h"
@@ -47,6 +48,7 @@ OpenWork openWork(QueryOperator queryOperator, const QString& text)
 // search to check it.
 TEST(StructureEditorOpenWork, GrowsWithTheDrawingInBothSketchers)
 {
+    const varnextest::ScopedTestSettings settings;
     constexpr int units = 8;
     for (const QueryOperator queryOperator : {IN, EQ}) {
         SCOPED_TRACE(queryOperator == IN ? "query sketcher" : "molecule sketcher");
