@@ -17,6 +17,7 @@
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -381,6 +382,7 @@ TEST_F(StructureEditor, LayoutStepsKeepALoadedTextAndEditsDoNot)
     enum Action
     {
         Clean,
+        Rotate,
         DrawBond,
         Undo,
         Redo,
@@ -401,6 +403,8 @@ TEST_F(StructureEditor, LayoutStepsKeepALoadedTextAndEditsDoNot)
         {"draw", {DrawBond}, false},
         {"draw, Clean", {DrawBond, Clean}, false},
         {"Clean, draw, Clean, undo", {Clean, DrawBond, Clean, Undo}, false},
+        {"turn, Clean", {Rotate, Clean}, true},
+        {"draw, turn", {DrawBond, Rotate}, false},
     };
     for (const bool querySketcher : {true, false}) {
         for (const Case& each : cases) {
@@ -423,6 +427,18 @@ TEST_F(StructureEditor, LayoutStepsKeepALoadedTextAndEditsDoNot)
                     QTest::mouseClick(child<QPushButton>(sketcher, "clean_button_"),
                                       Qt::LeftButton);
                     break;
+                case Rotate: {
+                    // The entry of the flip button's menu.
+                    QAction* turn = nullptr;
+                    for (QAction* action : sketcher->findChildren<QAction*>())
+                        if (action->text().startsWith(QStringLiteral("Rotate 90")) &&
+                            action->text().endsWith(QStringLiteral(" clockwise")) &&
+                            !action->text().contains(QStringLiteral("anti")))
+                            turn = action;
+                    ASSERT_NE(turn, nullptr);
+                    turn->trigger();
+                    break;
+                }
                 case DrawBond: {
                     QTest::mouseClick(child<QToolButton>(sketcher, "draw_button_"), Qt::LeftButton);
                     const QPoint from(20, 20);

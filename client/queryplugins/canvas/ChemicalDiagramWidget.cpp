@@ -241,14 +241,19 @@ void ChemicalDiagramWidget::restoreSideState()
         m_restoreSideState(kept.value(1));
 }
 
-void ChemicalDiagramWidget::recordLayoutStep()
+void ChemicalDiagramWidget::asLayoutStep(const std::function<void()>& step)
 {
     // A gesture or a typed label still open is an edit: its step goes first, as it would.
     endToolGesture();
     commitTypedLabels();
     m_layoutStep = true;
-    recordStep();
+    step();
     m_layoutStep = false;
+}
+
+void ChemicalDiagramWidget::recordLayoutStep()
+{
+    asLayoutStep([this] { recordStep(); });
 }
 
 void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)

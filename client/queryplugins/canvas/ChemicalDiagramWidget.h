@@ -111,8 +111,8 @@ public:
     void commitStep() { takeSnapshot(1); }
     /// Stores the state as it is now and pushes it as one step.
     void recordStep() { takeSnapshot(2); }
-    /// recordStep() before an edit that changes only where the drawing lies (Clean): the data
-    /// revision stays.
+    /// recordStep() before an edit that changes only where the drawing lies (Clean, a turn): the
+    /// data revision stays.
     void recordLayoutStep();
     /// Changes with every step and every new drawing shown, except layout steps; undo and redo
     /// bring back the revision of the drawing they show.
@@ -242,6 +242,8 @@ private:
     /// Hands the side state of the entry just shown to its owner.
     void restoreSideState();
     void newDataRevision() { m_dataRevision = ++m_dataRevisionsMade; }
+    /// Runs the step with the steps it pushes taken as layout steps.
+    void asLayoutStep(const std::function<void()>& step);
     /// Deletes the scene molecule and installs the given one, empty or filled.
     void replaceMolecule(GraphicsMolecule* molecule);
     /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
