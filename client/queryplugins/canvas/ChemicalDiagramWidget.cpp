@@ -95,7 +95,16 @@ private:
 ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     : QGraphicsView(parent), m_molecule(new GraphicsMolecule)
 {
-    m_history.setStepTaken([this] { emit snapshotTaken(); });
+    m_history.setStepTaken([this] {
+        if (!m_layoutStep)
+            newDataRevision();
+        emit snapshotTaken();
+    });
+    // Each entry keeps the data revision of the drawing it holds beside the owner's state.
+    m_history.setSideState([this] {
+        return QVariant(QVariantList{QVariant::fromValue(m_dataRevision),
+                                     m_takeSideState ? m_takeSideState() : QVariant()});
+    });
     qRegisterMetaType<GraphicsAtom*>();
     qRegisterMetaType<GraphicsBond*>();
     qRegisterMetaType<GraphicsLinker*>();
@@ -223,9 +232,34 @@ void ChemicalDiagramWidget::onLabelCommitted()
         pushSnapshot(std::exchange(m_labelSnapshot, QByteArray()));
 }
 
+void ChemicalDiagramWidget::restoreSideState()
+{
+    const QVariantList kept = m_history.sideState(m_history.index()).toList();
+    if (!kept.isEmpty())
+        m_dataRevision = kept.first().toULongLong();
+    if (m_restoreSideState)
+        m_restoreSideState(kept.value(1));
+}
+
+void ChemicalDiagramWidget::asLayoutStep(const std::function<void()>& step)
+{
+    // A gesture or a typed label still open is an edit: its step goes first, as it would.
+    endToolGesture();
+    commitTypedLabels();
+    m_layoutStep = true;
+    step();
+    m_layoutStep = false;
+}
+
+void ChemicalDiagramWidget::recordLayoutStep()
+{
+    asLayoutStep([this] { recordStep(); });
+}
+
 void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
 {
     endToolGesture();
+    newDataRevision();
     if (m_molecule) {
         scene()->removeItem(m_molecule);
         delete m_molecule;

@@ -169,6 +169,7 @@ void ChemicalDiagramWidget::redo()
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
     restoreEntry(snapshot, nullptr);
+    newDataRevision();
 }
 
 void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,

@@ -201,6 +201,7 @@ GraphicsAtom::~GraphicsAtom() = default;
 
 void GraphicsAtom::initItem()
 {
+    ++layoutWork().atomItemsMade;
     setFlag(ItemIsFocusable, true);
     setFlag(ItemSendsGeometryChanges, true);
     for (const std::uint32_t bit : {0x1u, 0x2u, 0x8u, 0x10u, 0x80u, 0x100u, 0x200u})

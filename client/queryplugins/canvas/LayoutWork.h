@@ -11,6 +11,10 @@ struct LayoutWork
     std::size_t distanceChecks = 0;
     /// Atom item centres worked out from the label geometry.
     std::size_t centreComputations = 0;
+    /// Atom items made.
+    std::size_t atomItemsMade = 0;
+    /// Text documents made for atom labels.
+    std::size_t labelDocumentsMade = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
