@@ -123,11 +123,12 @@ void BM_RDKitUnpickle(benchmark::State& state)
 BENCHMARK(BM_RDKitUnpickle)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 /// The history's stored form of a drawing: the first entry of a fresh history (its bytes, the
-/// store's own overhead per kept record and text included, and those without it), then a step
-/// that moved one atom (the bytes it adds). The whole snapshot's bytes are the form kept before.
+/// store's own overhead per kept chunk and text included, and those without it; the second
+/// argument 1 takes a query drawing), then a step that moved one atom (the bytes it adds). The
+/// whole snapshot's bytes are the form kept before.
 void BM_HistoryStoreFirst(benchmark::State& state)
 {
-    const Drawing drawing(int(state.range(0)));
+    const Drawing drawing(int(state.range(0)), state.range(1) != 0);
     const SceneSnapshotRecords records = drawing.molecule().snapshotRecords(0);
     qsizetype bytes = 0;
     for (auto _ : state) {
@@ -148,7 +149,10 @@ void BM_HistoryStoreFirst(benchmark::State& state)
     state.counters["snapshotBytes"] = double(encodedSceneSnapshot(records).size());
     setAtomCounters(state, drawing.molecule());
 }
-BENCHMARK(BM_HistoryStoreFirst)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryStoreFirst)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HistoryStoreStep(benchmark::State& state)
 {

@@ -3,6 +3,8 @@
 // that holds its entries so stays within its bound and gives back its newest entries whole.
 
 #include "canvas/snapshot/CompactSnapshots.h"
+#include "SnapshotRecordDifferences.h"
+
 #include "canvas/DiagramHistory.h"
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 #include "chemistry/Molecule.h"
@@ -41,55 +43,6 @@ SceneSnapshotRecords fixtureRecords(const char* name)
     SceneSnapshotRecords records;
     EXPECT_TRUE(decodeSceneSnapshot(fixtureBytes(name), records)) << name;
     return records;
-}
-
-/// Every field the same, texts null or not alike, numbers by their bits.
-std::string differences(const SceneSnapshotRecords& a, const SceneSnapshotRecords& b)
-{
-    std::string found;
-    const auto text = [&found](const QString& x, const QString& y, const std::string& what) {
-        if (x != y || x.isNull() != y.isNull())
-            found += what + "; ";
-    };
-    const auto same = [&found](bool equal, const std::string& what) {
-        if (!equal)
-            found += what + "; ";
-    };
-    same(a.atoms.size() == b.atoms.size() && a.bonds.size() == b.bonds.size() &&
-             a.linkers.size() == b.linkers.size(),
-         "record counts");
-    if (!found.empty())
-        return found;
-    for (qsizetype i = 0; i < a.atoms.size(); ++i) {
-        const SnapshotAtomRecord& x = a.atoms[i];
-        const SnapshotAtomRecord& y = b.atoms[i];
-        const std::string at = "atom " + std::to_string(i) + " ";
-        same(sameAtomRecord(x, y), at + "record");
-        text(x.atomArchive, y.atomArchive, at + "archive");
-        text(x.queryAtomArchive, y.queryAtomArchive, at + "query archive");
-    }
-    for (qsizetype i = 0; i < a.bonds.size(); ++i) {
-        const SnapshotBondRecord& x = a.bonds[i];
-        const SnapshotBondRecord& y = b.bonds[i];
-        const std::string at = "bond " + std::to_string(i) + " ";
-        same(sameBondRecord(x, y), at + "record");
-        text(x.bondArchive, y.bondArchive, at + "archive");
-        text(x.queryBondArchive, y.queryBondArchive, at + "query archive");
-    }
-    for (qsizetype i = 0; i < a.linkers.size(); ++i) {
-        const SnapshotLinkerRecord& x = a.linkers[i];
-        const SnapshotLinkerRecord& y = b.linkers[i];
-        const std::string at = "linker " + std::to_string(i) + " ";
-        text(x.label, y.label, at + "label");
-        text(x.conditionArchive, y.conditionArchive, at + "condition");
-        same(x.firstAtom == y.firstAtom && x.secondAtom == y.secondAtom &&
-                 x.cyclicity == y.cyclicity,
-             at + "fields");
-    }
-    same(a.settings == b.settings, "settings");
-    same(sameSnapshotPoint(a.position, b.position), "position");
-    same(encodedSceneSnapshot(a) == encodedSceneSnapshot(b), "encoded bytes");
-    return found;
 }
 
 /// The records a drawing of the molecule carries, as a query drawing when `query` is given: its
@@ -262,18 +215,19 @@ TEST(CompactSnapshots, GiveBackTheRecordsFieldForFieldAndTheirBytes)
     std::vector<CompactSnapshot> held;
     for (const Corpus& drawing : drawings) {
         SCOPED_TRACE(drawing.name);
-        EXPECT_EQ(differences(drawing.records, drawing.records), "") << "the comparison itself";
+        EXPECT_EQ(recordDifferences(drawing.records, drawing.records), "")
+            << "the comparison itself";
         held.push_back(store.store(drawing.records));
-        EXPECT_EQ(differences(store.records(held.back()), drawing.records), "");
+        EXPECT_EQ(recordDifferences(store.records(held.back()), drawing.records), "");
     }
     // Held side by side, each still gives back its own, and after the others went too.
     for (std::size_t i = 0; i < drawings.size(); ++i) {
         SCOPED_TRACE(drawings[i].name);
-        EXPECT_EQ(differences(store.records(held[i]), drawings[i].records), "");
+        EXPECT_EQ(recordDifferences(store.records(held[i]), drawings[i].records), "");
     }
     for (std::size_t i = 0; i + 1 < drawings.size(); ++i)
         store.release(held[i]);
-    EXPECT_EQ(differences(store.records(held.back()), drawings.back().records), "");
+    EXPECT_EQ(recordDifferences(store.records(held.back()), drawings.back().records), "");
 }
 
 TEST(CompactSnapshots, AreMuchSmallerThanTheirSnapshotBytes)
@@ -297,8 +251,9 @@ TEST(CompactSnapshots, SharedRecordsAndTextsAreKeptOnceAndFreedWithTheirLastHold
     CompactSnapshot first = store.store(records);
     const qsizetype once = store.heldBytes();
     const qsizetype items = store.heldItems();
-    // Query texts and fonts repeat: far fewer kept items than records carry texts.
-    EXPECT_LT(items, 2 * (records.atoms.size() + records.bonds.size()));
+    // Records are kept in chunks, and query texts and fonts repeat: fewer kept items than
+    // records.
+    EXPECT_LT(items, records.atoms.size() + records.bonds.size());
 
     CompactSnapshot again = store.store(records);
     EXPECT_EQ(store.heldBytes(), once) << "the same records again";
@@ -308,8 +263,8 @@ TEST(CompactSnapshots, SharedRecordsAndTextsAreKeptOnceAndFreedWithTheirLastHold
     moved.atoms[5].centre += QPointF(1.5, 0);
     moved.atoms[5].selected = !moved.atoms[5].selected;
     CompactSnapshot step = store.store(moved);
-    EXPECT_EQ(store.heldItems(), items + 1) << "one atom record more";
-    EXPECT_LT(store.heldBytes() - once, 200);
+    EXPECT_EQ(store.heldItems(), items + 1) << "the chunk of that atom anew";
+    EXPECT_LT(store.heldBytes() - once, once / 10) << "one chunk of records more";
 
     const qsizetype stepAdded = store.heldBytes() - once;
     const CompactSnapshotStore copy = store;
@@ -319,7 +274,7 @@ TEST(CompactSnapshots, SharedRecordsAndTextsAreKeptOnceAndFreedWithTheirLastHold
     store.release(first);
     EXPECT_EQ(store.heldBytes(), once + stepAdded) << "all still held by `again` and `step`";
     store.release(again);
-    EXPECT_EQ(differences(store.records(step), moved), "");
+    EXPECT_EQ(recordDifferences(store.records(step), moved), "");
     CompactSnapshotStore fresh;
     CompactSnapshot alone = fresh.store(moved);
     EXPECT_EQ(store.heldBytes(), fresh.heldBytes()) << "only what `step` holds is left";
@@ -329,17 +284,16 @@ TEST(CompactSnapshots, SharedRecordsAndTextsAreKeptOnceAndFreedWithTheirLastHold
     EXPECT_EQ(store.heldItems(), 0);
 
     // Freed slots are taken again by new records: what comes back stays exact (the references
-    // differ, and with them a byte of a record here and there).
+    // differ, and with them a byte of a record here and there and where chunks end).
     CompactSnapshot reused = store.store(moved);
-    EXPECT_EQ(differences(store.records(reused), moved), "");
-    EXPECT_EQ(store.heldItems(), fresh.heldItems());
+    EXPECT_EQ(recordDifferences(store.records(reused), moved), "");
     EXPECT_NEAR(double(store.heldBytes()), double(fresh.heldBytes()),
-                double(moved.atoms.size() + moved.bonds.size()));
+                0.05 * double(fresh.heldBytes()));
 
     // The copy made before still holds all three.
-    EXPECT_EQ(differences(copy.records(firstCopy), records), "");
-    EXPECT_EQ(differences(copy.records(againCopy), records), "");
-    EXPECT_EQ(differences(copy.records(stepCopy), moved), "");
+    EXPECT_EQ(recordDifferences(copy.records(firstCopy), records), "");
+    EXPECT_EQ(recordDifferences(copy.records(againCopy), records), "");
+    EXPECT_EQ(recordDifferences(copy.records(stepCopy), moved), "");
     fresh.release(alone);
     store.release(reused);
 }
@@ -383,7 +337,7 @@ TEST(CompactHistory, StoredBytesCountSharedRecordsOnceAndFallBackWhenEntriesGo)
             SCOPED_TRACE(i);
             const auto restored = kept.undoRecords(live);
             ASSERT_TRUE(restored);
-            EXPECT_EQ(differences(*restored, steps[i]), "");
+            EXPECT_EQ(recordDifferences(*restored, steps[i]), "");
         }
     }
     // A pending entry that is cleared leaves nothing behind.
@@ -418,7 +372,7 @@ TEST(CompactHistory, BytesOtherThanTheWritersAreGivenBackAsTheyCame)
     SceneSnapshotRecords records;
     ASSERT_TRUE(decodeSceneSnapshot(written, records));
     EXPECT_LT(history.storedBytes(), written.size()) << "the writer's bytes are held as records";
-    EXPECT_EQ(differences(*history.undoRecords([&] { return records; }), records), "");
+    EXPECT_EQ(recordDifferences(*history.undoRecords([&] { return records; }), records), "");
 }
 
 // A long session of one-atom steps under a small budget: the history never holds more than the
@@ -429,7 +383,7 @@ TEST(CompactHistory, ALongSessionStaysWithinTheBoundAndKeepsTheNewestStepsWhole)
     DiagramHistory probe;
     probe.push(base);
     const qsizetype one = probe.storedBytes();
-    const qsizetype budget = 3 * one;
+    const qsizetype budget = 4 * one;
     DiagramHistory history;
     history.setByteBudget(budget);
     std::mt19937 random(67);
@@ -446,19 +400,18 @@ TEST(CompactHistory, ALongSessionStaysWithinTheBoundAndKeepsTheNewestStepsWhole)
             shown.bonds.removeFirst();
         ASSERT_LE(history.storedBytes(), budget) << "step " << step;
     }
-    EXPECT_GT(history.size(), 40) << "one-atom steps share their records";
+    EXPECT_GT(history.size(), 30) << "one-atom steps share their records";
     // The first undo keeps the diagram shown (the oldest entries may go for it); each undo then
     // goes one step further back, until it stops at the oldest kept.
     std::size_t back = 0;
-    for (int index = -1; index != history.index();) {
-        index = history.index();
+    for (int index = history.index();; index = history.index()) {
         const auto restored = history.undoRecords([&] { return shown; });
         ASSERT_TRUE(restored);
         if (history.index() == index && back > 0)
             break;
         ++back;
         SCOPED_TRACE(back);
-        EXPECT_EQ(differences(*restored, pushed[pushed.size() - back]), "");
+        EXPECT_EQ(recordDifferences(*restored, pushed[pushed.size() - back]), "");
     }
-    EXPECT_GT(back, 40u);
+    EXPECT_GT(back, 30u);
 }

@@ -102,12 +102,30 @@ class CompactSnapshotStore::Packer
 public:
     explicit Packer(CompactSnapshotStore& store) : m_store(store) {}
 
+    /// Starts a record behind the ones packed since the last chunk ended.
     void begin(char kind)
     {
-        m_bytes.clear();
+        m_recordStart = m_bytes.size();
         m_bytes.push_back(kind);
     }
+    /// True when the record just packed ends its chunk. Where chunks end depends on the records
+    /// alone (a hash of each), so that a record inserted or removed changes only its own chunk
+    /// and the rest of a snapshot keeps the chunks of the snapshot before.
+    bool endsChunk()
+    {
+        std::uint32_t hash = 2166136261u;
+        for (std::size_t i = m_recordStart; i < m_bytes.size(); ++i)
+            hash = (hash ^ std::uint8_t(m_bytes[i])) * 16777619u;
+        ++m_recordsInChunk;
+        return (hash >> 24) % recordsPerChunk == 0 || m_recordsInChunk == maximumChunkRecords;
+    }
     const std::string& bytes() const { return m_bytes; }
+    bool empty() const { return m_bytes.empty(); }
+    void clear()
+    {
+        m_bytes.clear();
+        m_recordsInChunk = 0;
+    }
 
     void number(std::uint32_t value)
     {
@@ -130,29 +148,36 @@ public:
     {
         number(block.isEmpty() ? 0 : m_store.m_blocks.hold(block) + 1);
     }
-    /// An archive text whose header line is held once and the rest written here: 0 for a null
-    /// text, 2·id + 1 for a text held whole, 2·id + 2 for a header line followed by the rest.
-    void archive(const QString& text)
+    /// An archive text, held whole when `shared` (it is written by more records than one), else
+    /// with all but its last line held once and the last line (where an object's position and
+    /// id are) written here: 0 for a null text, 2·id + 1 for a text held whole, 2·id + 2 for the
+    /// lines before the last followed by the last.
+    void archive(const QString& text, bool shared = false)
     {
         if (text.isNull()) {
             number(0);
             return;
         }
-        if (!plainUtf8(text)) {
+        if (shared || !plainUtf8(text)) {
             number(2 * m_store.m_texts.hold(text) + 1);
             return;
         }
         const QByteArray utf8 = text.toUtf8();
-        const qsizetype lineEnd = utf8.indexOf('\n');
-        const qsizetype split = lineEnd < 0 ? utf8.size() : lineEnd + 1;
+        const qsizetype split = utf8.size() < 2 ? 0 : utf8.lastIndexOf('\n', utf8.size() - 2) + 1;
         number(2 * m_store.m_headers.hold(utf8.first(split)) + 2);
         number(std::uint32_t(utf8.size() - split));
         m_bytes.append(utf8.constData() + split, std::size_t(utf8.size() - split));
     }
 
 private:
+    /// About the records a chunk holds, and the most it holds.
+    static constexpr std::uint32_t recordsPerChunk = 8;
+    static constexpr int maximumChunkRecords = 32;
+
     CompactSnapshotStore& m_store;
     std::string m_bytes;
+    std::size_t m_recordStart = 0;
+    int m_recordsInChunk = 0;
 };
 
 /// Reads one packed record's fields back.
@@ -164,6 +189,7 @@ public:
     {
     }
 
+    bool atEnd() const { return m_at >= m_end; }
     char kind() { return *m_at++; }
     std::uint32_t number()
     {
@@ -247,31 +273,56 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 {
     CompactSnapshot snapshot;
     Packer packer(*this);
-    const auto keep = [this, &packer] {
+    // A chunk kept already: the fields the packer held for it once more are let go again.
+    const auto keepChunk = [this, &packer](std::vector<std::uint32_t>& chunks) {
         const std::string& bytes = packer.bytes();
         const QByteArray packed = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
         if (const auto found = m_records.ids.constFind(packed); found != m_records.ids.constEnd()) {
-            // Already kept: the texts the packer held for it once more are let go again.
             ++m_records.items[*found].holders;
-            releaseFields(QByteArray(packed));
-            return *found;
+            releaseFields(packed);
+            chunks.push_back(*found);
+        } else {
+            chunks.push_back(m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size()))));
         }
-        return m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size())));
+        packer.clear();
     };
-    snapshot.atoms.reserve(std::size_t(records.atoms.size()));
+    const auto recordPacked = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
+        if (packer.endsChunk())
+            keepChunk(chunks);
+    };
+    const auto endChunks = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
+        if (!packer.empty())
+            keepChunk(chunks);
+    };
+    // The query texts of a molecule drawing are a few, each written by many records: those are
+    // held whole, once. Those of a query drawing hold their atom's position and differ.
+    QHash<QString, int> writers;
+    const auto count = [&writers](const QString& text) {
+        if (!text.isNull())
+            ++writers[text];
+    };
+    for (const SnapshotAtomRecord& atom : records.atoms)
+        count(atom.queryAtomArchive);
+    for (const SnapshotBondRecord& bond : records.bonds)
+        count(bond.queryBondArchive);
+    for (const SnapshotLinkerRecord& linker : records.linkers)
+        count(linker.conditionArchive);
+    const auto repeated = [this, &writers](const QString& text) {
+        return !text.isNull() && (writers.value(text) > 1 || m_texts.ids.contains(text));
+    };
     for (const SnapshotAtomRecord& atom : records.atoms) {
         packer.begin(AtomKind);
         packer.number((atom.hasAtom ? HasAtom : 0) | (atom.hasQueryAtom ? HasQueryAtom : 0) |
                       (atom.selected ? AtomSelected : 0) | (atom.visible ? AtomVisible : 0) |
                       (atom.enabled ? AtomEnabled : 0) | (atom.toolFlag ? AtomToolFlag : 0));
         packer.archive(atom.atomArchive);
-        packer.text(atom.queryAtomArchive);
+        packer.archive(atom.queryAtomArchive, repeated(atom.queryAtomArchive));
         packer.point(atom.centre);
         packer.signedNumber(atom.itemFlags);
         packer.block(atom.font);
-        snapshot.atoms.push_back(keep());
+        recordPacked(snapshot.atoms);
     }
-    snapshot.bonds.reserve(std::size_t(records.bonds.size()));
+    endChunks(snapshot.atoms);
     for (const SnapshotBondRecord& bond : records.bonds) {
         packer.begin(BondKind);
         packer.number((bond.hasQueryBond ? HasQueryBond : 0) | (bond.enabled ? BondEnabled : 0) |
@@ -279,21 +330,24 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
         packer.signedNumber(bond.firstAtom);
         packer.signedNumber(bond.secondAtom);
         packer.archive(bond.bondArchive);
-        packer.text(bond.queryBondArchive);
+        packer.archive(bond.queryBondArchive, repeated(bond.queryBondArchive));
         packer.block(bond.annotations);
         packer.signedNumber(bond.style);
-        snapshot.bonds.push_back(keep());
+        recordPacked(snapshot.bonds);
     }
-    snapshot.linkers.reserve(std::size_t(records.linkers.size()));
+    endChunks(snapshot.bonds);
     for (const SnapshotLinkerRecord& linker : records.linkers) {
         packer.begin(LinkerKind);
         packer.text(linker.label);
         packer.signedNumber(linker.firstAtom);
         packer.signedNumber(linker.secondAtom);
-        packer.text(linker.conditionArchive);
+        packer.archive(linker.conditionArchive, repeated(linker.conditionArchive));
         packer.signedNumber(linker.cyclicity);
-        snapshot.linkers.push_back(keep());
+        recordPacked(snapshot.linkers);
     }
+    endChunks(snapshot.linkers);
+    snapshot.atomCount = std::uint32_t(records.atoms.size());
+    snapshot.bondCount = std::uint32_t(records.bonds.size());
     snapshot.settings = records.settings.isEmpty() ? 0 : m_blocks.hold(records.settings) + 1;
     snapshot.position = records.position;
     return snapshot;
@@ -302,51 +356,50 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 SceneSnapshotRecords CompactSnapshotStore::records(const CompactSnapshot& snapshot) const
 {
     SceneSnapshotRecords records;
-    records.atoms.reserve(qsizetype(snapshot.atoms.size()));
-    for (const std::uint32_t id : snapshot.atoms) {
-        Unpacker fields(*this, m_records.at(id));
-        fields.kind();
-        SnapshotAtomRecord& atom = records.atoms.emplace_back();
-        const std::uint32_t bits = fields.number();
-        atom.hasAtom = bits & HasAtom;
-        atom.hasQueryAtom = bits & HasQueryAtom;
-        atom.selected = bits & AtomSelected;
-        atom.visible = bits & AtomVisible;
-        atom.enabled = bits & AtomEnabled;
-        atom.toolFlag = bits & AtomToolFlag;
-        atom.atomArchive = fields.archive();
-        atom.queryAtomArchive = fields.text();
-        atom.centre = fields.point();
-        atom.itemFlags = fields.signedNumber();
-        atom.font = fields.block();
-    }
-    records.bonds.reserve(qsizetype(snapshot.bonds.size()));
-    for (const std::uint32_t id : snapshot.bonds) {
-        Unpacker fields(*this, m_records.at(id));
-        fields.kind();
-        SnapshotBondRecord& bond = records.bonds.emplace_back();
-        const std::uint32_t bits = fields.number();
-        bond.hasQueryBond = bits & HasQueryBond;
-        bond.enabled = bits & BondEnabled;
-        bond.toolFlag = bits & BondToolFlag;
-        bond.firstAtom = fields.signedNumber();
-        bond.secondAtom = fields.signedNumber();
-        bond.bondArchive = fields.archive();
-        bond.queryBondArchive = fields.text();
-        bond.annotations = fields.block();
-        bond.style = fields.signedNumber();
-    }
-    records.linkers.reserve(qsizetype(snapshot.linkers.size()));
-    for (const std::uint32_t id : snapshot.linkers) {
-        Unpacker fields(*this, m_records.at(id));
-        fields.kind();
-        SnapshotLinkerRecord& linker = records.linkers.emplace_back();
-        linker.label = fields.text();
-        linker.firstAtom = fields.signedNumber();
-        linker.secondAtom = fields.signedNumber();
-        linker.conditionArchive = fields.text();
-        linker.cyclicity = fields.signedNumber();
-    }
+    records.atoms.reserve(qsizetype(snapshot.atomCount));
+    for (const std::uint32_t id : snapshot.atoms)
+        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
+            fields.kind();
+            SnapshotAtomRecord& atom = records.atoms.emplace_back();
+            const std::uint32_t bits = fields.number();
+            atom.hasAtom = bits & HasAtom;
+            atom.hasQueryAtom = bits & HasQueryAtom;
+            atom.selected = bits & AtomSelected;
+            atom.visible = bits & AtomVisible;
+            atom.enabled = bits & AtomEnabled;
+            atom.toolFlag = bits & AtomToolFlag;
+            atom.atomArchive = fields.archive();
+            atom.queryAtomArchive = fields.archive();
+            atom.centre = fields.point();
+            atom.itemFlags = fields.signedNumber();
+            atom.font = fields.block();
+        }
+    records.bonds.reserve(qsizetype(snapshot.bondCount));
+    for (const std::uint32_t id : snapshot.bonds)
+        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
+            fields.kind();
+            SnapshotBondRecord& bond = records.bonds.emplace_back();
+            const std::uint32_t bits = fields.number();
+            bond.hasQueryBond = bits & HasQueryBond;
+            bond.enabled = bits & BondEnabled;
+            bond.toolFlag = bits & BondToolFlag;
+            bond.firstAtom = fields.signedNumber();
+            bond.secondAtom = fields.signedNumber();
+            bond.bondArchive = fields.archive();
+            bond.queryBondArchive = fields.archive();
+            bond.annotations = fields.block();
+            bond.style = fields.signedNumber();
+        }
+    for (const std::uint32_t id : snapshot.linkers)
+        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
+            fields.kind();
+            SnapshotLinkerRecord& linker = records.linkers.emplace_back();
+            linker.label = fields.text();
+            linker.firstAtom = fields.signedNumber();
+            linker.secondAtom = fields.signedNumber();
+            linker.conditionArchive = fields.archive();
+            linker.cyclicity = fields.signedNumber();
+        }
     if (snapshot.settings != 0)
         records.settings = m_blocks.at(snapshot.settings - 1);
     records.position = snapshot.position;
@@ -355,32 +408,35 @@ SceneSnapshotRecords CompactSnapshotStore::records(const CompactSnapshot& snapsh
 
 void CompactSnapshotStore::releaseFields(const QByteArray& packed)
 {
-    Unpacker fields(*this, packed);
-    switch (fields.kind()) {
-    case AtomKind:
-        fields.number();
-        fields.releaseArchive(*this);
-        fields.releaseText(*this);
-        fields.skipPoint();
-        fields.number();
-        fields.releaseBlock(*this);
-        break;
-    case BondKind:
-        fields.number();
-        fields.number();
-        fields.number();
-        fields.releaseArchive(*this);
-        fields.releaseText(*this);
-        fields.releaseBlock(*this);
-        break;
-    case LinkerKind:
-        fields.releaseText(*this);
-        fields.number();
-        fields.number();
-        fields.releaseText(*this);
-        break;
-    default:
-        break;
+    for (Unpacker fields(*this, packed); !fields.atEnd();) {
+        switch (fields.kind()) {
+        case AtomKind:
+            fields.number();
+            fields.releaseArchive(*this);
+            fields.releaseArchive(*this);
+            fields.skipPoint();
+            fields.number();
+            fields.releaseBlock(*this);
+            break;
+        case BondKind:
+            fields.number();
+            fields.number();
+            fields.number();
+            fields.releaseArchive(*this);
+            fields.releaseArchive(*this);
+            fields.releaseBlock(*this);
+            fields.number();
+            break;
+        case LinkerKind:
+            fields.releaseText(*this);
+            fields.number();
+            fields.number();
+            fields.releaseArchive(*this);
+            fields.number();
+            break;
+        default:
+            return;
+        }
     }
 }
 

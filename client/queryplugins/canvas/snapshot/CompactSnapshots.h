@@ -1,7 +1,8 @@
 #pragma once
 
-// Snapshot records held compactly, many snapshots side by side: every record is packed into
-// binary fields and kept once however many snapshots hold it, and so is every text, font,
+// Snapshot records held compactly, many snapshots side by side: records are packed into binary
+// fields, in chunks of a few records each, and every chunk is kept once however many snapshots
+// hold it (a step that changes one record adds one chunk), and so is every text, font,
 // annotation and settings block the records carry. Archive texts are held as UTF-8; the archive
 // header line that starts each is kept once, the rest of an atom's or a bond's text (which holds
 // its position and id, and so differs from atom to atom) stays inside its record. Reading a held
@@ -18,12 +19,15 @@
 #include <string>
 #include <vector>
 
-/// One snapshot held by a CompactSnapshotStore: the store's ids of its records.
+/// One snapshot held by a CompactSnapshotStore: the store's ids of its chunks of atom, bond and
+/// linker records.
 struct CompactSnapshot
 {
     std::vector<std::uint32_t> atoms;
     std::vector<std::uint32_t> bonds;
     std::vector<std::uint32_t> linkers;
+    std::uint32_t atomCount = 0;
+    std::uint32_t bondCount = 0;
     /// The settings block's reference (0 for none).
     std::uint32_t settings = 0;
     QPointF position;
@@ -32,7 +36,7 @@ struct CompactSnapshot
 class CompactSnapshotStore
 {
 public:
-    /// About what the store spends per kept record or text beside its bytes (the array's
+    /// About what the store spends per kept chunk or text beside its bytes (the array's
     /// header, its hash entry and its slot); counted in heldBytes.
     static constexpr qsizetype itemOverhead = 64;
 
@@ -50,9 +54,9 @@ public:
     {
         return m_records.heldBytes + m_headers.heldBytes + m_texts.heldBytes + m_blocks.heldBytes;
     }
-    /// The bytes a held snapshot takes of its own beside what the store keeps: its record ids.
+    /// The bytes a held snapshot takes of its own beside what the store keeps: its chunk ids.
     static qsizetype ownBytes(const CompactSnapshot& snapshot);
-    /// The records and texts kept.
+    /// The chunks and texts kept.
     qsizetype heldItems() const
     {
         return m_records.liveItems + m_headers.liveItems + m_texts.liveItems + m_blocks.liveItems;
@@ -83,10 +87,10 @@ private:
     class Packer;
     class Unpacker;
 
-    /// Lets go of the texts and blocks a packed record names.
+    /// Lets go of the texts and blocks the packed records of a chunk name.
     void releaseFields(const QByteArray& packed);
 
-    /// Packed records, each led by a byte of its kind.
+    /// Chunks of packed records, each record led by a byte of its kind.
     Pool<QByteArray> m_records;
     /// Archive header lines, as UTF-8.
     Pool<QByteArray> m_headers;
