@@ -31,6 +31,7 @@
 #include <boost/make_shared.hpp>
 
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -141,6 +142,12 @@ void BM_HistoryStoreFirst(benchmark::State& state)
         history.reset();
         state.ResumeTiming();
     }
+    // What the heap really gives the history for the entry, beside the figure it counts.
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    auto history = std::make_unique<DiagramHistory>();
+    history->push(records);
+    state.counters["heapBytes"] = double(mallinfo2().uordblks - heapBefore);
+    history.reset();
     CompactSnapshotStore store;
     const CompactSnapshot held = store.store(records);
     state.counters["bytes"] = double(bytes);

@@ -23,32 +23,32 @@ inline std::string recordDifferences(const SceneSnapshotRecords& a, const SceneS
          "record counts");
     if (!found.empty())
         return found;
-    for (qsizetype i = 0; i < a.atoms.size(); ++i) {
-        const SnapshotAtomRecord& x = a.atoms[i];
-        const SnapshotAtomRecord& y = b.atoms[i];
-        const std::string at = "atom " + std::to_string(i) + " ";
-        same(sameAtomRecord(x, y), at + "record");
-        text(x.atomArchive, y.atomArchive, at + "archive");
-        text(x.queryAtomArchive, y.queryAtomArchive, at + "query archive");
-    }
-    for (qsizetype i = 0; i < a.bonds.size(); ++i) {
-        const SnapshotBondRecord& x = a.bonds[i];
-        const SnapshotBondRecord& y = b.bonds[i];
-        const std::string at = "bond " + std::to_string(i) + " ";
-        same(sameBondRecord(x, y), at + "record");
-        text(x.bondArchive, y.bondArchive, at + "archive");
-        text(x.queryBondArchive, y.queryBondArchive, at + "query archive");
-    }
-    for (qsizetype i = 0; i < a.linkers.size(); ++i) {
-        const SnapshotLinkerRecord& x = a.linkers[i];
-        const SnapshotLinkerRecord& y = b.linkers[i];
-        const std::string at = "linker " + std::to_string(i) + " ";
-        text(x.label, y.label, at + "label");
-        text(x.conditionArchive, y.conditionArchive, at + "condition");
-        same(x.firstAtom == y.firstAtom && x.secondAtom == y.secondAtom &&
-                 x.cyclicity == y.cyclicity,
-             at + "fields");
-    }
+    // Each pair of records: the record compared whole, then the texts it may leave out.
+    const auto compare = [](const auto& as, const auto& bs, const char* kind, auto pair) {
+        for (qsizetype i = 0; i < as.size(); ++i)
+            pair(as[i], bs[i], std::string(kind) + " " + std::to_string(i) + " ");
+    };
+    compare(a.atoms, b.atoms, "atom",
+            [&](const SnapshotAtomRecord& x, const SnapshotAtomRecord& y, const std::string& at) {
+                same(sameAtomRecord(x, y), at + "record");
+                text(x.atomArchive, y.atomArchive, at + "archive");
+                text(x.queryAtomArchive, y.queryAtomArchive, at + "query archive");
+            });
+    compare(a.bonds, b.bonds, "bond",
+            [&](const SnapshotBondRecord& x, const SnapshotBondRecord& y, const std::string& at) {
+                same(sameBondRecord(x, y), at + "record");
+                text(x.bondArchive, y.bondArchive, at + "archive");
+                text(x.queryBondArchive, y.queryBondArchive, at + "query archive");
+            });
+    compare(
+        a.linkers, b.linkers, "linker",
+        [&](const SnapshotLinkerRecord& x, const SnapshotLinkerRecord& y, const std::string& at) {
+            text(x.label, y.label, at + "label");
+            text(x.conditionArchive, y.conditionArchive, at + "condition");
+            same(x.firstAtom == y.firstAtom && x.secondAtom == y.secondAtom &&
+                     x.cyclicity == y.cyclicity,
+                 at + "fields");
+        });
     same(a.settings == b.settings, "settings");
     same(sameSnapshotPoint(a.position, b.position), "position");
     same(encodedSceneSnapshot(a) == encodedSceneSnapshot(b), "encoded bytes");

@@ -12,16 +12,38 @@ enum RecordKind : char
     LinkerKind = 'l'
 };
 
-// The bits of a record's flags field.
-constexpr unsigned HasAtom = 1;
-constexpr unsigned HasQueryAtom = 2;
-constexpr unsigned AtomSelected = 4;
-constexpr unsigned AtomVisible = 8;
-constexpr unsigned AtomEnabled = 16;
-constexpr unsigned AtomToolFlag = 32;
-constexpr unsigned HasQueryBond = 1;
-constexpr unsigned BondEnabled = 2;
-constexpr unsigned BondToolFlag = 4;
+// The fields of each kind of record, in the order they are packed: one list serves the packer,
+// the unpacker and the release.
+template <class Fields, class Atom> void atomFields(Fields& fields, Atom& atom)
+{
+    fields.bits(atom.hasAtom, atom.hasQueryAtom, atom.selected, atom.visible, atom.enabled,
+                atom.toolFlag);
+    fields.archive(atom.atomArchive);
+    fields.sharedArchive(atom.queryAtomArchive);
+    fields.point(atom.centre);
+    fields.signedNumber(atom.itemFlags);
+    fields.block(atom.font);
+}
+
+template <class Fields, class Bond> void bondFields(Fields& fields, Bond& bond)
+{
+    fields.bits(bond.hasQueryBond, bond.enabled, bond.toolFlag);
+    fields.signedNumber(bond.firstAtom);
+    fields.signedNumber(bond.secondAtom);
+    fields.archive(bond.bondArchive);
+    fields.sharedArchive(bond.queryBondArchive);
+    fields.block(bond.annotations);
+    fields.signedNumber(bond.style);
+}
+
+template <class Fields, class Linker> void linkerFields(Fields& fields, Linker& linker)
+{
+    fields.text(linker.label);
+    fields.signedNumber(linker.firstAtom);
+    fields.signedNumber(linker.secondAtom);
+    fields.sharedArchive(linker.conditionArchive);
+    fields.signedNumber(linker.cyclicity);
+}
 
 qsizetype valueBytes(const QByteArray& value)
 {
@@ -100,7 +122,11 @@ template <class Key> Key CompactSnapshotStore::Pool<Key>::release(std::uint32_t 
 class CompactSnapshotStore::Packer
 {
 public:
-    explicit Packer(CompactSnapshotStore& store) : m_store(store) {}
+    /// `writers` counts the records of the snapshot that write each text.
+    Packer(CompactSnapshotStore& store, const QHash<QString, int>& writers)
+        : m_store(store), m_writers(writers)
+    {
+    }
 
     /// Starts a record behind the ones packed since the last chunk ended.
     void begin(char kind)
@@ -135,6 +161,14 @@ public:
         }
         m_bytes.push_back(char(value));
     }
+    /// The flags, first in the lowest bit.
+    template <class... Flags> void bits(const Flags&... flags)
+    {
+        std::uint32_t value = 0;
+        int bit = 0;
+        ((value |= std::uint32_t(flags ? 1 : 0) << bit++), ...);
+        number(value);
+    }
     void signedNumber(qint32 value) { number(zigzag(value)); }
     void point(const QPointF& point)
     {
@@ -148,10 +182,18 @@ public:
     {
         number(block.isEmpty() ? 0 : m_store.m_blocks.hold(block) + 1);
     }
-    /// An archive text, held whole when `shared` (it is written by more records than one), else
-    /// with all but its last line held once and the last line (where an object's position and
-    /// id are) written here: 0 for a null text, 2·id + 1 for a text held whole, 2·id + 2 for the
-    /// lines before the last followed by the last.
+    /// An archive text that is held whole when more records than one write it or it is held
+    /// already (the query texts of a molecule drawing are a few, each written by many atoms;
+    /// those of a query drawing hold their atom's position and differ).
+    void sharedArchive(const QString& text)
+    {
+        archive(text, !text.isNull() &&
+                          (m_writers.value(text) > 1 || m_store.m_texts.ids.contains(text)));
+    }
+    /// An archive text, held whole when `shared`, else with all but its last line held once and
+    /// the last line (where an object's position and id are) written here: 0 for a null text,
+    /// 2·id + 1 for a text held whole, 2·id + 2 for the lines before the last followed by the
+    /// last.
     void archive(const QString& text, bool shared = false)
     {
         if (text.isNull()) {
@@ -175,6 +217,7 @@ private:
     static constexpr int maximumChunkRecords = 32;
 
     CompactSnapshotStore& m_store;
+    const QHash<QString, int>& m_writers;
     std::string m_bytes;
     std::size_t m_recordStart = 0;
     int m_recordsInChunk = 0;
@@ -185,7 +228,7 @@ class CompactSnapshotStore::Unpacker
 {
 public:
     Unpacker(const CompactSnapshotStore& store, const QByteArray& bytes)
-        : m_store(store), m_at(bytes.constData()), m_end(bytes.constData() + bytes.size())
+        : m_at(bytes.constData()), m_store(store), m_end(bytes.constData() + bytes.size())
     {
     }
 
@@ -202,77 +245,110 @@ public:
         }
         return value;
     }
-    qint32 signedNumber() { return unzigzag(number()); }
-    QPointF point()
+    template <class... Flags> void bits(Flags&... flags)
+    {
+        const std::uint32_t value = number();
+        int bit = 0;
+        ((flags = (value >> bit++) & 1), ...);
+    }
+    void signedNumber(qint32& value) { value = unzigzag(number()); }
+    void point(QPointF& point)
     {
         double values[2];
         std::memcpy(values, m_at, sizeof values);
         m_at += sizeof values;
-        return {values[0], values[1]};
+        point = {values[0], values[1]};
     }
-    QString text()
+    void text(QString& text)
     {
         const std::uint32_t reference = number();
-        return reference == 0 ? QString() : m_store.m_texts.at(reference - 1);
+        text = reference == 0 ? QString() : m_store.m_texts.at(reference - 1);
     }
-    QByteArray block()
+    void block(QByteArray& block)
     {
         const std::uint32_t reference = number();
-        return reference == 0 ? QByteArray() : m_store.m_blocks.at(reference - 1);
+        block = reference == 0 ? QByteArray() : m_store.m_blocks.at(reference - 1);
     }
-    QString archive()
+    void sharedArchive(QString& text) { archive(text); }
+    void archive(QString& text)
     {
         const std::uint32_t reference = number();
-        if (reference == 0)
-            return QString();
-        if (reference % 2 == 1)
-            return m_store.m_texts.at((reference - 1) / 2);
-        const QByteArray& header = m_store.m_headers.at((reference - 2) / 2);
-        const std::uint32_t restSize = number();
-        m_text.assign(header.constData(), std::size_t(header.size()));
-        m_text.append(m_at, restSize);
-        m_at += restSize;
-        if (m_text.empty())
-            return emptyText();
-        return QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+        if (reference == 0) {
+            text = QString();
+        } else if (reference % 2 == 1) {
+            text = m_store.m_texts.at((reference - 1) / 2);
+        } else {
+            const QByteArray& lines = m_store.m_headers.at((reference - 2) / 2);
+            const std::uint32_t lastSize = number();
+            m_text.assign(lines.constData(), std::size_t(lines.size()));
+            m_text.append(m_at, lastSize);
+            m_at += lastSize;
+            text = m_text.empty() ? emptyText()
+                                  : QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+        }
     }
 
-    /// The references of the record's fields, for letting them go.
-    void releaseArchive(CompactSnapshotStore& store)
+protected:
+    const char* m_at;
+
+private:
+    const CompactSnapshotStore& m_store;
+    const char* m_end;
+    std::string m_text;
+};
+
+/// Reads one packed record's references and lets them go.
+class CompactSnapshotStore::Releaser : public Unpacker
+{
+public:
+    Releaser(CompactSnapshotStore& store, const QByteArray& bytes)
+        : Unpacker(store, bytes), m_owner(store)
+    {
+    }
+
+    void text(QString&)
+    {
+        if (const std::uint32_t reference = number(); reference != 0)
+            m_owner.m_texts.release(reference - 1);
+    }
+    void block(QByteArray&)
+    {
+        if (const std::uint32_t reference = number(); reference != 0)
+            m_owner.m_blocks.release(reference - 1);
+    }
+    void sharedArchive(QString& text) { archive(text); }
+    void archive(QString&)
     {
         const std::uint32_t reference = number();
         if (reference == 0)
             return;
         if (reference % 2 == 1) {
-            store.m_texts.release((reference - 1) / 2);
+            m_owner.m_texts.release((reference - 1) / 2);
             return;
         }
-        store.m_headers.release((reference - 2) / 2);
+        m_owner.m_headers.release((reference - 2) / 2);
         m_at += number();
     }
-    void releaseText(CompactSnapshotStore& store)
-    {
-        if (const std::uint32_t reference = number(); reference != 0)
-            store.m_texts.release(reference - 1);
-    }
-    void releaseBlock(CompactSnapshotStore& store)
-    {
-        if (const std::uint32_t reference = number(); reference != 0)
-            store.m_blocks.release(reference - 1);
-    }
-    void skipPoint() { m_at += 2 * sizeof(double); }
 
 private:
-    const CompactSnapshotStore& m_store;
-    const char* m_at;
-    const char* m_end;
-    std::string m_text;
+    CompactSnapshotStore& m_owner;
 };
 
 CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 {
     CompactSnapshot snapshot;
-    Packer packer(*this);
+    QHash<QString, int> writers;
+    const auto count = [&writers](const QString& text) {
+        if (!text.isNull())
+            ++writers[text];
+    };
+    for (const SnapshotAtomRecord& atom : records.atoms)
+        count(atom.queryAtomArchive);
+    for (const SnapshotBondRecord& bond : records.bonds)
+        count(bond.queryBondArchive);
+    for (const SnapshotLinkerRecord& linker : records.linkers)
+        count(linker.conditionArchive);
+    Packer packer(*this, writers);
     // A chunk kept already: the fields the packer held for it once more are let go again.
     const auto keepChunk = [this, &packer](std::vector<std::uint32_t>& chunks) {
         const std::string& bytes = packer.bytes();
@@ -294,55 +370,21 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
         if (!packer.empty())
             keepChunk(chunks);
     };
-    // The query texts of a molecule drawing are a few, each written by many records: those are
-    // held whole, once. Those of a query drawing hold their atom's position and differ.
-    QHash<QString, int> writers;
-    const auto count = [&writers](const QString& text) {
-        if (!text.isNull())
-            ++writers[text];
-    };
-    for (const SnapshotAtomRecord& atom : records.atoms)
-        count(atom.queryAtomArchive);
-    for (const SnapshotBondRecord& bond : records.bonds)
-        count(bond.queryBondArchive);
-    for (const SnapshotLinkerRecord& linker : records.linkers)
-        count(linker.conditionArchive);
-    const auto repeated = [this, &writers](const QString& text) {
-        return !text.isNull() && (writers.value(text) > 1 || m_texts.ids.contains(text));
-    };
     for (const SnapshotAtomRecord& atom : records.atoms) {
         packer.begin(AtomKind);
-        packer.number((atom.hasAtom ? HasAtom : 0) | (atom.hasQueryAtom ? HasQueryAtom : 0) |
-                      (atom.selected ? AtomSelected : 0) | (atom.visible ? AtomVisible : 0) |
-                      (atom.enabled ? AtomEnabled : 0) | (atom.toolFlag ? AtomToolFlag : 0));
-        packer.archive(atom.atomArchive);
-        packer.archive(atom.queryAtomArchive, repeated(atom.queryAtomArchive));
-        packer.point(atom.centre);
-        packer.signedNumber(atom.itemFlags);
-        packer.block(atom.font);
+        atomFields(packer, atom);
         recordPacked(snapshot.atoms);
     }
     endChunks(snapshot.atoms);
     for (const SnapshotBondRecord& bond : records.bonds) {
         packer.begin(BondKind);
-        packer.number((bond.hasQueryBond ? HasQueryBond : 0) | (bond.enabled ? BondEnabled : 0) |
-                      (bond.toolFlag ? BondToolFlag : 0));
-        packer.signedNumber(bond.firstAtom);
-        packer.signedNumber(bond.secondAtom);
-        packer.archive(bond.bondArchive);
-        packer.archive(bond.queryBondArchive, repeated(bond.queryBondArchive));
-        packer.block(bond.annotations);
-        packer.signedNumber(bond.style);
+        bondFields(packer, bond);
         recordPacked(snapshot.bonds);
     }
     endChunks(snapshot.bonds);
     for (const SnapshotLinkerRecord& linker : records.linkers) {
         packer.begin(LinkerKind);
-        packer.text(linker.label);
-        packer.signedNumber(linker.firstAtom);
-        packer.signedNumber(linker.secondAtom);
-        packer.archive(linker.conditionArchive, repeated(linker.conditionArchive));
-        packer.signedNumber(linker.cyclicity);
+        linkerFields(packer, linker);
         recordPacked(snapshot.linkers);
     }
     endChunks(snapshot.linkers);
@@ -356,50 +398,20 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 SceneSnapshotRecords CompactSnapshotStore::records(const CompactSnapshot& snapshot) const
 {
     SceneSnapshotRecords records;
+    const auto unpack = [this](const std::vector<std::uint32_t>& chunks, auto& list,
+                               auto fieldsOf) {
+        for (const std::uint32_t id : chunks)
+            for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
+                fields.kind();
+                fieldsOf(fields, list.emplace_back());
+            }
+    };
     records.atoms.reserve(qsizetype(snapshot.atomCount));
-    for (const std::uint32_t id : snapshot.atoms)
-        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
-            fields.kind();
-            SnapshotAtomRecord& atom = records.atoms.emplace_back();
-            const std::uint32_t bits = fields.number();
-            atom.hasAtom = bits & HasAtom;
-            atom.hasQueryAtom = bits & HasQueryAtom;
-            atom.selected = bits & AtomSelected;
-            atom.visible = bits & AtomVisible;
-            atom.enabled = bits & AtomEnabled;
-            atom.toolFlag = bits & AtomToolFlag;
-            atom.atomArchive = fields.archive();
-            atom.queryAtomArchive = fields.archive();
-            atom.centre = fields.point();
-            atom.itemFlags = fields.signedNumber();
-            atom.font = fields.block();
-        }
+    unpack(snapshot.atoms, records.atoms, [](Unpacker& f, auto& atom) { atomFields(f, atom); });
     records.bonds.reserve(qsizetype(snapshot.bondCount));
-    for (const std::uint32_t id : snapshot.bonds)
-        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
-            fields.kind();
-            SnapshotBondRecord& bond = records.bonds.emplace_back();
-            const std::uint32_t bits = fields.number();
-            bond.hasQueryBond = bits & HasQueryBond;
-            bond.enabled = bits & BondEnabled;
-            bond.toolFlag = bits & BondToolFlag;
-            bond.firstAtom = fields.signedNumber();
-            bond.secondAtom = fields.signedNumber();
-            bond.bondArchive = fields.archive();
-            bond.queryBondArchive = fields.archive();
-            bond.annotations = fields.block();
-            bond.style = fields.signedNumber();
-        }
-    for (const std::uint32_t id : snapshot.linkers)
-        for (Unpacker fields(*this, m_records.at(id)); !fields.atEnd();) {
-            fields.kind();
-            SnapshotLinkerRecord& linker = records.linkers.emplace_back();
-            linker.label = fields.text();
-            linker.firstAtom = fields.signedNumber();
-            linker.secondAtom = fields.signedNumber();
-            linker.conditionArchive = fields.archive();
-            linker.cyclicity = fields.signedNumber();
-        }
+    unpack(snapshot.bonds, records.bonds, [](Unpacker& f, auto& bond) { bondFields(f, bond); });
+    unpack(snapshot.linkers, records.linkers,
+           [](Unpacker& f, auto& linker) { linkerFields(f, linker); });
     if (snapshot.settings != 0)
         records.settings = m_blocks.at(snapshot.settings - 1);
     records.position = snapshot.position;
@@ -408,31 +420,19 @@ SceneSnapshotRecords CompactSnapshotStore::records(const CompactSnapshot& snapsh
 
 void CompactSnapshotStore::releaseFields(const QByteArray& packed)
 {
-    for (Unpacker fields(*this, packed); !fields.atEnd();) {
+    SnapshotAtomRecord atom;
+    SnapshotBondRecord bond;
+    SnapshotLinkerRecord linker;
+    for (Releaser fields(*this, packed); !fields.atEnd();) {
         switch (fields.kind()) {
         case AtomKind:
-            fields.number();
-            fields.releaseArchive(*this);
-            fields.releaseArchive(*this);
-            fields.skipPoint();
-            fields.number();
-            fields.releaseBlock(*this);
+            atomFields(fields, atom);
             break;
         case BondKind:
-            fields.number();
-            fields.number();
-            fields.number();
-            fields.releaseArchive(*this);
-            fields.releaseArchive(*this);
-            fields.releaseBlock(*this);
-            fields.number();
+            bondFields(fields, bond);
             break;
         case LinkerKind:
-            fields.releaseText(*this);
-            fields.number();
-            fields.number();
-            fields.releaseArchive(*this);
-            fields.number();
+            linkerFields(fields, linker);
             break;
         default:
             return;

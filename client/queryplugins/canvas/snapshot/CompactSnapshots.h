@@ -86,6 +86,7 @@ private:
 
     class Packer;
     class Unpacker;
+    class Releaser;
 
     /// Lets go of the texts and blocks the packed records of a chunk name.
     void releaseFields(const QByteArray& packed);
