@@ -415,3 +415,44 @@ TEST(CompactHistory, ALongSessionStaysWithinTheBoundAndKeepsTheNewestStepsWhole)
     }
     EXPECT_GT(back, 30u);
 }
+
+// The work of storing grows with the drawing, not faster: the first entry of a drawing four
+// times the size holds about four times the bytes, and a step that moves one atom adds one chunk
+// of records at every size.
+TEST(CompactHistory, AnEntryGrowsWithItsDrawingAndAOneAtomStepAddsOneChunk)
+{
+    struct Figures
+    {
+        qsizetype first = 0;
+        qsizetype items = 0;
+        qsizetype stepBytes = 0;
+        qsizetype stepItems = 0;
+    };
+    const auto figures = [](int length) {
+        const SceneSnapshotRecords records = drawingRecords(nciMolecule(length), "[N,O]");
+        DiagramHistory history;
+        CompactSnapshotStore store;
+        CompactSnapshot held = store.store(records);
+        Figures f;
+        f.items = store.heldItems();
+        history.push(records);
+        f.first = history.storedBytes();
+        SceneSnapshotRecords moved = records;
+        moved.atoms[moved.atoms.size() / 2].centre += QPointF(2, 2);
+        history.push(moved);
+        f.stepBytes = history.storedBytes() - f.first;
+        CompactSnapshot step = store.store(moved);
+        f.stepItems = store.heldItems() - f.items;
+        store.release(held);
+        store.release(step);
+        return f;
+    };
+    const Figures small = figures(150);
+    const Figures large = figures(600);
+    const double ratio = double(large.first) / double(small.first);
+    EXPECT_GT(ratio, 3.0);
+    EXPECT_LT(ratio, 5.0);
+    EXPECT_EQ(small.stepItems, 1);
+    EXPECT_EQ(large.stepItems, 1);
+    EXPECT_LT(large.stepBytes, 3 * small.stepBytes) << "a chunk and the entry's list of chunks";
+}
