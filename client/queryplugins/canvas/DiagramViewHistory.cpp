@@ -279,14 +279,14 @@ void ChemicalDiagramWidget::pasteSnapshot()
     if (!m_molecule || bytes.isEmpty())
         return;
     // The step is recorded only once the snapshot has been read.
-    const QByteArray before = m_molecule->snapshot(0);
+    const SceneSnapshotRecords before = m_molecule->snapshotRecords(0);
     QList<GraphicsAtom*> atoms;
     QList<GraphicsBond*> bonds;
     if (!m_molecule->pasteSnapshot(bytes, atoms, bonds)) {
         showPasteFailed();
         return;
     }
-    pushSnapshot(before);
+    m_history.push(before);
     m_pasteRecordedStep = true;
     scene()->clearSelection();
     activateTool();
