@@ -1208,8 +1208,8 @@ void showConstrainedQuery(ChemicalDiagramWidget& view, const std::string& smiles
 
 } // namespace
 
-// Real drawings go into the history as records and come back field for field; an undo and a
-// redo through the view then draw what a view that reads the stored bytes anew draws.
+// Real drawings go into the history as records and come back field for field; Ctrl+Z and Ctrl+Y
+// on the view then draw what a view that reads the stored bytes anew draws.
 TEST(DiagramHistoryStoredFormTest, RealDrawingsComeBackAsTheirSnapshotsReadAnew)
 {
     const std::string nci = nciSmiles(900);
@@ -1255,9 +1255,10 @@ TEST(DiagramHistoryStoredFormTest, RealDrawingsComeBackAsTheirSnapshotsReadAnew)
         canvastest::addAtomAt(molecule, 8, QPointF(30, 30));
         view.structureEdited();
         const QByteArray edited = view.graphicsMolecule()->snapshot(0);
-        view.undo();
+        view.setOption(UndoRedoKeys, true);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         expectSameDrawing(drawnState(view), freshlyRestored(before.snapshot, c.query));
-        view.redo();
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
         expectSameDrawing(drawnState(view), freshlyRestored(edited, c.query));
     }
 }
