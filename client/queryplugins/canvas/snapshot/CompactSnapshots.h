@@ -2,12 +2,12 @@
 
 // Snapshot records held compactly, many snapshots side by side: records are packed into binary
 // fields, in chunks of a few records each, and every chunk is kept once however many snapshots
-// hold it (a step that changes one record adds one chunk), and so is every text, font,
-// annotation and settings block the records carry. Archive texts are held as UTF-8; the archive
-// header line that starts each is kept once, the rest of an atom's or a bond's text (which holds
-// its position and id, and so differs from atom to atom) stays inside its record. Reading a held
-// snapshot back gives records equal to the stored ones field for field, so they encode to the
-// same bytes.
+// hold it (a step that changes one record adds one chunk), and so is every font, annotation and
+// settings block the records carry. An archive text that more records than one write (the query
+// texts of a molecule drawing) is kept whole, once; any other is held as UTF-8, all but its last
+// line kept once and the last line (an object's position and id, which differ from atom to
+// atom) inside its record. Reading a held snapshot back gives records equal to the stored ones
+// field for field, so they encode to the same bytes.
 
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
