@@ -176,7 +176,7 @@ void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
 {
     endToolGesture();
     m_history.clearPending();
-    m_labelSnapshot.clear();
+    m_labelSnapshot.reset();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
     if (!m_molecule ||
