@@ -217,7 +217,7 @@ void ChemicalDiagramWidget::attachMolecule(GraphicsMolecule* molecule)
             &ChemicalDiagramWidget::linkerHighlighted);
     connect(notifier, &DiagramNotifier::labelEditStarted, this, [this] {
         if (m_molecule)
-            m_labelSnapshot = m_molecule->snapshot(0);
+            m_labelSnapshot = m_molecule->snapshotRecords(0);
     });
     connect(notifier, &DiagramNotifier::labelCommitted, this,
             &ChemicalDiagramWidget::onLabelCommitted);
@@ -228,8 +228,8 @@ void ChemicalDiagramWidget::onLabelCommitted()
     layoutStructure();
     setOption(PendingChange, true);
     // Its own step, apart from a gesture whose state before is stored at the same time.
-    if (!m_labelSnapshot.isEmpty())
-        pushSnapshot(std::exchange(m_labelSnapshot, QByteArray()));
+    if (m_labelSnapshot)
+        m_history.push(*std::exchange(m_labelSnapshot, std::nullopt));
 }
 
 void ChemicalDiagramWidget::restoreSideState()

@@ -238,7 +238,6 @@ private:
     void commitTypedLabels();
     /// Scrolls to a drawing outside the visible area, zooming out when it is larger.
     void showWholeMolecule();
-    void pushSnapshot(const QByteArray& snapshot) { m_history.push(snapshot); }
     /// Hands the side state of the entry just shown to its owner.
     void restoreSideState();
     void newDataRevision() { m_dataRevision = ++m_dataRevisionsMade; }
@@ -265,7 +264,7 @@ private:
     /// Set while a layout step is pushed.
     bool m_layoutStep = false;
     /// The state before the typed label waiting for its commit.
-    QByteArray m_labelSnapshot;
+    std::optional<SceneSnapshotRecords> m_labelSnapshot;
     /// Depth of the calls into the tool's event handlers.
     int m_toolEventDepth = 0;
     /// The mouse buttons held down on the view: a gesture is under way.

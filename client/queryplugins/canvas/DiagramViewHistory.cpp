@@ -123,13 +123,13 @@ void ChemicalDiagramWidget::takeSnapshot(int mode)
     }
     switch (mode) {
     case 0:
-        m_history.storePending(m_molecule->snapshot(0));
+        m_history.storePending(m_molecule->snapshotRecords(0));
         break;
     case 1:
         m_history.pushPending();
         break;
     case 2:
-        m_history.storePending(m_molecule->snapshot(0));
+        m_history.storePending(m_molecule->snapshotRecords(0));
         m_history.pushPending();
         break;
     default:
@@ -146,8 +146,8 @@ void ChemicalDiagramWidget::undo()
     // The diagram shown is written once: the history keeps it for redo, and the restore takes
     // the texts its model objects write from it.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
-    if (const auto entry = m_history.undo([&live] { return encodedSceneSnapshot(live); })) {
-        restoreEntry(*entry, &live);
+    if (const auto entry = m_history.undoRecords([&live] { return live; })) {
+        restoreEntry(encodedSceneSnapshot(*entry), &live);
         restoreSideState();
     }
 }
@@ -160,8 +160,8 @@ void ChemicalDiagramWidget::redo()
         return;
     // As for undo: the texts the items write now tell the restore which of them it may keep.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
-    if (const auto entry = m_history.redo()) {
-        restoreEntry(*entry, &live);
+    if (const auto entry = m_history.redoRecords()) {
+        restoreEntry(encodedSceneSnapshot(*entry), &live);
         restoreSideState();
     }
 }
@@ -177,7 +177,7 @@ void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
 {
     endToolGesture();
     m_history.clearPending();
-    m_labelSnapshot.clear();
+    m_labelSnapshot.reset();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
     if (!m_molecule ||
@@ -280,14 +280,14 @@ void ChemicalDiagramWidget::pasteSnapshot()
     if (!m_molecule || bytes.isEmpty())
         return;
     // The step is recorded only once the snapshot has been read.
-    const QByteArray before = m_molecule->snapshot(0);
+    const SceneSnapshotRecords before = m_molecule->snapshotRecords(0);
     QList<GraphicsAtom*> atoms;
     QList<GraphicsBond*> bonds;
     if (!m_molecule->pasteSnapshot(bytes, atoms, bonds)) {
         showPasteFailed();
         return;
     }
-    pushSnapshot(before);
+    m_history.push(before);
     m_pasteRecordedStep = true;
     scene()->clearSelection();
     activateTool();
