@@ -858,6 +858,82 @@ TEST(SubstructureSearcherTest, MatchesReadLaterHoldWhatTheMoleculeHeldWhenFound)
     }
 }
 
+// The nested searches of a recursive constraint keep what they made of its query for the rest of
+// the search that tests it, and only that long: a change of that query, or of the hydrogen
+// setting, between two searches shows in the second, as in a search with a new constraint.
+TEST(SubstructureSearcherTest, NestedSearchesSeeChangesOfTheirQueryBetweenSearches)
+{
+    // Propanol, a lone carbon and its hydrogen.
+    const auto molecule = [] {
+        Drawing d;
+        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
+        d.bond(a, b);
+        d.bond(b, c);
+        d.bond(c, o);
+        d.atom(6);
+        d.molecule->addHydrogenTo(4);
+        return d.molecule;
+    }();
+    struct Case
+    {
+        const char* name;
+        bool ignoreHydrogens;
+        std::function<void(SubstructureSearchQuery& inner, SubstructureSearcher& outer)> change;
+        std::size_t before;
+        std::size_t after;
+    };
+    const std::vector<Case> cases = {
+        {"an inner atom narrowed", false,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             corvane::graphVertex(inner, 1)->addConstraint(elementConstraint(8));
+         },
+         4, 1},
+        {"an inner atom made optional", true,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             corvane::graphVertex(inner, 1)->setOptional(true);
+         },
+         3, 4},
+        {"inner atoms added", false,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             const auto second = inner.addAtom(boost::make_shared<QueryAtom>());
+             const auto third = inner.addAtom(boost::make_shared<QueryAtom>());
+             inner.addBond(1, second, boost::make_shared<QueryBond>());
+             inner.addBond(second, third, boost::make_shared<QueryBond>());
+         },
+         4, 1},
+        {"hydrogens ignored", false,
+         [](SubstructureSearchQuery&, SubstructureSearcher& outer) { outer.setFlag(true); }, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // [$(C-*)]: a carbon with a neighbour.
+        QueryBuilder inner;
+        inner.atom();
+        inner.atom(anyElement);
+        inner.bond(0, 1, anyBond);
+        const auto outerQuery = [&] {
+            return oneAtomQuery(boost::make_shared<RecursiveAtomConstraint>(inner.query));
+        };
+        const auto query = outerQuery();
+        SubstructureSearcher searcher;
+        searcher.setFlag(c.ignoreHydrogens);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        c.change(*inner.query, searcher);
+        SubstructureSearcher fresh;
+        fresh.setFlag(searcher.ignoresHydrogens());
+        const auto expected = searchPairs(fresh, *molecule, outerQuery());
+        EXPECT_EQ(expected.size(), c.after);
+        EXPECT_EQ(searchPairs(searcher, *molecule, query), expected);
+        // The constraint tested on its own, outside any search.
+        const auto& constraint = query->graph()[0]->constraints().front();
+        std::size_t holding = 0;
+        for (std::size_t v = 0; v < corvane::vertexCount(*molecule); ++v)
+            holding += constraint->matches(v, *molecule) ? 1 : 0;
+        EXPECT_EQ(holding, searchPairs(fresh, *molecule, outerQuery()).size());
+    }
+}
+
 // Invariants handed out live while held, and another molecule's change leaves them kept.
 TEST(SubstructureSearcherTest, HeldInvariantsOutliveAnotherMoleculesChange)
 {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -28,6 +29,29 @@ namespace {
 
 /// Largest query-atom memo (entries); larger searches test atoms without it.
 constexpr std::size_t maxMemoEntries = std::size_t{1} << 24;
+
+/// The searches running on this thread that no other search runs (top-level), and a count that
+/// moves when one starts or ends: what nested searches keep of their queries is valid while it
+/// stands still.
+thread_local int topLevelSearchesRunning = 0;
+thread_local std::uint64_t topLevelSearchGeneration = 0;
+
+class TopLevelSearch
+{
+public:
+    TopLevelSearch()
+    {
+        ++topLevelSearchGeneration;
+        ++topLevelSearchesRunning;
+    }
+    ~TopLevelSearch()
+    {
+        --topLevelSearchesRunning;
+        ++topLevelSearchGeneration;
+    }
+    TopLevelSearch(const TopLevelSearch&) = delete;
+    TopLevelSearch& operator=(const TopLevelSearch&) = delete;
+};
 
 /// Most emptied matches a searcher keeps for later searches.
 constexpr std::size_t maxSpareMatches = 256;
@@ -272,7 +296,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
     // Invariants kept with the molecule serve every later search until it changes; this search
     // holds its share of them until it returns.
     const auto invariants = MoleculeInvariants::of(molecule);
-    run(molecule, invariants.get(), query, seed);
+    run(molecule, invariants.get(), query, seed, false);
     return m_matches;
 }
 
@@ -283,7 +307,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
 {
     // Values of another molecule or of an earlier state may name bonds it no longer has: the
     // search then reads the atom and bond objects themselves.
-    run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed);
+    run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed, false);
     return m_matches;
 }
 
@@ -298,13 +322,16 @@ const std::vector<SubstructureMatchPtr>&
 SubstructureSearcher::searchWithin(const Molecule& molecule, const MoleculeInvariants* invariants,
                                    const QueryPtr& query, const AtomMapping& seed)
 {
-    run(molecule, invariants, query, seed);
+    run(molecule, invariants, query, seed, true);
     return m_matches;
 }
 
 void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariants* invariants,
-                               const QueryPtr& query, const AtomMapping& seed)
+                               const QueryPtr& query, const AtomMapping& seed, bool nested)
 {
+    std::optional<TopLevelSearch> topLevel;
+    if (!nested)
+        topLevel.emplace();
     m_atomMapping.clear();
     m_bondMapping.clear();
     m_bondEntries.clear();
@@ -326,9 +353,28 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
     if (!query)
         return;
 
+    const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
+    const bool inTopLevelSearch = nested && topLevelSearchesRunning > 0;
+    const bool queryTablesKept =
+        inTopLevelSearch && !m_searchRunning && m_preparedQuery == query.get() &&
+        m_preparedGeneration == topLevelSearchGeneration && m_preparedInvariants == invariants &&
+        m_preparedMoleculeCount == moleculeVertexCount &&
+        m_preparedIgnoreHydrogens == m_ignoreHydrogens;
+    if (inTopLevelSearch) {
+        m_preparedQuery = query.get();
+        m_preparedGeneration = topLevelSearchGeneration;
+        m_preparedInvariants = invariants;
+        m_preparedMoleculeCount = moleculeVertexCount;
+        m_preparedIgnoreHydrogens = m_ignoreHydrogens;
+    } else {
+        m_preparedQuery = nullptr;
+    }
+
     // Nested searches ignore hydrogens exactly when this one does.
     const QueryGraph& queryGraph = query->graph();
     for (const std::size_t vertex : corvane::vertexRange(queryGraph)) {
+        if (queryTablesKept)
+            break;
         const auto& queryAtom = queryGraph[vertex];
         if (!queryAtom)
             continue;
@@ -341,7 +387,6 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
 
     m_queryAtomCount = static_cast<std::int32_t>(corvane::vertexCount(queryGraph));
     m_queryBondCount = static_cast<std::uint32_t>(corvane::edgeCount(queryGraph));
-    const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
     if (m_queryAtomCount > 0 && static_cast<std::size_t>(m_queryAtomCount) <= moleculeVertexCount) {
         // Searches of one query keep its sections (no reference counting per search).
         const auto& sections = query->cachedSections();
@@ -350,7 +395,7 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
         if (!m_sections.empty()) {
             const SearchContext context{molecule, *query, moleculeVertexCount,
                                         static_cast<std::size_t>(m_queryAtomCount), invariants};
-            prepare(context);
+            prepare(context, queryTablesKept);
             // Counting elements pays off only on flat invariants, and not for an anchored search,
             // which looks at a few atoms only.
             const std::size_t start = m_sections.front()->startAtom();
@@ -367,7 +412,7 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
     }
 }
 
-void SubstructureSearcher::prepare(const SearchContext& context)
+void SubstructureSearcher::prepare(const SearchContext& context, bool queryTablesKept)
 {
     const std::size_t queryCount = context.queryVertexCount;
     const std::size_t moleculeCount = context.moleculeVertexCount;
@@ -390,6 +435,16 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         if (queryVertex < queryCount && m_seedOf[queryVertex] == unplaced)
             m_seedOf[queryVertex] = vertex;
     }
+
+    // Stamps identify this search's entries in the molecule-sized caches.
+    if (m_searchStamp >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
+        std::fill(m_atomTests.begin(), m_atomTests.end(), 0);
+        std::fill(m_usableDegreeStamp.begin(), m_usableDegreeStamp.end(), 0);
+        m_searchStamp = 0;
+    }
+    ++m_searchStamp;
+    if (queryTablesKept)
+        return;
 
     // With hydrogens ignored, the plain hydrogen ligand of a stereo centre is left without an
     // image and needs a hydrogen on the centre's image instead.
@@ -431,13 +486,6 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         m_requiredDegree[vertex] = required;
     }
 
-    // Stamps identify this search's entries in the molecule-sized caches.
-    if (m_searchStamp >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
-        std::fill(m_atomTests.begin(), m_atomTests.end(), 0);
-        std::fill(m_usableDegreeStamp.begin(), m_usableDegreeStamp.end(), 0);
-        m_searchStamp = 0;
-    }
-    ++m_searchStamp;
     if (m_ignoreHydrogens && m_usableDegree.size() < moleculeCount) {
         m_usableDegree.resize(moleculeCount, 0);
         m_usableDegreeStamp.resize(moleculeCount, 0);

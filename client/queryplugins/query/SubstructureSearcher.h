@@ -160,9 +160,11 @@ public:
 private:
     struct SearchContext;
 
+    /// `nested` for the search of a recursive constraint that another search tests.
     void run(const corvane::Molecule& molecule, const MoleculeInvariants* invariants,
-             const QueryPtr& query, const AtomMapping& seed);
-    void prepare(const SearchContext& context);
+             const QueryPtr& query, const AtomMapping& seed, bool nested);
+    /// With `queryTablesKept`, only what depends on the seed and the search is made again.
+    void prepare(const SearchContext& context, bool queryTablesKept);
     void startSection(const SearchContext& context);
     void extend(const SearchContext& context);
     void extendAlongEdge(const SearchContext& context, const QueryEdge& edge);
@@ -256,4 +258,12 @@ private:
     std::vector<std::size_t> m_placedConstraintFill;
     /// Constraints tested on complete mappings only, in list order.
     std::vector<SubstructureConstraint*> m_completeConstraints;
+    /// What the query's tables above were made for, in a nested search: queries do not change
+    /// while a search runs, so the nested searches of one enclosing search (generation) in the
+    /// same query, molecule size and invariants keep them.
+    const SubstructureSearchQuery* m_preparedQuery = nullptr;
+    const MoleculeInvariants* m_preparedInvariants = nullptr;
+    std::size_t m_preparedMoleculeCount = 0;
+    std::uint64_t m_preparedGeneration = 0;
+    std::uint8_t m_preparedIgnoreHydrogens = 0;
 };
