@@ -128,7 +128,9 @@ public:
     /// first pair of a query vertex counts. The atom and bond tests and the walk along the
     /// molecule's bonds read the invariants kept with the molecule (MoleculeInvariants::of),
     /// made on the first search after a change. Several threads may search one molecule at once,
-    /// each with its own searcher and query, while none changes it.
+    /// each with its own searcher and query, while none changes it. A match found in invariants
+    /// takes its atoms and bonds from the copies kept with them when it is first read; until
+    /// then it keeps all of the molecule's atoms and bonds alive (not the molecule).
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
