@@ -402,6 +402,9 @@ public:
     /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read
     /// back as the stereo held (the layout is kept).
     bool depict();
+    /// depict(), then, when the molecule is left with a 2D layout, perceiveStereoFromWedges();
+    /// returns what depict() returns.
+    bool depictThenPerceiveStereoFromWedges();
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;
     bool hasCorrectBondStereoDepiction() const;
@@ -433,6 +436,8 @@ private:
     /// the bonds whose begin atom is; every atom and bond when the list is empty.
     CipCache perceiveCip(const std::vector<bool>& wantedAtoms) const;
     bool stereoReadsBack(bool atoms, bool bonds) const;
+    /// depict() without its check that the wedges read back as the stereo held.
+    bool layOutWithWedges();
 
     std::vector<std::unique_ptr<ToolkitAtom>> m_atoms;
     std::vector<std::unique_ptr<ToolkitBond>> m_bonds;

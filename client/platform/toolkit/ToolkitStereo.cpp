@@ -66,73 +66,50 @@ bool drawingShowsNoStereo(const ToolkitMolecule& molecule)
     return true;
 }
 
-} // namespace
-
-bool ToolkitMolecule::perceiveStereoFromWedges()
+/// No atom or bond stereo left.
+void clearStereo(ToolkitMolecule& molecule)
 {
-    // The perception ranks every atom, which takes seconds on large structures.
-    if (drawingShowsNoStereo(*this)) {
-        for (ToolkitAtom* atom : atoms())
-            atom->setStereo({}, AtomStereo::None);
-        for (ToolkitBond* bond : bonds())
-            bond->setStereo(nullptr, nullptr, BondStereo::None);
-        return true;
-    }
+    for (ToolkitAtom* atom : molecule.atoms())
+        atom->setStereo({}, AtomStereo::None);
+    for (ToolkitBond* bond : molecule.bonds())
+        bond->setStereo(nullptr, nullptr, BondStereo::None);
+}
+
+/// True when some atom (atomsToo) or bond (bondsToo) holds stereo for the wedges to show.
+bool holdsStereo(const ToolkitMolecule& molecule, bool atomsToo, bool bondsToo)
+{
+    const auto atomList = molecule.atoms();
+    const auto bondList = molecule.bonds();
+    return (atomsToo &&
+            std::any_of(atomList.begin(), atomList.end(),
+                        [](const ToolkitAtom* atom) { return atom->hasStereoSpecified(); })) ||
+           (bondsToo && std::any_of(bondList.begin(), bondList.end(), [](const ToolkitBond* bond) {
+                return bond->hasStereoSpecified();
+            }));
+}
+
+/// An image with the coordinates and wedge directions, its stereo perceived from them; no
+/// molecule when the perception fails.
+RDKitImage wedgeStereoImage(const ToolkitMolecule& molecule)
+{
     ImageOptions options;
     options.coordinates = true;
     options.wedges = true;
-    RDKitImage image = makeImage(*this, options);
+    RDKitImage image = makeImage(molecule, options);
     try {
         perceiveFromDirections(*image.mol);
     } catch (...) {
-        return false;
+        image.mol.reset();
     }
-    detail::readStereo(image);
-    return true;
+    return image;
 }
 
-bool ToolkitMolecule::perceiveStereoFrom3D()
+/// True when the stereo perceived on the image is the atom (bond) stereo the molecule holds.
+bool imageReadsAsHeld(const RDKitImage& image, bool atomsToo, bool bondsToo)
 {
-    if (dimension() != 3)
+    if (!image.mol)
         return false;
-    ImageOptions options;
-    options.coordinates = true;
-    options.defaultValences = true;
-    RDKitImage image = makeImage(*this, options);
-    try {
-        prepareImage(*image.mol, true);
-        if (image.mol->getNumConformers() == 0)
-            return false;
-        RDKit::MolOps::assignStereochemistryFrom3D(*image.mol);
-    } catch (...) {
-        return false;
-    }
-    detail::readStereo(image);
-    return true;
-}
-
-bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
-{
-    const auto atomList = atoms();
-    const auto bondList = bonds();
-    const bool atomStereoHeld =
-        atomsToo && std::any_of(atomList.begin(), atomList.end(),
-                                [](const ToolkitAtom* atom) { return atom->hasStereoSpecified(); });
-    const bool bondStereoHeld =
-        bondsToo && std::any_of(bondList.begin(), bondList.end(),
-                                [](const ToolkitBond* bond) { return bond->hasStereoSpecified(); });
-    if (!atomStereoHeld && !bondStereoHeld)
-        return true;
-    ImageOptions options;
-    options.coordinates = true;
-    options.wedges = true;
-    RDKitImage image = makeImage(*this, options);
-    try {
-        perceiveFromDirections(*image.mol);
-    } catch (...) {
-        return false;
-    }
-    RDKit::RWMol& mol = *image.mol;
+    const RDKit::RWMol& mol = *image.mol;
     if (atomsToo)
         for (const RDKit::Atom* rdAtom : mol.atoms()) {
             const ToolkitAtom* atom = image.atomOf(rdAtom);
@@ -171,6 +148,70 @@ bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
                 return false;
         }
     return true;
+}
+
+} // namespace
+
+bool ToolkitMolecule::perceiveStereoFromWedges()
+{
+    // The perception ranks every atom, which takes seconds on large structures.
+    if (drawingShowsNoStereo(*this)) {
+        clearStereo(*this);
+        return true;
+    }
+    const RDKitImage image = wedgeStereoImage(*this);
+    if (!image.mol)
+        return false;
+    detail::readStereo(image);
+    return true;
+}
+
+bool ToolkitMolecule::perceiveStereoFrom3D()
+{
+    if (dimension() != 3)
+        return false;
+    ImageOptions options;
+    options.coordinates = true;
+    options.defaultValences = true;
+    RDKitImage image = makeImage(*this, options);
+    try {
+        prepareImage(*image.mol, true);
+        if (image.mol->getNumConformers() == 0)
+            return false;
+        RDKit::MolOps::assignStereochemistryFrom3D(*image.mol);
+    } catch (...) {
+        return false;
+    }
+    detail::readStereo(image);
+    return true;
+}
+
+bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
+{
+    if (!holdsStereo(*this, atomsToo, bondsToo))
+        return true;
+    return imageReadsAsHeld(wedgeStereoImage(*this), atomsToo, bondsToo);
+}
+
+bool ToolkitMolecule::depictThenPerceiveStereoFromWedges()
+{
+    if (!layOutWithWedges()) {
+        if (dimension() == 2)
+            perceiveStereoFromWedges();
+        return false;
+    }
+    // The check of depict() and the perception read the same wedges: one perception serves both.
+    const bool held = holdsStereo(*this, true, true);
+    const bool showsNone = drawingShowsNoStereo(*this);
+    RDKitImage image;
+    if (held || !showsNone)
+        image = wedgeStereoImage(*this);
+    const bool readsBack = !held || imageReadsAsHeld(image, true, true);
+    if (showsNone)
+        clearStereo(*this);
+    else if (image.mol)
+        detail::readStereo(image);
+    return readsBack;
 }
 
 bool ToolkitMolecule::hasCorrectAtomStereoDepiction() const

@@ -517,9 +517,10 @@ bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
     bridge.setToolkitMolecule(toOEMol(molecule, bridge));
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
     prepareToolkitHydrogens(toolkitMolecule, depicted);
-    // depict() also reports false for a layout it kept whose wedges do not read back as the
-    // stereo; only a molecule left without a 2D layout is left unchanged.
-    if (!toolkitMolecule.depict() && toolkitMolecule.dimension() != 2)
+    // The stereo is perceived from the new wedges; false is also reported for a layout kept
+    // whose wedges do not read back as the stereo. Only a molecule left without a 2D layout is
+    // left unchanged.
+    if (!toolkitMolecule.depictThenPerceiveStereoFromWedges() && toolkitMolecule.dimension() != 2)
         return false;
     bridge.resyncHydrogens(molecule);
     for (const AtomPtr& atom : molecule.atoms())
@@ -534,7 +535,6 @@ bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
             continue;
         atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
     }
-    toolkitMolecule.perceiveStereoFromWedges();
     const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.bondPairs())
         wedgeFromToolkit(pair, lookup);
