@@ -581,6 +581,72 @@ TEST(ToolkitDepiction, WrongWedgeFailsTheCorrectnessTest)
     EXPECT_FALSE(molecule.hasCorrectAtomStereoDepiction());
 }
 
+namespace {
+
+/// The stereo, coordinates and wedges a depiction left, bit for bit.
+std::string depictionState(const ToolkitMolecule& molecule)
+{
+    std::ostringstream state;
+    state << std::hexfloat << "dimension " << molecule.dimension() << "\n"
+          << molecule.writeSmiles(isomericFlags) << "\n";
+    for (const ToolkitAtom* atom : molecule.atoms()) {
+        const Coordinates c = atom->coordinates();
+        state << c.found << " " << c.x << " " << c.y << " stereo "
+              << atom->stereo(atom->neighbours()) << "\n";
+    }
+    for (const ToolkitBond* bond : molecule.bonds())
+        state << bond->wedgeMark() << " "
+              << (bond->narrowEnd() ? int(bond->narrowEnd()->index()) : -1) << " stereo "
+              << bond->stereo(nullptr, nullptr) << "\n";
+    return state.str();
+}
+
+} // namespace
+
+// Depicting and perceiving the stereo from the new wedges in one step reads the wedges once; it
+// gives what depict() and then perceiveStereoFromWedges() give, also where the wedges do not
+// read back as the stereo or the molecule is too large to depict.
+TEST(ToolkitDepiction, DepictingThenPerceivingInOneStepIsDepictThenPerceive)
+{
+    std::vector<std::string> cases = {
+        "N[C@@H](C)C(=O)O",      "C[C@H](O)[C@@H](C)Cl", "F/C=C/C",
+        "C[C@H]1CC[C@@H](C)CC1", "C1CCCC/C=C/CCC1",      "CC(C)CC1=CC=C(C=C1)C(C)C(=O)O",
+        "C/C=C/C=C\\C",          "[C@H](F)(Cl)Br",       "CC=[C@]=CC"};
+    std::ifstream sample("/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/"
+                         "chembl24_structs_randomtestSample_100.csv");
+    std::string line;
+    std::getline(sample, line);
+    while (std::getline(sample, line))
+        cases.push_back(line.substr(line.find(',') + 1, line.rfind(',') - line.find(',') - 1));
+    ASSERT_GE(cases.size(), 100u);
+    // Too many atoms to depict: both leave it as it was.
+    std::string chain;
+    for (std::size_t atom = 0; atom <= maximumDepictionAtoms; ++atom)
+        chain += "C";
+    cases.push_back(chain);
+    int readBack = 0;
+    int keptUnread = 0;
+    for (const std::string& smiles : cases) {
+        SCOPED_TRACE(smiles.substr(0, 80));
+        ToolkitMolecule twoSteps;
+        ToolkitMolecule oneStep;
+        ASSERT_TRUE(twoSteps.readSmiles(smiles));
+        ASSERT_TRUE(oneStep.readSmiles(smiles));
+        const bool depicted = twoSteps.depict();
+        if (depicted || twoSteps.dimension() == 2)
+            twoSteps.perceiveStereoFromWedges();
+        EXPECT_EQ(oneStep.depictThenPerceiveStereoFromWedges(), depicted);
+        EXPECT_EQ(depictionState(oneStep), depictionState(twoSteps));
+        readBack += depicted;
+        keptUnread += !depicted && twoSteps.dimension() == 2;
+    }
+    // Most wedges read back; a trans ten-ring and a macrocycle keep a layout whose wedges do not,
+    // and the chain is not depicted.
+    EXPECT_GT(readBack, 90);
+    EXPECT_GE(keptUnread, 2);
+    EXPECT_EQ(readBack + keptUnread + 1, int(cases.size()));
+}
+
 TEST(ToolkitPlacement, HydrogensGoIntoTheLargestGap)
 {
     ToolkitMolecule molecule;
