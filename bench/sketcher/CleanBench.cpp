@@ -1,7 +1,7 @@
 // Clean in either sketcher, clicked as a person does, on drawings of NCI structures of 200 and
 // 1,000 heavy atoms: the first clean after the drawing is shown (no reference to fit onto) and
-// a later one (fitted onto the previous result), and the diagram's clean-up alone without the
-// button's undo step. RDKit's 2D layout of the same text beside them.
+// a later one (fitted onto the previous result), the diagram's clean-up alone without the
+// button's undo step, and that undo step alone. RDKit's 2D layout of the same text beside them.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "../canvas/NciDrawings.h"
@@ -100,6 +100,42 @@ void BM_DiagramClean(benchmark::State& state)
         view->clean();
 }
 BENCHMARK(BM_DiagramClean)->Apply(cleanArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The undo step the button records before its clean-up (a snapshot of the whole drawing), alone,
+/// in either sketcher; the button less this is what the clean-up around it costs.
+template <class Sketcher> void undoStepAlone(benchmark::State& state, Sketcher& sketcher)
+{
+    ChemicalDiagramWidget* view = sketcher.diagramWidget();
+    for (auto _ : state)
+        view->recordStep();
+}
+
+void BM_MoleculeSketcherCleanUndoStep(benchmark::State& state)
+{
+    ChemistrySketcherWidget sketcher;
+    sketcher.setMolecule(moleculeFromSmiles(drawingSmiles(int(state.range(0)))));
+    undoStepAlone(state, sketcher);
+}
+BENCHMARK(BM_MoleculeSketcherCleanUndoStep)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_QuerySketcherCleanUndoStep(benchmark::State& state)
+{
+    QuerySketcherWidget sketcher;
+    if (!sketcher.setQueryFromText(drawingSmiles(int(state.range(0))))) {
+        state.SkipWithError("the drawing was not shown");
+        return;
+    }
+    undoStepAlone(state, sketcher);
+}
+BENCHMARK(BM_QuerySketcherCleanUndoStep)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RDKitLayOut(benchmark::State& state)
 {
