@@ -193,17 +193,25 @@ KekuleReport OEMoleculeBridge::kekulize()
         report.kekulized = true;
         return report;
     }
-    ensureToolkitMolecule();
-    if (!m_toolkitMolecule)
-        return report;
+    // The Kekulé form reads no stereo: a toolkit molecule made for it alone leaves the stereo out,
+    // whose CIP settling costs more than the rest, and is released afterwards.
+    const bool madeHere = !m_toolkitMolecule || !isInSync(*m_molecule);
+    if (madeHere) {
+        m_toolkitMolecule = toOEMol(*m_molecule, *this, ToolkitStereo::Omitted);
+        m_toolkitMolecule->assignImplicitHydrogens();
+    }
     report.kekulized = m_toolkitMolecule->kekulize();
-    if (!report.kekulized)
-        return report;
-    for (const auto& [bond, toolkitBond] : m_bondPairs) {
-        if (!bond || !toolkitBond || toolkitBond->integerType() != 5)
-            continue;
-        bond->setType(toolkitBond->order() == 2 ? corvane::Bond::Double : corvane::Bond::Single);
-        ++report.changedBonds;
+    if (report.kekulized)
+        for (const auto& [bond, toolkitBond] : m_bondPairs) {
+            if (!bond || !toolkitBond || toolkitBond->integerType() != 5)
+                continue;
+            bond->setType(toolkitBond->order() == 2 ? corvane::Bond::Double
+                                                    : corvane::Bond::Single);
+            ++report.changedBonds;
+        }
+    if (madeHere) {
+        clear();
+        m_toolkitMolecule.reset();
     }
     return report;
 }
