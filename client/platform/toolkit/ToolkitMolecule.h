@@ -447,7 +447,8 @@ private:
     std::uint64_t m_revision = 0;
     mutable std::mutex m_cipMutex;
     mutable std::shared_ptr<const CipCache> m_cipCache;
-    /// The state (revision) in which the aromatic flags were last assigned, and their model.
+    /// The state (revision) in which the aromatic flags were last assigned, and their model (0
+    /// before the first assignment).
     std::uint64_t m_aromaticRevision = 0;
     int m_aromaticModel = 0;
 };

@@ -139,6 +139,64 @@ TEST(ToolkitAromaticity, BothModelsAgreeWithTheDatabaseOnTheNciStructures)
     EXPECT_GT(structures, 4900);
 }
 
+// An assignment kept since the last one, by either model, is what a fresh assignment gives after
+// each way of changing the molecule between them.
+TEST(ToolkitAromaticity, KeptFlagsAreThoseOfAFreshAssignmentAfterEveryChange)
+{
+    using Edit = std::function<void(ToolkitMolecule&)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"none",
+         [](ToolkitMolecule&) {
+         }},
+        {"flags cleared by hand",
+         [](ToolkitMolecule& molecule) {
+             for (ToolkitAtom* atom : molecule.atoms())
+                 atom->setAromatic(false);
+             for (ToolkitBond* bond : molecule.bonds())
+                 bond->setAromatic(false);
+         }},
+        {"a bond order",
+         [](ToolkitMolecule& molecule) {
+             molecule.bonds()[1]->setOrder(1);
+         }},
+        {"a charge",
+         [](ToolkitMolecule& molecule) {
+             molecule.atoms()[2]->setFormalCharge(1);
+         }},
+        {"a hydrogen count",
+         [](ToolkitMolecule& molecule) {
+             molecule.atoms()[2]->setImplicitHydrogenCount(2);
+         }},
+        {"a new ring bond",
+         [](ToolkitMolecule& molecule) {
+             molecule.newBond(molecule.atoms().front(), molecule.atoms().back(), 1);
+         }},
+    };
+    const auto flags = [](const ToolkitMolecule& molecule) {
+        std::vector<bool> held;
+        for (const ToolkitAtom* atom : molecule.atoms())
+            held.push_back(atom->isAromatic());
+        for (const ToolkitBond* bond : molecule.bonds())
+            held.push_back(bond->isAromatic());
+        return held;
+    };
+    for (const char* smiles : {"C1=CC=CC=C1CC1=CC=CN1", "C1=CN2N=NN=C2C=C1", "O=C1C=CC(=O)C=C1"}) {
+        for (const auto& [name, edit] : edits) {
+            SCOPED_TRACE(std::string(smiles) + ", " + name);
+            ToolkitMolecule kept;
+            ToolkitMolecule fresh;
+            ASSERT_TRUE(kept.readSmiles(smiles));
+            ASSERT_TRUE(fresh.readSmiles(smiles));
+            ASSERT_TRUE(kept.assignAromaticFlags(AromaticityModel::Strict));
+            edit(kept);
+            edit(fresh);
+            ASSERT_TRUE(kept.assignAromaticFlags(AromaticityModel::Daylight));
+            ASSERT_TRUE(fresh.assignAromaticFlags(AromaticityModel::Daylight));
+            EXPECT_EQ(flags(kept), flags(fresh));
+        }
+    }
+}
+
 TEST(ToolkitAromaticity, KekuleFailureChangesNothing)
 {
     ToolkitMolecule molecule;
