@@ -381,6 +381,11 @@ std::uint64_t depictionCount()
 
 bool ToolkitMolecule::depict()
 {
+    return layOutWithWedges() && stereoReadsBack(true, true);
+}
+
+bool ToolkitMolecule::layOutWithWedges()
+{
     const auto atomList = atoms();
     const auto heavyAtoms =
         std::count_if(atomList.begin(), atomList.end(),
@@ -435,7 +440,7 @@ bool ToolkitMolecule::depict()
         else if (rdBond->getBondDir() == RDKit::Bond::BEGINDASH)
             bond->setWedge(WedgeMark::Hashed, narrow);
     }
-    return stereoReadsBack(true, true);
+    return true;
 }
 
 } // namespace toolkit

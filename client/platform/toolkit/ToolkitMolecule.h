@@ -410,6 +410,9 @@ public:
     /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read
     /// back as the stereo held (the layout is kept).
     bool depict();
+    /// depict(), then, when the molecule is left with a 2D layout, perceiveStereoFromWedges();
+    /// returns what depict() returns.
+    bool depictThenPerceiveStereoFromWedges();
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;
     bool hasCorrectBondStereoDepiction() const;
@@ -448,6 +451,8 @@ private:
     /// drawing, kept for the next reading of them; null when the perception fails.
     struct PerceivedStereo;
     std::shared_ptr<const PerceivedStereo> perceivedFromWedges() const;
+    /// depict() without its check that the wedges read back as the stereo held.
+    bool layOutWithWedges();
 
     std::vector<std::unique_ptr<ToolkitAtom>> m_atoms;
     std::vector<std::unique_ptr<ToolkitBond>> m_bonds;
@@ -460,7 +465,8 @@ private:
     mutable std::shared_ptr<const CipCache> m_cipCache;
     mutable std::mutex m_perceivedMutex;
     mutable std::shared_ptr<const PerceivedStereo> m_perceived;
-    /// The state (revision) in which the aromatic flags were last assigned, and their model.
+    /// The state (revision) in which the aromatic flags were last assigned, and their model (0
+    /// before the first assignment).
     std::uint64_t m_aromaticRevision = 0;
     int m_aromaticModel = 0;
 };

@@ -205,6 +205,15 @@ bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
     return true;
 }
 
+bool ToolkitMolecule::depictThenPerceiveStereoFromWedges()
+{
+    // The check of depict() keeps its perception of the new wedges: the reading takes it over.
+    const bool readsBack = depict();
+    if (dimension() == 2)
+        perceiveStereoFromWedges();
+    return readsBack;
+}
+
 bool ToolkitMolecule::hasCorrectAtomStereoDepiction() const
 {
     return stereoReadsBack(true, false);

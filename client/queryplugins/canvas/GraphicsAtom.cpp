@@ -340,6 +340,7 @@ QPointF GraphicsAtom::centre() const
 
 void GraphicsAtom::setCentre(const QPointF& point)
 {
+    ++layoutWork().itemsPlaced;
     if (m_state.labelDeferred)
         m_state.deferredCentre = point;
     // Placed from the label alone, not from where the item was: an item given the same centre
@@ -455,6 +456,7 @@ void GraphicsAtom::updateLabel()
 {
     if (!m_atom)
         return;
+    ++layoutWork().labelUpdates;
     if (m_state.labelDeferred) {
         finishDeferredLabel();
         return;
