@@ -236,9 +236,10 @@ inline double threadProcessorSeconds()
 /// The plain search and RDKit's SubstructMatch in turn, filter by filter, each side's processor
 /// time summed apart, so that both see the same load on a busy machine: "ours_ms" and
 /// "rdkit_ms" per run over all filters, and "ratio", RDKit's time over ours. With `allMatches`
-/// every match up to the limit, otherwise the first.
+/// every match up to the limit, otherwise the first; with `readPairs` our side also reads the
+/// atom and bond pairs of every match, as a caller that looks at them does.
 inline void runSideBySide(benchmark::State& state, const FilterSet& filters,
-                          const MoleculeSet& molecules, bool allMatches)
+                          const MoleculeSet& molecules, bool allMatches, bool readPairs = false)
 {
     SubstructureSearcher searcher;
     searcher.setFlag(true);
@@ -252,8 +253,16 @@ inline void runSideBySide(benchmark::State& state, const FilterSet& filters,
     for (auto _ : state)
         for (std::size_t filter = 0; filter < filters.ours.size(); ++filter) {
             const double start = threadProcessorSeconds();
-            for (const auto& molecule : molecules.ours)
-                hits += searcher.search(*molecule, filters.ours[filter]).size();
+            for (const auto& molecule : molecules.ours) {
+                const auto found = searcher.search(*molecule, filters.ours[filter]);
+                hits += found.size();
+                if (readPairs) {
+                    for (const auto& match : found) {
+                        benchmark::DoNotOptimize(match->atomPairs().back().second.get());
+                        benchmark::DoNotOptimize(match->bondPairs().data());
+                    }
+                }
+            }
             const double middle = threadProcessorSeconds();
             for (const auto& molecule : molecules.theirs)
                 theirHits +=
@@ -270,9 +279,9 @@ inline void runSideBySide(benchmark::State& state, const FilterSet& filters,
 }
 
 /// Registers <prefix>PlainSearch, <prefix>CallerInvariants, <prefix>Rdkit, <prefix>RowsRead,
-/// <prefix>AllMatches, <prefix>AllMatchesRdkit, <prefix>FirstMatchSideBySide and
-/// <prefix>AllMatchesSideBySide over the corpus filters and the molecules that
-/// `load` reads, both read once on the first run.
+/// <prefix>AllMatches, <prefix>AllMatchesRdkit, <prefix>FirstMatchSideBySide,
+/// <prefix>AllMatchesSideBySide and <prefix>AllMatchesReadSideBySide over the corpus filters
+/// and the molecules that `load` reads, both read once on the first run.
 inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*load)())
 {
     struct Loaded
@@ -318,6 +327,12 @@ inline void registerFilterBenchmarks(const std::string& prefix, MoleculeSet (*lo
             runSideBySide(state, data().filters, data().molecules, allMatches);
         })->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark((prefix + "AllMatchesReadSideBySide").c_str(),
+                                 [data](benchmark::State& state) {
+                                     runSideBySide(state, data().filters, data().molecules, true,
+                                                   true);
+                                 })
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace benchcorpus

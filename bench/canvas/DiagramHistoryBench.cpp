@@ -4,10 +4,12 @@
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/DiagramHistory.h"
 #include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/snapshot/CompactSnapshots.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
@@ -31,6 +33,7 @@
 
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -107,6 +110,118 @@ void BM_RDKitPickle(benchmark::State& state)
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_RDKitPickle)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RDKitUnpickle(benchmark::State& state)
+{
+    std::unique_ptr<RDKit::ROMol> parsed(RDKit::SmilesToMol(drawingSmiles(int(state.range(0)))));
+    std::unique_ptr<RDKit::ROMol> molecule(RDKit::MolOps::addHs(*parsed, false, true));
+    std::string bytes;
+    RDKit::MolPickler::pickleMol(*molecule, bytes, RDKit::PicklerOps::AllProps);
+    for (auto _ : state) {
+        RDKit::ROMol read;
+        RDKit::MolPickler::molFromPickle(bytes, read);
+        benchmark::DoNotOptimize(read.getNumAtoms());
+    }
+}
+BENCHMARK(BM_RDKitUnpickle)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// The history's stored form of a drawing: the first entry of a fresh history (its bytes, the
+/// store's own overhead per kept chunk and text included, and those without it; the second
+/// argument 1 takes a query drawing), then a step that moved one atom (the bytes it adds). The
+/// whole snapshot's bytes are the form kept before.
+void BM_HistoryStoreFirst(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    const SceneSnapshotRecords records = drawing.molecule().snapshotRecords(0);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto history = std::make_unique<DiagramHistory>();
+        state.ResumeTiming();
+        history->push(records);
+        bytes = history->storedBytes();
+        state.PauseTiming();
+        history.reset();
+        state.ResumeTiming();
+    }
+    // What the heap really gives the history for the entry, beside the figure it counts.
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    auto history = std::make_unique<DiagramHistory>();
+    history->push(records);
+    state.counters["heapBytes"] = double(mallinfo2().uordblks - heapBefore);
+    history.reset();
+    CompactSnapshotStore store;
+    const CompactSnapshot held = store.store(records);
+    state.counters["bytes"] = double(bytes);
+    state.counters["formBytes"] =
+        double(bytes - store.heldItems() * CompactSnapshotStore::itemOverhead);
+    state.counters["snapshotBytes"] = double(encodedSceneSnapshot(records).size());
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_HistoryStoreFirst)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HistoryStoreStep(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    const SceneSnapshotRecords records = drawing.molecule().snapshotRecords(0);
+    SceneSnapshotRecords moved = records;
+    moved.atoms[moved.atoms.size() / 2].centre += QPointF(3, 1);
+    qsizetype added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto history = std::make_unique<DiagramHistory>();
+        history->push(records);
+        const qsizetype before = history->storedBytes();
+        state.ResumeTiming();
+        history->push(moved);
+        added = history->storedBytes() - before;
+        state.PauseTiming();
+        history.reset();
+        state.ResumeTiming();
+    }
+    state.counters["addedBytes"] = double(added);
+}
+BENCHMARK(BM_HistoryStoreStep)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// The records of a held entry given back, as undo and redo take them.
+void BM_HistoryGiveBack(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    CompactSnapshotStore store;
+    const CompactSnapshot held = store.store(drawing.molecule().snapshotRecords(0));
+    for (auto _ : state) {
+        const SceneSnapshotRecords records = store.records(held);
+        benchmark::DoNotOptimize(records.atoms.constData());
+    }
+}
+BENCHMARK(BM_HistoryGiveBack)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// The form kept before: the records written as snapshot bytes, and read back from them.
+void BM_SnapshotBytesOfRecords(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    const SceneSnapshotRecords records = drawing.molecule().snapshotRecords(0);
+    for (auto _ : state) {
+        const QByteArray bytes = encodedSceneSnapshot(records);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(BM_SnapshotBytesOfRecords)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsOfSnapshotBytes(benchmark::State& state)
+{
+    const Drawing drawing(int(state.range(0)));
+    const QByteArray bytes = drawing.molecule().snapshot(0);
+    for (auto _ : state) {
+        SceneSnapshotRecords records;
+        decodeSceneSnapshot(bytes, records);
+        benchmark::DoNotOptimize(records.atoms.constData());
+    }
+}
+BENCHMARK(BM_RecordsOfSnapshotBytes)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 /// One undo and one redo per iteration, each rebuilding the whole scene from a snapshot; the
 /// second argument 1 takes a query drawing in query mode.

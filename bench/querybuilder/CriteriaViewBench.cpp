@@ -7,12 +7,14 @@
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsMolecule.h"
 #include "querybuilder/QueryDisplayItems.h"
 #include "querybuilder/QueryDisplayScene.h"
 #include "querybuilder/QueryDisplayWidget.h"
 #include "querybuilder/StructurePixmap.h"
 #include "querybuilder/StructureQueryWidget.h"
 #include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
 
 #include "molfiles/ToolkitConversion.h"
 
@@ -320,6 +322,11 @@ void saveEditorTexts(QGraphicsView& view, const QString& path)
         for (const int queryOperator : {CorvaneQuery::IN, CorvaneQuery::EQ})
             for (const bool molfile : {false, true})
                 file.write(editor->queryText(queryOperator, molfile).toUtf8() + "\n");
+        // And the snapshots of both drawings, as the clipboard and the history hold them.
+        for (const ChemicalDiagramWidget* diagram : {editor->moleculeSketcher()->diagramWidget(),
+                                                     editor->querySketcher()->diagramWidget()})
+            if (const GraphicsMolecule* drawing = diagram->graphicsMolecule())
+                file.write(drawing->snapshot(0).toBase64() + "\n");
         return;
     }
 }

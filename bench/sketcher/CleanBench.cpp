@@ -1,7 +1,7 @@
 // Clean in either sketcher, clicked as a person does, on drawings of NCI structures of 200 and
 // 1,000 heavy atoms: the first clean after the drawing is shown (no reference to fit onto) and
-// a later one (fitted onto the previous result), and the diagram's clean-up alone without the
-// button's undo step. RDKit's 2D layout of the same text beside them.
+// a later one (fitted onto the previous result), the diagram's clean-up alone without the
+// button's undo step, and that undo step alone. RDKit's 2D layout of the same text beside them.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "../canvas/NciDrawings.h"
@@ -62,11 +62,27 @@ void cleanArguments(benchmark::internal::Benchmark* benchmark)
             benchmark->Args({atoms, refit});
 }
 
-void BM_MoleculeSketcherClean(benchmark::State& state)
+/// The body run on a sketcher of either kind showing the drawing of state.range(0) heavy atoms.
+template <class Body> void inMoleculeSketcher(benchmark::State& state, const Body& body)
 {
     ChemistrySketcherWidget sketcher;
     sketcher.setMolecule(moleculeFromSmiles(drawingSmiles(int(state.range(0)))));
-    cleanClicks(state, sketcher);
+    body(sketcher);
+}
+
+template <class Body> void inQuerySketcher(benchmark::State& state, const Body& body)
+{
+    QuerySketcherWidget sketcher;
+    if (!sketcher.setQueryFromText(drawingSmiles(int(state.range(0))))) {
+        state.SkipWithError("the drawing was not shown");
+        return;
+    }
+    body(sketcher);
+}
+
+void BM_MoleculeSketcherClean(benchmark::State& state)
+{
+    inMoleculeSketcher(state, [&state](auto& sketcher) { cleanClicks(state, sketcher); });
 }
 BENCHMARK(BM_MoleculeSketcherClean)
     ->Apply(cleanArguments)
@@ -75,12 +91,7 @@ BENCHMARK(BM_MoleculeSketcherClean)
 
 void BM_QuerySketcherClean(benchmark::State& state)
 {
-    QuerySketcherWidget sketcher;
-    if (!sketcher.setQueryFromText(drawingSmiles(int(state.range(0))))) {
-        state.SkipWithError("the drawing was not shown");
-        return;
-    }
-    cleanClicks(state, sketcher);
+    inQuerySketcher(state, [&state](auto& sketcher) { cleanClicks(state, sketcher); });
 }
 BENCHMARK(BM_QuerySketcherClean)
     ->Apply(cleanArguments)
@@ -91,15 +102,41 @@ BENCHMARK(BM_QuerySketcherClean)
 /// button takes first.
 void BM_DiagramClean(benchmark::State& state)
 {
-    ChemistrySketcherWidget sketcher;
-    sketcher.setMolecule(moleculeFromSmiles(drawingSmiles(int(state.range(0)))));
-    ChemicalDiagramWidget* view = sketcher.diagramWidget();
-    if (state.range(1) != 0)
-        view->clean();
-    for (auto _ : state)
-        view->clean();
+    inMoleculeSketcher(state, [&state](ChemistrySketcherWidget& sketcher) {
+        ChemicalDiagramWidget* view = sketcher.diagramWidget();
+        if (state.range(1) != 0)
+            view->clean();
+        for (auto _ : state)
+            view->clean();
+    });
 }
 BENCHMARK(BM_DiagramClean)->Apply(cleanArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The undo step the button records before its clean-up (a snapshot of the whole drawing), alone,
+/// in either sketcher; the button less this is what the clean-up around it costs.
+template <class Sketcher> void undoStepAlone(benchmark::State& state, Sketcher& sketcher)
+{
+    ChemicalDiagramWidget* view = sketcher.diagramWidget();
+    for (auto _ : state)
+        view->recordStep();
+}
+
+void undoStepArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("atoms")->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void BM_MoleculeSketcherCleanUndoStep(benchmark::State& state)
+{
+    inMoleculeSketcher(state, [&state](auto& sketcher) { undoStepAlone(state, sketcher); });
+}
+BENCHMARK(BM_MoleculeSketcherCleanUndoStep)->Apply(undoStepArguments);
+
+void BM_QuerySketcherCleanUndoStep(benchmark::State& state)
+{
+    inQuerySketcher(state, [&state](auto& sketcher) { undoStepAlone(state, sketcher); });
+}
+BENCHMARK(BM_QuerySketcherCleanUndoStep)->Apply(undoStepArguments);
 
 void BM_RDKitLayOut(benchmark::State& state)
 {

@@ -13,6 +13,8 @@
 // reads and lays the text out as a person's first paste of it does. With VARNEX_PASTE_POSITIONS
 // naming a file, every atom item's centre after each paste is written there, to compare the
 // drawings of two builds.
+// The CIP ranks by which the layout orders the bonds around each atom: ours beside RDKit's
+// ranking, which gives the same ranks in time that grows with the square of a chain.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "PasteShapes.h"
@@ -23,8 +25,10 @@
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "toolkit/CipRanks.h"
 
 #include <CIPLabeler/CIPLabeler.h>
+#include <GraphMol/Chirality.h>
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
@@ -280,6 +284,32 @@ BENCHMARK(BM_RDKitShapeReadAndLayOut)
     ->Apply(shapeArguments)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// The shape's RDKit molecule, read once outside the timing.
+std::unique_ptr<RDKit::ROMol> shapeMolecule(const benchmark::State& state)
+{
+    return std::unique_ptr<RDKit::ROMol>(
+        RDKit::SmilesToMol(shapeText(Shape(state.range(1)), std::size_t(state.range(0)))));
+}
+
+void BM_LayoutCipRanks(benchmark::State& state)
+{
+    const auto molecule = shapeMolecule(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toolkit::detail::assignLegacyCipRanks(*molecule));
+}
+BENCHMARK(BM_LayoutCipRanks)->Apply(shapeArguments)->Unit(benchmark::kMillisecond);
+
+void BM_RDKitCipRanks(benchmark::State& state)
+{
+    const auto molecule = shapeMolecule(state);
+    for (auto _ : state) {
+        RDKit::UINT_VECT ranks;
+        RDKit::Chirality::assignAtomCIPRanks(*molecule, ranks);
+        benchmark::DoNotOptimize(ranks.data());
+    }
+}
+BENCHMARK(BM_RDKitCipRanks)->Apply(shapeArguments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

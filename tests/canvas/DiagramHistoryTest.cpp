@@ -2,14 +2,18 @@
 
 #include "CanvasTestSupport.h"
 #include "DiagramViewTestSupport.h"
+#include "snapshot/SnapshotRecordDifferences.h"
 
 #include "canvas/CanvasGeometry.h"
 #include "canvas/DiagramClipboard.h"
+#include "canvas/DiagramHistory.h"
 #include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/Conditions.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 #include "query/QueryGraphOperations.h"
@@ -33,6 +37,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -1327,5 +1332,110 @@ TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
             if (testing::Test::HasFailure())
                 return;
         }
+    }
+}
+
+namespace {
+
+/// NCI structures of rdkit-data joined into one SMILES of at least the given length.
+std::string nciSmiles(std::size_t length)
+{
+    std::ifstream file("/usr/share/RDKit/Data/NCI/first_5k.tpsa.csv");
+    std::string line;
+    std::string joined;
+    while (joined.size() < length && std::getline(file, line))
+        if (!line.empty() && line[0] != '#')
+            joined += (joined.empty() ? "" : ".") + line.substr(0, line.find(','));
+    return joined;
+}
+
+/// A query drawing with what its records can carry: element lists and hydrogen counts, linkers
+/// with labels beyond ASCII and length conditions, a selection, a bond style and annotations,
+/// changed display settings and a moved molecule.
+void showConstrainedQuery(ChemicalDiagramWidget& view, const std::string& smiles)
+{
+    using namespace QueryBuildOption;
+    view.setOption(QueryMode, true);
+    view.setQuery(boost::make_shared<SubstructureSearchQuery>(*moleculeFromSmiles(smiles),
+                                                              ElementType | HydrogenCount),
+                  0);
+    view.clean();
+    GraphicsMolecule* molecule = view.graphicsMolecule();
+    const QList<GraphicsAtom*> atoms = molecule->atoms();
+    for (GraphicsAtom* atom : atoms)
+        if (const int element = atom->atom()->elementType(); element == 7 || element == 8) {
+            atom->setQueryAtom(parseSmartsAtomExpression("[N,O;H0,H1]"));
+            atom->updateLabel();
+        }
+    GraphicsLinker* linker = molecule->addLinker(atoms.at(0), atoms.at(atoms.size() / 2));
+    linker->setLabel(QString::fromUtf8("Ł→7 \xF0\x9F\xA7\xAA"));
+    linker->setLengthCondition(boost::make_shared<Conditions::InclusiveRange<int>>(2, 6));
+    linker->setCyclicity(2);
+    molecule->addLinker(atoms.at(1), atoms.at(3))->setLabel(QString());
+    atoms.at(2)->setSelected(true);
+    molecule->bonds().at(1)->setDrawingStyle(7);
+    molecule->bonds().at(0)->annotations().setValue(QStringLiteral("Note"),
+                                                    QString::fromUtf8("café"));
+    ChemicalDiagramSettings settings = molecule->settings();
+    settings.setFlag(ShowCarbonHydrogens, true);
+    settings.setLineWidth(2.75);
+    molecule->setSettings(settings);
+    molecule->setPos(-0.0, 12.5);
+}
+
+} // namespace
+
+// Real drawings go into the history as records and come back field for field; Ctrl+Z and Ctrl+Y
+// on the view then draw what a view that reads the stored bytes anew draws.
+TEST(DiagramHistoryStoredFormTest, RealDrawingsComeBackAsTheirSnapshotsReadAnew)
+{
+    const std::string nci = nciSmiles(900);
+    std::string rings;
+    for (int ring = 0; ring < 40; ++ring)
+        rings += ring == 0 ? "C1CCC(CC1)" : "C2CCC(CC2)";
+    rings += "N(C)C(=O)[O-]";
+    const struct
+    {
+        const char* name;
+        bool query;
+        std::string smiles;
+    } cases[] = {
+        {"NCI molecules", false, nci},
+        {"NCI query with constraints and linkers", true, nci},
+        {"built ring chain", false, rings},
+        {"built ring chain query", true, rings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        view.resize(500, 400);
+        if (c.query) {
+            showConstrainedQuery(view, c.smiles);
+        } else {
+            view.setMolecule(moleculeFromSmiles(c.smiles));
+            view.clean();
+        }
+        GraphicsMolecule* molecule = view.graphicsMolecule();
+        const SceneSnapshotRecords records = molecule->snapshotRecords(0);
+        ASSERT_GT(records.atoms.size(), 100);
+
+        DiagramHistory history;
+        history.push(records);
+        const auto back = history.undoRecords([&] { return records; });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(recordDifferences(*back, records), "");
+        EXPECT_LT(history.storedBytes(), encodedSceneSnapshot(records).size() / 2);
+
+        const DrawnState before = drawnState(view);
+        view.takeSnapshot(2);
+        molecule->atoms().at(4)->setCentre(molecule->atoms().at(4)->centre() + QPointF(9, 4));
+        canvastest::addAtomAt(molecule, 8, QPointF(30, 30));
+        view.structureEdited();
+        const QByteArray edited = view.graphicsMolecule()->snapshot(0);
+        view.setOption(UndoRedoKeys, true);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        expectSameDrawing(drawnState(view), freshlyRestored(before.snapshot, c.query));
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        expectSameDrawing(drawnState(view), freshlyRestored(edited, c.query));
     }
 }

@@ -164,6 +164,39 @@ TEST(OEMoleculeBridge, KekulizeGivesAromaticBondsSingleAndDoubleTypes)
     }
 }
 
+// The Kekulé form reads no stereo: what the molecule holds of it stays, and the toolkit molecule
+// made for the bond orders goes with its pairs.
+TEST(OEMoleculeBridge, KekulizeKeepsTheStereoAndReleasesTheToolkitMoleculeItMade)
+{
+    const corvane::MoleculePtr molecule = moleculeFromSmiles("C/C=C/c1ccc(cc1)[C@H](N)O");
+    ASSERT_TRUE(molecule);
+    const auto stereo = [&molecule] {
+        std::vector<int> held;
+        for (const AtomPtr& atom : molecule->atoms())
+            held.push_back(int(atom->cipLabel()) * 2 + molecule->hasStereoCentre(atom));
+        for (const BondPtr& bond : molecule->bonds())
+            held.push_back(bond->doubleBondStereo() * 100 + bond->wedge());
+        return held;
+    };
+    std::size_t aromatic = 0;
+    for (const BondPtr& bond : molecule->bonds())
+        if (corvane::isAromaticBondType(bond->type())) {
+            bond->setType(Bond::Aromatic);
+            ++aromatic;
+        }
+    ASSERT_EQ(aromatic, 6u);
+    const std::vector<int> before = stereo();
+    ASSERT_NE(std::count(before.begin(), before.end(), 0), std::ptrdiff_t(before.size()));
+    OEMoleculeBridge bridge(molecule.get());
+    const KekuleReport report = bridge.kekulize();
+    EXPECT_TRUE(report.kekulized);
+    EXPECT_EQ(report.changedBonds, aromatic);
+    EXPECT_EQ(stereo(), before);
+    EXPECT_FALSE(bridge.toolkitMolecule());
+    EXPECT_TRUE(bridge.atomPairs().empty());
+    EXPECT_TRUE(bridge.bondPairs().empty());
+}
+
 TEST(OEMoleculeBridge, EitherBondStaysEitherOthersGetTheToolkitValue)
 {
     for (int preset : {corvane::NoEZStereo, corvane::StereoEither}) {

@@ -62,12 +62,20 @@ std::string describe(const MoleculeInvariants& invariants, const Molecule& molec
         out << " rings";
         for (const auto size : invariants.ringSizes(v))
             out << " " << size;
+        // The objects that matches found in the invariants hold, by their places in the graph.
+        const MoleculeObjects& objects = *invariants.objects();
+        const auto [atomVertex, atomFound] = molecule.indexOfAtom(objects.atoms.at(v));
+        out << " object " << (atomFound ? std::to_string(atomVertex) : "none");
         out << " out";
         for (const auto& edge : invariants.outEdges(v)) {
+            const auto [bondEdge, bondFound] =
+                molecule.edgeOfBond(objects.bonds.at(invariants.entryIndex(edge)));
             out << " (" << edge.neighbour << " type " << int(edge.bond.type) << " wedge "
                 << edge.bond.wedge << " ez " << int(edge.bond.doubleBondStereo) << " ring "
                 << tribool(edge.bond.inRing) << " bond " << edge.bond.hasBond << " edge "
-                << edgePosition.at(edge.edgeProperty) << ")";
+                << edgePosition.at(edge.edgeProperty) << " object "
+                << (bondFound ? std::to_string(edgePosition.at(bondEdge.get_property())) : "none")
+                << ")";
         }
         out << "\n";
     }

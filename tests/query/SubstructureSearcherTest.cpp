@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -753,6 +754,183 @@ TEST(SubstructureSearcherTest, CopiesAndAssignedMoleculesMatchTheirOwnBonds)
             EXPECT_EQ(kept, fresh);
             EXPECT_EQ(ownMatches(searcher.search(*copy, q.query), *copy), fresh);
         }
+    }
+}
+
+// Matches found in kept invariants take their atoms and bonds when first read: whenever that is,
+// they hold what a search reading the molecule's objects found, also after the molecule's atoms
+// and bonds were replaced, after the searcher searched again, after the molecule is gone, in
+// copies, and read from several threads at once.
+TEST(SubstructureSearcherTest, MatchesReadLaterHoldWhatTheMoleculeHeldWhenFound)
+{
+    QueryBuilder withOptional = ethaneQuery();
+    withOptional.atom(8, true);
+    withOptional.bond(1, 2);
+    QueryBuilder twoParts = ethaneQuery();
+    twoParts.atom();
+    QueryBuilder doubleBond;
+    doubleBond.atom();
+    doubleBond.atom();
+    doubleBond.bond(0, 1, Bond::Double);
+    const auto propanol = [] {
+        Drawing d;
+        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
+        d.bond(a, b);
+        d.bond(b, c);
+        d.bond(c, o);
+        return d.molecule;
+    };
+    const auto parallelEdges = [] {
+        auto molecule = chain(3);
+        molecule->addBondOfType(1, 0, Bond::Double);
+        molecule->addBondOfType(2, 1, Bond::Triple);
+        return molecule;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<MoleculePtr()> make;
+        SubstructureSearcher::QueryPtr query;
+    };
+    const std::vector<Case> cases = {
+        {"ring closures", [] { return ring(6, Bond::Aromatic); }, benzeneQuery().query},
+        {"optional oxygen placed and left out", propanol, withOptional.query},
+        {"two parts", propanol, twoParts.query},
+        {"parallel edges", parallelEdges, ethaneQuery().query},
+        {"double bond", butene, doubleBond.query},
+    };
+    const MoleculeInvariants stale{Molecule()};
+    const auto replaceObjects = [](Molecule& m) {
+        auto& graph = m.graph();
+        for (std::size_t v = 0; v < corvane::vertexCount(m); ++v)
+            graph[v] = boost::make_shared<corvane::Atom>(*graph[v]);
+        for (const auto& edge : boost::make_iterator_range(boost::edges(graph)))
+            graph[edge] = boost::make_shared<Bond>(*graph[edge]);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoleculePtr molecule = c.make();
+        // Invariants that do not describe the molecule: this search reads its objects.
+        auto read = SubstructureSearcher().search(*molecule, stale, c.query);
+        const MatchObjects expected = objectsOf(read);
+        ASSERT_FALSE(expected.empty());
+        const boost::weak_ptr<corvane::Atom> firstAtom = read.front()->atomPairs().front().second;
+
+        auto searcher = std::make_unique<SubstructureSearcher>();
+        auto found = searcher->search(*molecule, c.query);
+        auto copied = boost::make_shared<SubstructureMatch>(*found.front());
+        auto assigned = boost::make_shared<SubstructureMatch>();
+        assigned->addAtomPair(nullptr, nullptr);
+        *assigned = *found.back();
+        auto held = searcher->search(*molecule, c.query);
+        replaceObjects(*molecule);
+        EXPECT_EQ(searcher->search(*molecule, ethaneQuery().query).size(),
+                  SubstructureSearcher().search(*molecule, stale, ethaneQuery().query).size());
+        EXPECT_EQ(objectsOf(found), expected);
+        EXPECT_EQ(objectsOf({copied}), MatchObjects{expected.front()});
+        EXPECT_EQ(objectsOf({assigned}), MatchObjects{expected.back()});
+
+        // Unread matches keep the atoms they name alive when the molecule is gone.
+        molecule.reset();
+        EXPECT_FALSE(firstAtom.expired());
+        std::vector<std::thread> readers;
+        std::atomic<int> waiting{4};
+        std::vector<MatchObjects> inThread(4);
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back([&, t] {
+                --waiting;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                inThread[t] = objectsOf(held);
+            });
+        }
+        for (auto& reader : readers)
+            reader.join();
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(inThread[t], expected) << "thread " << t;
+        EXPECT_FALSE(firstAtom.expired());
+        for (auto* matches : {&read, &found, &held})
+            matches->clear();
+        copied.reset();
+        assigned.reset();
+        searcher.reset();
+        EXPECT_TRUE(firstAtom.expired());
+    }
+}
+
+// The nested searches of a recursive constraint keep what they made of its query for the rest of
+// the search that tests it, and only that long: a change of that query, or of the hydrogen
+// setting, between two searches shows in the second, as in a search with a new constraint.
+TEST(SubstructureSearcherTest, NestedSearchesSeeChangesOfTheirQueryBetweenSearches)
+{
+    // Propanol, a lone carbon and its hydrogen.
+    const auto molecule = [] {
+        Drawing d;
+        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
+        d.bond(a, b);
+        d.bond(b, c);
+        d.bond(c, o);
+        d.atom(6);
+        d.molecule->addHydrogenTo(4);
+        return d.molecule;
+    }();
+    struct Case
+    {
+        const char* name;
+        bool ignoreHydrogens;
+        std::function<void(SubstructureSearchQuery& inner, SubstructureSearcher& outer)> change;
+        std::size_t before;
+        std::size_t after;
+    };
+    const std::vector<Case> cases = {
+        {"an inner atom narrowed", false,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             corvane::graphVertex(inner, 1)->addConstraint(elementConstraint(8));
+         },
+         4, 1},
+        {"an inner atom made optional", true,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             corvane::graphVertex(inner, 1)->setOptional(true);
+         },
+         3, 4},
+        {"inner atoms added", false,
+         [](SubstructureSearchQuery& inner, SubstructureSearcher&) {
+             const auto second = inner.addAtom(boost::make_shared<QueryAtom>());
+             const auto third = inner.addAtom(boost::make_shared<QueryAtom>());
+             inner.addBond(1, second, boost::make_shared<QueryBond>());
+             inner.addBond(second, third, boost::make_shared<QueryBond>());
+         },
+         4, 1},
+        {"hydrogens ignored", false,
+         [](SubstructureSearchQuery&, SubstructureSearcher& outer) { outer.setFlag(true); }, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // [$(C-*)]: a carbon with a neighbour.
+        QueryBuilder inner;
+        inner.atom();
+        inner.atom(anyElement);
+        inner.bond(0, 1, anyBond);
+        const auto outerQuery = [&] {
+            return oneAtomQuery(boost::make_shared<RecursiveAtomConstraint>(inner.query));
+        };
+        const auto query = outerQuery();
+        SubstructureSearcher searcher;
+        searcher.setFlag(c.ignoreHydrogens);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        EXPECT_EQ(searcher.search(*molecule, query).size(), c.before);
+        c.change(*inner.query, searcher);
+        SubstructureSearcher fresh;
+        fresh.setFlag(searcher.ignoresHydrogens());
+        const auto expected = searchPairs(fresh, *molecule, outerQuery());
+        EXPECT_EQ(expected.size(), c.after);
+        EXPECT_EQ(searchPairs(searcher, *molecule, query), expected);
+        // The constraint tested on its own, outside any search.
+        const auto& constraint = query->graph()[0]->constraints().front();
+        std::size_t holding = 0;
+        for (std::size_t v = 0; v < corvane::vertexCount(*molecule); ++v)
+            holding += constraint->matches(v, *molecule) ? 1 : 0;
+        EXPECT_EQ(holding, searchPairs(fresh, *molecule, outerQuery()).size());
     }
 }
 

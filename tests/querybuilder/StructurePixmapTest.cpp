@@ -7,6 +7,7 @@
 #include "canvas/LightGraphicsMolecule.h"
 #include "canvas/MoleculeImageRenderer.h"
 #include "chemistry/Bond.h"
+#include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryAtom.h"
@@ -20,6 +21,7 @@
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -420,4 +422,62 @@ TEST(StructurePixmapTest, BondsBetweenChargedLabelsShowOutsideTheLabels)
     }
     stripPainter.end();
     strip.save(QStringLiteral(VARNEX_TEST_OUTPUT_DIR "/charged_group_pictures.png"));
+}
+
+// The kept answer to "does the text, read as SMARTS, find the molecule drawn" against a fresh
+// search of a fresh reading, and RDKit's reading of both: on the first ask, again, after a copy,
+// an assignment from another text's drawing and other texts read in between.
+TEST(StructurePixmapTest, KeptSmartsAnswerIsAFreshSearchsAnswer)
+{
+    struct Case
+    {
+        const char* text;
+        bool finds;
+    };
+    const Case cases[] = {
+        {"Oc1ccccc1", true},  {"OC1=CC=CC=C1", false}, {"CC(=O)[O-]", true},
+        {"c1ccncc1", true},   {"C1CC1N", true},        {"O=C1C=CC(=O)C=C1", true},
+        {"C1=CC=CN1", false}, {"N#N", true},           {"[NH4+]", true},
+    };
+    const auto fresh = [](const std::string& text) {
+        const corvane::MoleculePtr read = moleculeFromSmiles(text);
+        if (!read)
+            return false;
+        const corvane::MoleculePtr shown =
+            corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*read));
+        return smartsFindsMolecule(text, *shown);
+    };
+    const auto rdkit = [](const std::string& text) {
+        std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(text));
+        std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(text));
+        RDKit::MatchVectType match;
+        return molecule && pattern && RDKit::SubstructMatch(*molecule, *pattern, match);
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.text);
+        const QString text = QString::fromLatin1(each.text);
+        EXPECT_EQ(rdkit(each.text), each.finds);
+        EXPECT_EQ(fresh(each.text), each.finds);
+        const StructureDrawing drawing(text);
+        ASSERT_TRUE(drawing.molecule());
+        EXPECT_EQ(drawing.smartsFindsMolecule(), each.finds);
+        EXPECT_EQ(drawing.smartsFindsMolecule(), each.finds) << "asked again";
+        const StructureDrawing copy(drawing);
+        EXPECT_EQ(copy.smartsFindsMolecule(), each.finds) << "a copy";
+        // Assigned the drawing of a text with the other answer: the kept one goes.
+        StructureDrawing assigned(QString::fromLatin1(each.finds ? "OC1=CC=CC=C1" : "Oc1ccccc1"));
+        EXPECT_EQ(assigned.smartsFindsMolecule(), !each.finds);
+        assigned = drawing;
+        EXPECT_EQ(assigned.smartsFindsMolecule(), each.finds) << "assigned";
+        EXPECT_EQ(recentStructureDrawing(text)->smartsFindsMolecule(), each.finds);
+    }
+    // Every text again through the store of recent drawings, after all the others were read.
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string("recent: ") + each.text);
+        EXPECT_EQ(recentStructureDrawing(QString::fromLatin1(each.text))->smartsFindsMolecule(),
+                  each.finds);
+    }
+    // Drawn as a query or not at all: no molecule for the text to find.
+    EXPECT_FALSE(StructureDrawing(QStringLiteral("[#6;R2]")).smartsFindsMolecule());
+    EXPECT_FALSE(StructureDrawing(QStringLiteral("no structure")).smartsFindsMolecule());
 }

@@ -17,11 +17,13 @@
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -370,5 +372,168 @@ TEST_F(StructureEditor, CtrlVOnTheCanvasPastesTheClipboardStructureOnce)
         EXPECT_EQ(atoms(), 0);
         view->redo();
         EXPECT_EQ(atoms(), 7);
+    }
+}
+
+TEST_F(StructureEditor, LayoutStepsKeepALoadedTextAndEditsDoNot)
+{
+    // Spelled unlike either writer, so a save of the drawing's own text shows.
+    const QString handedIn = QStringLiteral("OC(C)CC");
+    enum Action
+    {
+        Clean,
+        Rotate,
+        DrawBond,
+        Undo,
+        Redo,
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Action> actions;
+        bool savedAsLoaded;
+    };
+    const Case cases[] = {
+        {"Clean", {Clean}, true},
+        {"Clean twice", {Clean, Clean}, true},
+        {"Clean, undo", {Clean, Undo}, true},
+        {"draw, undo", {DrawBond, Undo}, true},
+        {"Clean, draw, undo", {Clean, DrawBond, Undo}, true},
+        {"draw, undo, redo", {DrawBond, Undo, Redo}, false},
+        {"draw", {DrawBond}, false},
+        {"draw, Clean", {DrawBond, Clean}, false},
+        {"Clean, draw, Clean, undo", {Clean, DrawBond, Clean, Undo}, false},
+        {"turn, Clean", {Rotate, Clean}, true},
+        {"draw, turn", {DrawBond, Rotate}, false},
+    };
+    for (const bool querySketcher : {true, false}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(querySketcher ? "query sketcher: " : "molecule sketcher: ") +
+                         each.name);
+            const QueryOperator queryOperator = querySketcher ? IN : EQ;
+            item = criterion(STRUCTURE, "Structure", queryOperator, {handedIn});
+            const auto editor = open(true);
+            QWidget* sketcher = querySketcher ? static_cast<QWidget*>(editor->querySketcher())
+                                              : editor->moleculeSketcher();
+            ASSERT_EQ(page(*editor), querySketcher ? 1 : 0);
+            ChemicalDiagramWidget* view = querySketcher
+                                              ? editor->querySketcher()->diagramWidget()
+                                              : editor->moleculeSketcher()->diagramWidget();
+            // The drawing's own text, to tell the two saves apart.
+            ASSERT_NE(editor->queryText(queryOperator, false), handedIn);
+            for (const Action action : each.actions) {
+                switch (action) {
+                case Clean:
+                    QTest::mouseClick(child<QPushButton>(sketcher, "clean_button_"),
+                                      Qt::LeftButton);
+                    break;
+                case Rotate: {
+                    // The entry of the flip button's menu.
+                    QAction* turn = nullptr;
+                    for (QAction* action : sketcher->findChildren<QAction*>())
+                        if (action->text().startsWith(QStringLiteral("Rotate 90")) &&
+                            action->text().endsWith(QStringLiteral(" clockwise")) &&
+                            !action->text().contains(QStringLiteral("anti")))
+                            turn = action;
+                    ASSERT_NE(turn, nullptr);
+                    turn->trigger();
+                    break;
+                }
+                case DrawBond: {
+                    QTest::mouseClick(child<QToolButton>(sketcher, "draw_button_"), Qt::LeftButton);
+                    const QPoint from(20, 20);
+                    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+                    for (int step = 1; step <= 6; ++step)
+                        QTest::mouseMove(view->viewport(), from + QPoint(10 * step, 0));
+                    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(60, 0));
+                    break;
+                }
+                case Undo:
+                    QTest::keyClick(view->viewport(), Qt::Key_Z, Qt::ControlModifier);
+                    break;
+                case Redo:
+                    QTest::keyClick(view->viewport(), Qt::Key_Y, Qt::ControlModifier);
+                    break;
+                }
+            }
+            const QString drawn = editor->queryText(queryOperator, false);
+            editor->saveQuery();
+            ASSERT_FALSE(item.values().isEmpty());
+            const QString saved = item.values().first().toString();
+            if (each.savedAsLoaded) {
+                EXPECT_EQ(saved.toStdString(), handedIn.toStdString());
+            } else {
+                EXPECT_EQ(saved.toStdString(), drawn.toStdString());
+                EXPECT_NE(saved, handedIn);
+            }
+        }
+    }
+}
+
+// Whether a handed-in text is saved again as it stands follows what its SMARTS reading finds
+// (kept with the text's drawing): alternating texts through every way in, and a copy of the
+// criterion in a second editor, each save is what a fresh search says.
+TEST_F(StructureEditor, HandedInTextIsSavedAgainExactlyWhenItsSmartsFindsTheDrawing)
+{
+    struct Text
+    {
+        QString text;
+        bool savedAsItStands;
+    };
+    // Aromatic as written: the SMARTS finds the phenol. Kekulé: read as aliphatic SMARTS it does
+    // not, so the drawing's own SMARTS is saved.
+    const Text texts[] = {{QStringLiteral("c1ccccc1O"), true},
+                          {QStringLiteral("C1=CC=CC=C1O"), false}};
+    enum Path
+    {
+        SetQueryText,
+        SetQueryParts,
+        LoadCriterion,
+        CopyInAnotherEditor,
+    };
+    for (const Path path : {SetQueryText, SetQueryParts, LoadCriterion, CopyInAnotherEditor}) {
+        item = criterion(STRUCTURE, "Structure", IN, {texts[0].text});
+        const auto editor = open(true);
+        for (int round = 0; round < 4; ++round) {
+            const Text& each = texts[round % 2];
+            SCOPED_TRACE("path " + std::to_string(path) + ", round " + std::to_string(round) +
+                         ": " + each.text.toStdString());
+            QString saved;
+            switch (path) {
+            case SetQueryText:
+                editor->setQueryText(each.text, IN);
+                editor->saveQuery();
+                saved = item.values().value(0).toString();
+                break;
+            case SetQueryParts:
+                editor->setQueryParts({each.text, "IN", "0", "SMARTS"});
+                saved = editor->queryParts().value(0);
+                break;
+            case LoadCriterion:
+                item.setValues({each.text});
+                editor->loadCriterion();
+                editor->saveQuery();
+                saved = item.values().value(0).toString();
+                break;
+            case CopyInAnotherEditor: {
+                QueryItem copy = item;
+                copy.setValues({each.text});
+                StructureQueryWidget other(&copy, true, {}, {});
+                other.saveQuery();
+                saved = copy.values().value(0).toString();
+                break;
+            }
+            }
+            if (each.savedAsItStands) {
+                EXPECT_EQ(saved, each.text);
+            } else {
+                EXPECT_NE(saved, each.text);
+                std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(saved.toStdString()));
+                std::unique_ptr<RDKit::RWMol> phenol(RDKit::SmilesToMol("Oc1ccccc1"));
+                RDKit::MatchVectType match;
+                ASSERT_NE(pattern, nullptr) << saved.toStdString();
+                EXPECT_TRUE(RDKit::SubstructMatch(*phenol, *pattern, match)) << saved.toStdString();
+            }
+        }
     }
 }

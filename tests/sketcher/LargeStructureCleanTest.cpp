@@ -3,6 +3,7 @@
 // of them after the paste and none after Clean, and neither the paste's layout nor Clean changes
 // what the sketcher writes. (layout_overlap_bench gives the figures beside RDKit's.)
 
+#include "../../bench/canvas/NciDrawings.h"
 #include "../../bench/sketcher/PasteShapes.h"
 #include "../LargeStructures.h"
 #include "../LayoutOverlaps.h"
@@ -26,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -227,5 +230,75 @@ TEST(LargeStructureClean, ASpiroChainAboveRDKitsLayoutSizeIsPastedApartInLinearW
             << "centres worked out at " << small << " atoms: " << work[0].centreComputations;
         EXPECT_LE(work[1].distanceChecks, 6 * work[0].distanceChecks)
             << "distances measured at " << small << " atoms: " << work[0].distanceChecks;
+    }
+}
+
+// Clean pressed on NCI structures and an all-trans polyene of n and 4n heavy atoms in both
+// sketchers, first without a reference and then fitted onto the first: each Clean works out
+// centres, measures distances, places items and relabels atoms in work that grows with the
+// drawing, the second fits by the atoms' identity without searching what the two drawings have
+// in common, and neither changes what the sketcher writes.
+TEST(LargeStructureClean, OneCleanWorksInLinearWorkInBothSketchers)
+{
+    constexpr int small = 150;
+    const auto drawing = [](const std::string& shape, int atoms) {
+        return shape == "NCI structures"
+                   ? benchdata::drawingSmiles(atoms)
+                   : benchdata::shapeText(benchdata::Shape::Polyene, std::size_t(atoms));
+    };
+    // The work of one Clean for each atom item, hydrogens included.
+    struct PerItem
+    {
+        double centres = 0, distances = 0, placed = 0, labels = 0, fitted = 0;
+    };
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        for (const std::string shape : {"NCI structures", "polyene"}) {
+            // First and second Clean at n and at 4n atoms.
+            PerItem work[2][2];
+            for (const int atoms : {small, 4 * small}) {
+                SCOPED_TRACE(std::string(kindName(kind)) + ", " + shape + ", " +
+                             std::to_string(atoms) + " atoms");
+                Sketch sketch(kind);
+                sketch.paste(drawing(shape, atoms).c_str());
+                const std::string pasted = keptState(sketch);
+                ASSERT_FALSE(sketch.written().empty());
+                const double items = double(sketch.view->graphicsMolecule()->atoms().size());
+                for (const int press : {0, 1}) {
+                    layoutWork() = {};
+                    sketch.clean();
+                    const LayoutWork done = layoutWork();
+                    EXPECT_EQ(keptState(sketch), pasted) << "Clean " << press + 1;
+                    EXPECT_EQ(done.referenceSearches, 0u)
+                        << "Clean " << press + 1
+                        << ": the first has no reference, and the same atoms are fitted by "
+                           "their identity";
+                    if (press == 0)
+                        EXPECT_EQ(done.atomsFitted, 0u);
+                    else
+                        EXPECT_GE(done.atomsFitted, std::size_t(atoms)) << "every atom is fitted";
+                    work[press][atoms != small] = {
+                        double(done.centreComputations) / items,
+                        double(done.distanceChecks) / items, double(done.itemsPlaced) / items,
+                        double(done.labelUpdates) / items, double(done.atomsFitted) / items};
+                }
+            }
+            for (const int press : {0, 1}) {
+                SCOPED_TRACE(std::string(kindName(kind)) + ", " + shape + ", Clean " +
+                             std::to_string(press + 1));
+                const PerItem& few = work[press][0];
+                const PerItem& many = work[press][1];
+                EXPECT_GT(few.centres, 0);
+                EXPECT_GE(few.placed, 1) << "every atom item is placed";
+                // Linear work is the same for each item at 4n atoms; quadratic work four times.
+                const auto linear = [](double atN, double at4N) {
+                    return at4N <= 1.3 * atN + 0.05;
+                };
+                EXPECT_PRED2(linear, few.centres, many.centres);
+                EXPECT_PRED2(linear, few.distances, many.distances);
+                EXPECT_PRED2(linear, few.placed, many.placed);
+                EXPECT_PRED2(linear, few.labels, many.labels);
+                EXPECT_PRED2(linear, few.fitted, many.fitted);
+            }
+        }
     }
 }

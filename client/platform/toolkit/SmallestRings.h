@@ -17,7 +17,9 @@ void findSmallestRings(const RDKit::ROMol& mol);
 void forgetKeptRings();
 
 /// How many graphs findSmallestRings keeps the rings of, per thread: a structure shown in a
-/// sketcher is perceived in three forms, and the sketcher's template pictures in three more.
-inline constexpr std::size_t keptRingGraphs = 8;
+/// sketcher is perceived in three forms, the sketcher's template pictures in three more, and
+/// the layout of a structure too large for RDKit's lays out each ring system apart (some thirty
+/// of a thousand-atom drawing), so that a Clean finds the rings of the one before it.
+inline constexpr std::size_t keptRingGraphs = 64;
 
 } // namespace toolkit::detail

@@ -1,10 +1,10 @@
 // 2D depiction of the toolkit molecule, run on an RDKit image of it.
 
+#include "toolkit/CipRanks.h"
 #include "toolkit/LargeMoleculeLayout.h"
 #include "toolkit/RDKitImage.h"
 #include "toolkit/ToolkitMolecule.h"
 
-#include <GraphMol/Chirality.h>
 #include <GraphMol/Conformer.h>
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FileParsers/MolFileStereochem.h>
@@ -315,14 +315,10 @@ constexpr unsigned int largeMoleculeShuffles = 4;
 void depictLeastCrowded(RDKit::RWMol& mol, std::size_t heavyAtoms)
 {
     // The depictor orders the bonds around an atom by these ranks, which RDKit's reading of a
-    // SMILES leaves on the atoms; without them it takes the atom order and crowds more. (RDKit's
-    // ranking reads past the end of an empty molecule.)
-    if (mol.getNumAtoms() > 0) {
-        try {
-            RDKit::UINT_VECT ranks;
-            RDKit::Chirality::assignAtomCIPRanks(mol, ranks);
-        } catch (...) {
-        }
+    // SMILES leaves on the atoms; without them it takes the atom order and crowds more.
+    try {
+        detail::assignLegacyCipRanks(mol);
+    } catch (...) {
     }
     rdkitLayout(mol, false);
     std::size_t leastCrowding = detail::layoutCrowding(mol);
@@ -385,6 +381,11 @@ std::uint64_t depictionCount()
 
 bool ToolkitMolecule::depict()
 {
+    return layOutWithWedges() && stereoReadsBack(true, true);
+}
+
+bool ToolkitMolecule::layOutWithWedges()
+{
     const auto atomList = atoms();
     const auto heavyAtoms =
         std::count_if(atomList.begin(), atomList.end(),
@@ -423,7 +424,7 @@ bool ToolkitMolecule::depict()
         const RDGeom::Point3D& p = conformer.getAtomPos(rdAtom->getIdx());
         image.atomOf(rdAtom)->setCoordinates(p.x, p.y, 0.0);
     }
-    m_dimension = 2;
+    setDimension(2);
     for (ToolkitBond* bond : bonds())
         bond->clearWedge();
     try {
@@ -439,7 +440,7 @@ bool ToolkitMolecule::depict()
         else if (rdBond->getBondDir() == RDKit::Bond::BEGINDASH)
             bond->setWedge(WedgeMark::Hashed, narrow);
     }
-    return stereoReadsBack(true, true);
+    return true;
 }
 
 } // namespace toolkit

@@ -100,6 +100,8 @@ void ToolkitAtom::setRadicalElectrons(int count)
 
 void ToolkitAtom::setAromatic(bool aromatic)
 {
+    if (aromatic == m_aromatic)
+        return;
     m_aromatic = aromatic;
     m_molecule->touch();
 }
@@ -107,6 +109,13 @@ void ToolkitAtom::setAromatic(bool aromatic)
 void ToolkitAtom::setCoordinates(double x, double y, double z)
 {
     m_coordinates = {x, y, z, true};
+    m_molecule->redraw();
+}
+
+void ToolkitAtom::clearCoordinates()
+{
+    m_coordinates = {};
+    m_molecule->redraw();
 }
 
 std::vector<ToolkitBond*> ToolkitAtom::bonds() const
@@ -228,6 +237,8 @@ void ToolkitBond::setOrder(int order)
 
 void ToolkitBond::setAromatic(bool aromatic)
 {
+    if (aromatic == m_aromatic)
+        return;
     m_aromatic = aromatic;
     molecule().touch();
 }
@@ -245,6 +256,7 @@ bool ToolkitBond::setWedge(int mark, ToolkitAtom* narrowEnd)
         return false;
     m_wedgeMark = mark;
     m_narrowEnd = narrowEnd;
+    molecule().redraw();
     return true;
 }
 
@@ -252,6 +264,7 @@ void ToolkitBond::clearWedge()
 {
     m_wedgeMark = WedgeMark::None;
     m_narrowEnd = nullptr;
+    molecule().redraw();
 }
 
 bool ToolkitBond::hasStereoSpecified() const
@@ -312,6 +325,7 @@ void ToolkitMolecule::clear()
     m_dimension = 0;
     m_chiralFlag = true;
     touch();
+    redraw();
 }
 
 ToolkitAtom* ToolkitMolecule::newAtom(int atomicNumber)

@@ -133,7 +133,7 @@ public:
 
     Coordinates coordinates() const { return m_coordinates; }
     void setCoordinates(double x, double y, double z);
-    void clearCoordinates() { m_coordinates = {}; }
+    void clearCoordinates();
 
     /// Live bonds at the atom in the order they were made.
     std::vector<ToolkitBond*> bonds() const;
@@ -304,6 +304,10 @@ inline constexpr std::size_t largestRDKitLayoutAtoms = 800;
 /// The number of 2D layouts depict() has made in this process.
 std::uint64_t depictionCount();
 
+/// The number of times RDKit has perceived stereo from wedges and coordinates in this process
+/// (each ranks every atom).
+std::uint64_t wedgePerceptionCount();
+
 class ToolkitMolecule
 {
 public:
@@ -334,7 +338,11 @@ public:
 
     /// 0 unknown, 2 or 3.
     int dimension() const { return m_dimension; }
-    void setDimension(int dimension) { m_dimension = dimension; }
+    void setDimension(int dimension)
+    {
+        m_dimension = dimension;
+        redraw();
+    }
     /// The molfile's chiral flag (true: the stereo read is absolute).
     bool chiralFlag() const { return m_chiralFlag; }
     void setChiralFlag(bool chiral) { m_chiralFlag = chiral; }
@@ -402,6 +410,9 @@ public:
     /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read
     /// back as the stereo held (the layout is kept).
     bool depict();
+    /// depict(), then, when the molecule is left with a 2D layout, perceiveStereoFromWedges();
+    /// returns what depict() returns.
+    bool depictThenPerceiveStereoFromWedges();
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;
     bool hasCorrectBondStereoDepiction() const;
@@ -411,6 +422,9 @@ public:
 
     /// Bumps the state counter that cached perception results depend on.
     void touch() { ++m_revision; }
+    /// Bumps the counter of the drawing (coordinates, dimension, wedge marks), which the kept
+    /// perception from the wedges depends on beside the state counter.
+    void redraw() { ++m_drawingRevision; }
 
 private:
     friend class ToolkitAtom;
@@ -433,6 +447,12 @@ private:
     /// the bonds whose begin atom is; every atom and bond when the list is empty.
     CipCache perceiveCip(const std::vector<bool>& wantedAtoms) const;
     bool stereoReadsBack(bool atoms, bool bonds) const;
+    /// Stereo that RDKit perceives from the wedges and coordinates of the current state and
+    /// drawing, kept for the next reading of them; null when the perception fails.
+    struct PerceivedStereo;
+    std::shared_ptr<const PerceivedStereo> perceivedFromWedges() const;
+    /// depict() without its check that the wedges read back as the stereo held.
+    bool layOutWithWedges();
 
     std::vector<std::unique_ptr<ToolkitAtom>> m_atoms;
     std::vector<std::unique_ptr<ToolkitBond>> m_bonds;
@@ -440,9 +460,13 @@ private:
     int m_dimension = 0;
     bool m_chiralFlag = true;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_drawingRevision = 0;
     mutable std::mutex m_cipMutex;
     mutable std::shared_ptr<const CipCache> m_cipCache;
-    /// The state (revision) in which the aromatic flags were last assigned, and their model.
+    mutable std::mutex m_perceivedMutex;
+    mutable std::shared_ptr<const PerceivedStereo> m_perceived;
+    /// The state (revision) in which the aromatic flags were last assigned, and their model (0
+    /// before the first assignment).
     std::uint64_t m_aromaticRevision = 0;
     int m_aromaticModel = 0;
 };

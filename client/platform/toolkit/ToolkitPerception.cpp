@@ -18,8 +18,9 @@ using detail::RDKitImage;
 
 bool ToolkitMolecule::assignAromaticFlags(AromaticityModel model)
 {
-    // Unchanged since the same assignment: the flags it would set are in place.
-    if (m_aromaticModel == static_cast<int>(model) && m_aromaticRevision == m_revision)
+    // Either model assigns the database's flags (below): unchanged since an assignment, the
+    // molecule holds the flags this one would set.
+    if (m_aromaticModel != 0 && m_aromaticRevision == m_revision)
         return true;
     RDKitImage image = makeImage(*this, {});
     RDKit::RWMol& mol = *image.mol;

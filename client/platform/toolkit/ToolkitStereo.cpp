@@ -10,7 +10,10 @@
 #include <GraphMol/RingInfo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -66,7 +69,46 @@ bool drawingShowsNoStereo(const ToolkitMolecule& molecule)
     return true;
 }
 
+std::atomic<std::uint64_t> wedgePerceptions{0};
+
 } // namespace
+
+struct ToolkitMolecule::PerceivedStereo
+{
+    std::uint64_t revision = 0;
+    std::uint64_t drawingRevision = 0;
+    /// Null when RDKit's perception failed.
+    std::shared_ptr<const RDKitImage> image;
+};
+
+std::uint64_t wedgePerceptionCount()
+{
+    return wedgePerceptions.load();
+}
+
+std::shared_ptr<const ToolkitMolecule::PerceivedStereo> ToolkitMolecule::perceivedFromWedges() const
+{
+    // Checked and rebuilt under one lock: readers of a const molecule may ask at once.
+    const std::lock_guard<std::mutex> lock(m_perceivedMutex);
+    if (m_perceived && m_perceived->revision == m_revision &&
+        m_perceived->drawingRevision == m_drawingRevision)
+        return m_perceived;
+    auto perceived = std::make_shared<PerceivedStereo>();
+    perceived->revision = m_revision;
+    perceived->drawingRevision = m_drawingRevision;
+    ImageOptions options;
+    options.coordinates = true;
+    options.wedges = true;
+    auto image = std::make_shared<RDKitImage>(makeImage(*this, options));
+    ++wedgePerceptions;
+    try {
+        perceiveFromDirections(*image->mol);
+        perceived->image = std::move(image);
+    } catch (...) {
+    }
+    m_perceived = perceived;
+    return perceived;
+}
 
 bool ToolkitMolecule::perceiveStereoFromWedges()
 {
@@ -78,16 +120,11 @@ bool ToolkitMolecule::perceiveStereoFromWedges()
             bond->setStereo(nullptr, nullptr, BondStereo::None);
         return true;
     }
-    ImageOptions options;
-    options.coordinates = true;
-    options.wedges = true;
-    RDKitImage image = makeImage(*this, options);
-    try {
-        perceiveFromDirections(*image.mol);
-    } catch (...) {
+    // The perception of this drawing that the check of a layout made is read again.
+    const auto perceived = perceivedFromWedges();
+    if (!perceived->image)
         return false;
-    }
-    detail::readStereo(image);
+    detail::readStereo(*perceived->image);
     return true;
 }
 
@@ -123,16 +160,11 @@ bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
                                 [](const ToolkitBond* bond) { return bond->hasStereoSpecified(); });
     if (!atomStereoHeld && !bondStereoHeld)
         return true;
-    ImageOptions options;
-    options.coordinates = true;
-    options.wedges = true;
-    RDKitImage image = makeImage(*this, options);
-    try {
-        perceiveFromDirections(*image.mol);
-    } catch (...) {
+    const auto perceived = perceivedFromWedges();
+    if (!perceived->image)
         return false;
-    }
-    RDKit::RWMol& mol = *image.mol;
+    const RDKitImage& image = *perceived->image;
+    const RDKit::RWMol& mol = *image.mol;
     if (atomsToo)
         for (const RDKit::Atom* rdAtom : mol.atoms()) {
             const ToolkitAtom* atom = image.atomOf(rdAtom);
@@ -171,6 +203,15 @@ bool ToolkitMolecule::stereoReadsBack(bool atomsToo, bool bondsToo) const
                 return false;
         }
     return true;
+}
+
+bool ToolkitMolecule::depictThenPerceiveStereoFromWedges()
+{
+    // The check of depict() keeps its perception of the new wedges: the reading takes it over.
+    const bool readsBack = depict();
+    if (dimension() == 2)
+        perceiveStereoFromWedges();
+    return readsBack;
 }
 
 bool ToolkitMolecule::hasCorrectAtomStereoDepiction() const

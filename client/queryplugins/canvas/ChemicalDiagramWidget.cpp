@@ -95,7 +95,16 @@ private:
 ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
     : QGraphicsView(parent), m_molecule(new GraphicsMolecule)
 {
-    m_history.setStepTaken([this] { emit snapshotTaken(); });
+    m_history.setStepTaken([this] {
+        if (!m_layoutStep)
+            newDataRevision();
+        emit snapshotTaken();
+    });
+    // Each entry keeps the data revision of the drawing it holds beside the owner's state.
+    m_history.setSideState([this] {
+        return QVariant(QVariantList{QVariant::fromValue(m_dataRevision),
+                                     m_takeSideState ? m_takeSideState() : QVariant()});
+    });
     qRegisterMetaType<GraphicsAtom*>();
     qRegisterMetaType<GraphicsBond*>();
     qRegisterMetaType<GraphicsLinker*>();
@@ -208,7 +217,7 @@ void ChemicalDiagramWidget::attachMolecule(GraphicsMolecule* molecule)
             &ChemicalDiagramWidget::linkerHighlighted);
     connect(notifier, &DiagramNotifier::labelEditStarted, this, [this] {
         if (m_molecule)
-            m_labelSnapshot = m_molecule->snapshot(0);
+            m_labelSnapshot = m_molecule->snapshotRecords(0);
     });
     connect(notifier, &DiagramNotifier::labelCommitted, this,
             &ChemicalDiagramWidget::onLabelCommitted);
@@ -219,13 +228,38 @@ void ChemicalDiagramWidget::onLabelCommitted()
     layoutStructure();
     setOption(PendingChange, true);
     // Its own step, apart from a gesture whose state before is stored at the same time.
-    if (!m_labelSnapshot.isEmpty())
-        pushSnapshot(std::exchange(m_labelSnapshot, QByteArray()));
+    if (m_labelSnapshot)
+        m_history.push(*std::exchange(m_labelSnapshot, std::nullopt));
+}
+
+void ChemicalDiagramWidget::restoreSideState()
+{
+    const QVariantList kept = m_history.sideState(m_history.index()).toList();
+    if (!kept.isEmpty())
+        m_dataRevision = kept.first().toULongLong();
+    if (m_restoreSideState)
+        m_restoreSideState(kept.value(1));
+}
+
+void ChemicalDiagramWidget::asLayoutStep(const std::function<void()>& step)
+{
+    // A gesture or a typed label still open is an edit: its step goes first, as it would.
+    endToolGesture();
+    commitTypedLabels();
+    m_layoutStep = true;
+    step();
+    m_layoutStep = false;
+}
+
+void ChemicalDiagramWidget::recordLayoutStep()
+{
+    asLayoutStep([this] { recordStep(); });
 }
 
 void ChemicalDiagramWidget::replaceMolecule(GraphicsMolecule* molecule)
 {
     endToolGesture();
+    newDataRevision();
     if (m_molecule) {
         scene()->removeItem(m_molecule);
         delete m_molecule;

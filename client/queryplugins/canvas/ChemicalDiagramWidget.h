@@ -111,6 +111,12 @@ public:
     void commitStep() { takeSnapshot(1); }
     /// Stores the state as it is now and pushes it as one step.
     void recordStep() { takeSnapshot(2); }
+    /// recordStep() before an edit that changes only where the drawing lies (Clean, a turn): the
+    /// data revision stays.
+    void recordLayoutStep();
+    /// Changes with every step and every new drawing shown, except layout steps; undo and redo
+    /// bring back the revision of the drawing they show.
+    std::uint64_t dataRevision() const { return m_dataRevision; }
     void undo();
     void redo();
     /// Replaces the scene molecule by one read from the snapshot.
@@ -123,10 +129,13 @@ public:
     void setStepSideState(std::function<QVariant()> take,
                           std::function<void(const QVariant&)> restore)
     {
-        m_history.setSideState(std::move(take));
+        m_takeSideState = std::move(take);
         m_restoreSideState = std::move(restore);
     }
-    QVariant historySideState(int index) const { return m_history.sideState(index); }
+    QVariant historySideState(int index) const
+    {
+        return m_history.sideState(index).toList().value(1);
+    }
 
     // Clipboard and paste.
     void copySelection();
@@ -229,13 +238,11 @@ private:
     void commitTypedLabels();
     /// Scrolls to a drawing outside the visible area, zooming out when it is larger.
     void showWholeMolecule();
-    void pushSnapshot(const QByteArray& snapshot) { m_history.push(snapshot); }
     /// Hands the side state of the entry just shown to its owner.
-    void restoreSideState()
-    {
-        if (m_restoreSideState)
-            m_restoreSideState(m_history.sideState(m_history.index()));
-    }
+    void restoreSideState();
+    void newDataRevision() { m_dataRevision = ++m_dataRevisionsMade; }
+    /// Runs the step with the steps it pushes taken as layout steps.
+    void asLayoutStep(const std::function<void()>& step);
     /// Deletes the scene molecule and installs the given one, empty or filled.
     void replaceMolecule(GraphicsMolecule* molecule);
     /// A new scene molecule filled from the molecule, framed, with its valence errors marked.
@@ -245,14 +252,25 @@ private:
     void activateTool();
     /// restoreSnapshot with the whole scene's records as they are now, when known.
     void restoreEntry(const QByteArray& snapshot, const SceneSnapshotRecords* liveRecords);
+    void restoreEntry(const SceneSnapshotRecords& records, const SceneSnapshotRecords* liveRecords);
+    /// The parts every restore shares: what it ends first, the read of a new scene molecule
+    /// when the items cannot be kept, and what follows.
+    void beginRestore();
+    void readAnew(const QByteArray& snapshot);
+    void finishRestore();
 
     GraphicsMolecule* m_molecule = nullptr;
     boost::shared_ptr<ChemistrySketcherTool> m_tool;
     std::uint32_t m_options = defaultDiagramOptions;
     DiagramHistory m_history;
+    std::function<QVariant()> m_takeSideState;
     std::function<void(const QVariant&)> m_restoreSideState;
+    std::uint64_t m_dataRevision = 0;
+    std::uint64_t m_dataRevisionsMade = 0;
+    /// Set while a layout step is pushed.
+    bool m_layoutStep = false;
     /// The state before the typed label waiting for its commit.
-    QByteArray m_labelSnapshot;
+    std::optional<SceneSnapshotRecords> m_labelSnapshot;
     /// Depth of the calls into the tool's event handlers.
     int m_toolEventDepth = 0;
     /// The mouse buttons held down on the view: a gesture is under way.

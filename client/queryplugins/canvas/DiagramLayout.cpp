@@ -10,6 +10,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/LayoutWork.h"
 #include "canvas/SceneItemIndex.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -583,10 +584,13 @@ corvane::MoleculeText fitToAlignmentReference(const corvane::MoleculePtr& laidOu
                 corvane::MoleculeText::toMolecule(alignmentReference)) {
             AlignmentOptions options;
             options.setAllowMirror(true);
-            if (holdsSameAtoms(*reference, *laidOut))
+            layoutWork().atomsFitted += laidOut->atomCount();
+            if (holdsSameAtoms(*reference, *laidOut)) {
                 fitOntoSameAtoms(options, laidOut, reference);
-            else
+            } else {
+                ++layoutWork().referenceSearches;
                 alignToReference(options, laidOut, reference);
+            }
             laidOut->orientByBondAngles();
         }
     }

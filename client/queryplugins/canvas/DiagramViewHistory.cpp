@@ -123,13 +123,13 @@ void ChemicalDiagramWidget::takeSnapshot(int mode)
     }
     switch (mode) {
     case 0:
-        m_history.storePending(m_molecule->snapshot(0));
+        m_history.storePending(m_molecule->snapshotRecords(0));
         break;
     case 1:
         m_history.pushPending();
         break;
     case 2:
-        m_history.storePending(m_molecule->snapshot(0));
+        m_history.storePending(m_molecule->snapshotRecords(0));
         m_history.pushPending();
         break;
     default:
@@ -146,7 +146,7 @@ void ChemicalDiagramWidget::undo()
     // The diagram shown is written once: the history keeps it for redo, and the restore takes
     // the texts its model objects write from it.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
-    if (const auto entry = m_history.undo([&live] { return encodedSceneSnapshot(live); })) {
+    if (const auto entry = m_history.undoRecords([&live] { return live; })) {
         restoreEntry(*entry, &live);
         restoreSideState();
     }
@@ -160,7 +160,7 @@ void ChemicalDiagramWidget::redo()
         return;
     // As for undo: the texts the items write now tell the restore which of them it may keep.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
-    if (const auto entry = m_history.redo()) {
+    if (const auto entry = m_history.redoRecords()) {
         restoreEntry(*entry, &live);
         restoreSideState();
     }
@@ -169,23 +169,48 @@ void ChemicalDiagramWidget::redo()
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
     restoreEntry(snapshot, nullptr);
+    newDataRevision();
 }
 
 void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
                                          const SceneSnapshotRecords* liveRecords)
 {
-    endToolGesture();
-    m_history.clearPending();
-    m_labelSnapshot.clear();
+    beginRestore();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
     if (!m_molecule ||
-        !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords)) {
-        replaceMolecule(nullptr);
-        replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
-        for (GraphicsAtom* atom : m_molecule->atoms())
-            atom->updateLabel();
-    }
+        !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords))
+        readAnew(snapshot);
+    finishRestore();
+}
+
+void ChemicalDiagramWidget::restoreEntry(const SceneSnapshotRecords& records,
+                                         const SceneSnapshotRecords* liveRecords)
+{
+    beginRestore();
+    if (!m_molecule ||
+        !m_molecule->restoreKeepingItems(records, (m_options & QueryMode) != 0, liveRecords))
+        readAnew(encodedSceneSnapshot(records));
+    finishRestore();
+}
+
+void ChemicalDiagramWidget::beginRestore()
+{
+    endToolGesture();
+    m_history.clearPending();
+    m_labelSnapshot.reset();
+}
+
+void ChemicalDiagramWidget::readAnew(const QByteArray& snapshot)
+{
+    replaceMolecule(nullptr);
+    replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
+    for (GraphicsAtom* atom : m_molecule->atoms())
+        atom->updateLabel();
+}
+
+void ChemicalDiagramWidget::finishRestore()
+{
     setOption(PendingChange, true);
     activateTool();
     // What the tool set on the items is as it sets it on a fresh read: the next restore keeps them.
@@ -281,14 +306,14 @@ void ChemicalDiagramWidget::pasteSnapshot()
     if (!m_molecule || bytes.isEmpty())
         return;
     // The step is recorded only once the snapshot has been read.
-    const QByteArray before = m_molecule->snapshot(0);
+    const SceneSnapshotRecords before = m_molecule->snapshotRecords(0);
     QList<GraphicsAtom*> atoms;
     QList<GraphicsBond*> bonds;
     if (!m_molecule->pasteSnapshot(bytes, atoms, bonds)) {
         showPasteFailed();
         return;
     }
-    pushSnapshot(before);
+    m_history.push(before);
     m_pasteRecordedStep = true;
     scene()->clearSelection();
     activateTool();

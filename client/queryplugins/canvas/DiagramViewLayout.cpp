@@ -101,6 +101,9 @@ void ChemicalDiagramWidget::flipMoleculeVertical()
 
 void ChemicalDiagramWidget::rotateMolecule(float degrees)
 {
-    transformMolecule(
-        [degrees](GraphicsMolecule* molecule) { rotateGraphicsMolecule(molecule, degrees); });
+    // A turn moves the drawing and keeps what it means (a mirror does not): a layout step.
+    asLayoutStep([this, degrees] {
+        transformMolecule(
+            [degrees](GraphicsMolecule* molecule) { rotateGraphicsMolecule(molecule, degrees); });
+    });
 }

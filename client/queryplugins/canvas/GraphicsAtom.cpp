@@ -201,6 +201,7 @@ GraphicsAtom::~GraphicsAtom() = default;
 
 void GraphicsAtom::initItem()
 {
+    ++layoutWork().atomItemsMade;
     setFlag(ItemIsFocusable, true);
     setFlag(ItemSendsGeometryChanges, true);
     for (const std::uint32_t bit : {0x1u, 0x2u, 0x8u, 0x10u, 0x80u, 0x100u, 0x200u})
@@ -339,6 +340,7 @@ QPointF GraphicsAtom::centre() const
 
 void GraphicsAtom::setCentre(const QPointF& point)
 {
+    ++layoutWork().itemsPlaced;
     if (m_state.labelDeferred)
         m_state.deferredCentre = point;
     // Placed from the label alone, not from where the item was: an item given the same centre
@@ -454,6 +456,7 @@ void GraphicsAtom::updateLabel()
 {
     if (!m_atom)
         return;
+    ++layoutWork().labelUpdates;
     if (m_state.labelDeferred) {
         finishDeferredLabel();
         return;

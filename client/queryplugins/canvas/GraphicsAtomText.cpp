@@ -2,6 +2,7 @@
 // the geometry both give.
 
 #include "canvas/GraphicsAtom.h"
+#include "canvas/LayoutWork.h"
 
 #include <QEvent>
 #include <QTextDocument>
@@ -40,6 +41,7 @@ void GraphicsAtom::makeLabelDocument() const
     if (m_labelDocument)
         return;
     m_labelDocument = true;
+    ++layoutWork().labelDocumentsMade;
     auto* self = const_cast<GraphicsAtom*>(this);
     QTextDocument* made = self->QGraphicsTextItem::document();
     made->setDocumentMargin(labelDocumentMargin);

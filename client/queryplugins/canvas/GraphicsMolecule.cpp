@@ -411,8 +411,9 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
 
 void GraphicsMolecule::setCentre(const QPointF& scenePoint)
 {
-    moveBy(scenePoint.x() - sceneBoundingRect().center().x(),
-           scenePoint.y() - sceneBoundingRect().center().y());
+    // The bounds go over every item: worked out once.
+    const QPointF centre = sceneBoundingRect().center();
+    moveBy(scenePoint.x() - centre.x(), scenePoint.y() - centre.y());
 }
 
 void GraphicsMolecule::updateGlow()

@@ -163,6 +163,9 @@ public:
     /// read.
     bool restoreKeepingItems(const QByteArray& bytes, bool queryMode,
                              const SceneSnapshotRecords* liveRecords = nullptr);
+    /// The same from the snapshot's records (as a decoded snapshot gives them).
+    bool restoreKeepingItems(const SceneSnapshotRecords& records, bool queryMode,
+                             const SceneSnapshotRecords* liveRecords = nullptr);
     /// The records of the selection (selectionOnly 1) or of the whole scene, as snapshot writes
     /// them.
     SceneSnapshotRecords snapshotRecords(int selectionOnly) const;

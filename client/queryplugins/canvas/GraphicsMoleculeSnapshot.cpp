@@ -301,14 +301,23 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
 bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)
 {
+    SceneSnapshotRecords target;
+    if (atoms().isEmpty() || !decodeSceneSnapshot(bytes, target))
+        return false;
+    return restoreKeepingItems(target, queryMode, liveRecords);
+}
+
+bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, bool queryMode,
+                                           const SceneSnapshotRecords* liveRecords)
+{
     const QList<GraphicsAtom*> currentAtoms = atoms();
     if (currentAtoms.isEmpty())
         return false;
     const QList<GraphicsBond*> currentBonds = bonds();
-    SceneSnapshotRecords target;
-    if (!decodeSceneSnapshot(bytes, target))
-        return false;
-    QDataStream stream(bytes);
+    // Records share their texts: the copy is cheap, and the restore keeps it.
+    SceneSnapshotRecords target = records;
+    // The encoded values of records are read at the default stream version, as written.
+    const QDataStream stream;
     if (restoreChangedItems(target, stream, queryMode, liveRecords))
         return true;
     m_restored.reset();

@@ -11,6 +11,18 @@ struct LayoutWork
     std::size_t distanceChecks = 0;
     /// Atom item centres worked out from the label geometry.
     std::size_t centreComputations = 0;
+    /// Atom items made.
+    std::size_t atomItemsMade = 0;
+    /// Text documents made for atom labels.
+    std::size_t labelDocumentsMade = 0;
+    /// Atom items given a centre.
+    std::size_t itemsPlaced = 0;
+    /// Atom labels worked out again from their atoms.
+    std::size_t labelUpdates = 0;
+    /// Atoms whose positions a fit onto the alignment reference worked out.
+    std::size_t atomsFitted = 0;
+    /// Fits onto the alignment reference that searched for what the two have in common.
+    std::size_t referenceSearches = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.

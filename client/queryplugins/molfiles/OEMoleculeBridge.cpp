@@ -193,17 +193,25 @@ KekuleReport OEMoleculeBridge::kekulize()
         report.kekulized = true;
         return report;
     }
-    ensureToolkitMolecule();
-    if (!m_toolkitMolecule)
-        return report;
+    // The Kekulé form reads no stereo: a toolkit molecule made for it alone leaves the stereo out,
+    // whose CIP settling costs more than the rest, and is released afterwards.
+    const bool madeHere = !m_toolkitMolecule || !isInSync(*m_molecule);
+    if (madeHere) {
+        m_toolkitMolecule = toOEMol(*m_molecule, *this, ToolkitStereo::Omitted);
+        m_toolkitMolecule->assignImplicitHydrogens();
+    }
     report.kekulized = m_toolkitMolecule->kekulize();
-    if (!report.kekulized)
-        return report;
-    for (const auto& [bond, toolkitBond] : m_bondPairs) {
-        if (!bond || !toolkitBond || toolkitBond->integerType() != 5)
-            continue;
-        bond->setType(toolkitBond->order() == 2 ? corvane::Bond::Double : corvane::Bond::Single);
-        ++report.changedBonds;
+    if (report.kekulized)
+        for (const auto& [bond, toolkitBond] : m_bondPairs) {
+            if (!bond || !toolkitBond || toolkitBond->integerType() != 5)
+                continue;
+            bond->setType(toolkitBond->order() == 2 ? corvane::Bond::Double
+                                                    : corvane::Bond::Single);
+            ++report.changedBonds;
+        }
+    if (madeHere) {
+        clear();
+        m_toolkitMolecule.reset();
     }
     return report;
 }
@@ -517,9 +525,10 @@ bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
     bridge.setToolkitMolecule(toOEMol(molecule, bridge));
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
     prepareToolkitHydrogens(toolkitMolecule, depicted);
-    // depict() also reports false for a layout it kept whose wedges do not read back as the
-    // stereo; only a molecule left without a 2D layout is left unchanged.
-    if (!toolkitMolecule.depict() && toolkitMolecule.dimension() != 2)
+    // The stereo is perceived from the new wedges; false is also reported for a layout kept
+    // whose wedges do not read back as the stereo. Only a molecule left without a 2D layout is
+    // left unchanged.
+    if (!toolkitMolecule.depictThenPerceiveStereoFromWedges() && toolkitMolecule.dimension() != 2)
         return false;
     bridge.resyncHydrogens(molecule);
     for (const AtomPtr& atom : molecule.atoms())
@@ -534,7 +543,6 @@ bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
             continue;
         atom->setPosition(corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
     }
-    toolkitMolecule.perceiveStereoFromWedges();
     const BridgeLookup lookup(bridge, &molecule);
     for (const auto& pair : bridge.bondPairs())
         wedgeFromToolkit(pair, lookup);

@@ -92,7 +92,8 @@ public:
     /// Stereo centres of the candidate atoms from the drawing.
     void perceiveStereoCentres();
     /// Single and double types from the toolkit's Kekulé form for the molecule's aromatic bonds;
-    /// a molecule without aromatic bonds is left alone (and counts as kekulized).
+    /// a molecule without aromatic bonds is left alone (and counts as kekulized). A toolkit
+    /// molecule it had to make is released afterwards, with the pairs.
     KekuleReport kekulize();
 
     /// n > 0 adds n hydrogens to the atom, n < 0 removes up to |n|.

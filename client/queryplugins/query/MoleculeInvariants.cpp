@@ -74,11 +74,15 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
     m_vertices.resize(count);
     m_atoms.resize(count);
     m_outEdges.reserve(2 * corvane::edgeCount(molecule));
+    auto objects = std::make_shared<MoleculeObjects>();
+    objects->atoms.reserve(count);
+    objects->bonds.reserve(2 * corvane::edgeCount(molecule));
     for (std::size_t vertex = 0; vertex < count; ++vertex) {
         VertexValues& key = m_vertices[vertex];
         AtomValues& values = m_atoms[vertex];
         const auto& atom = corvane::graphVertex(molecule, vertex);
         key.hasAtom = atom != nullptr;
+        objects->atoms.push_back(atom);
         if (atom) {
             key.elementType = atom->elementType();
             values.formalCharge = atom->formalCharge();
@@ -106,13 +110,17 @@ MoleculeInvariants::MoleculeInvariants(const corvane::Molecule& molecule)
             if (first != m_outEdges.end()) {
                 entry.bond = first->bond;
                 entry.edgeProperty = first->edgeProperty;
+                objects->bonds.push_back(objects->bonds[entryIndex(*first)]);
             } else {
                 entry.bond = bondInvariantsOf(graph[edge]);
                 entry.edgeProperty = edge.get_property();
+                objects->bonds.push_back(graph[edge]);
             }
             m_outEdges.push_back(entry);
         }
     }
+
+    m_objects = std::move(objects);
 
     for (const VertexValues& key : m_vertices) {
         auto found = std::lower_bound(

@@ -19,8 +19,9 @@
 #include <vector>
 
 namespace corvane {
+class Atom;
 class Molecule;
-}
+} // namespace corvane
 
 /// Neighbour counts of one atom that the bond-count tests combine: heavy (not hydrogen)
 /// neighbours, and hydrogen neighbours through wedged and through plain bonds.
@@ -47,6 +48,15 @@ BondTallies tallyBonds(std::size_t vertex, const corvane::Molecule& molecule, bo
 /// The sizes of the perceived rings that hold the atom, in ring order; empty for an empty atom.
 void appendRingSizes(std::size_t vertex, const corvane::Molecule& molecule,
                      std::vector<std::uint16_t>& sizes);
+
+/// The atom objects of a molecule by vertex, and the bond object of each of its invariants'
+/// out-edge entries (that of the entry's edge property), as they were when the invariants were
+/// made: what a match found in the invariants holds once it is read.
+struct MoleculeObjects
+{
+    std::vector<boost::shared_ptr<corvane::Atom>> atoms;
+    std::vector<boost::shared_ptr<corvane::Bond>> bonds;
+};
 
 /// The values describe the molecule as it was when they were made: make them again after
 /// changing the molecule (its atoms, bonds or ring perception), or use of().
@@ -113,6 +123,15 @@ public:
         const VertexValues& key = m_vertices[vertex];
         return {m_outEdges.data() + key.outEdgesBegin, key.degree};
     }
+    /// The position of an entry of outEdges() among all out-edges, the index of its bond in
+    /// objects().
+    std::uint32_t entryIndex(const OutEdge& edge) const
+    {
+        return static_cast<std::uint32_t>(&edge - m_outEdges.data());
+    }
+    /// Shared by copies of these invariants; never null.
+    const std::shared_ptr<const MoleculeObjects>& objects() const { return m_objects; }
+
     /// The first out-edge of u that leads to v; null when there is none.
     const OutEdge* findOutEdge(std::size_t u, std::size_t v) const
     {
@@ -154,6 +173,7 @@ private:
     std::vector<OutEdge> m_outEdges;
     /// (element type, atom count), by element type.
     std::vector<std::pair<corvane::ElementType, std::uint32_t>> m_elementCounts;
+    std::shared_ptr<const MoleculeObjects> m_objects;
     /// What the values were made from, taken before they were made.
     corvane::ChangeSource m_source;
 };

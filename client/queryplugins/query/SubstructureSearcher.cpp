@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 using corvane::Molecule;
@@ -27,6 +29,29 @@ namespace {
 
 /// Largest query-atom memo (entries); larger searches test atoms without it.
 constexpr std::size_t maxMemoEntries = std::size_t{1} << 24;
+
+/// The searches running on this thread that no other search runs (top-level), and a count that
+/// moves when one starts or ends: what nested searches keep of their queries is valid while it
+/// stands still.
+thread_local int topLevelSearchesRunning = 0;
+thread_local std::uint64_t topLevelSearchGeneration = 0;
+
+class TopLevelSearch
+{
+public:
+    TopLevelSearch()
+    {
+        ++topLevelSearchGeneration;
+        ++topLevelSearchesRunning;
+    }
+    ~TopLevelSearch()
+    {
+        --topLevelSearchesRunning;
+        ++topLevelSearchGeneration;
+    }
+    TopLevelSearch(const TopLevelSearch&) = delete;
+    TopLevelSearch& operator=(const TopLevelSearch&) = delete;
+};
 
 /// Most emptied matches a searcher keeps for later searches.
 constexpr std::size_t maxSpareMatches = 256;
@@ -72,26 +97,80 @@ bool isPlainHydrogen(const QueryAtom& queryAtom)
 
 // Matches
 
+SubstructureMatch::SubstructureMatch(const SubstructureMatch& other)
+    : m_atomPairs(other.atomPairs()), m_bondPairs(other.bondPairs())
+{
+}
+
+SubstructureMatch& SubstructureMatch::operator=(const SubstructureMatch& other)
+{
+    if (this != &other) {
+        m_atomPairs = other.atomPairs();
+        m_bondPairs = other.bondPairs();
+        m_objects.reset();
+        m_moleculeSide.store(moleculeSideSet, std::memory_order_release);
+    }
+    return *this;
+}
+
 SubstructureMatch::~SubstructureMatch() = default;
 
 void SubstructureMatch::addAtomPair(const boost::shared_ptr<QueryAtom>& queryAtom,
                                     const corvane::AtomPtr& atom)
 {
+    fillMoleculeSide();
     m_atomPairs.emplace_back(queryAtom, atom);
 }
 
 void SubstructureMatch::addBondPair(const boost::shared_ptr<QueryBond>& queryBond,
                                     const corvane::BondPtr& bond)
 {
+    fillMoleculeSide();
     m_bondPairs.emplace_back(queryBond, bond);
 }
 
 void SubstructureMatch::releaseMoleculeSide()
 {
-    for (AtomPair& pair : m_atomPairs)
-        pair.second.reset();
-    for (BondPair& pair : m_bondPairs)
-        pair.second.reset();
+    if (m_moleculeSide.load(std::memory_order_relaxed) == moleculeSideDue) {
+        m_objects.reset();
+    } else {
+        for (AtomPair& pair : m_atomPairs)
+            pair.second.reset();
+        for (BondPair& pair : m_bondPairs)
+            pair.second.reset();
+    }
+    m_moleculeSide.store(moleculeSideSet, std::memory_order_relaxed);
+}
+
+void SubstructureMatch::setMoleculeSideFrom(std::shared_ptr<const MoleculeObjects> objects)
+{
+    m_objects = std::move(objects);
+    m_moleculeSide.store(moleculeSideDue, std::memory_order_release);
+}
+
+void SubstructureMatch::fillMoleculeSideFromObjects() const
+{
+    std::uint8_t due = moleculeSideDue;
+    if (!m_moleculeSide.compare_exchange_strong(due, moleculeSideBeingSet,
+                                                std::memory_order_acquire)) {
+        // Another thread sets it.
+        while (m_moleculeSide.load(std::memory_order_acquire) != moleculeSideSet)
+            std::this_thread::yield();
+        return;
+    }
+    const MoleculeObjects& objects = *m_objects;
+    for (std::size_t i = 0; i < m_atomPairs.size(); ++i) {
+        const std::uint32_t image = m_atomImages[i];
+        if (image != noImage)
+            m_atomPairs[i].second = objects.atoms[image];
+    }
+    for (std::size_t i = 0; i < m_bondPairs.size(); ++i) {
+        const std::uint32_t image = m_bondImages[i];
+        if (image != noImage)
+            m_bondPairs[i].second = objects.bonds[image];
+    }
+    m_objects.reset();
+    m_moleculeSide.store(moleculeSideSet, std::memory_order_release);
 }
 
 namespace {
@@ -217,7 +296,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
     // Invariants kept with the molecule serve every later search until it changes; this search
     // holds its share of them until it returns.
     const auto invariants = MoleculeInvariants::of(molecule);
-    run(molecule, invariants.get(), query, seed);
+    run(molecule, invariants.get(), query, seed, false);
     return m_matches;
 }
 
@@ -228,7 +307,7 @@ std::vector<SubstructureMatchPtr> SubstructureSearcher::search(const Molecule& m
 {
     // Values of another molecule or of an earlier state may name bonds it no longer has: the
     // search then reads the atom and bond objects themselves.
-    run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed);
+    run(molecule, invariants.describes(molecule) ? &invariants : nullptr, query, seed, false);
     return m_matches;
 }
 
@@ -243,15 +322,19 @@ const std::vector<SubstructureMatchPtr>&
 SubstructureSearcher::searchWithin(const Molecule& molecule, const MoleculeInvariants* invariants,
                                    const QueryPtr& query, const AtomMapping& seed)
 {
-    run(molecule, invariants, query, seed);
+    run(molecule, invariants, query, seed, true);
     return m_matches;
 }
 
 void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariants* invariants,
-                               const QueryPtr& query, const AtomMapping& seed)
+                               const QueryPtr& query, const AtomMapping& seed, bool nested)
 {
+    std::optional<TopLevelSearch> topLevel;
+    if (!nested)
+        topLevel.emplace();
     m_atomMapping.clear();
     m_bondMapping.clear();
+    m_bondEntries.clear();
     m_currentSection = nullptr;
     m_sectionPosition = 0;
     // The last search's matches that only this searcher still holds are emptied for reuse.
@@ -270,9 +353,28 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
     if (!query)
         return;
 
+    const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
+    const bool inTopLevelSearch = nested && topLevelSearchesRunning > 0;
+    const bool queryTablesKept =
+        inTopLevelSearch && !m_searchRunning && m_preparedQuery == query.get() &&
+        m_preparedGeneration == topLevelSearchGeneration && m_preparedInvariants == invariants &&
+        m_preparedMoleculeCount == moleculeVertexCount &&
+        m_preparedIgnoreHydrogens == m_ignoreHydrogens;
+    if (inTopLevelSearch) {
+        m_preparedQuery = query.get();
+        m_preparedGeneration = topLevelSearchGeneration;
+        m_preparedInvariants = invariants;
+        m_preparedMoleculeCount = moleculeVertexCount;
+        m_preparedIgnoreHydrogens = m_ignoreHydrogens;
+    } else {
+        m_preparedQuery = nullptr;
+    }
+
     // Nested searches ignore hydrogens exactly when this one does.
     const QueryGraph& queryGraph = query->graph();
     for (const std::size_t vertex : corvane::vertexRange(queryGraph)) {
+        if (queryTablesKept)
+            break;
         const auto& queryAtom = queryGraph[vertex];
         if (!queryAtom)
             continue;
@@ -285,7 +387,6 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
 
     m_queryAtomCount = static_cast<std::int32_t>(corvane::vertexCount(queryGraph));
     m_queryBondCount = static_cast<std::uint32_t>(corvane::edgeCount(queryGraph));
-    const std::size_t moleculeVertexCount = corvane::vertexCount(molecule);
     if (m_queryAtomCount > 0 && static_cast<std::size_t>(m_queryAtomCount) <= moleculeVertexCount) {
         // Searches of one query keep its sections (no reference counting per search).
         const auto& sections = query->cachedSections();
@@ -294,7 +395,7 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
         if (!m_sections.empty()) {
             const SearchContext context{molecule, *query, moleculeVertexCount,
                                         static_cast<std::size_t>(m_queryAtomCount), invariants};
-            prepare(context);
+            prepare(context, queryTablesKept);
             // Counting elements pays off only on flat invariants, and not for an anchored search,
             // which looks at a few atoms only.
             const std::size_t start = m_sections.front()->startAtom();
@@ -311,7 +412,7 @@ void SubstructureSearcher::run(const Molecule& molecule, const MoleculeInvariant
     }
 }
 
-void SubstructureSearcher::prepare(const SearchContext& context)
+void SubstructureSearcher::prepare(const SearchContext& context, bool queryTablesKept)
 {
     const std::size_t queryCount = context.queryVertexCount;
     const std::size_t moleculeCount = context.moleculeVertexCount;
@@ -319,6 +420,7 @@ void SubstructureSearcher::prepare(const SearchContext& context)
 
     m_atomMapping.reserve(queryCount);
     m_bondMapping.reserve(m_queryBondCount);
+    m_bondEntries.reserve(m_queryBondCount);
     m_imageOf.assign(queryCount, unplaced);
     if (m_searchRunning) {
         // The previous search ended by an exception and left images marked.
@@ -333,6 +435,16 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         if (queryVertex < queryCount && m_seedOf[queryVertex] == unplaced)
             m_seedOf[queryVertex] = vertex;
     }
+
+    // Stamps identify this search's entries in the molecule-sized caches.
+    if (m_searchStamp >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
+        std::fill(m_atomTests.begin(), m_atomTests.end(), 0);
+        std::fill(m_usableDegreeStamp.begin(), m_usableDegreeStamp.end(), 0);
+        m_searchStamp = 0;
+    }
+    ++m_searchStamp;
+    if (queryTablesKept)
+        return;
 
     // With hydrogens ignored, the plain hydrogen ligand of a stereo centre is left without an
     // image and needs a hydrogen on the centre's image instead.
@@ -374,13 +486,6 @@ void SubstructureSearcher::prepare(const SearchContext& context)
         m_requiredDegree[vertex] = required;
     }
 
-    // Stamps identify this search's entries in the molecule-sized caches.
-    if (m_searchStamp >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
-        std::fill(m_atomTests.begin(), m_atomTests.end(), 0);
-        std::fill(m_usableDegreeStamp.begin(), m_usableDegreeStamp.end(), 0);
-        m_searchStamp = 0;
-    }
-    ++m_searchStamp;
     if (m_ignoreHydrogens && m_usableDegree.size() < moleculeCount) {
         m_usableDegree.resize(moleculeCount, 0);
         m_usableDegreeStamp.resize(moleculeCount, 0);
@@ -536,13 +641,26 @@ inline bool SubstructureSearcher::atomAccepted(const SearchContext& context,
     return accepted;
 }
 
+inline void SubstructureSearcher::pushBond(const QueryEdge& edge, const MoleculeEdge& moleculeEdge,
+                                           std::uint32_t entry)
+{
+    m_bondMapping.emplace_back(edge, moleculeEdge);
+    m_bondEntries.push_back(entry);
+}
+
+inline void SubstructureSearcher::popBond()
+{
+    m_bondMapping.pop_back();
+    m_bondEntries.pop_back();
+}
+
 void SubstructureSearcher::placeAndExtend(const SearchContext& context, std::size_t queryVertex,
                                           std::size_t vertex, const QueryEdge* edge,
-                                          const MoleculeEdge* moleculeEdge)
+                                          const MoleculeEdge* moleculeEdge, std::uint32_t bondEntry)
 {
     m_atomMapping.emplace_back(queryVertex, vertex);
     if (edge)
-        m_bondMapping.emplace_back(*edge, moleculeEdge ? *moleculeEdge : MoleculeEdge{});
+        pushBond(*edge, moleculeEdge ? *moleculeEdge : MoleculeEdge{}, bondEntry);
     m_imageOf[queryVertex] = vertex;
     if (vertex != nullVertex)
         m_isImage[vertex] = 1;
@@ -566,7 +684,7 @@ void SubstructureSearcher::placeAndExtend(const SearchContext& context, std::siz
         m_isImage[vertex] = 0;
     m_imageOf[queryVertex] = unplaced;
     if (edge)
-        m_bondMapping.pop_back();
+        popBond();
     m_atomMapping.pop_back();
 }
 
@@ -589,7 +707,7 @@ void SubstructureSearcher::startSection(const SearchContext& context)
             continue;
         if (!atomAccepted(context, queryVertex, vertex))
             continue;
-        placeAndExtend(context, queryVertex, vertex, nullptr, nullptr);
+        placeAndExtend(context, queryVertex, vertex, nullptr, nullptr, SubstructureMatch::noImage);
         if (m_stopped)
             break;
     }
@@ -644,9 +762,9 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
 
     // A bond to an optional atom that was left out has no image either.
     if (sourceImage == nullVertex || targetImage == nullVertex) {
-        m_bondMapping.emplace_back(edge, MoleculeEdge{});
+        pushBond(edge, MoleculeEdge{}, SubstructureMatch::noImage);
         extend(context);
-        m_bondMapping.pop_back();
+        popBond();
         return;
     }
 
@@ -660,18 +778,18 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
                 return;
             const MoleculeEdge moleculeEdge(sourceImage, targetImage, found->edgeProperty);
             if (queryBond && queryBond->matches(moleculeEdge, context.molecule, found->bond)) {
-                m_bondMapping.emplace_back(edge, moleculeEdge);
+                pushBond(edge, moleculeEdge, invariants->entryIndex(*found));
                 extend(context);
-                m_bondMapping.pop_back();
+                popBond();
             }
             return;
         }
         const auto [moleculeEdge, found] =
             corvane::findEdge(context.molecule, sourceImage, targetImage);
         if (found && bondAccepted(moleculeEdge)) {
-            m_bondMapping.emplace_back(edge, moleculeEdge);
+            pushBond(edge, moleculeEdge, SubstructureMatch::noImage);
             extend(context);
-            m_bondMapping.pop_back();
+            popBond();
         }
         return;
     }
@@ -695,7 +813,8 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
             const MoleculeEdge moleculeEdge(anchorImage, vertex, outEdge.edgeProperty);
             if (!queryBond || !queryBond->matches(moleculeEdge, context.molecule, outEdge.bond))
                 continue;
-            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
+            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge,
+                           invariants->entryIndex(outEdge));
             if (m_stopped)
                 break;
         }
@@ -709,7 +828,8 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
                 corvane::findEdge(context.molecule, anchorImage, vertex);
             if (!found || !bondAccepted(moleculeEdge))
                 continue;
-            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge);
+            placeAndExtend(context, candidate, vertex, &edge, &moleculeEdge,
+                           SubstructureMatch::noImage);
             if (m_stopped)
                 break;
         }
@@ -722,7 +842,7 @@ void SubstructureSearcher::extendAlongEdge(const SearchContext& context, const Q
         degreeOf(context, anchorImage) - usableDegree(context, anchorImage) >=
             m_hydrogenStandInsAt[anchor];
     if (candidateAtom && (candidateAtom->isOptional() || hydrogenLeftOut))
-        placeAndExtend(context, candidate, nullVertex, &edge, nullptr);
+        placeAndExtend(context, candidate, nullVertex, &edge, nullptr, SubstructureMatch::noImage);
 }
 
 void SubstructureSearcher::recordMatch(const SearchContext& context)
@@ -744,25 +864,42 @@ void SubstructureSearcher::recordMatch(const SearchContext& context)
     match->refill(m_atomMapping.size(), m_bondMapping.size());
     static const corvane::AtomPtr noAtom;
     static const corvane::BondPtr noBond;
-    // The search read none of these objects: their fetches start together here, as each move
-    // of a count below waits for the one before.
-    for (const auto& pair : m_atomMapping) {
-        if (pair.second != nullVertex)
-            prefetchCountOf(moleculeGraph[pair.second].get());
-    }
-    for (const auto& pair : m_bondMapping) {
-        if (pair.second.get_property() != nullptr)
-            prefetchCountOf(moleculeGraph[pair.second].get());
-    }
     std::size_t index = 0;
-    for (const auto& [queryVertex, vertex] : m_atomMapping) {
-        setPair(match->m_atomPairs, index++, queryGraph[queryVertex],
-                vertex == nullVertex ? noAtom : moleculeGraph[vertex]);
-    }
-    index = 0;
-    for (const auto& [queryEdge, moleculeEdge] : m_bondMapping) {
-        setPair(match->m_bondPairs, index++, queryGraph[queryEdge],
-                moleculeEdge.get_property() == nullptr ? noBond : moleculeGraph[moleculeEdge]);
+    if (context.invariants) {
+        // The search read none of the atom and bond objects: the match takes them from the
+        // invariants' copies when it is first read, and a match that is only counted moves
+        // none of their counts.
+        match->m_atomImages.resize(m_atomMapping.size());
+        for (const auto& [queryVertex, vertex] : m_atomMapping) {
+            match->m_atomImages[index] = vertex == nullVertex ? SubstructureMatch::noImage
+                                                              : static_cast<std::uint32_t>(vertex);
+            setPair(match->m_atomPairs, index++, queryGraph[queryVertex], noAtom);
+        }
+        match->m_bondImages.assign(m_bondEntries.begin(), m_bondEntries.end());
+        index = 0;
+        for (const auto& pair : m_bondMapping)
+            setPair(match->m_bondPairs, index++, queryGraph[pair.first], noBond);
+        match->setMoleculeSideFrom(context.invariants->objects());
+    } else {
+        // Their fetches start together here, as each move of a count below waits for the one
+        // before.
+        for (const auto& pair : m_atomMapping) {
+            if (pair.second != nullVertex)
+                prefetchCountOf(moleculeGraph[pair.second].get());
+        }
+        for (const auto& pair : m_bondMapping) {
+            if (pair.second.get_property() != nullptr)
+                prefetchCountOf(moleculeGraph[pair.second].get());
+        }
+        for (const auto& [queryVertex, vertex] : m_atomMapping) {
+            setPair(match->m_atomPairs, index++, queryGraph[queryVertex],
+                    vertex == nullVertex ? noAtom : moleculeGraph[vertex]);
+        }
+        index = 0;
+        for (const auto& [queryEdge, moleculeEdge] : m_bondMapping) {
+            setPair(match->m_bondPairs, index++, queryGraph[queryEdge],
+                    moleculeEdge.get_property() == nullptr ? noBond : moleculeGraph[moleculeEdge]);
+        }
     }
     m_matches.push_back(std::move(match));
     if (m_matches.size() == m_maxMatches)

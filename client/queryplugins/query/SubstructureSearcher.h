@@ -11,8 +11,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@ class MolecularFragment;
 }
 class QueryAtom;
 class MoleculeInvariants;
+struct MoleculeObjects;
 class QueryBond;
 class SubstructureSearchQuery;
 
@@ -33,6 +36,8 @@ public:
     using BondPair = std::pair<boost::shared_ptr<QueryBond>, corvane::BondPtr>;
 
     SubstructureMatch() = default;
+    SubstructureMatch(const SubstructureMatch& other);
+    SubstructureMatch& operator=(const SubstructureMatch& other);
     virtual ~SubstructureMatch();
 
     void addAtomPair(const boost::shared_ptr<QueryAtom>& queryAtom, const corvane::AtomPtr& atom);
@@ -40,20 +45,53 @@ public:
     /// Room for that many pairs, so that filling the match allocates once per list.
     void reserve(std::size_t atomPairs, std::size_t bondPairs);
 
-    const std::vector<AtomPair>& atomPairs() const { return m_atomPairs; }
-    const std::vector<BondPair>& bondPairs() const { return m_bondPairs; }
+    /// Safe from several threads at once, as long as none changes the match.
+    const std::vector<AtomPair>& atomPairs() const
+    {
+        fillMoleculeSide();
+        return m_atomPairs;
+    }
+    const std::vector<BondPair>& bondPairs() const
+    {
+        fillMoleculeSide();
+        return m_bondPairs;
+    }
 
 private:
     friend class SubstructureSearcher;
+    static constexpr std::uint32_t noImage = 0xffffffffU;
+    enum : std::uint8_t
+    {
+        moleculeSideSet,
+        moleculeSideDue,
+        moleculeSideBeingSet,
+    };
+
     /// Lets go of the atoms and bonds of a match nobody holds any more, so that a spare match
     /// keeps no molecule alive; its query atoms and bonds stay for the next refill.
     void releaseMoleculeSide();
     /// Cuts both lists to at most that many pairs and makes room for that many, for the pairs
     /// to be set in place.
     void refill(std::size_t atomPairs, std::size_t bondPairs);
+    /// Names the atoms and bonds of the pairs by their places in `objects` (noImage for none),
+    /// taken from there when the pairs are first read.
+    void setMoleculeSideFrom(std::shared_ptr<const MoleculeObjects> objects);
+    void fillMoleculeSide() const
+    {
+        if (m_moleculeSide.load(std::memory_order_acquire) != moleculeSideSet)
+            fillMoleculeSideFromObjects();
+    }
+    void fillMoleculeSideFromObjects() const;
 
-    std::vector<AtomPair> m_atomPairs;
-    std::vector<BondPair> m_bondPairs;
+    // The molecule sides of the pairs are empty while they are due.
+    mutable std::vector<AtomPair> m_atomPairs;
+    mutable std::vector<BondPair> m_bondPairs;
+    /// While the molecule side is due: the objects it comes from, the vertex of each atom pair
+    /// and the out-edge entry of each bond pair.
+    mutable std::shared_ptr<const MoleculeObjects> m_objects;
+    std::vector<std::uint32_t> m_atomImages;
+    std::vector<std::uint32_t> m_bondImages;
+    mutable std::atomic<std::uint8_t> m_moleculeSide{moleculeSideSet};
 };
 
 using SubstructureMatchPtr = boost::shared_ptr<SubstructureMatch>;
@@ -90,7 +128,9 @@ public:
     /// first pair of a query vertex counts. The atom and bond tests and the walk along the
     /// molecule's bonds read the invariants kept with the molecule (MoleculeInvariants::of),
     /// made on the first search after a change. Several threads may search one molecule at once,
-    /// each with its own searcher and query, while none changes it.
+    /// each with its own searcher and query, while none changes it. A match found in invariants
+    /// takes its atoms and bonds from the copies kept with them when it is first read; until
+    /// then it keeps all of the molecule's atoms and bonds alive (not the molecule).
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
                                              const QueryPtr& query, const AtomMapping& seed);
     std::vector<SubstructureMatchPtr> search(const corvane::Molecule& molecule,
@@ -122,16 +162,21 @@ public:
 private:
     struct SearchContext;
 
+    /// `nested` for the search of a recursive constraint that another search tests.
     void run(const corvane::Molecule& molecule, const MoleculeInvariants* invariants,
-             const QueryPtr& query, const AtomMapping& seed);
-    void prepare(const SearchContext& context);
+             const QueryPtr& query, const AtomMapping& seed, bool nested);
+    /// With `queryTablesKept`, only what depends on the seed and the search is made again.
+    void prepare(const SearchContext& context, bool queryTablesKept);
     void startSection(const SearchContext& context);
     void extend(const SearchContext& context);
     void extendAlongEdge(const SearchContext& context, const QueryEdge& edge);
     /// Places the query vertex, tests the constraints its placement completes, extends when they
     /// hold, and takes the placement back.
     void placeAndExtend(const SearchContext& context, std::size_t queryVertex, std::size_t vertex,
-                        const QueryEdge* edge, const MoleculeEdge* moleculeEdge);
+                        const QueryEdge* edge, const MoleculeEdge* moleculeEdge,
+                        std::uint32_t bondEntry);
+    void pushBond(const QueryEdge& edge, const MoleculeEdge& moleculeEdge, std::uint32_t entry);
+    void popBond();
     void recordMatch(const SearchContext& context);
     bool seedAllows(std::size_t queryVertex, std::size_t vertex) const;
     bool atomAccepted(const SearchContext& context, std::size_t queryVertex, std::size_t vertex);
@@ -146,6 +191,9 @@ private:
 
     AtomMapping m_atomMapping;
     std::vector<std::pair<QueryEdge, MoleculeEdge>> m_bondMapping;
+    /// Per bond-mapping pair, in searches in invariants: the out-edge entry of its bond
+    /// (MoleculeInvariants::entryIndex), SubstructureMatch::noImage for none.
+    std::vector<std::uint32_t> m_bondEntries;
     AtomMapping m_seedPairs;
     std::int32_t m_queryAtomCount = 0;
     std::uint32_t m_queryBondCount = 0;
@@ -212,4 +260,12 @@ private:
     std::vector<std::size_t> m_placedConstraintFill;
     /// Constraints tested on complete mappings only, in list order.
     std::vector<SubstructureConstraint*> m_completeConstraints;
+    /// What the query's tables above were made for, in a nested search: queries do not change
+    /// while a search runs, so the nested searches of one enclosing search (generation) in the
+    /// same query, molecule size and invariants keep them.
+    const SubstructureSearchQuery* m_preparedQuery = nullptr;
+    const MoleculeInvariants* m_preparedInvariants = nullptr;
+    std::size_t m_preparedMoleculeCount = 0;
+    std::uint64_t m_preparedGeneration = 0;
+    std::uint8_t m_preparedIgnoreHydrogens = 0;
 };

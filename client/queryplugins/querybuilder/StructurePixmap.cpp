@@ -9,6 +9,7 @@
 #include "query/AtomConstraints.h"
 #include "query/QueryAtom.h"
 #include "query/SubstructureSearchQuery.h"
+#include "query/SubstructureSearcher.h"
 #include "sketcher/QueryMoleculeConverter.h"
 #include "smarts/SmartsReader.h"
 
@@ -68,7 +69,7 @@ std::size_t heavyQueryAtoms(const SubstructureSearchQuery& query)
 
 } // namespace
 
-StructureDrawing::StructureDrawing(const QString& text)
+StructureDrawing::StructureDrawing(const QString& text) : m_text(text)
 {
     try {
         const std::string utf8 = text.toStdString();
@@ -111,6 +112,40 @@ QPixmap StructureDrawing::pixmap(QSize size) const
     } catch (...) {
         return {};
     }
+}
+
+bool StructureDrawing::smartsFindsMolecule() const
+{
+    if (!m_smartsFindsMolecule) {
+        // The sketcher shows a copy through the byte stream: the answer is the copy's.
+        const corvane::MoleculePtr shown =
+            m_molecule ? corvane::MoleculeText::toMolecule(
+                             corvane::MoleculeText::fromMolecule(*m_molecule))
+                       : corvane::MoleculePtr();
+        m_smartsFindsMolecule = shown && ::smartsFindsMolecule(m_text.toStdString(), *shown);
+    }
+    return *m_smartsFindsMolecule;
+}
+
+bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molecule)
+{
+    try {
+        const boost::shared_ptr<SubstructureSearchQuery> query = parseSmartsQuery(text);
+        if (!query)
+            return false;
+        ++smartsFindsMoleculeSearches();
+        SubstructureSearcher searcher;
+        searcher.setMaxMatches(1);
+        return !searcher.search(molecule, query).empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+std::size_t& smartsFindsMoleculeSearches()
+{
+    static std::size_t searches = 0;
+    return searches;
 }
 
 std::shared_ptr<const StructureDrawing> recentStructureDrawing(const QString& text)

@@ -10,7 +10,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 class SubstructureSearchQuery;
 
@@ -26,17 +29,19 @@ public:
     StructureDrawing() = default;
     /// Never throws; a text that reads as none of the kinds gives a null drawing.
     explicit StructureDrawing(const QString& text);
-    /// A copy shares the read structure and starts without a kept picture.
+    /// A copy shares the read structure and starts without a kept picture or answer.
     StructureDrawing(const StructureDrawing& other)
-        : m_molecule(other.m_molecule), m_query(other.m_query)
+        : m_text(other.m_text), m_molecule(other.m_molecule), m_query(other.m_query)
     {
     }
     StructureDrawing& operator=(const StructureDrawing& other)
     {
+        m_text = other.m_text;
         m_molecule = other.m_molecule;
         m_query = other.m_query;
         m_lastSize = QSize();
         m_lastPicture = QPixmap();
+        m_smartsFindsMolecule.reset();
         return *this;
     }
 
@@ -47,13 +52,23 @@ public:
     /// The picture, exactly the size large; a null picture for a null drawing. The last one
     /// drawn is kept: a row made again at the same size shows it without drawing again.
     QPixmap pixmap(QSize size) const;
+    /// True when the text, read as SMARTS, finds a copy of the molecule drawn (as shown in a
+    /// sketcher); false without a molecule. Worked out on the first call and kept.
+    bool smartsFindsMolecule() const;
 
 private:
+    QString m_text;
     boost::shared_ptr<corvane::Molecule> m_molecule;
     boost::shared_ptr<SubstructureSearchQuery> m_query;
     mutable QSize m_lastSize;
     mutable QPixmap m_lastPicture;
+    mutable std::optional<bool> m_smartsFindsMolecule;
 };
+
+/// True when the text, read as SMARTS, finds the molecule. Never throws.
+bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molecule);
+/// The searches smartsFindsMolecule has made in the process; a test sets it to zero.
+std::size_t& smartsFindsMoleculeSearches();
 
 /// The drawing of one of the structure texts read last (the rows of the criteria view and the
 /// editors opened from them read the same texts again and again); read now when it is not one

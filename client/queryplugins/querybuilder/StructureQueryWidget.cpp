@@ -13,7 +13,6 @@
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
-#include "query/SubstructureSearcher.h"
 #include "querydocs/FieldTypes.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/QueryMoleculeConverter.h"
@@ -52,25 +51,18 @@ QString base64(const std::string& text)
     return QString::fromLatin1(QByteArray::fromStdString(text).toBase64());
 }
 
-/// A copy of the laid-out molecule that the criterion's row has drawn of the same text; empty
-/// when the row draws it as a query or not at all.
-corvane::MoleculePtr rowMolecule(const QString& text)
+/// A copy of the laid-out molecule that the row drawing has of the same text; empty when it
+/// draws it as a query or not at all.
+corvane::MoleculePtr rowMolecule(const StructureDrawing& drawing)
 {
-    const boost::shared_ptr<const corvane::Molecule> shown =
-        recentStructureDrawing(text)->molecule();
+    const boost::shared_ptr<const corvane::Molecule> shown = drawing.molecule();
     return shown ? corvane::MoleculeText::toMolecule(corvane::MoleculeText::fromMolecule(*shown))
                  : corvane::MoleculePtr();
 }
 
-/// True when the text, read as SMARTS, finds the molecule that its SMILES reading drew.
-bool smartsFindsMolecule(const std::string& text, const corvane::Molecule& molecule)
+corvane::MoleculePtr rowMolecule(const QString& text)
 {
-    const boost::shared_ptr<SubstructureSearchQuery> query = parseSmartsQuery(text);
-    if (!query)
-        return false;
-    SubstructureSearcher searcher;
-    searcher.setMaxMatches(1);
-    return !searcher.search(molecule, query).empty();
+    return rowMolecule(*recentStructureDrawing(text));
 }
 
 } // namespace
@@ -121,6 +113,12 @@ std::array<int, 4> StructureQueryWidget::histories() const
     const ChemicalDiagramWidget* query = m_querySketcher->diagramWidget();
     return {molecule->historySize(), molecule->historyIndex(), query->historySize(),
             query->historyIndex()};
+}
+
+std::array<std::uint64_t, 2> StructureQueryWidget::dataRevisions() const
+{
+    return {m_moleculeSketcher->diagramWidget()->dataRevision(),
+            m_querySketcher->diagramWidget()->dataRevision()};
 }
 
 bool StructureQueryWidget::edited() const
@@ -303,7 +301,7 @@ void StructureQueryWidget::markLoaded(const QString& text, int queryOperator)
 {
     m_loadedText = text;
     m_loadedOperator = queryOperator;
-    m_loadedHistories = histories();
+    m_loadedRevisions = dataRevisions();
 }
 
 bool StructureQueryWidget::drawingAsLoaded(int queryOperator) const
@@ -311,8 +309,9 @@ bool StructureQueryWidget::drawingAsLoaded(int queryOperator) const
     if (!m_loadedText || queryOperator != m_loadedOperator ||
         criterion()->fieldType() != CorvaneQuery::STRUCTURE)
         return false;
-    // Every edit of a drawing is a step of its undo history.
-    return m_loadedHistories == histories();
+    // Every edit of a drawing is a step of its undo history that gives it a new revision; an
+    // undo back to the drawing as loaded brings its revision back.
+    return m_loadedRevisions == dataRevisions();
 }
 
 void StructureQueryWidget::setQueryText(const QString& text, int queryOperator)
@@ -353,10 +352,15 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text, bool* textMe
     // The stored structure is where the drawing starts: unlike a paste, its loading is no undo
     // step, so undo never leads back to an empty drawing.
     const std::string structure = text.toStdString();
-    const StructureText read =
-        readStructureText(structure, [&text](const std::string& smiles) -> corvane::MoleculePtr {
-            if (corvane::MoleculePtr molecule = rowMolecule(text))
+    // The row's drawing of the text, asked only when the text is shown as a molecule.
+    std::shared_ptr<const StructureDrawing> drawing;
+    const StructureText read = readStructureText(
+        structure, [&text, &drawing](const std::string& smiles) -> corvane::MoleculePtr {
+            std::shared_ptr<const StructureDrawing> row = recentStructureDrawing(text);
+            if (corvane::MoleculePtr molecule = rowMolecule(*row)) {
+                drawing = std::move(row);
                 return molecule;
+            }
             return pastedSmilesMolecule(smiles);
         });
     if (!read.query) {
@@ -367,8 +371,10 @@ bool StructureQueryWidget::showInQuerySketcher(const QString& text, bool* textMe
         return false;
     }
     if (read.molecule) {
+        // The drawing of the text keeps its answer: a later open asks it again.
         if (textMeansDrawing)
-            *textMeansDrawing = smartsFindsMolecule(structure, *read.molecule);
+            *textMeansDrawing = drawing ? drawing->smartsFindsMolecule()
+                                        : smartsFindsMolecule(structure, *read.molecule);
         m_querySketcher->setQuery(read.molecule, pastedQueryOptions());
         return true;
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,8 @@ private:
     void markLoaded(const QString& text, int queryOperator);
     bool drawingAsLoaded(int queryOperator) const;
     std::array<int, 4> histories() const;
+    /// The data revisions of the two drawings: layout steps such as Clean leave them.
+    std::array<std::uint64_t, 2> dataRevisions() const;
     /// Shows the drawing of the page being left on the page of the new match type.
     void carryDrawing(int fromPage);
     /// Shows the text in the sketcher; false when it does not read.
@@ -100,11 +103,11 @@ private:
     std::vector<int> m_supportedOperators;
     bool m_predefinedAvailable = false;
     bool m_fillingMatchTypes = false;
-    /// The structure text the drawing was loaded from, its match type, and the undo histories
-    /// of the two sketchers (size and position) right after the load.
+    /// The structure text the drawing was loaded from, its match type, and the data revisions
+    /// of the two drawings right after the load.
     std::optional<QString> m_loadedText;
     int m_loadedOperator = 0;
-    std::array<int, 4> m_loadedHistories{};
+    std::array<std::uint64_t, 2> m_loadedRevisions{};
     /// The undo histories of the two sketchers once the editor was built and loaded.
     std::array<int, 4> m_openedHistories{};
 };

@@ -150,7 +150,7 @@ void ChemistrySketcherWidget::setMolecule(const corvane::MoleculePtr& molecule)
 
 void ChemistrySketcherWidget::onCleanClicked()
 {
-    m_form->diagramWidget->recordStep();
+    m_form->diagramWidget->recordLayoutStep();
     m_form->diagramWidget->clean();
     // The keys that follow go to the drawing, also where the sketcher is shown in a scene.
     m_form->diagramWidget->setFocus(Qt::OtherFocusReason);

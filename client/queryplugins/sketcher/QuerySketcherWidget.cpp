@@ -304,7 +304,7 @@ void QuerySketcherWidget::onRotateAntiClockwiseClicked()
 void QuerySketcherWidget::onCleanClicked()
 {
     ChemicalDiagramWidget* diagram = diagramWidget();
-    diagram->recordStep();
+    diagram->recordLayoutStep();
     const boost::shared_ptr<SubstructureSearchQuery> query = diagram->query(0);
     GraphicsMolecule* scene = diagram->graphicsMolecule();
     if (!query || !scene)

@@ -139,6 +139,64 @@ TEST(ToolkitAromaticity, BothModelsAgreeWithTheDatabaseOnTheNciStructures)
     EXPECT_GT(structures, 4900);
 }
 
+// An assignment kept since the last one, by either model, is what a fresh assignment gives after
+// each way of changing the molecule between them.
+TEST(ToolkitAromaticity, KeptFlagsAreThoseOfAFreshAssignmentAfterEveryChange)
+{
+    using Edit = std::function<void(ToolkitMolecule&)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"none",
+         [](ToolkitMolecule&) {
+         }},
+        {"flags cleared by hand",
+         [](ToolkitMolecule& molecule) {
+             for (ToolkitAtom* atom : molecule.atoms())
+                 atom->setAromatic(false);
+             for (ToolkitBond* bond : molecule.bonds())
+                 bond->setAromatic(false);
+         }},
+        {"a bond order",
+         [](ToolkitMolecule& molecule) {
+             molecule.bonds()[1]->setOrder(1);
+         }},
+        {"a charge",
+         [](ToolkitMolecule& molecule) {
+             molecule.atoms()[2]->setFormalCharge(1);
+         }},
+        {"a hydrogen count",
+         [](ToolkitMolecule& molecule) {
+             molecule.atoms()[2]->setImplicitHydrogenCount(2);
+         }},
+        {"a new ring bond",
+         [](ToolkitMolecule& molecule) {
+             molecule.newBond(molecule.atoms().front(), molecule.atoms().back(), 1);
+         }},
+    };
+    const auto flags = [](const ToolkitMolecule& molecule) {
+        std::vector<bool> held;
+        for (const ToolkitAtom* atom : molecule.atoms())
+            held.push_back(atom->isAromatic());
+        for (const ToolkitBond* bond : molecule.bonds())
+            held.push_back(bond->isAromatic());
+        return held;
+    };
+    for (const char* smiles : {"C1=CC=CC=C1CC1=CC=CN1", "C1=CN2N=NN=C2C=C1", "O=C1C=CC(=O)C=C1"}) {
+        for (const auto& [name, edit] : edits) {
+            SCOPED_TRACE(std::string(smiles) + ", " + name);
+            ToolkitMolecule kept;
+            ToolkitMolecule fresh;
+            ASSERT_TRUE(kept.readSmiles(smiles));
+            ASSERT_TRUE(fresh.readSmiles(smiles));
+            ASSERT_TRUE(kept.assignAromaticFlags(AromaticityModel::Strict));
+            edit(kept);
+            edit(fresh);
+            ASSERT_TRUE(kept.assignAromaticFlags(AromaticityModel::Daylight));
+            ASSERT_TRUE(fresh.assignAromaticFlags(AromaticityModel::Daylight));
+            EXPECT_EQ(flags(kept), flags(fresh));
+        }
+    }
+}
+
 TEST(ToolkitAromaticity, KekuleFailureChangesNothing)
 {
     ToolkitMolecule molecule;
@@ -579,6 +637,72 @@ TEST(ToolkitDepiction, WrongWedgeFailsTheCorrectnessTest)
                                                                  : WedgeMark::Solid,
                            bond->narrowEnd());
     EXPECT_FALSE(molecule.hasCorrectAtomStereoDepiction());
+}
+
+namespace {
+
+/// The stereo, coordinates and wedges a depiction left, bit for bit.
+std::string depictionState(const ToolkitMolecule& molecule)
+{
+    std::ostringstream state;
+    state << std::hexfloat << "dimension " << molecule.dimension() << "\n"
+          << molecule.writeSmiles(isomericFlags) << "\n";
+    for (const ToolkitAtom* atom : molecule.atoms()) {
+        const Coordinates c = atom->coordinates();
+        state << c.found << " " << c.x << " " << c.y << " stereo "
+              << atom->stereo(atom->neighbours()) << "\n";
+    }
+    for (const ToolkitBond* bond : molecule.bonds())
+        state << bond->wedgeMark() << " "
+              << (bond->narrowEnd() ? int(bond->narrowEnd()->index()) : -1) << " stereo "
+              << bond->stereo(nullptr, nullptr) << "\n";
+    return state.str();
+}
+
+} // namespace
+
+// Depicting and perceiving the stereo from the new wedges in one step reads the wedges once; it
+// gives what depict() and then perceiveStereoFromWedges() give, also where the wedges do not
+// read back as the stereo or the molecule is too large to depict.
+TEST(ToolkitDepiction, DepictingThenPerceivingInOneStepIsDepictThenPerceive)
+{
+    std::vector<std::string> cases = {
+        "N[C@@H](C)C(=O)O",      "C[C@H](O)[C@@H](C)Cl", "F/C=C/C",
+        "C[C@H]1CC[C@@H](C)CC1", "C1CCCC/C=C/CCC1",      "CC(C)CC1=CC=C(C=C1)C(C)C(=O)O",
+        "C/C=C/C=C\\C",          "[C@H](F)(Cl)Br",       "CC=[C@]=CC"};
+    std::ifstream sample("/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/"
+                         "chembl24_structs_randomtestSample_100.csv");
+    std::string line;
+    std::getline(sample, line);
+    while (std::getline(sample, line))
+        cases.push_back(line.substr(line.find(',') + 1, line.rfind(',') - line.find(',') - 1));
+    ASSERT_GE(cases.size(), 100u);
+    // Too many atoms to depict: both leave it as it was.
+    std::string chain;
+    for (std::size_t atom = 0; atom <= maximumDepictionAtoms; ++atom)
+        chain += "C";
+    cases.push_back(chain);
+    int readBack = 0;
+    int keptUnread = 0;
+    for (const std::string& smiles : cases) {
+        SCOPED_TRACE(smiles.substr(0, 80));
+        ToolkitMolecule twoSteps;
+        ToolkitMolecule oneStep;
+        ASSERT_TRUE(twoSteps.readSmiles(smiles));
+        ASSERT_TRUE(oneStep.readSmiles(smiles));
+        const bool depicted = twoSteps.depict();
+        if (depicted || twoSteps.dimension() == 2)
+            twoSteps.perceiveStereoFromWedges();
+        EXPECT_EQ(oneStep.depictThenPerceiveStereoFromWedges(), depicted);
+        EXPECT_EQ(depictionState(oneStep), depictionState(twoSteps));
+        readBack += depicted;
+        keptUnread += !depicted && twoSteps.dimension() == 2;
+    }
+    // Most wedges read back; a trans ten-ring and a macrocycle keep a layout whose wedges do not,
+    // and the chain is not depicted.
+    EXPECT_GT(readBack, 90);
+    EXPECT_GE(keptUnread, 2);
+    EXPECT_EQ(readBack + keptUnread + 1, int(cases.size()));
 }
 
 TEST(ToolkitPlacement, HydrogensGoIntoTheLargestGap)

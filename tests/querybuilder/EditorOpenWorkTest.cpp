@@ -1,0 +1,81 @@
+#include "../LargeStructures.h"
+#include "../TestSettingsScope.h"
+#include "QueryBuilderTestSupport.h"
+
+#include "querybuilder/StructurePixmap.h"
+#include "querybuilder/StructureQueryWidget.h"
+
+#include "canvas/LayoutWork.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+using namespace CorvaneQuery;
+using querybuildertest::criterion;
+
+namespace {
+
+struct OpenWork
+{
+    LayoutWork layout;
+    std::size_t searches = 0;
+};
+
+/// The work of building and showing the editor of a structure criterion holding the text.
+OpenWork openWork(QueryOperator queryOperator, const QString& text)
+{
+    QueryItem item = criterion(STRUCTURE, "Structure", queryOperator, {text});
+    layoutWork() = {};
+    smartsFindsMoleculeSearches() = 0;
+    {
+        QueryDisplay::StructureQueryWidget editor(&item, true, {}, {});
+        editor.resize(640, 420);
+        editor.show();
+        QCoreApplication::processEvents();
+    }
+    return {layoutWork(), smartsFindsMoleculeSearches()};
+}
+
+} // namespace
+
+// One open of a structure criterion's editor at n and 4n atoms, in both sketchers: the atom
+// items and label documents it makes and the centres and distances its layout works out grow
+// with the drawing, not with its square; an editor opened again on the same text makes no
+// search to check it.
+TEST(StructureEditorOpenWork, GrowsWithTheDrawingInBothSketchers)
+{
+    const varnextest::ScopedTestSettings settings;
+    constexpr int units = 8;
+    for (const QueryOperator queryOperator : {IN, EQ}) {
+        SCOPED_TRACE(queryOperator == IN ? "query sketcher" : "molecule sketcher");
+        OpenWork later[2];
+        for (const int size : {0, 1}) {
+            const QString text =
+                QString::fromStdString(varnextest::benzamideChain(size ? 4 * units : units));
+            const OpenWork first = openWork(queryOperator, text);
+            later[size] = openWork(queryOperator, text);
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_LE(first.searches, 1u);
+            EXPECT_EQ(later[size].searches, 0u) << "the text's drawing keeps the answer";
+            EXPECT_EQ(later[size].layout.atomItemsMade, first.layout.atomItemsMade);
+        }
+        const LayoutWork& few = later[0].layout;
+        const LayoutWork& many = later[1].layout;
+        ASSERT_GT(few.atomItemsMade, 0u);
+        ASSERT_GT(few.labelDocumentsMade, 0u);
+        ASSERT_GT(few.centreComputations, 0u);
+        // 4x the atoms: linear is 4x, the square of the drawing 16x.
+        EXPECT_LE(many.atomItemsMade, 4.5 * few.atomItemsMade)
+            << "atom items made at " << 9 * units + 1 << " atoms: " << few.atomItemsMade;
+        EXPECT_LE(many.labelDocumentsMade, 4.5 * few.labelDocumentsMade)
+            << "label documents made: " << few.labelDocumentsMade;
+        EXPECT_LE(many.centreComputations, 5 * few.centreComputations)
+            << "centres worked out: " << few.centreComputations;
+        EXPECT_LE(many.distanceChecks, 6 * few.distanceChecks + 50)
+            << "distances measured: " << few.distanceChecks;
+    }
+}
