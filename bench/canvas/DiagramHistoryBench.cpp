@@ -5,6 +5,7 @@
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/DiagramHistory.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
@@ -31,6 +32,7 @@
 #include <boost/make_shared.hpp>
 
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -342,6 +344,65 @@ BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// One action per iteration, each after a change made outside the timing.
+void timeAfterEachChange(benchmark::State& state, const std::function<void(Drawing&)>& change,
+                         const std::function<void(Drawing&)>& action)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(drawing);
+        state.ResumeTiming();
+        action(drawing);
+    }
+    setAtomCounters(state, drawing.molecule());
+}
+
+void moveFirstCarbon(Drawing& drawing)
+{
+    GraphicsAtom* atom = drawing.firstCarbon();
+    atom->setCentre(atom->centre() + QPointF(1, 0));
+}
+
+/// The snapshot a press stores before a drag (takeSnapshot(0)), each after one atom moved, as
+/// the drag before it moved one.
+void BM_PressAfterAnEdit(benchmark::State& state)
+{
+    timeAfterEachChange(state, moveFirstCarbon,
+                        [](Drawing& drawing) { drawing.view.takeSnapshot(0); });
+}
+
+/// What the first keystroke of a typed label stores: the drawing as it was before the label
+/// edit, each after one atom moved.
+void BM_LabelEditStart(benchmark::State& state)
+{
+    timeAfterEachChange(state, moveFirstCarbon, [](Drawing& drawing) {
+        emit drawing.molecule().notifier()->labelEditStarted();
+    });
+}
+
+/// The undo step a button such as Clean records before it moves every atom, each after the
+/// whole drawing was turned, as the Clean before it moved it.
+void BM_StepAfterEveryAtomMoved(benchmark::State& state)
+{
+    timeAfterEachChange(
+        state, [](Drawing& drawing) { drawing.view.rotateMolecule(90); },
+        [](Drawing& drawing) { drawing.view.takeSnapshot(2); });
+}
+
+BENCHMARK(BM_PressAfterAnEdit)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelEditStart)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAfterEveryAtomMoved)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);

@@ -7,12 +7,15 @@
 #include "canvas/CanvasGeometry.h"
 #include "canvas/DiagramClipboard.h"
 #include "canvas/DiagramHistory.h"
+#include "canvas/DiagramNotifier.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/Conditions.h"
+#include "query/QueryAtom.h"
+#include "query/QueryBond.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
@@ -739,6 +742,50 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
     }
 }
 
+// A hidden hydrogen is never selectable, whatever asks it to be: a click on it as the session
+// makes one, a hidden atom made selectable, a selectable one hidden, and undo and redo after
+// them leave its flags as a fresh read of the shown state leaves them.
+TEST(DiagramHistoryRestoreTest, AHiddenAtomIsNeverSelectable)
+{
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        ChemicalDiagramWidget view;
+        showSessionStart(view, queryMode);
+        view.structureEdited();
+        GraphicsAtom* hidden = nullptr;
+        GraphicsAtom* shown = nullptr;
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms()) {
+            if (!atom->isVisible() && !hidden)
+                hidden = atom;
+            if (atom->isVisible() && !shown)
+                shown = atom;
+        }
+        ASSERT_TRUE(hidden && shown);
+        hidden->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        hidden->setSelected(true);
+        EXPECT_FALSE(hidden->flags() & QGraphicsItem::ItemIsSelectable);
+        shown->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        shown->setVisible(false);
+        EXPECT_FALSE(shown->flags() & QGraphicsItem::ItemIsSelectable);
+        shown->setVisible(true);
+        EXPECT_FALSE(shown->flags() & QGraphicsItem::ItemIsSelectable);
+        view.takeSnapshot(2);
+        shown->setCentre(shown->centre() + QPointF(4, 4));
+        view.structureEdited();
+        view.undo();
+        view.redo();
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            if (!atom->isVisible()) {
+                atom->setFlag(QGraphicsItem::ItemIsSelectable, true);
+                atom->setSelected(true);
+            }
+        // A redo with nothing to redo shows what it showed.
+        view.redo();
+        expectSameDrawing(drawnState(view),
+                          freshlyRestored(view.graphicsMolecule()->snapshot(0), queryMode));
+    }
+}
+
 // A label may follow the atoms around it: a restore that moves a carbon to the other side of its
 // oxygen makes the oxygen over too, and draws what a fresh read draws.
 TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes)
@@ -886,6 +933,124 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     EXPECT_EQ(large.redo.atomsRenewed, small.redo.atomsRenewed);
     EXPECT_EQ(large.redo.bondsRenewed, small.redo.bondsRenewed);
     EXPECT_EQ(large.undo.atomsRenewed, small.undo.atomsRenewed);
+}
+
+// A tool that sets flags on every item after each restore, as a select tool does, sets them on a
+// fresh read too: the next undo and redo still make over only the items whose records differ, at
+// n and at 4n atoms, and draw what a fresh view with the same tool draws.
+TEST(DiagramHistoryGrowthTest, UndoAndRedoUnderAToolRenewOnlyWhatDiffers)
+{
+    const auto freshWithTool = [](const QByteArray& snapshot) {
+        ChemicalDiagramWidget view;
+        view.setTool(boost::make_shared<viewtest::RecordingTool>(&view));
+        view.restoreSnapshot(snapshot);
+        return drawnState(view);
+    };
+    for (const int units : {20, 80}) {
+        SCOPED_TRACE(units);
+        std::string smiles;
+        for (int i = 0; i < units; ++i)
+            smiles += "CCO";
+        ChemicalDiagramWidget view;
+        view.setTool(boost::make_shared<viewtest::RecordingTool>(&view));
+        view.setMolecule(moleculeFromSmiles(smiles));
+        view.clean();
+        view.structureEdited();
+        const QByteArray before = view.graphicsMolecule()->snapshot(0);
+        view.takeSnapshot(2);
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        const QByteArray after = view.graphicsMolecule()->snapshot(0);
+        view.undo();
+        view.redo();
+        expectSameDrawing(drawnState(view), freshWithTool(after));
+        view.undo();
+        EXPECT_LT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 20);
+        expectSameDrawing(drawnState(view), freshWithTool(before));
+        view.redo();
+        EXPECT_LT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 20);
+        expectSameDrawing(drawnState(view), freshWithTool(after));
+    }
+}
+
+// Guards the time of the frames a person waits on by the archive texts they make anew: after one
+// atom moved, a press, the start of a typed label, an undo and a redo write the texts of the few
+// objects that changed, the same number at n and at 4n atoms; after every atom moved, a step
+// writes each atom's text once.
+TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChanged)
+{
+    struct Work
+    {
+        std::uint64_t press = 0;
+        std::uint64_t labelEdit = 0;
+        std::uint64_t undo = 0;
+        std::uint64_t redo = 0;
+        std::uint64_t turnedStep = 0;
+        qsizetype atoms = 0;
+    };
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    const auto work = [&textsWritten](int units, bool queryMode) {
+        std::string smiles;
+        for (int i = 0; i < units; ++i)
+            smiles += "CCO";
+        ChemicalDiagramWidget view;
+        view.setOption(QueryMode, queryMode);
+        view.setMolecule(moleculeFromSmiles(smiles));
+        view.clean();
+        view.structureEdited();
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        const auto moveIt = [&] {
+            view.takeSnapshot(2);
+            moved->setCentre(moved->centre() + QPointF(9, -5));
+            view.structureEdited();
+        };
+        // Once through every path, so that the texts of the drawing are known.
+        moveIt();
+        view.undo();
+        view.redo();
+        moveIt();
+        Work w;
+        w.press = textsWritten([&] { view.takeSnapshot(0); });
+        moved->setCentre(moved->centre() + QPointF(1, 1));
+        w.labelEdit =
+            textsWritten([&] { emit view.graphicsMolecule()->notifier()->labelEditStarted(); });
+        view.structureEdited();
+        view.undo();
+        view.redo();
+        moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
+        moveIt();
+        w.undo = textsWritten([&] { view.undo(); });
+        w.redo = textsWritten([&] { view.redo(); });
+        view.rotateMolecule(90);
+        w.turnedStep = textsWritten([&] { view.takeSnapshot(2); });
+        w.atoms = view.graphicsMolecule()->atoms().size();
+        return w;
+    };
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        const Work small = work(20, queryMode);
+        const Work large = work(80, queryMode);
+        for (const Work* w : {&small, &large}) {
+            SCOPED_TRACE(w->atoms);
+            EXPECT_LE(w->press, 2u);
+            EXPECT_LE(w->labelEdit, 2u);
+            EXPECT_LE(w->undo, 40u);
+            EXPECT_LE(w->redo, 40u);
+            // Turned atoms hold new positions in molecule mode; query atoms keep theirs.
+            if (!queryMode)
+                EXPECT_GE(w->turnedStep, std::uint64_t(w->atoms) / 2);
+            EXPECT_LE(w->turnedStep, std::uint64_t(w->atoms));
+        }
+        EXPECT_EQ(large.press, small.press);
+        EXPECT_EQ(large.labelEdit, small.labelEdit);
+        EXPECT_LE(large.undo, small.undo + 2);
+        EXPECT_LE(large.redo, small.redo + 2);
+    }
 }
 
 namespace {
@@ -1040,6 +1205,18 @@ TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewR
         {"an aromatic query bond",
          [](GraphicsMolecule* m) {
              m->bonds().at(1)->queryBond()->setAromaticBondType();
+         }},
+        {"a query atom's element list in place",
+         [](GraphicsMolecule* m) {
+             findAtomConstraints<ElementTypeConstraint>(*m->atoms().at(1)->queryAtom())
+                 .front()
+                 ->addElementType(corvane::ElementType(16));
+         }},
+        {"a query bond's type list in place",
+         [](GraphicsMolecule* m) {
+             findBondConstraints<BondTypeConstraint>(*m->bonds().at(0)->queryBond())
+                 .front()
+                 ->addBondType(corvane::Bond::Triple);
          }},
     };
     for (const bool queryMode : {false, true}) {

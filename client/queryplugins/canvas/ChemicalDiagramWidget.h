@@ -252,6 +252,12 @@ private:
     void activateTool();
     /// restoreSnapshot with the whole scene's records as they are now, when known.
     void restoreEntry(const QByteArray& snapshot, const SceneSnapshotRecords* liveRecords);
+    void restoreEntry(const SceneSnapshotRecords& records, const SceneSnapshotRecords* liveRecords);
+    /// The parts every restore shares: what it ends first, the read of a new scene molecule
+    /// when the items cannot be kept, and what follows.
+    void beginRestore();
+    void readAnew(const QByteArray& snapshot);
+    void finishRestore();
 
     GraphicsMolecule* m_molecule = nullptr;
     boost::shared_ptr<ChemistrySketcherTool> m_tool;

@@ -147,7 +147,7 @@ void ChemicalDiagramWidget::undo()
     // the texts its model objects write from it.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
     if (const auto entry = m_history.undoRecords([&live] { return live; })) {
-        restoreEntry(encodedSceneSnapshot(*entry), &live);
+        restoreEntry(*entry, &live);
         restoreSideState();
     }
 }
@@ -161,7 +161,7 @@ void ChemicalDiagramWidget::redo()
     // As for undo: the texts the items write now tell the restore which of them it may keep.
     const SceneSnapshotRecords live = m_molecule->snapshotRecords(0);
     if (const auto entry = m_history.redoRecords()) {
-        restoreEntry(encodedSceneSnapshot(*entry), &live);
+        restoreEntry(*entry, &live);
         restoreSideState();
     }
 }
@@ -175,20 +175,46 @@ void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
                                          const SceneSnapshotRecords* liveRecords)
 {
-    endToolGesture();
-    m_history.clearPending();
-    m_labelSnapshot.reset();
+    beginRestore();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
     if (!m_molecule ||
-        !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords)) {
-        replaceMolecule(nullptr);
-        replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
-        for (GraphicsAtom* atom : m_molecule->atoms())
-            atom->updateLabel();
-    }
+        !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords))
+        readAnew(snapshot);
+    finishRestore();
+}
+
+void ChemicalDiagramWidget::restoreEntry(const SceneSnapshotRecords& records,
+                                         const SceneSnapshotRecords* liveRecords)
+{
+    beginRestore();
+    if (!m_molecule ||
+        !m_molecule->restoreKeepingItems(records, (m_options & QueryMode) != 0, liveRecords))
+        readAnew(encodedSceneSnapshot(records));
+    finishRestore();
+}
+
+void ChemicalDiagramWidget::beginRestore()
+{
+    endToolGesture();
+    m_history.clearPending();
+    m_labelSnapshot.reset();
+}
+
+void ChemicalDiagramWidget::readAnew(const QByteArray& snapshot)
+{
+    replaceMolecule(nullptr);
+    replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
+    for (GraphicsAtom* atom : m_molecule->atoms())
+        atom->updateLabel();
+}
+
+void ChemicalDiagramWidget::finishRestore()
+{
     setOption(PendingChange, true);
     activateTool();
+    // What the tool set on the items is as it sets it on a fresh read: the next restore keeps them.
+    m_molecule->noteToolState();
     // A kept item under the pointer was entered before the restore, and the scene sends it no
     // new hover enter; an item that moved away gets its hover leave on the next pointer move.
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());

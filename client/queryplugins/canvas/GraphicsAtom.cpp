@@ -715,6 +715,11 @@ QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& val
     } else if (change == ItemPositionHasChanged) {
         for (GraphicsBond* bond : m_bonds)
             bond->atomMoved();
+    } else if (change == ItemFlagsChange && !isVisible()) {
+        // A hidden atom is never selectable: nothing may select and delete what nobody sees.
+        return QVariant::fromValue(uint(value.toUInt() & ~uint(ItemIsSelectable)));
+    } else if (change == ItemVisibleHasChanged && !value.toBool()) {
+        setFlag(ItemIsSelectable, false);
     }
     return QGraphicsTextItem::itemChange(change, value);
 }

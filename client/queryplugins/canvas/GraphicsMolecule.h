@@ -163,6 +163,9 @@ public:
     /// read.
     bool restoreKeepingItems(const QByteArray& bytes, bool queryMode,
                              const SceneSnapshotRecords* liveRecords = nullptr);
+    /// The same from the snapshot's records (as a decoded snapshot gives them).
+    bool restoreKeepingItems(const SceneSnapshotRecords& records, bool queryMode,
+                             const SceneSnapshotRecords* liveRecords = nullptr);
     /// The records of the selection (selectionOnly 1) or of the whole scene, as snapshot writes
     /// them.
     SceneSnapshotRecords snapshotRecords(int selectionOnly) const;
@@ -175,6 +178,9 @@ public:
         qsizetype bondsRenewed = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
+    /// Takes the flags a tool set on the items right after the last restore as part of that
+    /// restore, so that the next one does not take them for changes made since.
+    void noteToolState();
     /// The records the items stood for right after the last restoreKeepingItems, which the next
     /// one compares the items with; null before the first or after a full one that failed.
     const SceneSnapshotRecords* recordsKeptAtLastRestore() const
@@ -186,10 +192,16 @@ private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
-    /// The item of a snapshot's atom record: the reused item made over, or a new one.
-    GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SnapshotAtomRecord& record,
-                                   const boost::shared_ptr<corvane::Atom>& atom,
-                                   const boost::shared_ptr<QueryAtom>& queryAtom);
+    /// The item of a snapshot's atom record (`index` among the records) with the record's state:
+    /// the reused item made over, or a new one.
+    GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SceneSnapshotRecords& records,
+                                   const SnapshotModels& models, qsizetype index,
+                                   const QDataStream& stream);
+    /// The items of all the atom records, taking over the reused items in their order.
+    QList<GraphicsAtom*> snapshotAtomItems(const SceneSnapshotRecords& records,
+                                           const SnapshotModels& models,
+                                           const QList<GraphicsAtom*>& reused,
+                                           const QDataStream& stream);
     void applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
                          const QDataStream& stream);
     /// The item of a snapshot's bond record (`index` among the records): the reused item made

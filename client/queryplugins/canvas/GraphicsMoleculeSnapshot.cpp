@@ -41,6 +41,38 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
     read(stream);
 }
 
+/// The encoding of the value, made again only when `same` says the value last encoded (at the
+/// same stream version) differs: items mostly hold copies of one font, bonds the same (no)
+/// annotations.
+template <class T, class Same>
+QByteArray keptEncoding(const QDataStream& like, const T& value, Same same)
+{
+    struct Kept
+    {
+        T value;
+        int version = -1;
+        QByteArray bytes;
+    };
+    thread_local Kept kept;
+    if (kept.version != like.version() || !same(kept.value, value))
+        kept = {value, like.version(),
+                encodedValue(like, [&value](QDataStream& out) { out << value; })};
+    return kept.bytes;
+}
+
+QByteArray encodedFont(const QDataStream& like, const QFont& font)
+{
+    // Equal fonts may still differ in what they write; copies of one font never do.
+    return keptEncoding(like, font, [](const QFont& kept, const QFont& now) {
+        return kept.isCopyOf(now) && kept.resolveMask() == now.resolveMask();
+    });
+}
+
+QByteArray encodedAnnotations(const QDataStream& like, const QAnnotations& annotations)
+{
+    return keptEncoding(like, annotations, std::equal_to<>());
+}
+
 } // namespace
 
 void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
@@ -66,8 +98,7 @@ SnapshotAtomRecord GraphicsMolecule::atomRecord(const GraphicsAtom* item, const 
     record.enabled = item->isEnabled();
     record.itemFlags = qint32(item->itemFlags());
     record.toolFlag = item->toolFlag() != 0;
-    const QFont font = item->font();
-    record.font = encodedValue(stream, [&font](QDataStream& out) { out << font; });
+    record.font = encodedFont(stream, item->font());
     return record;
 }
 
@@ -84,9 +115,7 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
         record.queryBondArchive = read && read->hasQueryBond
                                       ? read->queryBondArchive
                                       : queryBondArchiveText(*item->queryBond());
-    const QAnnotations& annotations = item->annotations();
-    record.annotations =
-        encodedValue(stream, [&annotations](QDataStream& out) { out << annotations; });
+    record.annotations = encodedAnnotations(stream, item->annotations());
     record.enabled = item->isEnabled();
     record.toolFlag = item->toolFlag() != 0;
     record.style = item->drawingStyle();
@@ -136,10 +165,12 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
 }
 
 GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
-                                                 const SnapshotAtomRecord& record,
-                                                 const corvane::AtomPtr& atom,
-                                                 const QueryAtomPtr& queryAtom)
+                                                 const SceneSnapshotRecords& records,
+                                                 const SnapshotModels& models, qsizetype index,
+                                                 const QDataStream& stream)
 {
+    const SnapshotAtomRecord& record = records.atoms[index];
+    const corvane::AtomPtr& atom = models.atoms[std::size_t(index)];
     // As addAtom places a new atom, but with the label laid out once, after the bonds.
     atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
     atom->setPosition3D(corvane::XYZCoordinate());
@@ -149,8 +180,21 @@ GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
     else
         item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
     item->setCentre(record.centre);
-    item->setQueryAtom(queryAtom);
+    item->setQueryAtom(models.queryAtoms[std::size_t(index)]);
+    applyAtomRecord(item, record, stream);
     return item;
+}
+
+QList<GraphicsAtom*> GraphicsMolecule::snapshotAtomItems(const SceneSnapshotRecords& records,
+                                                         const SnapshotModels& models,
+                                                         const QList<GraphicsAtom*>& reused,
+                                                         const QDataStream& stream)
+{
+    QList<GraphicsAtom*> items;
+    for (qsizetype i = 0; i < records.atoms.size(); ++i)
+        items.append(
+            snapshotAtomItem(i < reused.size() ? reused[i] : nullptr, records, models, i, stream));
+    return items;
 }
 
 void GraphicsMolecule::applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRecord& record,
@@ -242,13 +286,7 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
     if (!decodeSceneSnapshot(stream, records) || !loadSnapshotModels(records, models))
         return false;
 
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
-        GraphicsAtom* item =
-            snapshotAtomItem(nullptr, records.atoms[i], models.atoms[i], models.queryAtoms[i]);
-        applyAtomRecord(item, records.atoms[i], stream);
-        atomItems.append(item);
-    }
+    const QList<GraphicsAtom*> atomItems = snapshotAtomItems(records, models, {}, stream);
     // Bonds and linkers of a damaged snapshot that name a missing atom are dropped.
     for (qsizetype i = 0; i < records.bonds.size(); ++i) {
         const SnapshotBondRecord& record = records.bonds[i];
@@ -263,14 +301,23 @@ bool GraphicsMolecule::readSnapshot(QDataStream& stream)
 bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)
 {
+    SceneSnapshotRecords target;
+    if (atoms().isEmpty() || !decodeSceneSnapshot(bytes, target))
+        return false;
+    return restoreKeepingItems(target, queryMode, liveRecords);
+}
+
+bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, bool queryMode,
+                                           const SceneSnapshotRecords* liveRecords)
+{
     const QList<GraphicsAtom*> currentAtoms = atoms();
     if (currentAtoms.isEmpty())
         return false;
     const QList<GraphicsBond*> currentBonds = bonds();
-    SceneSnapshotRecords target;
-    if (!decodeSceneSnapshot(bytes, target))
-        return false;
-    QDataStream stream(bytes);
+    // Records share their texts: the copy is cheap, and the restore keeps it.
+    SceneSnapshotRecords target = records;
+    // The encoded values of records are read at the default stream version, as written.
+    const QDataStream stream;
     if (restoreChangedItems(target, stream, queryMode, liveRecords))
         return true;
     m_restored.reset();
@@ -317,15 +364,7 @@ bool GraphicsMolecule::restoreKeepingItems(const QByteArray& bytes, bool queryMo
     m_sceneBondLength = m_settings.bondLength();
     m_queryMode = false;
 
-    QList<GraphicsAtom*> atomItems;
-    for (qsizetype i = 0; i < target.atoms.size(); ++i) {
-        const SnapshotAtomRecord& record = target.atoms[i];
-        GraphicsAtom* item =
-            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
-                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
-        applyAtomRecord(item, record, stream);
-        atomItems.append(item);
-    }
+    const QList<GraphicsAtom*> atomItems = snapshotAtomItems(target, models, currentAtoms, stream);
     qsizetype bondCount = 0;
     for (qsizetype i = 0; i < target.bonds.size(); ++i) {
         const SnapshotBondRecord& record = target.bonds[i];
@@ -405,6 +444,34 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
                 stream, itemsOfRecords ? &state.records.bonds[bondRecords[b]] : nullptr));
     }
     m_restored = std::move(state);
+}
+
+void GraphicsMolecule::noteToolState()
+{
+    if (!m_restored)
+        return;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    const QList<GraphicsBond*> bondItems = bonds();
+    RestoredState& state = *m_restored;
+    for (std::size_t i = 0; i < state.atoms.size() && qsizetype(i) < atomItems.size(); ++i) {
+        const GraphicsAtom* item = atomItems[qsizetype(i)];
+        RestoredAtom& kept = state.atoms[i];
+        if (kept.item != item || qsizetype(i) >= state.written.atoms.size())
+            continue;
+        kept.flags = item->flags();
+        kept.itemFlags = item->itemFlags();
+        kept.toolFlag = item->toolFlag();
+        state.written.atoms[qsizetype(i)].itemFlags = qint32(item->itemFlags());
+        state.written.atoms[qsizetype(i)].toolFlag = item->toolFlag() != 0;
+    }
+    for (std::size_t b = 0; b < state.bonds.size() && qsizetype(b) < bondItems.size(); ++b) {
+        const GraphicsBond* item = bondItems[qsizetype(b)];
+        RestoredBond& kept = state.bonds[b];
+        if (kept.item != item || qsizetype(b) >= state.written.bonds.size())
+            continue;
+        kept.flags = item->flags();
+        state.written.bonds[qsizetype(b)].toolFlag = item->toolFlag() != 0;
+    }
 }
 
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
@@ -552,12 +619,8 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             atomItems.append(item);
             continue;
         }
-        const SnapshotAtomRecord& record = target.atoms[i];
-        GraphicsAtom* item =
-            snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr, record,
-                             models.atoms[std::size_t(i)], models.queryAtoms[std::size_t(i)]);
-        applyAtomRecord(item, record, stream);
-        atomItems.append(item);
+        atomItems.append(snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr,
+                                          target, models, i, stream));
         ++work.atomsRenewed;
     }
     QList<GraphicsBond*> bondItems;

@@ -122,6 +122,7 @@ bool HydrogenCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
 
 void HydrogenCountConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     m_condition = Conditions::readIntCondition(reader);
     m_countMode = reader.readByte();
@@ -143,6 +144,7 @@ bool AnyAtomConstraint::matches(std::size_t, const Molecule&) const
 
 void AnyAtomConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     m_value = reader.readByte();
 }
@@ -166,6 +168,7 @@ bool AtomAromaticityConstraint::matchesUsing(std::size_t vertex, const Molecule&
 
 void AtomAromaticityConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     m_value = reader.readByte();
 }
@@ -193,6 +196,7 @@ bool AtomLinkIDConstraint::matches(std::size_t vertex, const Molecule& molecule)
 
 void AtomLinkIDConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     m_linkIds.read(reader);
 }
@@ -236,6 +240,7 @@ bool AtomStereoCIPConstraint::matches(std::size_t vertex, const Molecule& molecu
 
 void AtomStereoCIPConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     corvane::readByteList(reader, m_labels);
 }
@@ -265,6 +270,7 @@ std::string rsStereoText(int label)
 #define VARNEX_CONDITION_RECORD(Class)                                                             \
     void Class::read(ByteStreamReader& reader)                                                     \
     {                                                                                              \
+        noteEdit();                                                                                \
         reader.readByte();                                                                         \
         m_condition = Conditions::readIntCondition(reader);                                        \
     }                                                                                              \
@@ -388,6 +394,7 @@ bool MassNumberConstraint::matchesUsing(std::size_t vertex, const Molecule& mole
 
 void MassNumberConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     if (reader.readByte() == 1)
         m_condition = Conditions::readIntCondition(reader);
@@ -441,6 +448,7 @@ bool BondCountConstraint::matchesUsing(std::size_t vertex, const Molecule&,
 
 void BondCountConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     m_condition = Conditions::readIntCondition(reader);
     m_countKind = reader.readByte();
@@ -459,8 +467,10 @@ void BondCountConstraint::write(ByteStreamWriter& writer) const
 
 void ElementTypeConstraint::addElementType(corvane::ElementType type)
 {
-    if (std::find(m_elementTypes.begin(), m_elementTypes.end(), type) == m_elementTypes.end())
+    if (std::find(m_elementTypes.begin(), m_elementTypes.end(), type) == m_elementTypes.end()) {
         m_elementTypes.push_back(type);
+        noteEdit();
+    }
 }
 
 void ElementTypeConstraint::addElementTypes(const std::vector<corvane::ElementType>& types)
@@ -473,6 +483,7 @@ void ElementTypeConstraint::clear()
 {
     m_elementTypes.clear();
     m_matchMode = 0;
+    noteEdit();
 }
 
 bool ElementTypeConstraint::matchesElement(corvane::ElementType type) const
@@ -505,6 +516,7 @@ bool ElementTypeConstraint::matchesUsing(std::size_t vertex, const Molecule&,
 
 void ElementTypeConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     const std::uint64_t count = corvane::readSizeText(reader);
     m_elementTypes.clear();
@@ -539,6 +551,7 @@ bool IsotopeConstraint::matches(std::size_t vertex, const Molecule& molecule) co
 
 void IsotopeConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     const std::uint64_t count = corvane::readSizeText(reader);
     m_isotopes.clear();

@@ -8,6 +8,7 @@
 #include "query/ClassVersion.h"
 #include "query/Conditions.h"
 #include "query/ConstraintClasses.h"
+#include "query/EditStamp.h"
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -57,10 +58,17 @@ public:
     virtual void read(corvane::ByteStreamReader& reader) = 0;
     virtual void write(corvane::ByteStreamWriter& writer) const = 0;
     virtual int typeCode() const = 0;
+    /// Moves with every change of the constraint and of the constraints it holds.
+    virtual std::uint64_t editStamp() const { return m_edits.value(); }
+
+protected:
+    void noteEdit() { m_edits.note(); }
 
 private:
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive&, const unsigned int) {}
+
+    EditStamp m_edits;
 };
 
 using AtomConstraintPtr = boost::shared_ptr<AtomConstraint>;
@@ -115,7 +123,11 @@ public:
         Implicit = 1, ///< implicit hydrogens (always 0 here)
         Total = 2,    ///< hydrogen neighbours
     };
-    void setCountMode(int mode) { m_countMode = mode; }
+    void setCountMode(int mode)
+    {
+        m_countMode = mode;
+        noteEdit();
+    }
     /// The stored number (a Mode, or any other byte read from a stream).
     int countMode() const { return m_countMode; }
     bool countsImplicitHydrogens() const { return m_countMode == Implicit; }
@@ -278,10 +290,18 @@ public:
         AllBonds = 2,
         HeavyAtoms = 3,
     };
-    void setCountMode(int kind) { m_countKind = kind; }
+    void setCountMode(int kind)
+    {
+        m_countKind = kind;
+        noteEdit();
+    }
     /// The stored number (a Kind, or any other byte read from a stream).
     int countMode() const { return m_countKind; }
-    void setRingBondsOnly(int flag) { m_ringBondsOnly = flag; }
+    void setRingBondsOnly(int flag)
+    {
+        m_ringBondsOnly = flag;
+        noteEdit();
+    }
     int ringBondsOnly() const { return m_ringBondsOnly; }
 
 private:
@@ -321,10 +341,18 @@ public:
     void addElementTypes(const std::vector<corvane::ElementType>& types);
     /// Empties the list and resets the match mode; the hydrogen-isotope flag stays.
     void clear();
-    void setHydrogenIsotopesAsHydrogen(bool flag) { m_hydrogenIsotopesAsHydrogen = flag; }
+    void setHydrogenIsotopesAsHydrogen(bool flag)
+    {
+        m_hydrogenIsotopesAsHydrogen = flag;
+        noteEdit();
+    }
     bool hydrogenIsotopesAsHydrogen() const { return m_hydrogenIsotopesAsHydrogen; }
     const std::vector<corvane::ElementType>& elementTypes() const { return m_elementTypes; }
-    void setMatchMode(int mode) { m_matchMode = mode; }
+    void setMatchMode(int mode)
+    {
+        m_matchMode = mode;
+        noteEdit();
+    }
     int matchMode() const { return m_matchMode; }
     bool isUnrestricted() const { return m_elementTypes.empty() && m_matchMode == 0; }
 
@@ -357,7 +385,11 @@ public:
     VARNEX_ATOM_CONSTRAINT_OVERRIDES(IsotopeConstraint, 13)
 
     std::vector<corvane::Isotope> isotopes() const { return m_isotopes; }
-    void setMatchMode(int mode) { m_matchMode = mode; }
+    void setMatchMode(int mode)
+    {
+        m_matchMode = mode;
+        noteEdit();
+    }
     int matchMode() const { return m_matchMode; }
     bool isUnrestricted() const { return m_isotopes.empty() && m_matchMode == 0; }
 

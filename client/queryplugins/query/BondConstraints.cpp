@@ -48,8 +48,10 @@ VARNEX_BOND_CONSTRAINT_CLASSES(VARNEX_CONSTRAINT_ACCEPT)
 
 void BondTypeConstraint::addBondType(corvane::Bond::Type type)
 {
-    if (std::find(m_bondTypes.begin(), m_bondTypes.end(), type) == m_bondTypes.end())
+    if (std::find(m_bondTypes.begin(), m_bondTypes.end(), type) == m_bondTypes.end()) {
         m_bondTypes.push_back(type);
+        noteEdit();
+    }
 }
 
 bool BondTypeConstraint::matches(const Molecule::Edge& edge, const Molecule& molecule) const
@@ -82,6 +84,7 @@ bool BondTypeConstraint::matchesUsing(const Molecule::Edge&, const Molecule&,
 
 void BondTypeConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     corvane::readByteList(reader, m_bondTypes);
     m_matchMode = reader.readByte();
@@ -131,6 +134,7 @@ bool BondStereoCIPConstraint::matchesUsing(const Molecule::Edge&, const Molecule
 
 void BondStereoCIPConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     reader.readByte();
     corvane::readByteList(reader, m_labels);
 }
@@ -162,6 +166,7 @@ std::string ezStereoText(int label)
 #define VARNEX_VALUE_RECORD(Class)                                                                 \
     void Class::read(ByteStreamReader& reader)                                                     \
     {                                                                                              \
+        noteEdit();                                                                                \
         reader.readByte();                                                                         \
         m_value = reader.readByte();                                                               \
     }                                                                                              \

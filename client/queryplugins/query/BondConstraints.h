@@ -8,6 +8,7 @@
 #include "chemistry/StereoTypes.h"
 #include "query/ClassVersion.h"
 #include "query/ConstraintClasses.h"
+#include "query/EditStamp.h"
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -49,10 +50,17 @@ public:
     virtual void read(corvane::ByteStreamReader& reader) = 0;
     virtual void write(corvane::ByteStreamWriter& writer) const = 0;
     virtual int typeCode() const = 0;
+    /// Moves with every change of the constraint.
+    std::uint64_t editStamp() const { return m_edits.value(); }
+
+protected:
+    void noteEdit() { m_edits.note(); }
 
 private:
     friend class boost::serialization::access;
     template <class Archive> void serialize(Archive&, const unsigned int) {}
+
+    EditStamp m_edits;
 };
 
 using BondConstraintPtr = boost::shared_ptr<BondConstraint>;
@@ -85,9 +93,17 @@ public:
     /// Appends unless the same value is listed (plain equality).
     void addBondType(corvane::Bond::Type type);
     /// Empties the list; the match mode stays.
-    void clear() { m_bondTypes.clear(); }
+    void clear()
+    {
+        m_bondTypes.clear();
+        noteEdit();
+    }
     std::vector<corvane::Bond::Type> bondTypes() const { return m_bondTypes; }
-    void setMatchMode(int mode) { m_matchMode = mode; }
+    void setMatchMode(int mode)
+    {
+        m_matchMode = mode;
+        noteEdit();
+    }
     int matchMode() const { return m_matchMode; }
     bool isUnrestricted() const { return m_bondTypes.empty() && m_matchMode == 0; }
 

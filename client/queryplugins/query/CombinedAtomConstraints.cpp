@@ -35,11 +35,18 @@ void CombinedAtomConstraint::addConstraintWithOperator(AndOrOperatorType op,
                                                        const AtomConstraintPtr& constraint)
 {
     chemistry::appendConstraint(m_children, m_logic, op, constraint);
+    noteEdit();
 }
 
 bool CombinedAtomConstraint::removeConstraint(const AtomConstraintPtr& constraint)
 {
+    noteEdit();
     return chemistry::removeConstraint(m_children, m_logic, constraint);
+}
+
+std::uint64_t CombinedAtomConstraint::editStamp() const
+{
+    return greatestEditStamp(AtomConstraint::editStamp(), m_children);
 }
 
 std::optional<AndOrOperatorType>

@@ -44,6 +44,8 @@ public:
     void read(corvane::ByteStreamReader& reader) override;
     void write(corvane::ByteStreamWriter& writer) const override;
     int typeCode() const override { return code; }
+    /// The greatest of its own stamp and its children's.
+    std::uint64_t editStamp() const override;
 
     /// Appends the child, joined by operator 1 when the list is not empty; an empty pointer is
     /// ignored.
@@ -63,7 +65,11 @@ public:
     bool hasNoConstraints() const { return m_children.empty(); }
     chemistry::LogicCombination logicCombination() const { return m_logic; }
 
-    void setMatchMode(int mode) { m_matchMode = mode; }
+    void setMatchMode(int mode)
+    {
+        m_matchMode = mode;
+        noteEdit();
+    }
     int matchMode() const { return m_matchMode; }
 
 private:
@@ -102,6 +108,8 @@ public:
     void read(corvane::ByteStreamReader& reader) override;
     void write(corvane::ByteStreamWriter& writer) const override;
     int typeCode() const override { return code; }
+    /// The query it holds can change in place, unseen: a new stamp each time.
+    std::uint64_t editStamp() const override { return nextEditStamp(); }
 
     boost::shared_ptr<SubstructureSearchQuery> query() const { return m_query; }
     void setMatchMode(int mode) { m_matchMode = mode; }

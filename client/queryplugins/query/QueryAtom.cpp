@@ -82,6 +82,7 @@ void QueryAtom::addConstraint(const AtomConstraintPtr& constraint)
 void QueryAtom::addConstraintWithOperator(AndOrOperatorType op, const AtomConstraintPtr& constraint)
 {
     chemistry::appendConstraint(m_constraints, m_logic, op, constraint);
+    m_edits.note();
 }
 
 void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
@@ -94,12 +95,14 @@ void QueryAtom::setConstraint(const AtomConstraintPtr& constraint)
 
 bool QueryAtom::removeConstraint(const AtomConstraintPtr& constraint)
 {
+    m_edits.note();
     return chemistry::removeConstraint(m_constraints, m_logic, constraint);
 }
 
 void QueryAtom::clearConstraints()
 {
     chemistry::clearConstraints(m_constraints, m_logic);
+    m_edits.note();
 }
 
 std::optional<AndOrOperatorType>
@@ -123,6 +126,12 @@ void QueryAtom::setLabel(const std::string& label)
 {
     if (&label != &m_label)
         m_label = label;
+    m_edits.note();
+}
+
+std::uint64_t QueryAtom::editStamp() const
+{
+    return greatestEditStamp(m_edits.value(), m_constraints);
 }
 
 bool QueryAtom::isSingleElement(corvane::ElementType elementType) const

@@ -7,6 +7,7 @@
 #include "chemistry/Coordinates.h"
 #include "chemistry/Elements.h"
 #include "query/AtomConstraints.h"
+#include "query/EditStamp.h"
 #include "query/LogicCombination.h"
 
 #include <boost/serialization/split_member.hpp>
@@ -85,11 +86,24 @@ public:
     void setLabel(const std::string& label);
 
     const corvane::XYCoordinate& position() const { return m_position; }
-    void setPosition(const corvane::XYCoordinate& position) { m_position = position; }
+    void setPosition(const corvane::XYCoordinate& position)
+    {
+        m_position = position;
+        m_edits.note();
+    }
 
     /// When set, the search may leave this query atom unmatched. Set by stored records.
     bool isOptional() const { return m_optional; }
-    void setOptional(bool optional) { m_optional = optional; }
+    void setOptional(bool optional)
+    {
+        m_optional = optional;
+        m_edits.note();
+    }
+
+    /// Moves with every change of the constraint list, the position, the flag and the
+    /// constraints held (also those changed in place). Not seen: the label changed through its
+    /// reference and the annotations, which a caller that keeps values compares itself.
+    std::uint64_t editStamp() const;
 
     /// True for a single-element query atom of that element.
     bool isSingleElement(corvane::ElementType elementType) const;
@@ -109,6 +123,7 @@ private:
     std::string m_label;
     mutable chemistry::LogicCombination m_logic; // caches fill during matching
     bool m_optional = false;
+    EditStamp m_edits;
 };
 
 /// True when the constraints, joined by the combination, hold for the atom. An empty list holds;

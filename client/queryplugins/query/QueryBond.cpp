@@ -47,16 +47,24 @@ QueryBond::~QueryBond() = default;
 void QueryBond::addConstraintWithOperator(AndOrOperatorType op, const BondConstraintPtr& constraint)
 {
     chemistry::appendConstraint(m_constraints, m_logic, op, constraint);
+    m_edits.note();
 }
 
 bool QueryBond::removeConstraint(const BondConstraintPtr& constraint)
 {
+    m_edits.note();
     return chemistry::removeConstraint(m_constraints, m_logic, constraint);
 }
 
 void QueryBond::clearConstraints()
 {
     chemistry::clearConstraints(m_constraints, m_logic);
+    m_edits.note();
+}
+
+std::uint64_t QueryBond::editStamp() const
+{
+    return greatestEditStamp(m_edits.value(), m_constraints);
 }
 
 bool QueryBond::matches(const corvane::Molecule::Edge& edge,

@@ -5,6 +5,7 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 #include "query/BondConstraints.h"
+#include "query/EditStamp.h"
 #include "query/LogicCombination.h"
 
 #include <boost/serialization/split_member.hpp>
@@ -72,6 +73,9 @@ public:
     void setBondCyclicity(int value);
     /// Bond types of the first BondTypeConstraint; empty when there is none.
     std::vector<corvane::Bond::Type> bondTypes() const;
+    /// Moves with every change of the constraint list and of the constraints held (also those
+    /// changed in place).
+    std::uint64_t editStamp() const;
 
     void write(corvane::ByteStreamWriter& writer) const;
     /// Replaces the constraint list and the combination with the record's.
@@ -85,6 +89,7 @@ private:
 
     ConstraintList m_constraints;
     mutable chemistry::LogicCombination m_logic; // caches fill during matching
+    EditStamp m_edits;
 };
 
 /// Constraints of the bond whose class is T, in list order.

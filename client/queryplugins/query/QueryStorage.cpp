@@ -218,6 +218,7 @@ void QueryAtom::read(ByteStreamReader& reader)
     m_label = std::move(label);
     m_logic = std::move(logic);
     m_optional = optional;
+    m_edits.note();
 }
 
 template <class Archive> void QueryAtom::save(Archive& archive, const unsigned int) const
@@ -234,6 +235,7 @@ template <class Archive> void QueryAtom::load(Archive& archive, const unsigned i
 {
     corvane::refuseNewerClassVersion<QueryAtom, Archive>(version, "QueryAtom");
     const LoadScope scope(this);
+    m_edits.note();
     archive& m_constraints;
     requireEntries(m_constraints, "query atom archive");
     refuseCycle(m_constraints, "query atom archive");
@@ -268,6 +270,7 @@ void QueryBond::read(ByteStreamReader& reader)
     requireOperatorCount(constraints, logic, "query bond record");
     m_constraints = std::move(constraints);
     m_logic = std::move(logic);
+    m_edits.note();
 }
 
 template <class Archive> void QueryBond::save(Archive& archive, const unsigned int) const
@@ -279,6 +282,7 @@ template <class Archive> void QueryBond::save(Archive& archive, const unsigned i
 template <class Archive> void QueryBond::load(Archive& archive, const unsigned int version)
 {
     corvane::refuseNewerClassVersion<QueryBond, Archive>(version, "QueryBond");
+    m_edits.note();
     archive& m_constraints;
     requireEntries(m_constraints, "query bond archive");
     if (version >= 1) {
@@ -425,6 +429,7 @@ void CombinedAtomConstraint::write(ByteStreamWriter& writer) const
 
 void CombinedAtomConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     const NestingGuard guard("combined atom constraint");
     reader.readByte();
     auto children = readAtomConstraints(reader);
@@ -476,6 +481,7 @@ void RecursiveAtomConstraint::write(ByteStreamWriter& writer) const
 
 void RecursiveAtomConstraint::read(ByteStreamReader& reader)
 {
+    noteEdit();
     const NestingGuard guard("recursive atom constraint");
     reader.readByte();
     boost::shared_ptr<SubstructureSearchQuery> query;

@@ -1,5 +1,7 @@
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
+#include "chemistry/ByteStream.h"
+#include "query/CombinedAtomConstraints.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
 
@@ -9,6 +11,7 @@
 #include <QIODevice>
 
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -580,4 +583,241 @@ TEST(SnapshotRecords, KeptAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
     EXPECT_EQ(atomArchiveText(same), atomArchiveText(atom));
     EXPECT_EQ(archiveTextsWritten() - made, 2u);
     EXPECT_EQ(archiveTextsSerialised() - serialised, 0u);
+}
+
+namespace {
+
+boost::shared_ptr<ElementTypeConstraint> elementConstraint(const QueryAtom& atom)
+{
+    return findAtomConstraints<ElementTypeConstraint>(atom).front();
+}
+
+boost::shared_ptr<CombinedAtomConstraint> combinedConstraint(const QueryAtom& atom)
+{
+    return findAtomConstraints<CombinedAtomConstraint>(atom).front();
+}
+
+/// A query atom holding constraints of several classes, one of them a group with a child.
+QueryAtom variedQueryAtom()
+{
+    QueryAtom atom(corvane::ElementType(6));
+    atom.addConstraint(boost::make_shared<HydrogenCountConstraint>(
+        boost::make_shared<Conditions::InclusiveRange<int>>(1, 2)));
+    atom.addConstraint(boost::make_shared<BondCountConstraint>());
+    atom.addConstraint(boost::make_shared<IsotopeConstraint>());
+    auto group = boost::make_shared<CombinedAtomConstraint>();
+    group->addConstraint(boost::make_shared<ElementTypeConstraint>(corvane::ElementType(7)));
+    atom.addConstraintWithOperator(chemistry::Or, group);
+    atom.setPosition({0.5f, 0.25f});
+    return atom;
+}
+
+template <class T> std::string byteRecord(const T& object)
+{
+    std::string bytes;
+    corvane::ByteStreamWriter writer(bytes);
+    object.write(writer);
+    return bytes;
+}
+
+} // namespace
+
+// The texts of query atoms and bonds are kept by object and edit stamp: after a change through
+// each public path, also to a constraint changed in place, to a constraint a copy shares, and
+// to the object as a whole (assigned, read), the text is the one the archive writer makes of
+// the object anew. An unchanged object is not written again.
+TEST(SnapshotRecords, KeptQueryAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
+{
+    const std::string otherAtomRecord = byteRecord(QueryAtom(corvane::ElementType(8)));
+    const ObjectChange<QueryAtom> atomChanges[] = {
+        {"constraint added",
+         [](QueryAtom& a) {
+             a.addConstraint(boost::make_shared<AnyAtomConstraint>(1));
+         }},
+        {"constraint set",
+         [](QueryAtom& a) {
+             a.setConstraint(boost::make_shared<ElementTypeConstraint>(corvane::ElementType(16)));
+         }},
+        {"constraint removed",
+         [](QueryAtom& a) {
+             a.removeConstraint(a.constraints().back());
+         }},
+        {"constraints cleared",
+         [](QueryAtom& a) {
+             a.clearConstraints();
+         }},
+        {"label",
+         [](QueryAtom& a) {
+             a.setLabel("R1");
+         }},
+        {"label in place",
+         [](QueryAtom& a) {
+             a.label() += "x";
+         }},
+        {"position",
+         [](QueryAtom& a) {
+             a.setPosition({2.0f, -1.0f});
+         }},
+        {"annotation",
+         [](QueryAtom& a) {
+             a.setValue("MapID", "4");
+         }},
+        {"annotation removed",
+         [](QueryAtom& a) {
+             a.remove("MapID");
+         }},
+        {"element added in place",
+         [](QueryAtom& a) {
+             elementConstraint(a)->addElementType(corvane::ElementType(15));
+         }},
+        {"element match mode in place",
+         [](QueryAtom& a) {
+             elementConstraint(a)->setMatchMode(1);
+         }},
+        {"element isotopes in place",
+         [](QueryAtom& a) {
+             elementConstraint(a)->setHydrogenIsotopesAsHydrogen(true);
+         }},
+        {"elements cleared in place",
+         [](QueryAtom& a) {
+             elementConstraint(a)->clear();
+         }},
+        {"hydrogen count mode in place",
+         [](QueryAtom& a) {
+             findAtomConstraints<HydrogenCountConstraint>(a).front()->setCountMode(1);
+         }},
+        {"bond count kind in place",
+         [](QueryAtom& a) {
+             findAtomConstraints<BondCountConstraint>(a).front()->setCountMode(2);
+         }},
+        {"bond count ring flag in place",
+         [](QueryAtom& a) {
+             findAtomConstraints<BondCountConstraint>(a).front()->setRingBondsOnly(1);
+         }},
+        {"isotope match mode in place",
+         [](QueryAtom& a) {
+             findAtomConstraints<IsotopeConstraint>(a).front()->setMatchMode(1);
+         }},
+        {"group child in place",
+         [](QueryAtom& a) {
+             boost::dynamic_pointer_cast<ElementTypeConstraint>(
+                 combinedConstraint(a)->constraints().front())
+                 ->addElementType(corvane::ElementType(8));
+         }},
+        {"group child added",
+         [](QueryAtom& a) {
+             combinedConstraint(a)->addConstraint(boost::make_shared<AtomAromaticityConstraint>(1));
+         }},
+        {"group child removed",
+         [](QueryAtom& a) {
+             combinedConstraint(a)->removeConstraint(combinedConstraint(a)->constraints().back());
+         }},
+        {"group match mode",
+         [](QueryAtom& a) {
+             combinedConstraint(a)->setMatchMode(1);
+         }},
+        {"assigned",
+         [](QueryAtom& a) {
+             a = QueryAtom(corvane::ElementType(9));
+         }},
+        {"read",
+         [&otherAtomRecord](QueryAtom& a) {
+             corvane::ByteStreamReader reader(otherAtomRecord);
+             a.read(reader);
+         }},
+    };
+    const std::string otherBondRecord = byteRecord(QueryBond(corvane::Bond::Triple));
+    const ObjectChange<QueryBond> bondChanges[] = {
+        {"constraint added",
+         [](QueryBond& b) {
+             b.addConstraintWithOperator(
+                 chemistry::Or,
+                 boost::make_shared<BondTypeConstraint>(corvane::Bond::Double));
+         }},
+        {"constraint removed",
+         [](QueryBond& b) {
+             b.removeConstraint(b.constraints().back());
+         }},
+        {"type",
+         [](QueryBond& b) {
+             b.setBondType(corvane::Bond::Aromatic);
+         }},
+        {"cyclicity",
+         [](QueryBond& b) {
+             b.setBondCyclicity(1);
+         }},
+        {"type added in place",
+         [](QueryBond& b) {
+             findBondConstraints<BondTypeConstraint>(b).front()->addBondType(corvane::Bond::Double);
+         }},
+        {"type match mode in place",
+         [](QueryBond& b) {
+             findBondConstraints<BondTypeConstraint>(b).front()->setMatchMode(1);
+         }},
+        {"types cleared in place",
+         [](QueryBond& b) {
+             findBondConstraints<BondTypeConstraint>(b).front()->clear();
+         }},
+        {"constraints cleared",
+         [](QueryBond& b) {
+             b.clearConstraints();
+         }},
+        {"assigned",
+         [](QueryBond& b) {
+             b = QueryBond(corvane::Bond::Double);
+         }},
+        {"read",
+         [&otherBondRecord](QueryBond& b) {
+             corvane::ByteStreamReader reader(otherBondRecord);
+             b.read(reader);
+         }},
+    };
+    const auto check = [](const auto& object, auto text) {
+        EXPECT_EQ(text(object).toStdString(), freshArchiveText(object).toStdString());
+    };
+    for (const auto& c : atomChanges) {
+        SCOPED_TRACE(c.name);
+        QueryAtom atom = variedQueryAtom();
+        check(atom, queryAtomArchiveText);
+        // A copy shares the constraints: a change in place through the original shows in it.
+        const QueryAtom copy = atom;
+        check(copy, queryAtomArchiveText);
+        c.change(atom);
+        check(atom, queryAtomArchiveText);
+        check(copy, queryAtomArchiveText);
+        QueryAtom assigned(corvane::ElementType(6));
+        check(assigned, queryAtomArchiveText);
+        assigned = atom;
+        check(assigned, queryAtomArchiveText);
+    }
+    for (const auto& c : bondChanges) {
+        SCOPED_TRACE(c.name);
+        QueryBond bond(corvane::Bond::Single);
+        bond.setBondCyclicity(2);
+        check(bond, queryBondArchiveText);
+        c.change(bond);
+        check(bond, queryBondArchiveText);
+        const QueryBond copy = bond;
+        check(copy, queryBondArchiveText);
+    }
+    // Objects made where freed ones lay never take their texts.
+    for (int element = 5; element < 12; ++element) {
+        SCOPED_TRACE(element);
+        const auto atom = boost::make_shared<QueryAtom>(corvane::ElementType(element));
+        check(*atom, queryAtomArchiveText);
+    }
+    // A recursive constraint's query can change unseen: its atom is written every time.
+    QueryAtom recursive;
+    recursive.addConstraint(boost::make_shared<RecursiveAtomConstraint>());
+    const QueryAtom unchanged = variedQueryAtom();
+    const QueryBond unchangedBond(corvane::Bond::Double);
+    queryAtomArchiveText(unchanged);
+    queryBondArchiveText(unchangedBond);
+    const std::uint64_t serialised = archiveTextsSerialised();
+    check(unchanged, queryAtomArchiveText);
+    check(unchangedBond, queryBondArchiveText);
+    EXPECT_EQ(archiveTextsSerialised() - serialised, 0u);
+    queryAtomArchiveText(recursive);
+    queryAtomArchiveText(recursive);
+    EXPECT_EQ(archiveTextsSerialised() - serialised, 2u);
 }

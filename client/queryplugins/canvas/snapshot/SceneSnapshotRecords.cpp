@@ -21,6 +21,7 @@
 #include <sstream>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -411,10 +412,36 @@ std::string archivedFields(const corvane::Bond& bond)
     return key.take();
 }
 
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+/// True when the two hold the same values archivedFields reads, floats by their bits.
+bool sameArchivedFields(const corvane::Atom& a, const corvane::Atom& b)
+{
+    return a.entries() == b.entries() && a.elementType() == b.elementType() &&
+           a.massNumber() == b.massNumber() && a.name() == b.name() &&
+           a.formalCharge() == b.formalCharge() && sameBits(a.position().x(), b.position().x()) &&
+           sameBits(a.position().y(), b.position().y()) &&
+           sameBits(a.position3D().x(), b.position3D().x()) &&
+           sameBits(a.position3D().y(), b.position3D().y()) &&
+           sameBits(a.position3D().z(), b.position3D().z()) && a.cipLabel() == b.cipLabel() &&
+           a.id() == b.id() && a.stereoGroup().kind == b.stereoGroup().kind &&
+           a.stereoGroup().number == b.stereoGroup().number;
+}
+
+bool sameArchivedFields(const corvane::Bond& a, const corvane::Bond& b)
+{
+    return a.entries() == b.entries() && a.type() == b.type() && a.wedge() == b.wedge() &&
+           a.inRing().value == b.inRing().value && a.id() == b.id() &&
+           a.doubleBondStereo() == b.doubleBondStereo();
+}
+
 /// The texts of atoms and bonds written before, by every value their archives hold: a scene
 /// writes the same few thousand again at each step, and mostly unchanged. Bounded: once full,
 /// it starts over.
-template <class T> QString rememberedText(const T& value)
+template <class T> QString textByFields(const T& value)
 {
     constexpr std::size_t capacity = 1 << 14;
     thread_local std::unordered_map<std::string, QString> texts;
@@ -428,11 +455,82 @@ template <class T> QString rememberedText(const T& value)
     return text;
 }
 
+/// The same, first by object: the values an object held when its text was last asked for,
+/// compared field by field, spare making the key of an object that has not changed since.
+template <class T> QString rememberedText(const T& value)
+{
+    struct Kept
+    {
+        T values;
+        QString text;
+    };
+    constexpr std::size_t capacity = 1 << 14;
+    thread_local std::unordered_map<const T*, Kept> byObject;
+    if (const auto found = byObject.find(&value);
+        found != byObject.end() && sameArchivedFields(found->second.values, value))
+        return found->second.text;
+    if (byObject.size() >= capacity)
+        byObject.clear();
+    QString text = textByFields(value);
+    byObject.insert_or_assign(&value, Kept{value, text});
+    return text;
+}
+
+/// The last text written for a query atom or bond, with what says it still holds: its edit
+/// stamp and, for a query atom, what the stamp does not follow (the label, which its reference
+/// can change, and the annotations).
+struct StampedText
+{
+    std::uint64_t stamp = 0;
+    std::string label;
+    std::vector<corvane::Annotations::Entry> entries;
+    QString text;
+};
+
+bool stillHolds(const StampedText& kept, const QueryAtom& queryAtom)
+{
+    return kept.stamp == queryAtom.editStamp() && kept.label == queryAtom.label() &&
+           kept.entries == queryAtom.entries();
+}
+bool stillHolds(const StampedText& kept, const QueryBond& queryBond)
+{
+    return kept.stamp == queryBond.editStamp();
+}
+void keepUnstamped(StampedText& kept, const QueryAtom& queryAtom)
+{
+    kept.label = queryAtom.label();
+    kept.entries = queryAtom.entries();
+}
+void keepUnstamped(StampedText&, const QueryBond&) {}
+
+/// The texts of query atoms and bonds by object: a scene writes the same objects again at each
+/// step, mostly unchanged, and their stamps tell which changed. A stamp is never drawn twice, so
+/// an object made where a freed one lay does not take its text. Bounded: once full, it starts
+/// over.
+template <class T> QString stampedText(const T& value)
+{
+    constexpr std::size_t capacity = 1 << 14;
+    thread_local std::unordered_map<const T*, StampedText> texts;
+    if (const auto found = texts.find(&value);
+        found != texts.end() && stillHolds(found->second, value))
+        return found->second.text;
+    if (texts.size() >= capacity)
+        texts.clear();
+    StampedText& kept = texts[&value];
+    // The stamp is read before the text is written: a change made meanwhile is not missed.
+    kept.stamp = value.editStamp();
+    keepUnstamped(kept, value);
+    kept.text = serialisedText(value);
+    return kept.text;
+}
+
 template <class T> QString archiveTextOf(const T& value)
 {
     ++archiveTextCount;
     if constexpr (std::is_same_v<T, corvane::Atom> || std::is_same_v<T, corvane::Bond>)
         return rememberedText(value);
+    else if constexpr (std::is_same_v<T, QueryAtom> || std::is_same_v<T, QueryBond>)
+        return stampedText(value);
     else
         return serialisedText(value);
 }
