@@ -198,6 +198,13 @@ struct SketcherFrames
         atomsBefore = int(view->graphicsMolecule()->atoms().size());
     }
     bool usable() const { return view && atomsBefore > 0 && !carbon.isNull(); }
+    /// Installs the tool as its toolbar button does, and gives the view.
+    ChemicalDiagramWidget& install(const boost::shared_ptr<ChemistrySketcherTool>& tool) const
+    {
+        view->setTool(tool);
+        QApplication::processEvents();
+        return *view;
+    }
     /// Undoes the timed edit; false, with the benchmark skipped, when it changed no atom.
     bool undoEdit(benchmark::State& state)
     {
@@ -252,9 +259,8 @@ void BM_SketcherBondDragFrame(benchmark::State& state)
     SketcherFrames frames(state);
     if (!frames.usable())
         return;
-    ChemicalDiagramWidget& view = *frames.view;
-    view.setTool(boost::make_shared<ChemistrySketcherDrawTool>(&view));
-    QApplication::processEvents();
+    ChemicalDiagramWidget& view =
+        frames.install(boost::make_shared<ChemistrySketcherDrawTool>(frames.view));
     timeOneDragStep(state, view, frames.carbon, frames.carbon + QPoint(40, -25),
                     int(state.range(2)), [&] { return frames.undoEdit(state); });
     frames.setCounters(state);
@@ -269,11 +275,10 @@ void BM_SketcherTemplateClick(benchmark::State& state)
     SketcherFrames frames(state);
     if (!frames.usable())
         return;
-    ChemicalDiagramWidget& view = *frames.view;
-    view.scale(0.7, 0.7);
-    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(&view);
+    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
     tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
-    view.setTool(tool);
+    ChemicalDiagramWidget& view = frames.install(tool);
+    view.scale(0.7, 0.7);
     QApplication::processEvents();
     const QPoint corner(60, 60);
     for (auto _ : state) {
@@ -300,9 +305,8 @@ void BM_SketcherTypedLabelFrame(benchmark::State& state)
     SketcherFrames frames(state);
     if (!frames.usable())
         return;
-    ChemicalDiagramWidget& view = *frames.view;
-    view.setTool(boost::make_shared<ChemistrySketcherDrawTool>(&view));
-    QApplication::processEvents();
+    ChemicalDiagramWidget& view =
+        frames.install(boost::make_shared<ChemistrySketcherDrawTool>(frames.view));
     const bool commit = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
