@@ -17,6 +17,7 @@
 #include "query/SubstructureSearchQuery.h"
 #include "smarts/SmartsReader.h"
 
+#include "BareScene.h"
 #include "NciDrawings.h"
 
 #include <GraphMol/MolOps.h>
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -41,6 +41,7 @@
 
 namespace {
 
+using benchdata::BareScene;
 using benchdata::drawingSmiles;
 
 struct Drawing
@@ -435,31 +436,8 @@ BENCHMARK_CAPTURE(BM_FreshRead, MoveOneAtom, UndoneEdit::MoveOneAtom)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 
-/// The reference: a bare Qt scene with one text item per atom and one line per bond of the
-/// same drawing, rebuilt whole, or with one item moved, per iteration.
-struct BareScene
-{
-    explicit BareScene(const GraphicsMolecule& molecule)
-    {
-        for (const GraphicsAtom* atom : molecule.atoms())
-            labels.append({atom->toPlainText(), atom->centre()});
-        for (const GraphicsBond* bond : molecule.bonds())
-            lines.append(QLineF(bond->beginAtom()->centre(), bond->endAtom()->centre()));
-        build();
-    }
-    void build()
-    {
-        scene.clear();
-        for (const auto& [text, centre] : labels)
-            scene.addSimpleText(text)->setPos(centre);
-        for (const QLineF& line : lines)
-            scene.addLine(line);
-    }
-    QList<std::pair<QString, QPointF>> labels;
-    QList<QLineF> lines;
-    QGraphicsScene scene;
-};
-
+/// The reference: the bare scene of the same drawing, rebuilt whole, or with one item moved,
+/// per iteration.
 void BM_BareSceneRebuild(benchmark::State& state)
 {
     const Drawing drawing(int(state.range(0)));

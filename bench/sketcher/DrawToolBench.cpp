@@ -1,6 +1,8 @@
 // One draw-tool edit as a person makes it (a bond dragged out of a carbon, then the view's
 // clean-up and stereo upkeep) on drawings of NCI structures, whole and step by step with the
-// frame each step shows; undone outside the timing.
+// frame each step shows; undone outside the timing. Then the frames a person waits on in either
+// sketcher (a bond drag's press, move and release, a template click, a typed label's keystroke
+// and its commit), beside a bare Qt scene of the same drawing moving one item in a shown view.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "canvas/ChemicalDiagramWidget.h"
@@ -9,15 +11,23 @@
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/ChemistrySketcherDrawTool.h"
+#include "sketcher/ChemistrySketcherTemplateTool.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
 
+#include "BareScene.h"
 #include "NciDrawings.h"
 #include "SketcherToolTestSupport.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -99,6 +109,40 @@ void BM_DrawToolBond(benchmark::State& state)
 }
 BENCHMARK(BM_DrawToolBond)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
+/// One step of a bond dragged from one viewport point to another, timed with the frame that
+/// shows it: the press (timedStep 0), the middle one of six moves (1) or the release (2); the
+/// other steps and the undo after each gesture (false stops the run) go outside the timing.
+template <class Undo>
+void timeOneDragStep(benchmark::State& state, ChemicalDiagramWidget& view, QPoint from, QPoint to,
+                     int timedStep, const Undo& undo)
+{
+    QWidget* viewport = view.viewport();
+    constexpr int moves = 6;
+    // Steps 0 (press), 1 .. moves (moves), moves + 1 (release).
+    const int timed = timedStep == 0 ? 0 : timedStep == 1 ? moves / 2 : moves + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sketchertest::hover(view, from);
+        QApplication::processEvents();
+        for (int step = 0; step <= moves + 1; ++step) {
+            if (step == timed)
+                state.ResumeTiming();
+            if (step == 0)
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+            else if (step <= moves)
+                QTest::mouseMove(viewport, from + (to - from) * step / moves);
+            else
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+            QApplication::processEvents();
+            if (step == timed)
+                state.PauseTiming();
+        }
+        if (!undo())
+            break;
+        state.ResumeTiming();
+    }
+}
+
 /// The same gesture step by step, each step with the frame that shows it, as a person waits on
 /// them: the press (range 1 = 0), one move of the bond end (1), and the release with the
 /// clean-up (2); the other steps run outside the timing.
@@ -107,39 +151,220 @@ void BM_DrawToolBondFrame(benchmark::State& state)
     DrawToolScene scene(int(state.range(0)));
     if (!scene.usable(state))
         return;
-    ChemicalDiagramWidget& view = *scene.view;
-    QWidget* viewport = view.viewport();
-    const int timedStep = int(state.range(1));
-    constexpr int moves = 6;
-    // Steps 0 (press), 1 .. moves (moves), moves + 1 (release); step 1 stands for a move.
-    const int timed = timedStep == 0 ? 0 : timedStep == 1 ? moves / 2 : moves + 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sketchertest::hover(view, scene.from);
-        QApplication::processEvents();
-        for (int step = 0; step <= moves + 1; ++step) {
-            if (step == timed)
-                state.ResumeTiming();
-            if (step == 0)
-                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, scene.from);
-            else if (step <= moves)
-                QTest::mouseMove(viewport, scene.from + (scene.to - scene.from) * step / moves);
-            else
-                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, scene.to);
-            QApplication::processEvents();
-            if (step == timed)
-                state.PauseTiming();
-        }
-        if (!scene.undoBond(state))
-            break;
-        state.ResumeTiming();
-    }
+    timeOneDragStep(state, *scene.view, scene.from, scene.to, int(state.range(1)),
+                    [&] { return scene.undoBond(state); });
     state.counters["atoms"] = double(scene.atomsBefore);
 }
 BENCHMARK(BM_DrawToolBondFrame)
     ->ArgsProduct({{200, 1000}, {0, 1, 2}})
     ->ArgNames({"atoms", "step"})
     ->Unit(benchmark::kMillisecond);
+
+/// A shown sketcher of either kind (state.range(1): 0 molecule, 1 query) with the drawing of
+/// state.range(0) heavy atoms laid out and fitted, and the viewport point of its first carbon
+/// brought to the middle.
+struct SketcherFrames
+{
+    explicit SketcherFrames(benchmark::State& state)
+    {
+        const std::string smiles = benchdata::drawingSmiles(int(state.range(0)));
+        if (state.range(1) == 0) {
+            auto* sketcher = new ChemistrySketcherWidget;
+            sketcher->setMolecule(moleculeFromSmiles(smiles));
+            widget.reset(sketcher);
+            view = sketcher->diagramWidget();
+        } else {
+            auto* sketcher = new QuerySketcherWidget;
+            widget.reset(sketcher);
+            view = sketcher->diagramWidget();
+            if (!sketcher->setQueryFromText(smiles))
+                view = nullptr;
+        }
+        if (!view) {
+            state.SkipWithError("the drawing was not shown");
+            return;
+        }
+        widget->resize(1200, 900);
+        widget->show();
+        QApplication::processEvents();
+        view->clean();
+        view->fitToView();
+        view->setFocus();
+        QApplication::processEvents();
+        if (const GraphicsAtom* anchor = centredCarbon(*view))
+            carbon = sketchertest::viewPointOf(*view, anchor);
+        else
+            state.SkipWithError("no carbon");
+        atomsBefore = int(view->graphicsMolecule()->atoms().size());
+    }
+    bool usable() const { return view && atomsBefore > 0 && !carbon.isNull(); }
+    /// Installs the tool as its toolbar button does, and gives the view.
+    ChemicalDiagramWidget& install(const boost::shared_ptr<ChemistrySketcherTool>& tool) const
+    {
+        view->setTool(tool);
+        QApplication::processEvents();
+        return *view;
+    }
+    /// Undoes the timed edit; false, with the benchmark skipped, when it changed no atom.
+    bool undoEdit(benchmark::State& state)
+    {
+        if (int(view->graphicsMolecule()->atoms().size()) == atomsBefore) {
+            state.SkipWithError("the gesture drew nothing");
+            return false;
+        }
+        view->undo();
+        QApplication::processEvents();
+        return true;
+    }
+    void setCounters(benchmark::State& state) const
+    {
+        state.counters["atoms"] = double(atomsBefore);
+        state.counters["items"] = double(view->scene()->items().size());
+    }
+
+    std::unique_ptr<QWidget> widget;
+    ChemicalDiagramWidget* view = nullptr;
+    QPoint carbon;
+    int atomsBefore = 0;
+};
+
+void frameArguments(benchmark::internal::Benchmark* benchmark, const std::vector<int>& steps)
+{
+    benchmark->ArgNames({"atoms", "query", "step"});
+    for (const int atoms : {200, 1000})
+        for (const int query : {0, 1})
+            for (const int step : steps)
+                benchmark->Args({atoms, query, step});
+    benchmark->Unit(benchmark::kMillisecond);
+    // Each timed frame is followed by an untimed undo that costs more than the frame.
+    benchmark->Iterations(8);
+}
+void bondDragSteps(benchmark::internal::Benchmark* benchmark)
+{
+    frameArguments(benchmark, {0, 1, 2});
+}
+void labelSteps(benchmark::internal::Benchmark* benchmark)
+{
+    frameArguments(benchmark, {0, 1});
+}
+void oneStep(benchmark::internal::Benchmark* benchmark)
+{
+    frameArguments(benchmark, {0});
+}
+
+/// A bond dragged out of the carbon with the draw tool: the press (step 0), the middle one of
+/// six moves (1) or the release with the clean-up (2), each with the frame that shows it.
+void BM_SketcherBondDragFrame(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view =
+        frames.install(boost::make_shared<ChemistrySketcherDrawTool>(frames.view));
+    timeOneDragStep(state, view, frames.carbon, frames.carbon + QPoint(40, -25),
+                    int(state.range(2)), [&] { return frames.undoEdit(state); });
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherBondDragFrame)->Apply(bondDragSteps);
+
+/// A benzene template clicked on empty space beside the drawing (the view zoomed out a step so
+/// that its corner is free), press and release with the frame that shows the new ring; the
+/// pointer arrives outside the timing.
+void BM_SketcherTemplateClick(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
+    tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
+    ChemicalDiagramWidget& view = frames.install(tool);
+    view.scale(0.7, 0.7);
+    QApplication::processEvents();
+    const QPoint corner(60, 60);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sketchertest::hover(view, corner + QPoint(1, 0));
+        sketchertest::hover(view, corner);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!frames.undoEdit(state))
+            break;
+        state.ResumeTiming();
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTemplateClick)->Apply(oneStep);
+
+/// A label typed on the hovered carbon with the draw tool: the keystroke of "N" (step 0) or,
+/// after the commit delay has passed, the commit that applies it (1), each with its frame.
+void BM_SketcherTypedLabelFrame(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view =
+        frames.install(boost::make_shared<ChemistrySketcherDrawTool>(frames.view));
+    const bool commit = state.range(2) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sketchertest::hover(view, QPoint(5, 5));
+        sketchertest::hover(view, frames.carbon);
+        QApplication::processEvents();
+        const int stepsBefore = view.historySize();
+        if (!commit)
+            state.ResumeTiming();
+        sketchertest::typeAsKeyboard(view, QStringLiteral("N"));
+        QApplication::processEvents();
+        if (!commit)
+            state.PauseTiming();
+        // The commit timer fires in the first event pass after its delay.
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(GraphicsAtom::editCommitDelayMs + 50));
+        if (commit)
+            state.ResumeTiming();
+        QApplication::processEvents();
+        if (commit)
+            state.PauseTiming();
+        if (view.historySize() == stepsBefore) {
+            state.SkipWithError("the label took no step");
+            break;
+        }
+        sketchertest::hover(view, QPoint(5, 5));
+        view.undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTypedLabelFrame)->Apply(labelSteps);
+
+/// The reference: the bare scene of the same drawing in a shown view of the same size, one item
+/// moved per iteration with the frame that shows it.
+void BM_BareSceneMoveOneFrame(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    benchdata::BareScene bare(*frames.view->graphicsMolecule());
+    frames.widget.reset();
+    QGraphicsView view(&bare.scene);
+    view.resize(1200, 900);
+    view.show();
+    view.fitInView(bare.scene.itemsBoundingRect(), Qt::KeepAspectRatio);
+    QApplication::processEvents();
+    QGraphicsItem* item = bare.scene.items().front();
+    double step = 1;
+    for (auto _ : state) {
+        item->setPos(item->pos() + QPointF(step, 0));
+        step = -step;
+        QApplication::processEvents();
+    }
+    state.counters["items"] = double(bare.scene.items().size());
+}
+BENCHMARK(BM_BareSceneMoveOneFrame)->Apply(oneStep)->Iterations(50);
 
 } // namespace
 
