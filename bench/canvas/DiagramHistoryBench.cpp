@@ -291,11 +291,12 @@ void setRestoreCounters(benchmark::State& state, const GraphicsMolecule& molecul
     setAtomCounters(state, molecule);
     const GraphicsMolecule::RestoreWork& work = molecule.lastRestoreWork();
     state.counters["renewed"] = double(work.atomsRenewed + work.bondsRenewed);
+    state.counters["moved"] = double(work.atomsMoved);
 }
 
 /// One undo of an edit per iteration (the edit is redone outside the timing); the second
 /// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
-/// made over.
+/// made over, "moved" the atom items it only moved.
 void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
 {
     Drawing drawing(int(state.range(0)), state.range(1) != 0);

@@ -499,6 +499,10 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoDrawWhatAFreshViewDrawsOfTheStoredDia
          [](ChemicalDiagramWidget& view, GraphicsMolecule*) {
              view.clean();
          }},
+        {"turn the drawing", false,
+         [](ChemicalDiagramWidget& view, GraphicsMolecule*) {
+             view.rotateMolecule(90);
+         }},
         {"link two query atoms", true,
          [](ChemicalDiagramWidget&, GraphicsMolecule* m) {
              m->addLinker(m->atoms().front(), m->atoms().back());
@@ -935,6 +939,56 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     EXPECT_EQ(large.undo.atomsRenewed, small.undo.atomsRenewed);
 }
 
+namespace {
+
+/// A chain of `units` CCO units, cleaned and laid out, in the given mode.
+void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
+{
+    std::string smiles;
+    for (int i = 0; i < units; ++i)
+        smiles += "CCO";
+    view.setOption(QueryMode, queryMode);
+    view.setMolecule(moleculeFromSmiles(smiles));
+    view.clean();
+    view.structureEdited();
+}
+
+} // namespace
+
+// Items that differ from the records to restore only in their centres are moved, not made over:
+// after every atom item was shifted, an undo and a redo renew nothing and move each atom, at n and
+// at 4n atoms, and draw what a fresh read draws.
+TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
+{
+    for (const bool queryMode : {false, true})
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            // One restore first: the next ones know what the items stand for.
+            view.takeSnapshot(2);
+            view.undo();
+            const QByteArray before = view.graphicsMolecule()->snapshot(0);
+            view.takeSnapshot(2);
+            for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+                atom->setCentre(atom->centre() + QPointF(9, -5));
+            const QByteArray after = view.graphicsMolecule()->snapshot(0);
+            ASSERT_NE(before, after);
+            const qsizetype atoms = view.graphicsMolecule()->atoms().size();
+            for (const bool undo : {true, false, true}) {
+                SCOPED_TRACE(undo ? "undo" : "redo");
+                undo ? view.undo() : view.redo();
+                const GraphicsMolecule::RestoreWork& work =
+                    view.graphicsMolecule()->lastRestoreWork();
+                EXPECT_EQ(work.atomsRenewed, 0);
+                EXPECT_EQ(work.bondsRenewed, 0);
+                EXPECT_EQ(work.atomsMoved, atoms);
+                expectSameDrawing(drawnState(view),
+                                  freshlyRestored(undo ? before : after, queryMode));
+            }
+        }
+}
+
 // A tool that sets flags on every item after each restore, as a select tool does, sets them on a
 // fresh read too: the next undo and redo still make over only the items whose records differ, at
 // n and at 4n atoms, and draw what a fresh view with the same tool draws.
@@ -995,14 +1049,8 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
         return archiveTextsSerialised() - before;
     };
     const auto work = [&textsWritten](int units, bool queryMode) {
-        std::string smiles;
-        for (int i = 0; i < units; ++i)
-            smiles += "CCO";
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        view.setMolecule(moleculeFromSmiles(smiles));
-        view.clean();
-        view.structureEdited();
+        showLaidOutChain(view, units, queryMode);
         GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
         const auto moveIt = [&] {
             view.takeSnapshot(2);

@@ -176,6 +176,8 @@ public:
     {
         qsizetype atomsRenewed = 0;
         qsizetype bondsRenewed = 0;
+        /// Kept atom items only placed at their record's centre.
+        qsizetype atomsMoved = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
     /// Takes the flags a tool set on the items right after the last restore as part of that

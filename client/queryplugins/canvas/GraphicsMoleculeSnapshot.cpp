@@ -507,25 +507,39 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     // when it is not, or when the record it stands for differs from the one to restore, or when
     // one of its bonds is made over; and so is each neighbour of such an atom, whose label
     // follows the atoms it is bonded to.
+    // A label follows its text, font and neighbours, never where the atom lies: an item that
+    // differs from its record only in its centre is moved, not made over.
     const qsizetype atomCount = target.atoms.size();
-    const auto asRestored = [&](qsizetype i) {
+    const auto centredAt = [](SnapshotAtomRecord record, const QPointF& centre) {
+        record.centre = centre;
+        return record;
+    };
+    const auto asRestoredButCentre = [&](qsizetype i) {
         if (std::size_t(i) >= shown.atoms.size() || i >= read.atoms.size())
             return false;
         const GraphicsAtom* item = currentAtoms[i];
         const RestoredAtom& kept = shown.atoms[std::size_t(i)];
         return kept.item == item && kept.atom == item->atom().get() &&
-               kept.queryAtom == item->queryAtom().get() &&
-               sameSnapshotPoint(kept.centre, item->centre()) &&
-               kept.selected == item->isSelected() && kept.visible == item->isVisibleTo(this) &&
-               kept.enabled == item->isEnabled() && kept.itemFlags == item->itemFlags() &&
-               kept.toolFlag == item->toolFlag() && kept.flags == item->flags() &&
-               item->labelOption() == 2 && !item->isEditing() && !item->labelCommitWaiting() &&
-               sameAtomRecord(live.atoms[i], shown.written.atoms[i]);
+               kept.queryAtom == item->queryAtom().get() && kept.selected == item->isSelected() &&
+               kept.visible == item->isVisibleTo(this) && kept.enabled == item->isEnabled() &&
+               kept.itemFlags == item->itemFlags() && kept.toolFlag == item->toolFlag() &&
+               kept.flags == item->flags() && item->labelOption() == 2 && !item->isEditing() &&
+               !item->labelCommitWaiting() &&
+               sameAtomRecord(live.atoms[i],
+                              centredAt(shown.written.atoms[i], live.atoms[i].centre));
     };
     std::vector<bool> differs(std::size_t(atomCount), false);
-    for (qsizetype i = 0; i < atomCount; ++i)
-        differs[std::size_t(i)] = i >= currentAtoms.size() || !asRestored(i) ||
-                                  !sameAtomRecord(target.atoms[i], read.atoms[i]);
+    std::vector<bool> moveAtom(std::size_t(atomCount), false);
+    for (qsizetype i = 0; i < atomCount; ++i) {
+        if (i >= currentAtoms.size() || !asRestoredButCentre(i) ||
+            !sameAtomRecord(centredAt(target.atoms[i], read.atoms[i].centre), read.atoms[i])) {
+            differs[std::size_t(i)] = true;
+            continue;
+        }
+        moveAtom[std::size_t(i)] =
+            !sameSnapshotPoint(live.atoms[i].centre, target.atoms[i].centre) ||
+            !sameSnapshotPoint(shown.atoms[std::size_t(i)].centre, target.atoms[i].centre);
+    }
     const auto markDiffering = [&](qint32 index) {
         if (index >= 0 && index < atomCount)
             differs[std::size_t(index)] = true;
@@ -616,6 +630,15 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             // As a kept model object of the whole restore: what no archive holds starts anew.
             if (item->atom())
                 item->atom()->setPartialCharge(corvane::Atom().partialCharge());
+            if (moveAtom[std::size_t(i)]) {
+                const QPointF& centre = target.atoms[i].centre;
+                if (item->atom()) {
+                    item->atom()->setPosition(modelPosition(centre, m_sceneBondLength));
+                    item->atom()->setPosition3D(corvane::XYZCoordinate());
+                }
+                item->setCentre(centre);
+                ++work.atomsMoved;
+            }
             atomItems.append(item);
             continue;
         }
@@ -656,8 +679,10 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     for (qsizetype i = 0; i < atomCount; ++i)
         if (renewAtom[std::size_t(i)])
             atomItems[i]->finishDeferredLabel(queryMode, firstFont);
+    // A moved atom's archive holds its new position: only its query object's text is kept.
     std::vector<bool> keptAtoms(renewAtom.size());
-    std::transform(renewAtom.begin(), renewAtom.end(), keptAtoms.begin(), std::logical_not<>());
+    for (std::size_t i = 0; i < keptAtoms.size(); ++i)
+        keptAtoms[i] = !renewAtom[i] && !moveAtom[i];
     std::vector<bool> keptBonds(renewBond.size());
     std::transform(renewBond.begin(), renewBond.end(), keptBonds.begin(), std::logical_not<>());
     rememberRestoredState(target, queryMode, &live, &keptAtoms, &keptBonds);
