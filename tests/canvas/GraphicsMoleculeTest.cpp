@@ -3,6 +3,9 @@
 
 #include "CanvasTestSupport.h"
 
+#include "canvas/DiagramZoom.h"
+#include "canvas/LayoutWork.h"
+
 #include "chemistry/MoleculeGraph.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -69,7 +73,10 @@ TEST_F(GraphicsMoleculeTest, ModelPointsAreShownAtTheScaleWithYUpwards)
     {
         float length;
         double scale;
-    } cases[] = {{1.2f, 34.0}, {1.54f, double(float(34.0 / 1.54f))}, {0.6f, 34.0}, {1.0f, 34.0},
+    } cases[] = {{1.2f, 34.0},
+                 {1.54f, double(float(34.0 / 1.54f))},
+                 {0.6f, 34.0},
+                 {1.0f, 34.0},
                  {0.0f, 1.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
@@ -343,3 +350,76 @@ TEST_F(GraphicsMoleculeTest, AShownQueryLabelsItsAtomsAsItemsMadeOneAtATime)
 }
 
 } // namespace
+
+// The bounds kept while framing are the union worked out afresh: held across moves of the
+// molecule item and the view's framing, nested, and dropped with the last holder, so that every
+// item change after it shows at once.
+TEST_F(GraphicsMoleculeTest, KeptBoundsAreAFreshUnionAndEndWithTheirHolder)
+{
+    diagram.view->setMolecule(ethanolSkeleton(1.5f));
+    GraphicsMolecule* molecule = scene();
+    ASSERT_EQ(molecule->atoms().size(), 5);
+    const QRectF fresh = molecule->boundingRect();
+    QRectF keptInScene;
+    {
+        const GraphicsMolecule::KeptBounds outer(*molecule);
+        layoutWork() = {};
+        EXPECT_EQ(molecule->boundingRect(), fresh);
+        for (const QPointF point : {QPointF(40, -25), QPointF(0, 0), QPointF(-3.5, 7.25)}) {
+            molecule->setCentre(point);
+            {
+                const GraphicsMolecule::KeptBounds inner(*molecule);
+                showWholeDrawing(*diagram.view);
+            }
+            EXPECT_EQ(molecule->boundingRect(), fresh);
+        }
+        EXPECT_EQ(layoutWork().boundsUnions, 1u) << "one union while held";
+        keptInScene = molecule->sceneBoundingRect();
+    }
+    layoutWork() = {};
+    EXPECT_EQ(molecule->boundingRect(), fresh);
+    EXPECT_EQ(molecule->sceneBoundingRect(), keptInScene);
+    EXPECT_EQ(layoutWork().boundsUnions, 2u) << "nothing kept after the holder";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"an atom moved",
+         [&] {
+             GraphicsAtom* atom = molecule->atoms().front();
+             atom->setCentre(atom->centre() + QPointF(-60, 0));
+         }},
+        {"an atom hidden",
+         [&] {
+             molecule->atoms().back()->setVisible(false);
+         }},
+        {"an atom removed",
+         [&] {
+             molecule->removeAtom(molecule->atoms().front());
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        QRectF before;
+        {
+            const GraphicsMolecule::KeptBounds held(*molecule);
+            before = molecule->boundingRect();
+        }
+        change();
+        const GraphicsMolecule::KeptBounds held(*molecule);
+        const QRectF after = molecule->boundingRect();
+        EXPECT_NE(after, before);
+        QRectF expected;
+        for (const QGraphicsItem* child : molecule->childItems())
+            if (child->isVisible())
+                expected |= child->mapRectToParent(child->boundingRect());
+        const double margin = molecule->settings().margin();
+        expected.adjust(-margin, -margin, margin, margin);
+        EXPECT_NEAR(after.left(), expected.left(), 1e-9);
+        EXPECT_NEAR(after.top(), expected.top(), 1e-9);
+        EXPECT_NEAR(after.right(), expected.right(), 1e-9);
+        EXPECT_NEAR(after.bottom(), expected.bottom(), 1e-9);
+    }
+}

@@ -77,5 +77,11 @@ TEST(StructureEditorOpenWork, GrowsWithTheDrawingInBothSketchers)
             << "centres worked out: " << few.centreComputations;
         EXPECT_LE(many.distanceChecks, 6 * few.distanceChecks + 50)
             << "distances measured: " << few.distanceChecks;
+        // The drawing's bounds, each a pass over all items, are worked out a few times per open
+        // whatever its size (15 in the query sketcher, 11 in the molecule sketcher, at 73 atoms).
+        EXPECT_GT(few.boundsUnions, 0u);
+        EXPECT_LE(many.boundsUnions, few.boundsUnions + 2)
+            << "bounds worked out at " << 9 * units + 1 << " atoms: " << few.boundsUnions;
+        EXPECT_LE(few.boundsUnions, 16u);
     }
 }

@@ -287,6 +287,7 @@ void ChemicalDiagramWidget::clear(int mode)
 
 void ChemicalDiagramWidget::frameMolecule()
 {
+    const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
     scene()->setSceneRect(m_molecule->boundingRect().adjusted(-10, -10, 10, 10));
     m_molecule->setCentre(sceneRect().center());
 }
@@ -352,6 +353,7 @@ void showWholeDrawing(ChemicalDiagramWidget& view)
     GraphicsMolecule* molecule = view.graphicsMolecule();
     if (!molecule)
         return;
+    const GraphicsMolecule::KeptBounds keptBounds(*molecule);
     view.updateSceneRect();
     if (molecule->atoms().isEmpty())
         return;
@@ -374,6 +376,7 @@ void ChemicalDiagramWidget::fitToView()
 {
     if (!m_molecule)
         return;
+    const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
     QRectF bounds = m_molecule->boundingRect();
     if (bounds.width() < 1e-4 || bounds.height() < 1e-4)
         bounds = QRectF(-10, -10, 20, 20);

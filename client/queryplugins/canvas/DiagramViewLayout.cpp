@@ -15,6 +15,7 @@ void ChemicalDiagramWidget::clean()
     if (!m_molecule)
         return;
     m_alignmentReference = cleanUpStructure(*m_molecule, m_alignmentReference);
+    const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
     updateSceneRect();
     m_molecule->setCentre(sceneRect().center());
     showWholeDrawing(*this);

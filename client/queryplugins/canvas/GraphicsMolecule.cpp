@@ -9,6 +9,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/LayoutWork.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
@@ -422,8 +423,22 @@ void GraphicsMolecule::updateGlow()
         atom->setItemFlag(OutlinedLabel, false);
 }
 
+GraphicsMolecule::KeptBounds::KeptBounds(const GraphicsMolecule& molecule) : m_molecule(molecule)
+{
+    ++m_molecule.m_boundsKeepers;
+}
+
+GraphicsMolecule::KeptBounds::~KeptBounds()
+{
+    if (--m_molecule.m_boundsKeepers == 0)
+        m_molecule.m_keptBounds.reset();
+}
+
 QRectF GraphicsMolecule::boundingRect() const
 {
+    if (m_keptBounds)
+        return *m_keptBounds;
+    ++layoutWork().boundsUnions;
     QList<QPointF> corners;
     for (const QGraphicsItem* child : childItems()) {
         if (!child->isVisible())
@@ -434,7 +449,10 @@ QRectF GraphicsMolecule::boundingRect() const
             corners.append(child->mapToParent(corner));
     }
     const double margin = m_settings.margin();
-    return pointsBoundingRect(corners).adjusted(-margin, -margin, margin, margin);
+    const QRectF bounds = pointsBoundingRect(corners).adjusted(-margin, -margin, margin, margin);
+    if (m_boundsKeepers > 0)
+        m_keptBounds = bounds;
+    return bounds;
 }
 
 void GraphicsMolecule::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}

@@ -138,6 +138,20 @@ public:
 
     /// The visible children's extent widened by the settings margin.
     QRectF boundingRect() const override;
+
+    /// While one is held, the bounding rect is worked out once and kept: for framing steps that
+    /// move the molecule item or the view but change none of the items.
+    class KeptBounds
+    {
+    public:
+        explicit KeptBounds(const GraphicsMolecule& molecule);
+        ~KeptBounds();
+        KeptBounds(const KeptBounds&) = delete;
+        KeptBounds& operator=(const KeptBounds&) = delete;
+
+    private:
+        const GraphicsMolecule& m_molecule;
+    };
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     /// Writes the selection when selectionOnly is 1, else the whole scene.
@@ -283,6 +297,9 @@ private:
     RestoreWork m_lastRestoreWork;
     std::optional<RestoredState> m_restored;
     std::unique_ptr<DiagramNotifier> m_notifier;
+    /// Held KeptBounds and the rect they keep.
+    mutable int m_boundsKeepers = 0;
+    mutable std::optional<QRectF> m_keptBounds;
 };
 
 /// For every atom item its atom with its query atom, for every bond item its bond with its

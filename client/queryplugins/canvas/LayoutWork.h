@@ -23,6 +23,8 @@ struct LayoutWork
     std::size_t atomsFitted = 0;
     /// Fits onto the alignment reference that searched for what the two have in common.
     std::size_t referenceSearches = 0;
+    /// Scene molecule bounding rects worked out from the items.
+    std::size_t boundsUnions = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.

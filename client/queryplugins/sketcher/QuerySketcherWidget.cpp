@@ -346,9 +346,12 @@ void QuerySketcherWidget::onCleanClicked()
 
     resolveAtomOverlaps(scene);
     applyChiralityConstraints(*scene, *query, 1);
-    diagram->updateSceneRect();
-    scene->setCentre(diagram->sceneRect().center());
-    showWholeDrawing(*diagram);
+    {
+        const GraphicsMolecule::KeptBounds keptBounds(*scene);
+        diagram->updateSceneRect();
+        scene->setCentre(diagram->sceneRect().center());
+        showWholeDrawing(*diagram);
+    }
     diagram->setFocus(Qt::OtherFocusReason);
 }
 
