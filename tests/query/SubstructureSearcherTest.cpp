@@ -129,6 +129,34 @@ QueryBuilder ethaneQuery()
     return q;
 }
 
+/// Ethane with an optional oxygen on its second carbon.
+QueryBuilder optionalOxygenQuery()
+{
+    QueryBuilder q = ethaneQuery();
+    q.atom(8, true);
+    q.bond(1, 2);
+    return q;
+}
+
+/// Ethane and a lone atom apart from it.
+QueryBuilder twoPartQuery()
+{
+    QueryBuilder q = ethaneQuery();
+    q.atom();
+    return q;
+}
+
+/// C-C-C-O.
+MoleculePtr propanolMolecule()
+{
+    Drawing d;
+    const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
+    d.bond(a, b);
+    d.bond(b, c);
+    d.bond(c, o);
+    return d.molecule;
+}
+
 QueryBuilder benzeneQuery()
 {
     QueryBuilder q;
@@ -381,21 +409,11 @@ MatchObjects objectsOf(const std::vector<SubstructureMatchPtr>& matches)
 // left spare holds no atom or bond of the molecule it was found in.
 TEST(SubstructureSearcherTest, ReusedMatchesEqualThoseOfANewSearcher)
 {
-    QueryBuilder withOptional = ethaneQuery();
-    withOptional.atom(8, true);
-    withOptional.bond(1, 2);
-    QueryBuilder twoParts = ethaneQuery();
-    twoParts.atom();
+    const QueryBuilder withOptional = optionalOxygenQuery();
+    const QueryBuilder twoParts = twoPartQuery();
     const auto benzene = ring(6, Bond::Aromatic);
     const auto cyclohexane = ring(6);
-    const auto propanol = [] {
-        Drawing d;
-        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
-        d.bond(a, b);
-        d.bond(b, c);
-        d.bond(c, o);
-        return d.molecule;
-    }();
+    const auto propanol = propanolMolecule();
     struct Step
     {
         const char* name;
@@ -763,23 +781,13 @@ TEST(SubstructureSearcherTest, CopiesAndAssignedMoleculesMatchTheirOwnBonds)
 // copies, and read from several threads at once.
 TEST(SubstructureSearcherTest, MatchesReadLaterHoldWhatTheMoleculeHeldWhenFound)
 {
-    QueryBuilder withOptional = ethaneQuery();
-    withOptional.atom(8, true);
-    withOptional.bond(1, 2);
-    QueryBuilder twoParts = ethaneQuery();
-    twoParts.atom();
+    const QueryBuilder withOptional = optionalOxygenQuery();
+    const QueryBuilder twoParts = twoPartQuery();
     QueryBuilder doubleBond;
     doubleBond.atom();
     doubleBond.atom();
     doubleBond.bond(0, 1, Bond::Double);
-    const auto propanol = [] {
-        Drawing d;
-        const AtomPtr a = d.atom(6), b = d.atom(6), c = d.atom(6), o = d.atom(8);
-        d.bond(a, b);
-        d.bond(b, c);
-        d.bond(c, o);
-        return d.molecule;
-    };
+    const auto propanol = propanolMolecule;
     const auto parallelEdges = [] {
         auto molecule = chain(3);
         molecule->addBondOfType(1, 0, Bond::Double);
