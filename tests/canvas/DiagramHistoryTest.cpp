@@ -1090,8 +1090,9 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
             EXPECT_LE(w->undo, 40u);
             EXPECT_LE(w->redo, 40u);
             // Turned atoms hold new positions in molecule mode; query atoms keep theirs.
-            if (!queryMode)
+            if (!queryMode) {
                 EXPECT_GE(w->turnedStep, std::uint64_t(w->atoms) / 2);
+            }
             EXPECT_LE(w->turnedStep, std::uint64_t(w->atoms));
         }
         EXPECT_EQ(large.press, small.press);

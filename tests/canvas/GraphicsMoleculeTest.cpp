@@ -349,8 +349,6 @@ TEST_F(GraphicsMoleculeTest, AShownQueryLabelsItsAtomsAsItemsMadeOneAtATime)
     }
 }
 
-} // namespace
-
 // The bounds kept while framing are the union worked out afresh: held across moves of the
 // molecule item and the view's framing, nested, and dropped with the last holder, so that every
 // item change after it shows at once.
@@ -423,3 +421,5 @@ TEST_F(GraphicsMoleculeTest, KeptBoundsAreAFreshUnionAndEndWithTheirHolder)
         EXPECT_NEAR(after.bottom(), expected.bottom(), 1e-9);
     }
 }
+
+} // namespace
