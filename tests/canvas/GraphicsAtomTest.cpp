@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -377,9 +379,10 @@ LabelState labelStateOf(const GraphicsAtom* item)
     return state;
 }
 
-TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
+/// Changes of the text state an atom item keeps without a label document.
+std::vector<canvastest::ItemChange<GraphicsAtom>> textStateChanges()
 {
-    const canvastest::ItemChange<GraphicsAtom> cases[] = {
+    return {
         {"as read",
          [](GraphicsAtom*) {
          }},
@@ -393,6 +396,21 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setFont(QFont(QStringLiteral("Serif"), 31));
              a->setFont(font);
          }},
+        {"no text interaction",
+         [](GraphicsAtom* a) {
+             a->setTextInteractionFlags(Qt::NoTextInteraction);
+         }},
+        {"moved",
+         [](GraphicsAtom* a) {
+             a->setCentre(QPointF(-13.25, 7.5));
+         }},
+    };
+}
+
+TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
+{
+    std::vector<canvastest::ItemChange<GraphicsAtom>> cases = textStateChanges();
+    const canvastest::ItemChange<GraphicsAtom> own[] = {
         {"selected",
          [](GraphicsAtom* a) {
              a->setFlag(QGraphicsItem::ItemIsSelectable, true);
@@ -403,18 +421,10 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setEnabled(false);
              a->updateColour(false);
          }},
-        {"no text interaction",
-         [](GraphicsAtom* a) {
-             a->setTextInteractionFlags(Qt::NoTextInteraction);
-         }},
         {"focusable again after no interaction",
          [](GraphicsAtom* a) {
              a->setTextInteractionFlags(Qt::NoTextInteraction);
              a->setFlag(QGraphicsItem::ItemIsFocusable, true);
-         }},
-        {"moved",
-         [](GraphicsAtom* a) {
-             a->setCentre(QPointF(-13.25, 7.5));
          }},
         {"renewed",
          [](GraphicsAtom* a) {
@@ -425,6 +435,7 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setLabelOption(0);
          }},
     };
+    cases.insert(cases.end(), std::begin(own), std::end(own));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
@@ -608,31 +619,11 @@ void removeWithNeighbours(GraphicsAtom* item)
 // holds and draws what an atom never hidden holds and draws.
 TEST_F(GraphicsAtomTest, AHiddenLabelWithoutDocumentReadsAsTheDocumentItMakesWhenShown)
 {
-    const canvastest::ItemChange<GraphicsAtom> cases[] = {
-        {"as read",
-         [](GraphicsAtom*) {
-         }},
-        {"small font",
-         [](GraphicsAtom* a) {
-             a->setFont(a->molecule()->settings().smallFont());
-         }},
-        {"font and back",
-         [](GraphicsAtom* a) {
-             const QFont font = a->font();
-             a->setFont(QFont(QStringLiteral("Serif"), 31));
-             a->setFont(font);
-         }},
-        {"no text interaction",
-         [](GraphicsAtom* a) {
-             a->setTextInteractionFlags(Qt::NoTextInteraction);
-         }},
+    std::vector<canvastest::ItemChange<GraphicsAtom>> cases = textStateChanges();
+    const canvastest::ItemChange<GraphicsAtom> own[] = {
         {"coloured",
          [](GraphicsAtom* a) {
              a->setDefaultTextColor(Qt::darkGreen);
-         }},
-        {"moved",
-         [](GraphicsAtom* a) {
-             a->setCentre(QPointF(-13.25, 7.5));
          }},
         {"relabelled",
          [](GraphicsAtom* a) {
@@ -665,6 +656,7 @@ TEST_F(GraphicsAtomTest, AHiddenLabelWithoutDocumentReadsAsTheDocumentItMakesWhe
              a->finishDeferredLabel();
          }},
     };
+    cases.insert(cases.end(), std::begin(own), std::end(own));
     canvastest::Diagram twins;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
