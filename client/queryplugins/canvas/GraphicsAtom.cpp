@@ -592,21 +592,26 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     const GraphicsMolecule* parentMolecule = molecule();
     if (m_state.itemFlags & FramedLabel)
         painter->drawRect(boundingRect());
-    if (showsQueryLabels(this)) {
+    const bool queryLabels = showsQueryLabels(this);
+    const QString hydrogenCount =
+        queryLabels ? QString::fromStdString(hydrogenCountLabel(*m_queryAtom)) : QString();
+    const corvane::OptionalUnsigned mapId =
+        queryLabels ? corvane::reactionMapId(*m_queryAtom) : corvane::OptionalUnsigned();
+    const QString bondCount =
+        queryLabels ? QString::fromStdString(bondCountLabel(*m_queryAtom)) : QString();
+    // Most atoms carry none of these parts, and a font set on the painter costs.
+    if (!hydrogenCount.isEmpty() || mapId.present || !bondCount.isEmpty()) {
         painter->save();
         QFont smaller = painter->font();
         if (smaller.pointSizeF() > 1.0)
             smaller.setPointSizeF(smaller.pointSizeF() - 1.0);
         painter->setFont(smaller);
-        const QString hydrogens = QString::fromStdString(hydrogenCountLabel(*m_queryAtom));
-        const corvane::OptionalUnsigned mapId = corvane::reactionMapId(*m_queryAtom);
-        if (!hydrogens.isEmpty())
-            drawAtomLabelText(painter, this, hydrogens, true,
+        if (!hydrogenCount.isEmpty())
+            drawAtomLabelText(painter, this, hydrogenCount, true,
                               mapId.present ? RightRaisedPosition : BesideRaisedPosition);
         if (mapId.present)
             drawAtomLabelText(painter, this, QString::number(mapId.value), true,
-                              hydrogens.isEmpty() ? BesideRaisedPosition : LeftRaisedPosition);
-        const QString bondCount = QString::fromStdString(bondCountLabel(*m_queryAtom));
+                              hydrogenCount.isEmpty() ? BesideRaisedPosition : LeftRaisedPosition);
         if (!bondCount.isEmpty())
             drawAtomLabelText(painter, this, bondCount, true, BesideLoweredPosition);
         painter->restore();
