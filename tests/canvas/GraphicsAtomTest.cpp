@@ -2,20 +2,25 @@
 
 #include "canvas/AtomLabelText.h"
 #include "canvas/DiagramNotifier.h"
+#include "canvas/LayoutWork.h"
 #include "query/Conditions.h"
 #include "smarts/SmartsWriter.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -374,9 +379,10 @@ LabelState labelStateOf(const GraphicsAtom* item)
     return state;
 }
 
-TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
+/// Changes of the text state an atom item keeps without a label document.
+std::vector<canvastest::ItemChange<GraphicsAtom>> textStateChanges()
 {
-    const canvastest::ItemChange<GraphicsAtom> cases[] = {
+    return {
         {"as read",
          [](GraphicsAtom*) {
          }},
@@ -390,6 +396,21 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setFont(QFont(QStringLiteral("Serif"), 31));
              a->setFont(font);
          }},
+        {"no text interaction",
+         [](GraphicsAtom* a) {
+             a->setTextInteractionFlags(Qt::NoTextInteraction);
+         }},
+        {"moved",
+         [](GraphicsAtom* a) {
+             a->setCentre(QPointF(-13.25, 7.5));
+         }},
+    };
+}
+
+TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
+{
+    std::vector<canvastest::ItemChange<GraphicsAtom>> cases = textStateChanges();
+    const canvastest::ItemChange<GraphicsAtom> own[] = {
         {"selected",
          [](GraphicsAtom* a) {
              a->setFlag(QGraphicsItem::ItemIsSelectable, true);
@@ -400,18 +421,10 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setEnabled(false);
              a->updateColour(false);
          }},
-        {"no text interaction",
-         [](GraphicsAtom* a) {
-             a->setTextInteractionFlags(Qt::NoTextInteraction);
-         }},
         {"focusable again after no interaction",
          [](GraphicsAtom* a) {
              a->setTextInteractionFlags(Qt::NoTextInteraction);
              a->setFlag(QGraphicsItem::ItemIsFocusable, true);
-         }},
-        {"moved",
-         [](GraphicsAtom* a) {
-             a->setCentre(QPointF(-13.25, 7.5));
          }},
         {"renewed",
          [](GraphicsAtom* a) {
@@ -422,6 +435,7 @@ TEST_F(GraphicsAtomTest, AnEmptyLabelWithoutDocumentReadsAsItsDocument)
              a->setLabelOption(0);
          }},
     };
+    cases.insert(cases.end(), std::begin(own), std::end(own));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(6));
@@ -561,4 +575,191 @@ TEST_F(GraphicsAtomTest, AnOutlineReachesTheLabelDocumentWithTheKeptState)
         molecule()->removeAtom(item);
         molecule()->removeAtom(neighbour);
     }
+}
+
+namespace {
+
+/// A hydrogen on a carbon as a drawing read in bulk makes it, its label laid out after its
+/// bond, hidden before that when asked.
+GraphicsAtom* addBondedHydrogen(GraphicsMolecule* molecule, bool hidden)
+{
+    auto model = boost::make_shared<corvane::Atom>(corvane::Hydrogen);
+    model->setPosition(corvane::XYCoordinate(2.0f, 1.0f));
+    auto* item = new GraphicsAtom(model, molecule, GraphicsAtom::DeferLabel{});
+    addBondBetween(item, addAtomAt(molecule, 6, {90, 60}), corvane::Bond::Single);
+    if (hidden)
+        item->setVisible(false);
+    item->updateLabel();
+    return item;
+}
+
+/// The scene around the item, as a view shows it.
+QImage sceneAround(const GraphicsAtom* item)
+{
+    const QRectF source = item->sceneBoundingRect().adjusted(-6, -6, 6, 6);
+    QImage image((source.size() * 4).toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    item->scene()->render(&painter, image.rect(), source);
+    return image;
+}
+
+void removeWithNeighbours(GraphicsAtom* item)
+{
+    GraphicsMolecule* molecule = item->molecule();
+    for (GraphicsAtom* neighbour : item->neighbours())
+        molecule->removeAtom(neighbour);
+    molecule->removeAtom(item);
+}
+
+} // namespace
+
+// A hidden atom's label waits for its document until it is shown: meanwhile it reads, is hit
+// and lies as the same label with its document does, and the document it makes when shown
+// holds and draws what an atom never hidden holds and draws.
+TEST_F(GraphicsAtomTest, AHiddenLabelWithoutDocumentReadsAsTheDocumentItMakesWhenShown)
+{
+    std::vector<canvastest::ItemChange<GraphicsAtom>> cases = textStateChanges();
+    const canvastest::ItemChange<GraphicsAtom> own[] = {
+        {"coloured",
+         [](GraphicsAtom* a) {
+             a->setDefaultTextColor(Qt::darkGreen);
+         }},
+        {"relabelled",
+         [](GraphicsAtom* a) {
+             a->atom()->setElementType(corvane::ElementType(7));
+             a->atom()->setFormalCharge(1);
+             a->updateLabel();
+         }},
+        {"relabelled, then a font",
+         [](GraphicsAtom* a) {
+             a->atom()->setElementType(corvane::ElementType(35));
+             a->updateLabel();
+             a->setFont(QFont(QStringLiteral("Serif"), 23));
+         }},
+        {"label emptied",
+         [](GraphicsAtom* a) {
+             a->atom()->setElementType(corvane::ElementType(6));
+             a->setLabelOption(0);
+         }},
+        {"renewed as another atom",
+         [](GraphicsAtom* a) {
+             auto oxygen = boost::make_shared<corvane::Atom>(corvane::ElementType(8));
+             oxygen->setPosition(corvane::XYCoordinate(-1.0f, 0.5f));
+             const bool hidden = !a->isVisible();
+             const QList<GraphicsBond*> bonds = a->bonds();
+             for (GraphicsBond* bond : bonds)
+                 a->molecule()->removeBond(bond);
+             a->renew(oxygen);
+             if (hidden)
+                 a->setVisible(false);
+             a->finishDeferredLabel();
+         }},
+    };
+    cases.insert(cases.end(), std::begin(own), std::end(own));
+    canvastest::Diagram twins;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsAtom* item = addBondedHydrogen(molecule(), true);
+        GraphicsAtom* twin = addBondedHydrogen(twins.molecule(), false);
+        c.change(item);
+        c.change(twin);
+        ASSERT_FALSE(item->hasLabelDocument());
+        const QString text = item->labelText();
+        EXPECT_EQ(text, twin->labelText());
+        const LabelState kept = labelStateOf(item);
+        const QPointF position = item->pos();
+
+        // What a fresh computation gives: a text item given the state, and the atom shown
+        // all along.
+        QGraphicsTextItem reference;
+        reference.document()->setDocumentMargin(twin->document()->documentMargin());
+        reference.setTextInteractionFlags(kept.interaction);
+        reference.setFont(kept.font);
+        reference.setPlainText(text);
+        EXPECT_EQ(kept.labelRect, reference.boundingRect());
+        EXPECT_TRUE(labelStateOf(twin) == kept);
+        EXPECT_EQ(twin->pos(), position);
+
+        const std::size_t made = layoutWork().labelDocumentsMade;
+        item->setVisible(true);
+        EXPECT_EQ(item->hasLabelDocument(), !text.isEmpty());
+        EXPECT_EQ(layoutWork().labelDocumentsMade, made + (text.isEmpty() ? 0 : 1));
+        EXPECT_TRUE(labelStateOf(item) == kept);
+        EXPECT_EQ(item->pos(), position);
+        if (!text.isEmpty())
+            EXPECT_EQ(item->document()->toHtml(), twin->document()->toHtml());
+        EXPECT_EQ(item->document()->toPlainText(), text);
+        EXPECT_EQ(item->QGraphicsTextItem::boundingRect(), kept.labelRect);
+        EXPECT_EQ(sceneAround(item), sceneAround(twin));
+        removeWithNeighbours(item);
+        removeWithNeighbours(twin);
+    }
+}
+
+// Over a hold, shown and hidden atoms alike put their labels up without a document; at its end
+// those then shown make theirs, and those hidden when they are shown.
+TEST_F(GraphicsAtomTest, AHoldMakesLabelDocumentsForTheAtomsShownAtItsEnd)
+{
+    const auto oxygenAt = [this](float x) {
+        auto model = boost::make_shared<corvane::Atom>(corvane::ElementType(8));
+        model->setPosition(corvane::XYCoordinate(x, 0.0f));
+        return new GraphicsAtom(model, molecule());
+    };
+    layoutWork() = {};
+    GraphicsAtom* shown = nullptr;
+    GraphicsAtom* hidden = nullptr;
+    GraphicsAtom* shownLater = nullptr;
+    GraphicsAtom* hiddenLater = nullptr;
+    {
+        const HeldLabelDocuments hold;
+        {
+            const HeldLabelDocuments inner;
+        }
+        EXPECT_TRUE(HeldLabelDocuments::active()) << "an inner hold leaves the outer one";
+        shown = oxygenAt(0.0f);
+        hidden = addBondedHydrogen(molecule(), true);
+        shownLater = addBondedHydrogen(molecule(), true);
+        shownLater->setVisible(true);
+        hiddenLater = oxygenAt(3.0f);
+        hiddenLater->setVisible(false);
+        GraphicsAtom* gone = oxygenAt(6.0f);
+        molecule()->removeAtom(gone);
+        for (const GraphicsAtom* item : {shown, hidden, shownLater, hiddenLater}) {
+            EXPECT_FALSE(item->labelText().isEmpty());
+            EXPECT_FALSE(item->hasLabelDocument());
+        }
+        EXPECT_EQ(layoutWork().labelDocumentsMade, 0u);
+    }
+    EXPECT_FALSE(HeldLabelDocuments::active());
+    EXPECT_TRUE(shown->hasLabelDocument());
+    EXPECT_TRUE(shownLater->hasLabelDocument());
+    EXPECT_FALSE(hidden->hasLabelDocument());
+    EXPECT_FALSE(hiddenLater->hasLabelDocument());
+    std::size_t labelsShown = 0;
+    for (const GraphicsAtom* item : molecule()->atoms()) {
+        EXPECT_EQ(item->hasLabelDocument(), item->isVisible()) << item->labelText().toStdString();
+        labelsShown += item->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(layoutWork().labelDocumentsMade, labelsShown) << "one each, the shown alone";
+
+    // Each as an atom made without a hold.
+    canvastest::Diagram twins;
+    auto twinModel = boost::make_shared<corvane::Atom>(corvane::ElementType(8));
+    twinModel->setPosition(corvane::XYCoordinate(0.0f, 0.0f));
+    const GraphicsAtom* twin = new GraphicsAtom(twinModel, twins.molecule());
+    EXPECT_TRUE(labelStateOf(shown) == labelStateOf(twin));
+    EXPECT_EQ(shown->pos(), twin->pos());
+    EXPECT_EQ(shown->document()->toHtml(), twin->document()->toHtml());
+    EXPECT_EQ(sceneAround(shown), sceneAround(twin));
+    const GraphicsAtom* hydrogenTwin = addBondedHydrogen(twins.molecule(), false);
+    EXPECT_TRUE(labelStateOf(shownLater) == labelStateOf(hydrogenTwin));
+    EXPECT_EQ(shownLater->pos(), hydrogenTwin->pos());
+
+    const std::size_t made = layoutWork().labelDocumentsMade;
+    hidden->setVisible(true);
+    EXPECT_TRUE(hidden->hasLabelDocument());
+    EXPECT_EQ(layoutWork().labelDocumentsMade, made + 1);
+    EXPECT_EQ(hidden->document()->toPlainText(), QStringLiteral("H"));
+    EXPECT_FALSE(hiddenLater->document()->toPlainText().isEmpty()) << "reading makes it";
 }

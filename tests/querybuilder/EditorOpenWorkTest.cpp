@@ -5,7 +5,12 @@
 #include "querybuilder/StructurePixmap.h"
 #include "querybuilder/StructureQueryWidget.h"
 
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsMolecule.h"
 #include "canvas/LayoutWork.h"
+#include "sketcher/ChemistrySketcherWidget.h"
+#include "sketcher/QuerySketcherWidget.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +28,20 @@ struct OpenWork
 {
     LayoutWork layout;
     std::size_t searches = 0;
+    /// Atom items of the open sketcher with a label, shown and hidden.
+    std::size_t labelsShown = 0;
+    std::size_t labelsHidden = 0;
 };
+
+/// Counts the labelled atom items of the sketcher's drawing.
+void countLabels(const ChemicalDiagramWidget* diagram, OpenWork& work)
+{
+    if (!diagram->graphicsMolecule())
+        return;
+    for (const GraphicsAtom* atom : diagram->graphicsMolecule()->atoms())
+        if (!atom->labelText().isEmpty())
+            ++(atom->isVisible() ? work.labelsShown : work.labelsHidden);
+}
 
 /// The work of building and showing the editor of a structure criterion holding the text.
 OpenWork openWork(QueryOperator queryOperator, const QString& text)
@@ -31,13 +49,19 @@ OpenWork openWork(QueryOperator queryOperator, const QString& text)
     QueryItem item = criterion(STRUCTURE, "Structure", queryOperator, {text});
     layoutWork() = {};
     smartsFindsMoleculeSearches() = 0;
+    OpenWork work;
     {
         QueryDisplay::StructureQueryWidget editor(&item, true, {}, {});
         editor.resize(640, 420);
         editor.show();
         QCoreApplication::processEvents();
+        work.layout = layoutWork();
+        work.searches = smartsFindsMoleculeSearches();
+        countLabels(queryOperator == IN ? editor.querySketcher()->diagramWidget()
+                                        : editor.moleculeSketcher()->diagramWidget(),
+                    work);
     }
-    return {layoutWork(), smartsFindsMoleculeSearches()};
+    return work;
 }
 
 } // namespace
@@ -62,6 +86,10 @@ TEST(StructureEditorOpenWork, GrowsWithTheDrawingInBothSketchers)
             EXPECT_LE(first.searches, 1u);
             EXPECT_EQ(later[size].searches, 0u) << "the text's drawing keeps the answer";
             EXPECT_EQ(later[size].layout.atomItemsMade, first.layout.atomItemsMade);
+            // Hidden hydrogens make no label document, so an open makes one per shown label.
+            ASSERT_GT(later[size].labelsHidden, 0u);
+            EXPECT_LE(later[size].layout.labelDocumentsMade, later[size].labelsShown)
+                << later[size].labelsHidden << " labels hidden";
         }
         const LayoutWork& few = later[0].layout;
         const LayoutWork& many = later[1].layout;

@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QLineF>
 #include <QPen>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -336,9 +337,11 @@ TEST(SelectToolDrop, AnAtomMergesOnlyIntoTheAtomShowingTheCandidateRing)
         if (drop.distance == 16 && drop.target == 1)
             EXPECT_FALSE(saveScreenshot(*view, QStringLiteral("select-tool-drop-on-neighbour.png"))
                              .isEmpty());
+        // A merged item is deleted, and a hydrogen the layout adds may take its address.
+        const QPointer<GraphicsAtom> dropped(oxygen);
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 
-        const bool merged = !view->graphicsMolecule()->atoms().contains(oxygen);
+        const bool merged = !view->graphicsMolecule()->atoms().contains(dropped.data());
         EXPECT_EQ(merged, drop.merges);
         EXPECT_EQ(ringShown, merged);
         EXPECT_EQ(moleculeToSmiles(view->molecule(), 125), drop.smiles);

@@ -150,10 +150,8 @@ void GraphicsAtom::layOutDeferredLabel(const QString& text, const std::optional<
     const QPointF oldCentre = m_state.deferredCentre;
     if (font && this->font() != *font)
         setFont(*font);
-    if (!text.isEmpty()) {
-        const QSignalBlocker blocker(document());
-        setPlainText(text);
-    }
+    if (!text.isEmpty())
+        setLabelTextQuietly(text);
     if (outline)
         reapplyOutline();
     setCentre(oldCentre);
@@ -270,6 +268,12 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     setSelected(false);
     setFlag(ItemIsMovable, false);
     setFlag(ItemIsSelectable, false);
+    // A text kept without a document goes before the item is shown, which would make one.
+    if (!m_labelDocument && !m_pendingText.text.isEmpty()) {
+        prepareGeometryChange();
+        m_pendingText.text.clear();
+        m_pendingText.rect.reset();
+    }
     setVisible(true);
     m_atom = atom;
     m_queryAtom.reset();
@@ -443,10 +447,7 @@ void GraphicsAtom::refreshText()
     if (text == toPlainText())
         return;
     const QPointF oldCentre = centre();
-    {
-        const QSignalBlocker blocker(document());
-        setPlainText(text);
-    }
+    setLabelTextQuietly(text);
     applyLabelFont();
     reapplyOutline();
     setCentre(oldCentre);
@@ -591,21 +592,26 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     const GraphicsMolecule* parentMolecule = molecule();
     if (m_state.itemFlags & FramedLabel)
         painter->drawRect(boundingRect());
-    if (showsQueryLabels(this)) {
+    const bool queryLabels = showsQueryLabels(this);
+    const QString hydrogenCount =
+        queryLabels ? QString::fromStdString(hydrogenCountLabel(*m_queryAtom)) : QString();
+    const corvane::OptionalUnsigned mapId =
+        queryLabels ? corvane::reactionMapId(*m_queryAtom) : corvane::OptionalUnsigned();
+    const QString bondCount =
+        queryLabels ? QString::fromStdString(bondCountLabel(*m_queryAtom)) : QString();
+    // Most atoms carry none of these parts, and a font set on the painter costs.
+    if (!hydrogenCount.isEmpty() || mapId.present || !bondCount.isEmpty()) {
         painter->save();
         QFont smaller = painter->font();
         if (smaller.pointSizeF() > 1.0)
             smaller.setPointSizeF(smaller.pointSizeF() - 1.0);
         painter->setFont(smaller);
-        const QString hydrogens = QString::fromStdString(hydrogenCountLabel(*m_queryAtom));
-        const corvane::OptionalUnsigned mapId = corvane::reactionMapId(*m_queryAtom);
-        if (!hydrogens.isEmpty())
-            drawAtomLabelText(painter, this, hydrogens, true,
+        if (!hydrogenCount.isEmpty())
+            drawAtomLabelText(painter, this, hydrogenCount, true,
                               mapId.present ? RightRaisedPosition : BesideRaisedPosition);
         if (mapId.present)
             drawAtomLabelText(painter, this, QString::number(mapId.value), true,
-                              hydrogens.isEmpty() ? BesideRaisedPosition : LeftRaisedPosition);
-        const QString bondCount = QString::fromStdString(bondCountLabel(*m_queryAtom));
+                              hydrogenCount.isEmpty() ? BesideRaisedPosition : LeftRaisedPosition);
         if (!bondCount.isEmpty())
             drawAtomLabelText(painter, this, bondCount, true, BesideLoweredPosition);
         painter->restore();
@@ -618,6 +624,9 @@ void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         painter->drawEllipse(boundingRect().center(), 5.0, 5.0);
         painter->restore();
     }
+    // Only a hold left open over a paint leaves a shown label without its document.
+    if (!hasLabelDocument() && !labelIsEmpty())
+        makeLabelDocument();
     QStyleOptionGraphicsItem unselected(*option);
     unselected.state &= ~QStyle::State_Selected;
     QGraphicsTextItem::paint(painter, &unselected, widget);
@@ -718,6 +727,8 @@ QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& val
     } else if (change == ItemFlagsChange && !isVisible()) {
         // A hidden atom is never selectable: nothing may select and delete what nobody sees.
         return QVariant::fromValue(uint(value.toUInt() & ~uint(ItemIsSelectable)));
+    } else if (change == ItemVisibleChange && value.toBool()) {
+        showLabel();
     } else if (change == ItemVisibleHasChanged && !value.toBool()) {
         setFlag(ItemIsSelectable, false);
     }

@@ -92,8 +92,9 @@ public:
 
     // The text item's state, kept on the item until it has a text document: an atom whose label
     // stays empty and that nobody types into makes none (a document costs more than the rest
-    // of the item). Reading the document or its cursor, a text or a focus makes it, with this
-    // state applied, as a text item would have it.
+    // of the item), nor does a hidden atom until it is shown. Reading the document or its
+    // cursor, a typed text or a focus makes it, with this state applied, as a text item would
+    // have it; the label's size without a document is measured on a text item of that state.
     // These hide non-virtual QGraphicsTextItem methods: a call made through a QGraphicsTextItem
     // pointer bypasses the kept state and reads or edits a document that does not hold it. Code
     // that takes a QGraphicsTextItem* must not be handed an atom item without a label document
@@ -104,7 +105,9 @@ public:
     void setDefaultTextColor(const QColor& colour);
     Qt::TextInteractionFlags textInteractionFlags() const;
     void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+    /// Makes the label document and sets its text, as a text item does.
     void setPlainText(const QString& text);
+    QString toPlainText() const;
     QTextDocument* document() const;
     QTextCursor textCursor() const;
     void setTextCursor(const QTextCursor& cursor);
@@ -201,10 +204,17 @@ protected:
 
 private:
     friend class TypedLabelSession;
+    friend class HeldLabelDocuments;
 
     /// Makes the label document once, with the state set on the item so far.
     void makeLabelDocument() const;
     bool labelIsEmpty() const;
+    /// Puts the label text up without the document's signals: kept on the item while it has
+    /// no document and is hidden or held, else set in the document.
+    void setLabelTextQuietly(const QString& text);
+    /// The item is being shown: a text kept without a document gets one, now or at the hold's
+    /// end.
+    void showLabel();
     GraphicsAtom(const QueryAtomPtr& queryAtom, QGraphicsItem* parent, bool defer);
     void initItem();
     /// Stops the text item from scrolling the views to its cursor.
@@ -237,9 +247,30 @@ private:
         std::optional<QFont> font;
         std::optional<QColor> colour;
         Qt::TextInteractionFlags interaction = Qt::NoTextInteraction;
+        QString text;
+        /// The label rect of the font and text, measured when first asked.
+        std::optional<QRectF> rect;
+        /// Remembered by the hold in force.
+        bool held = false;
     };
     mutable PendingText m_pendingText;
     mutable bool m_labelDocument = false;
+};
+
+/// While one lives, atom items shown or not keep the label texts put up on them without a
+/// document; when the last one ends, those then shown make their documents. A drawing built in
+/// bulk decides which atoms it hides before their labels cost a document. GUI thread only.
+class HeldLabelDocuments
+{
+public:
+    HeldLabelDocuments();
+    ~HeldLabelDocuments();
+    HeldLabelDocuments(const HeldLabelDocuments&) = delete;
+    HeldLabelDocuments& operator=(const HeldLabelDocuments&) = delete;
+
+    static bool active();
+    /// Remembers an item shown while its text waits for the hold's end.
+    static void add(GraphicsAtom* item);
 };
 
 /// True when the item has a query atom and its view is in query mode.

@@ -5,7 +5,10 @@
 #include "canvas/LayoutWork.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTextDocument>
+
+#include <vector>
 
 namespace {
 
@@ -18,23 +21,77 @@ const QColor& newItemTextColour()
     return colour;
 }
 
-/// The rectangle of an empty label document under the font, as an atom's text item has it:
-/// measured once per font on a text item made as the atoms' are (GUI thread only).
-QRectF emptyLabelRect(const QFont& font)
+/// The rectangle of a label document holding the plain text under the font, as an atom's text
+/// item has it: measured once per font and text on a text item made as the atoms' are (GUI
+/// thread only).
+QRectF measuredLabelRect(const QFont& font, const QString& text)
 {
-    static QList<std::pair<QFont, QRectF>> measured;
-    for (const auto& [known, rect] : std::as_const(measured))
-        if (known == font)
-            return rect;
+    struct Measured
+    {
+        QFont font;
+        QString text;
+        QRectF rect;
+    };
+    static QList<Measured> measured;
+    for (const Measured& known : std::as_const(measured))
+        if (known.text == text && known.font == font)
+            return known.rect;
     QGraphicsTextItem item;
     item.document()->setDocumentMargin(labelDocumentMargin);
     item.setTextInteractionFlags(Qt::TextEditorInteraction);
     item.setFont(font);
-    measured.append({font, item.boundingRect()});
-    return measured.constLast().second;
+    item.setPlainText(text);
+    measured.append({font, text, item.boundingRect()});
+    return measured.constLast().rect;
+}
+
+struct LabelHold
+{
+    int depth = 0;
+    std::vector<QPointer<GraphicsAtom>> shown;
+};
+
+LabelHold& labelHold()
+{
+    static LabelHold hold;
+    return hold;
 }
 
 } // namespace
+
+HeldLabelDocuments::HeldLabelDocuments()
+{
+    ++labelHold().depth;
+}
+
+HeldLabelDocuments::~HeldLabelDocuments()
+{
+    LabelHold& hold = labelHold();
+    if (--hold.depth > 0)
+        return;
+    const std::vector<QPointer<GraphicsAtom>> shown = std::move(hold.shown);
+    hold.shown.clear();
+    for (const QPointer<GraphicsAtom>& item : shown) {
+        if (!item)
+            continue;
+        item->m_pendingText.held = false;
+        if (item->isVisible() && !item->m_pendingText.text.isEmpty())
+            item->makeLabelDocument();
+    }
+}
+
+bool HeldLabelDocuments::active()
+{
+    return labelHold().depth > 0;
+}
+
+void HeldLabelDocuments::add(GraphicsAtom* item)
+{
+    if (item->m_labelDocument || item->m_pendingText.held)
+        return;
+    item->m_pendingText.held = true;
+    labelHold().shown.emplace_back(item);
+}
 
 void GraphicsAtom::makeLabelDocument() const
 {
@@ -55,6 +112,11 @@ void GraphicsAtom::makeLabelDocument() const
         self->QGraphicsTextItem::setFont(*m_pendingText.font);
     if (m_pendingText.colour)
         self->QGraphicsTextItem::setDefaultTextColor(*m_pendingText.colour);
+    if (!m_pendingText.text.isEmpty()) {
+        // Put up quietly, as the text kept instead was.
+        const QSignalBlocker blocker(made);
+        self->QGraphicsTextItem::setPlainText(m_pendingText.text);
+    }
     m_pendingText = {};
 }
 
@@ -71,9 +133,11 @@ void GraphicsAtom::setFont(const QFont& font)
         QGraphicsTextItem::setFont(font);
         return;
     }
-    if (emptyLabelRect(this->font()) != emptyLabelRect(font))
+    const QRectF rect = measuredLabelRect(font, m_pendingText.text);
+    if (rect != labelRect())
         prepareGeometryChange();
     m_pendingText.font = font;
+    m_pendingText.rect = rect;
 }
 
 QColor GraphicsAtom::defaultTextColor() const
@@ -117,6 +181,42 @@ void GraphicsAtom::setPlainText(const QString& text)
     QGraphicsTextItem::setPlainText(text);
 }
 
+QString GraphicsAtom::toPlainText() const
+{
+    return m_labelDocument ? QGraphicsTextItem::toPlainText() : m_pendingText.text;
+}
+
+void GraphicsAtom::setLabelTextQuietly(const QString& text)
+{
+    const bool held = HeldLabelDocuments::active();
+    if (m_labelDocument || (!held && isVisible())) {
+        const QSignalBlocker blocker(document());
+        setPlainText(text);
+        return;
+    }
+    if (text == m_pendingText.text)
+        return;
+    const QRectF rect = measuredLabelRect(font(), text);
+    if (rect != labelRect() || text.isEmpty() != m_pendingText.text.isEmpty())
+        prepareGeometryChange();
+    m_pendingText.text = text;
+    m_pendingText.rect = rect;
+    if (isVisible()) {
+        update();
+        HeldLabelDocuments::add(this);
+    }
+}
+
+void GraphicsAtom::showLabel()
+{
+    if (m_labelDocument || m_pendingText.text.isEmpty())
+        return;
+    if (HeldLabelDocuments::active())
+        HeldLabelDocuments::add(this);
+    else
+        makeLabelDocument();
+}
+
 QTextDocument* GraphicsAtom::document() const
 {
     makeLabelDocument();
@@ -137,12 +237,16 @@ void GraphicsAtom::setTextCursor(const QTextCursor& cursor)
 
 QRectF GraphicsAtom::labelRect() const
 {
-    return m_labelDocument ? QGraphicsTextItem::boundingRect() : emptyLabelRect(font());
+    if (m_labelDocument)
+        return QGraphicsTextItem::boundingRect();
+    if (!m_pendingText.rect)
+        m_pendingText.rect = measuredLabelRect(font(), m_pendingText.text);
+    return *m_pendingText.rect;
 }
 
 bool GraphicsAtom::labelIsEmpty() const
 {
-    return !m_labelDocument || document()->isEmpty();
+    return m_labelDocument ? document()->isEmpty() : m_pendingText.text.isEmpty();
 }
 
 bool GraphicsAtom::sceneEvent(QEvent* event)

@@ -129,6 +129,8 @@ void QuerySketcherWidget::setQuery(const corvane::MoleculePtr& molecule, QueryBu
 {
     if (!molecule)
         return;
+    // Hydrogens that end up hidden make no label document.
+    const HeldLabelDocuments heldLabels;
     ChemicalDiagramWidget* diagram = diagramWidget();
     diagram->setQuery(boost::make_shared<SubstructureSearchQuery>(*molecule, options),
                       int(molecule->inspectWedgedBonds()));
