@@ -13,6 +13,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
 #include "chemistry/WedgeBookkeeping.h"
+#include "molfiles/KeptStereoPerception.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
@@ -79,8 +80,11 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
         return found == queryVertexOf.end() ? std::pair<std::size_t, bool>(0, false)
                                             : std::pair<std::size_t, bool>(found->second, true);
     };
-    const corvane::MoleculePtr drawn = molecule();
-    perceiveStereoKeepingBondTypes(*drawn);
+    // The perception of a drawing read before, unchanged since, serves again.
+    if (!m_keptStereo)
+        m_keptStereo = std::make_shared<KeptStereoPerception>();
+    const corvane::MoleculePtr drawn = m_keptStereo->perceived(
+        molecule(), [](corvane::Molecule& read) { perceiveStereoKeepingBondTypes(read); });
 
     for (GraphicsBond* item : bonds()) {
         if (!item->queryBond() || !item->beginAtom() || !item->endAtom())
