@@ -20,6 +20,7 @@
 #include "molfiles/KeptStereoPerception.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
@@ -238,8 +239,9 @@ TEST(LargeStructureClean, ASpiroChainAboveRDKitsLayoutSizeIsPastedApartInLinearW
 // sketchers, first without a reference and then fitted onto the first: each Clean works out
 // centres, measures distances, places items and relabels atoms in work that grows with the
 // drawing, the second fits by the atoms' identity without searching what the two drawings have
-// in common, neither changes what the sketcher writes, and in the query sketcher neither
-// perceives the stereo that the text written before it perceived.
+// in common, neither changes what the sketcher writes, neither perceives the stereo of the
+// layout's wedges, and in the query sketcher neither perceives the stereo that the text written
+// before it perceived.
 TEST(LargeStructureClean, OneCleanWorksInLinearWorkInBothSketchers)
 {
     constexpr int small = 150;
@@ -268,8 +270,12 @@ TEST(LargeStructureClean, OneCleanWorksInLinearWorkInBothSketchers)
                 for (const int press : {0, 1}) {
                     layoutWork() = {};
                     const std::uint64_t perceivedBefore = detail::keptStereoPerceptionsMade();
+                    const std::uint64_t wedgesReadBefore = toolkit::wedgePerceptionCount();
                     sketch.clean();
                     const LayoutWork done = layoutWork();
+                    EXPECT_EQ(toolkit::wedgePerceptionCount(), wedgesReadBefore)
+                        << "Clean " << press + 1
+                        << " reads the layout's coordinates and wedges, not the stereo they show";
                     if (kind == Kind::Query)
                         EXPECT_EQ(detail::keptStereoPerceptionsMade(), perceivedBefore)
                             << "Clean " << press + 1

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <bit>
+#include <functional>
+#include <tuple>
 #include <utility>
 
 using corvane::Atom;
@@ -15,35 +17,35 @@ namespace {
 std::atomic<std::uint64_t> perceptionsMade{0};
 std::atomic<std::uint64_t> generation{1};
 
-bool sameBits(float a, float b)
+template <class Float> auto bitsOf(Float value)
 {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
-bool sameBits(double a, double b)
-{
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    if constexpr (sizeof(Float) == 4)
+        return std::bit_cast<std::uint32_t>(value);
+    else
+        return std::bit_cast<std::uint64_t>(value);
 }
 
 /// Every value the atom holds, floats by their bits.
-bool holdsTheSameValues(const Atom& a, const Atom& b)
+auto valuesOf(const Atom& atom)
 {
-    return a.entries() == b.entries() && a.elementType() == b.elementType() &&
-           a.massNumber() == b.massNumber() && a.name() == b.name() &&
-           a.formalCharge() == b.formalCharge() && sameBits(a.position().x(), b.position().x()) &&
-           sameBits(a.position().y(), b.position().y()) &&
-           sameBits(a.position3D().x(), b.position3D().x()) &&
-           sameBits(a.position3D().y(), b.position3D().y()) &&
-           sameBits(a.position3D().z(), b.position3D().z()) && a.cipLabel() == b.cipLabel() &&
-           a.id() == b.id() && a.stereoGroup() == b.stereoGroup() &&
-           sameBits(a.partialCharge(), b.partialCharge());
+    const auto& position = atom.position();
+    const auto& position3D = atom.position3D();
+    return std::make_tuple(std::cref(atom.entries()), atom.elementType(), atom.massNumber(),
+                           std::cref(atom.name()), atom.formalCharge(), bitsOf(position.x()),
+                           bitsOf(position.y()), bitsOf(position3D.x()), bitsOf(position3D.y()),
+                           bitsOf(position3D.z()), atom.cipLabel(), atom.id(), atom.stereoGroup(),
+                           bitsOf(atom.partialCharge()));
 }
 
-bool holdsTheSameValues(const Bond& a, const Bond& b)
+auto valuesOf(const Bond& bond)
 {
-    return a.entries() == b.entries() && a.type() == b.type() && a.wedge() == b.wedge() &&
-           a.inRing().value == b.inRing().value && a.id() == b.id() &&
-           a.doubleBondStereo() == b.doubleBondStereo();
+    return std::make_tuple(std::cref(bond.entries()), bond.type(), bond.wedge(),
+                           bond.inRing().value, bond.id(), bond.doubleBondStereo());
+}
+
+template <class T> bool holdsTheSameValues(const T& a, const T& b)
+{
+    return valuesOf(a) == valuesOf(b);
 }
 
 } // namespace
