@@ -1,7 +1,8 @@
 // Clean in either sketcher, clicked as a person does, on drawings of NCI structures of 200 and
 // 1,000 heavy atoms: the first clean after the drawing is shown (no reference to fit onto) and
 // a later one (fitted onto the previous result), the diagram's clean-up alone without the
-// button's undo step, and that undo step alone. RDKit's 2D layout of the same text beside them.
+// button's undo step, and that undo step alone; in the query sketcher also the criterion's write
+// of the drawing and a Clean after it. RDKit's 2D layout of the same text beside them.
 
 #include "../OffscreenBenchmarkMain.h"
 #include "../canvas/NciDrawings.h"
@@ -137,6 +138,46 @@ void BM_QuerySketcherCleanUndoStep(benchmark::State& state)
     inQuerySketcher(state, [&state](auto& sketcher) { undoStepAlone(state, sketcher); });
 }
 BENCHMARK(BM_QuerySketcherCleanUndoStep)->Apply(undoStepArguments);
+
+/// The structure criterion's write of the query sketcher's drawing: the query, then its SMARTS
+/// (which takes the query again), as the criterion editor writes a substructure criterion.
+void writeCriterion(QuerySketcherWidget& sketcher)
+{
+    std::string report;
+    benchmark::DoNotOptimize(sketcher.query());
+    benchmark::DoNotOptimize(sketcher.smarts(report));
+}
+
+void BM_QuerySketcherCriterionWrite(benchmark::State& state)
+{
+    inQuerySketcher(state, [&state](QuerySketcherWidget& sketcher) {
+        sketcher.show();
+        QApplication::processEvents();
+        for (auto _ : state)
+            writeCriterion(sketcher);
+    });
+}
+BENCHMARK(BM_QuerySketcherCriterionWrite)->Apply(undoStepArguments);
+
+/// Clean clicked after the criterion was written from the drawing (the write not timed), fitted
+/// onto a first Clean.
+void BM_QuerySketcherCleanAfterWrite(benchmark::State& state)
+{
+    inQuerySketcher(state, [&state](QuerySketcherWidget& sketcher) {
+        QAbstractButton* button = cleanButton(sketcher);
+        sketcher.show();
+        QApplication::processEvents();
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (auto _ : state) {
+            state.PauseTiming();
+            writeCriterion(sketcher);
+            state.ResumeTiming();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+    });
+}
+BENCHMARK(BM_QuerySketcherCleanAfterWrite)->Apply(undoStepArguments);
 
 void BM_RDKitLayOut(benchmark::State& state)
 {

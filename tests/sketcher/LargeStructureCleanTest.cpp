@@ -17,8 +17,10 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
+#include "molfiles/KeptStereoPerception.h"
 #include "query/SubstructureSearchQuery.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/ROMol.h>
@@ -237,7 +239,9 @@ TEST(LargeStructureClean, ASpiroChainAboveRDKitsLayoutSizeIsPastedApartInLinearW
 // sketchers, first without a reference and then fitted onto the first: each Clean works out
 // centres, measures distances, places items and relabels atoms in work that grows with the
 // drawing, the second fits by the atoms' identity without searching what the two drawings have
-// in common, and neither changes what the sketcher writes.
+// in common, neither changes what the sketcher writes, neither perceives the stereo of the
+// layout's wedges, and in the query sketcher neither perceives the stereo that the text written
+// before it perceived.
 TEST(LargeStructureClean, OneCleanWorksInLinearWorkInBothSketchers)
 {
     constexpr int small = 150;
@@ -265,8 +269,17 @@ TEST(LargeStructureClean, OneCleanWorksInLinearWorkInBothSketchers)
                 const double items = double(sketch.view->graphicsMolecule()->atoms().size());
                 for (const int press : {0, 1}) {
                     layoutWork() = {};
+                    const std::uint64_t perceivedBefore = detail::keptStereoPerceptionsMade();
+                    const std::uint64_t wedgesReadBefore = toolkit::wedgePerceptionCount();
                     sketch.clean();
                     const LayoutWork done = layoutWork();
+                    EXPECT_EQ(toolkit::wedgePerceptionCount(), wedgesReadBefore)
+                        << "Clean " << press + 1
+                        << " reads the layout's coordinates and wedges, not the stereo they show";
+                    if (kind == Kind::Query)
+                        EXPECT_EQ(detail::keptStereoPerceptionsMade(), perceivedBefore)
+                            << "Clean " << press + 1
+                            << " takes the stereo the text written before it perceived";
                     EXPECT_EQ(keptState(sketch), pasted) << "Clean " << press + 1;
                     EXPECT_EQ(done.referenceSearches, 0u)
                         << "Clean " << press + 1

@@ -384,6 +384,11 @@ bool ToolkitMolecule::depict()
     return layOutWithWedges() && stereoReadsBack(true, true);
 }
 
+bool ToolkitMolecule::layOut()
+{
+    return layOutWithWedges();
+}
+
 bool ToolkitMolecule::layOutWithWedges()
 {
     const auto atomList = atoms();

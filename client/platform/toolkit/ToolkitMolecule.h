@@ -410,6 +410,9 @@ public:
     /// other than hydrogens (molecule unchanged), or when the wedges and coordinates do not read
     /// back as the stereo held (the layout is kept).
     bool depict();
+    /// The layout of depict() without the check that it reads back as the stereo held, for a
+    /// caller that reads only the coordinates and wedge marks: true when it made them.
+    bool layOut();
     /// depict(), then, when the molecule is left with a 2D layout, perceiveStereoFromWedges();
     /// returns what depict() returns.
     bool depictThenPerceiveStereoFromWedges();

@@ -27,6 +27,7 @@ class GraphicsMolecule;
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
+class KeptStereoPerception;
 class QDataStream;
 class QueryAtom;
 class QueryBond;
@@ -300,6 +301,8 @@ private:
     /// Held KeptBounds and the rect they keep.
     mutable int m_boundsKeepers = 0;
     mutable std::optional<QRectF> m_keptBounds;
+    /// The stereo perception query() made of the drawing, for the next call on the same drawing.
+    mutable std::shared_ptr<KeptStereoPerception> m_keptStereo;
 };
 
 /// For every atom item its atom with its query atom, for every bond item its bond with its

@@ -13,6 +13,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
 #include "chemistry/WedgeBookkeeping.h"
+#include "molfiles/KeptStereoPerception.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/Conditions.h"
 #include "query/LinkerConstraints.h"
@@ -28,6 +29,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 corvane::MoleculePtr GraphicsMolecule::molecule() const
 {
@@ -79,8 +81,11 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
         return found == queryVertexOf.end() ? std::pair<std::size_t, bool>(0, false)
                                             : std::pair<std::size_t, bool>(found->second, true);
     };
-    const corvane::MoleculePtr drawn = molecule();
-    perceiveStereoKeepingBondTypes(*drawn);
+    // The perception of a drawing read before, unchanged since, serves again.
+    if (!m_keptStereo)
+        m_keptStereo = std::make_shared<KeptStereoPerception>();
+    const corvane::MoleculePtr drawn = m_keptStereo->perceived(
+        molecule(), [](corvane::Molecule& read) { perceiveStereoKeepingBondTypes(read); });
 
     for (GraphicsBond* item : bonds()) {
         if (!item->queryBond() || !item->beginAtom() || !item->endAtom())
@@ -142,11 +147,29 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
 
 corvane::AtomBondMap sceneAtomBondMap(const GraphicsMolecule& scene)
 {
+    // As insertAtom and insertBond pair them, without a scan of the pairs so far for each item:
+    // an object already paired with a query object gets no second pair.
     corvane::AtomBondMap map;
-    for (GraphicsAtom* atom : scene.atoms())
-        map.insertAtom(atom->atom(), atom->queryAtom());
-    for (GraphicsBond* bond : scene.bonds())
-        map.insertBond(bond->bond(), bond->queryBond());
+    const auto pairItems = [](const auto& items, auto& pairs, const auto& modelOf,
+                              const auto& queryOf) {
+        std::unordered_set<const void*> paired;
+        pairs.reserve(std::size_t(items.size()));
+        for (const auto* item : items) {
+            auto model = modelOf(item);
+            if (paired.count(model.get()))
+                continue;
+            auto queryObject = queryOf(item);
+            if (queryObject)
+                paired.insert(model.get());
+            pairs.emplace_back(std::move(model), std::move(queryObject));
+        }
+    };
+    pairItems(
+        scene.atoms(), map.atomPairs, [](const GraphicsAtom* item) { return item->atom(); },
+        [](const GraphicsAtom* item) { return item->queryAtom(); });
+    pairItems(
+        scene.bonds(), map.bondPairs, [](const GraphicsBond* item) { return item->bond(); },
+        [](const GraphicsBond* item) { return item->queryBond(); });
     return map;
 }
 

@@ -525,10 +525,10 @@ bool generate2DDepiction(Molecule& molecule, DepictedHydrogens depicted)
     bridge.setToolkitMolecule(toOEMol(molecule, bridge));
     toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
     prepareToolkitHydrogens(toolkitMolecule, depicted);
-    // The stereo is perceived from the new wedges; false is also reported for a layout kept
-    // whose wedges do not read back as the stereo. Only a molecule left without a 2D layout is
-    // left unchanged.
-    if (!toolkitMolecule.depictThenPerceiveStereoFromWedges() && toolkitMolecule.dimension() != 2)
+    // Only the coordinates and wedge marks are read back: whether they show the stereo held
+    // decides nothing here, and neither does the stereo a perception would read from them. Only
+    // a molecule left without a 2D layout is left unchanged.
+    if (!toolkitMolecule.layOut() && toolkitMolecule.dimension() != 2)
         return false;
     bridge.resyncHydrogens(molecule);
     for (const AtomPtr& atom : molecule.atoms())

@@ -126,9 +126,8 @@ bool perceiveStereoCentres(corvane::Molecule& molecule);
 /// what the molecule held; false (molecule unchanged) when no atom has a 3D position or the
 /// toolkit cannot perceive it.
 bool perceiveStereoFrom3D(corvane::Molecule& molecule);
-/// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit's
-/// layout fails or does not show the stereo. The hydrogens that it leaves out of the layout
-/// have no position.
+/// A new 2D layout with wedges from the toolkit; false (molecule unchanged) when the toolkit
+/// cannot lay the molecule out. The hydrogens that it leaves out of the layout have no position.
 bool generate2DDepiction(corvane::Molecule& molecule,
                          DepictedHydrogens depicted = DepictedHydrogens::Drawing);
 /// A new 2D layout of every atom, hydrogens included, with wedges from the toolkit; a layout

@@ -369,7 +369,8 @@ corvane::MoleculePtr queryToMolecule(AtomBondMap& map, const SubstructureSearchQ
         if (queryAtom && queryAtom->position().isDefined())
             atom->setPosition(queryAtom->position());
         molecule->addAtom(atom);
-        map.insertAtom(atom, queryAtom);
+        // A new atom has no pair yet: appended without the search insertAtom makes.
+        map.atomPairs.emplace_back(atom, queryAtom);
         atomAt.push_back(atom);
     }
 
@@ -385,7 +386,7 @@ corvane::MoleculePtr queryToMolecule(AtomBondMap& map, const SubstructureSearchQ
         // Added by vertex index, so that the bond gets an id and a query atom held at two
         // vertices cannot misplace it.
         molecule->addBond(boost::source(edge, graph), boost::target(edge, graph), bond);
-        map.insertBond(bond, queryBond);
+        map.bondPairs.emplace_back(bond, queryBond);
     }
 
     const auto atomOf = [&](QueryAtomId id) -> AtomPtr {
