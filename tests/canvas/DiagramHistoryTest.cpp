@@ -40,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -449,6 +450,29 @@ DrawnState freshlyRestored(const QByteArray& snapshot, bool queryMode)
     return drawnState(view);
 }
 
+/// The snapshot with each atom's 2D position as a read gives it: from the record's centre and
+/// the bond length of a molecule just made, without a 3D position. No read takes the positions
+/// an archive holds, and the atoms of a drawing no restore has made may hold them in another
+/// scale (a Clean gives the toolkit's) or not at all (a hydrogen the layout could not place).
+QByteArray withPositionsAsARead(const QByteArray& snapshot)
+{
+    SceneSnapshotRecords records;
+    if (!decodeSceneSnapshot(snapshot, records))
+        return {};
+    const double bondLength = ChemicalDiagramSettings().bondLength();
+    for (SnapshotAtomRecord& record : records.atoms) {
+        if (!record.hasAtom)
+            continue;
+        corvane::Atom atom;
+        if (!atomFromArchive(record.atomArchive.toStdString(), atom))
+            return {};
+        atom.setPosition(modelPosition(record.centre, bondLength));
+        atom.setPosition3D(corvane::XYZCoordinate());
+        record.atomArchive = atomArchiveText(atom);
+    }
+    return encodedSceneSnapshot(records);
+}
+
 } // namespace
 
 // Undo and redo keep the items an edit left alone and make the rest over: the drawing must be
@@ -711,6 +735,7 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
                 states.back() = view.graphicsMolecule()->snapshot(0);
         };
         for (int action = 0; action < 6 * length; ++action) {
+            std::optional<DrawnState> untouched;
             const int kind = int(random() % 5);
             if (kind == 0 || kind == 1) {
                 liveUnsaved = false;
@@ -718,6 +743,10 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
                 done.push_back("undo");
                 shown = shown > 0 ? shown - 1 : 0;
             } else if (kind == 2) {
+                // Before the first undo there is nothing to redo: the drawing, which no restore
+                // has read, stays as it is.
+                if (liveUnsaved)
+                    untouched = drawnState(view);
                 view.redo();
                 done.push_back("redo");
                 shown = std::min(shown + 1, states.size() - 1);
@@ -739,10 +768,61 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
             }
             SCOPED_TRACE(testing::Message()
                          << "seed " << seed << ", state " << shown << " after: " << joined(done));
-            expectSameDrawing(drawnState(view), freshlyRestored(states[shown], queryMode));
+            expectSameDrawing(drawnState(view),
+                              untouched ? *untouched : freshlyRestored(states[shown], queryMode));
             if (testing::Test::HasFailure())
                 return;
         }
+    }
+}
+
+// A drawing's snapshot and the snapshot of its read differ in the atoms' 2D positions alone,
+// which a read gives anew from the centres; reading or pasting either gives the same drawing.
+TEST(DiagramHistoryRestoreTest, AReadGivesTheAtomsPositionsAnewAndKeepsAllElse)
+{
+    using Edit = std::function<void(ChemicalDiagramWidget&)>;
+    const Edit lowerABondOrder = [](ChemicalDiagramWidget& view) {
+        for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
+            if (bond->bond()->type() == corvane::Bond::Double) {
+                view.takeSnapshot(2);
+                bond->bond()->setType(corvane::Bond::Single);
+                bond->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Single));
+                view.structureEdited();
+                return;
+            }
+    };
+    const struct
+    {
+        const char* name;
+        bool queryMode;
+        Edit edit;
+    } cases[] = {
+        {"cleaned: positions in the toolkit's scale", false, nullptr},
+        {"cleaned query", true, nullptr},
+        {"a double bond made single: a carbon's new hydrogen has no position", false,
+         lowerABondOrder},
+        {"the same in a query", true, lowerABondOrder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        showSessionStart(view, c.queryMode);
+        if (c.edit)
+            c.edit(view);
+        const QByteArray live = view.graphicsMolecule()->snapshot(0);
+        const QByteArray read = freshlyRestored(live, c.queryMode).snapshot;
+        EXPECT_EQ(withPositionsAsARead(live), read);
+        EXPECT_EQ(freshlyRestored(read, c.queryMode).snapshot, read);
+        // A copy of either pastes the same items into a drawing of another scale.
+        const auto pasted = [&](const QByteArray& bytes) {
+            ChemicalDiagramWidget target;
+            showSessionStart(target, c.queryMode);
+            QList<GraphicsAtom*> atoms;
+            QList<GraphicsBond*> bonds;
+            EXPECT_TRUE(target.graphicsMolecule()->pasteSnapshot(bytes, atoms, bonds));
+            return target.graphicsMolecule()->snapshot(0);
+        };
+        EXPECT_EQ(pasted(live), pasted(read));
     }
 }
 
