@@ -709,8 +709,9 @@ TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshR
 
 // Undo and redo back and forth over a seeded session, with the selection changed, atoms dragged
 // off and back, and the drawing read as the sketchers read it between the steps: every state
-// shown must be the one a fresh view reading the stored diagram draws. A failure names the seed
-// and the actions.
+// a restore shows must be the one a fresh view reading the stored diagram draws, and a redo
+// before the first undo must leave the drawing as it is. A failure names the seed and the
+// actions.
 TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
 {
     const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261218));
