@@ -11,6 +11,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/Conditions.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -473,6 +475,21 @@ QByteArray withPositionsAsARead(const QByteArray& snapshot)
     return encodedSceneSnapshot(records);
 }
 
+/// Makes the first bond of the given type single as one undo step and lays the drawing out; the
+/// carbon at its end gains a hydrogen. False when no bond has the type.
+bool makeABondSingle(ChemicalDiagramWidget& view, int type)
+{
+    for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
+        if (int(bond->bond()->type()) == type) {
+            view.takeSnapshot(2);
+            bond->bond()->setType(corvane::Bond::Single);
+            bond->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Single));
+            view.structureEdited();
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 // Undo and redo keep the items an edit left alone and make the rest over: the drawing must be
@@ -783,14 +800,7 @@ TEST(DiagramHistoryRestoreTest, AReadGivesTheAtomsPositionsAnewAndKeepsAllElse)
 {
     using Edit = std::function<void(ChemicalDiagramWidget&)>;
     const Edit lowerABondOrder = [](ChemicalDiagramWidget& view) {
-        for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
-            if (bond->bond()->type() == corvane::Bond::Double) {
-                view.takeSnapshot(2);
-                bond->bond()->setType(corvane::Bond::Single);
-                bond->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Single));
-                view.structureEdited();
-                return;
-            }
+        ASSERT_TRUE(makeABondSingle(view, corvane::Bond::Double));
     };
     const struct
     {
@@ -800,8 +810,7 @@ TEST(DiagramHistoryRestoreTest, AReadGivesTheAtomsPositionsAnewAndKeepsAllElse)
     } cases[] = {
         {"cleaned: positions in the toolkit's scale", false, nullptr},
         {"cleaned query", true, nullptr},
-        {"a double bond made single: a carbon's new hydrogen has no position", false,
-         lowerABondOrder},
+        {"a double bond made single", false, lowerABondOrder},
         {"the same in a query", true, lowerABondOrder},
     };
     for (const auto& c : cases) {
@@ -824,6 +833,66 @@ TEST(DiagramHistoryRestoreTest, AReadGivesTheAtomsPositionsAnewAndKeepsAllElse)
             return target.graphicsMolecule()->snapshot(0);
         };
         EXPECT_EQ(pasted(live), pasted(read));
+    }
+}
+
+// A hydrogen the layout gives a carbon lies beside it, hidden at half a bond length, and shows
+// when carbon hydrogens are shown, whether an undo and a redo came first or not, and a restore
+// draws it as a fresh read does: the toolkit's placement leaves carbons' hydrogens out, and a
+// hydrogen without a position is never shown.
+TEST(DiagramHistoryRestoreTest, AHydrogenTheLayoutAddsIsPlacedAndShownAsARestoreShowsIt)
+{
+    const struct
+    {
+        const char* name;
+        bool queryMode;
+        int type;
+    } cases[] = {
+        {"the carbonyl made single", false, corvane::Bond::Double},
+        {"a ring bond made single", false, 21},
+        {"the carbonyl of a query made single", true, corvane::Bond::Double},
+        {"a ring bond of a query made single", true, 21},
+    };
+    const double bondLength = ChemicalDiagramSettings().bondLength();
+    const auto showHydrogens = [](ChemicalDiagramWidget& view) {
+        ChemicalDiagramSettings settings = view.settings();
+        settings.setFlag(ShowCarbonHydrogens | ShowHeteroHydrogens, true);
+        view.setSettings(settings);
+        view.structureEdited();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        showSessionStart(view, c.queryMode);
+        ASSERT_TRUE(makeABondSingle(view, c.type));
+        for (const GraphicsAtom* item : view.graphicsMolecule()->atoms()) {
+            if (item->atom()->elementType() != 1)
+                continue;
+            EXPECT_TRUE(item->atom()->position().isDefined()) << "a hydrogen without a place";
+            const QPointF apart = item->centre() - item->neighbours().value(0)->centre();
+            EXPECT_LE(std::hypot(apart.x(), apart.y()), 1.01 * bondLength) << "far from its atom";
+        }
+        ChemicalDiagramWidget undoneAndRedone;
+        showSessionStart(undoneAndRedone, c.queryMode);
+        ASSERT_TRUE(makeABondSingle(undoneAndRedone, c.type));
+        undoneAndRedone.undo();
+        undoneAndRedone.redo();
+        showHydrogens(undoneAndRedone);
+        showHydrogens(view);
+        // The two lay out positions of different scales, whose centres differ in the last bits.
+        const auto shownAtoms = [](ChemicalDiagramWidget& v) {
+            int shown = 0;
+            for (const GraphicsAtom* item : v.graphicsMolecule()->atoms())
+                shown += item->isVisible();
+            return shown;
+        };
+        EXPECT_EQ(shownAtoms(view), shownAtoms(undoneAndRedone));
+        EXPECT_TRUE(view.toImage(400) == undoneAndRedone.toImage(400))
+            << "the two views draw differently";
+        view.undo();
+        view.redo();
+        const DrawnState restored = drawnState(view);
+        expectSameDrawing(restored, freshlyRestored(restored.snapshot, c.queryMode));
     }
 }
 
@@ -1035,6 +1104,31 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
 }
 
 } // namespace
+
+// The hydrogens an edit gives a carbon are set beside it in work that does not grow with the
+// drawing: only the carbon's neighbours are looked at, at n and at 4n atoms.
+TEST(DiagramHistoryGrowthTest, AHydrogenTheLayoutAddsIsPlacedLookingAtItsAtomOnly)
+{
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::size_t looked[2] = {};
+        for (const int size : {0, 1}) {
+            std::string smiles;
+            for (int i = 0; i < (size ? 40 : 10); ++i)
+                smiles += "CC(=O)";
+            ChemicalDiagramWidget view;
+            view.setOption(QueryMode, queryMode);
+            view.setMolecule(moleculeFromSmiles(smiles));
+            view.clean();
+            view.structureEdited();
+            layoutWork() = {};
+            ASSERT_TRUE(makeABondSingle(view, corvane::Bond::Double));
+            looked[size] = layoutWork().hydrogenPlacementNeighbours;
+        }
+        EXPECT_GT(looked[0], 0u);
+        EXPECT_EQ(looked[1], looked[0]);
+    }
+}
 
 // Items that differ from the records to restore only in their centres are moved, not made over:
 // after every atom item was shifted, an undo and a redo renew nothing and move each atom, at n and
@@ -1567,5 +1661,40 @@ TEST(DiagramHistoryStoredFormTest, RealDrawingsComeBackAsTheirSnapshotsReadAnew)
         expectSameDrawing(drawnState(view), freshlyRestored(before.snapshot, c.query));
         QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
         expectSameDrawing(drawnState(view), freshlyRestored(edited, c.query));
+    }
+}
+TEST(DebugTemp, StrayShown)
+{
+    for (const bool undoRedo : {false, true}) {
+        ChemicalDiagramWidget view;
+        showSessionStart(view, false);
+        GraphicsMolecule* m = view.graphicsMolecule();
+        GraphicsBond* dbl = nullptr;
+        for (GraphicsBond* b : m->bonds())
+            if (b->bond()->type() == corvane::Bond::Double) {
+                dbl = b;
+                break;
+            }
+        view.takeSnapshot(2);
+        dbl->bond()->setType(corvane::Bond::Single);
+        dbl->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Single));
+        view.structureEdited();
+        if (undoRedo) {
+            view.undo();
+            view.redo();
+        }
+        ChemicalDiagramSettings settings = view.settings();
+        settings.setFlag(ShowCarbonHydrogens, true);
+        view.setSettings(settings);
+        view.structureEdited();
+        for (GraphicsAtom* a : view.graphicsMolecule()->atoms()) {
+            if (a->atom()->elementType() != 1 || !a->isVisible())
+                continue;
+            GraphicsAtom* n = a->neighbours().value(0);
+            const QPointF d = a->centre() - n->centre();
+            std::printf("undoRedo %d H at (%.1f, %.1f) from its atom %.1f\n", undoRedo,
+                        a->centre().x(), a->centre().y(), std::hypot(d.x(), d.y()));
+        }
+        canvastest::saveSceneImage(&view, QString("session67-shownH-%1.png").arg(undoRedo));
     }
 }
