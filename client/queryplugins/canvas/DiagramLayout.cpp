@@ -27,7 +27,6 @@
 #include <boost/make_shared.hpp>
 
 #include <QLineF>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -133,42 +132,35 @@ bool hasUnplacedHydrogen(const corvane::Molecule& molecule)
     return false;
 }
 
-/// Sets the atom's hydrogen neighbours whose atoms have no position around it, hidden ones at
-/// half a bond length and shown ones at a bond length, away from the other neighbours; their
-/// atoms take the new positions. Gives the hydrogens it placed.
-QList<GraphicsAtom*> placeUnpositionedHydrogensOf(GraphicsAtom* item, GraphicsMolecule& molecule)
+/// Sets the hydrogen items whose atoms the layout left without a position around their
+/// atoms, hidden ones at half a bond length and shown ones at a bond length, away from the
+/// other neighbours; their atoms take the new positions.
+void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
 {
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
-    QList<GraphicsAtom*> unpositioned;
-    QList<QPointF> occupied;
-    const QList<GraphicsAtom*> neighbours = item->neighbours();
-    layoutWork().hydrogenPlacementNeighbours += std::size_t(neighbours.size());
-    for (GraphicsAtom* neighbour : neighbours) {
-        if (isPlainHydrogenAtomItem(neighbour) && neighbour->atom()->position().isUndefined())
-            unpositioned.append(neighbour);
-        else
-            occupied.append(neighbour->centre());
-    }
-    for (GraphicsAtom* hydrogen : unpositioned) {
-        const double distance = hydrogen->isVisible() ? bondLength : bondLength / 2;
-        hydrogen->setCentre(freeDirectionPoint(item->centre(), distance, occupied));
-        occupied.append(hydrogen->centre());
-        if (scale > 0) {
-            const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
-            hydrogen->atom()->setPosition(
-                corvane::XYCoordinate(float(model.x()), float(model.y())));
+    for (GraphicsAtom* item : molecule.atoms()) {
+        if (isPlainHydrogenAtomItem(item))
+            continue;
+        QList<GraphicsAtom*> unpositioned;
+        QList<QPointF> occupied;
+        for (GraphicsAtom* neighbour : item->neighbours()) {
+            if (isPlainHydrogenAtomItem(neighbour) && neighbour->atom()->position().isUndefined())
+                unpositioned.append(neighbour);
+            else
+                occupied.append(neighbour->centre());
+        }
+        for (GraphicsAtom* hydrogen : unpositioned) {
+            const double distance = hydrogen->isVisible() ? bondLength : bondLength / 2;
+            hydrogen->setCentre(freeDirectionPoint(item->centre(), distance, occupied));
+            occupied.append(hydrogen->centre());
+            if (scale > 0) {
+                const QPointF model = sceneToModelCoordinate(hydrogen->centre(), scale);
+                hydrogen->atom()->setPosition(
+                    corvane::XYCoordinate(float(model.x()), float(model.y())));
+            }
         }
     }
-    return unpositioned;
-}
-
-/// The same for every atom: the hydrogens the toolkit's layout left without a position.
-void placeUnpositionedHydrogens(GraphicsMolecule& molecule)
-{
-    for (GraphicsAtom* item : molecule.atoms())
-        if (!isPlainHydrogenAtomItem(item))
-            placeUnpositionedHydrogensOf(item, molecule);
 }
 
 /// How near another shown atom a shown hydrogen may lie, in bond lengths, before it moves.
@@ -532,17 +524,17 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         placeHydrogenAtoms(*built);
 
     SceneItemIndex items(molecule);
-    // The placement leaves out the hydrogens of carbons: those are set around their atoms below.
-    QList<QPointer<GraphicsAtom>> unplacedBearers;
     for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
         if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule, items)) {
             item->updatePosition();
+            // The placement leaves out the hydrogens of carbons. One without a position is never
+            // shown, and a read of the drawing gives it the one of its item: it takes that now.
+            if (hydrogen->position().isUndefined()) {
+                hydrogen->setPosition(modelPosition(item->centre(), molecule.bondLength()));
+                ++layoutWork().hydrogensPositionedAtTheirItems;
+            }
             item->updateColour(true);
             item->updateVisibility();
-            if (hydrogen->position().isUndefined())
-                for (GraphicsAtom* bearer : item->neighbours())
-                    if (!isPlainHydrogenAtomItem(bearer) && !unplacedBearers.contains(bearer))
-                        unplacedBearers.append(bearer);
         }
     }
     QList<GraphicsAtom*> bearers;
@@ -563,10 +555,6 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
                 atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
     refreshAtomItems(molecule);
-    for (GraphicsAtom* bearer : unplacedBearers)
-        if (bearer)
-            for (GraphicsAtom* hydrogen : placeUnpositionedHydrogensOf(bearer, molecule))
-                hydrogen->updateVisibility();
     settleShownHydrogens(molecule, shownBefore);
 }
 
