@@ -454,7 +454,7 @@ DrawnState freshlyRestored(const QByteArray& snapshot, bool queryMode)
 /// The snapshot with each atom's 2D position as a read gives it: from the record's centre and
 /// the bond length of a molecule just made, without a 3D position. No read takes the positions
 /// an archive holds, and the atoms of a drawing no restore has made may hold them in another
-/// scale (a Clean gives the toolkit's) or not at all (a hydrogen the layout could not place).
+/// scale (a Clean gives the toolkit's) or not at all (an atom added without one).
 QByteArray withPositionsAsARead(const QByteArray& snapshot)
 {
     SceneSnapshotRecords records;
