@@ -848,9 +848,9 @@ TEST(DiagramHistoryRestoreTest, AHydrogenTheLayoutAddsShowsAsARestoreShowsIt)
         int type;
     } cases[] = {
         {"the carbonyl made single", false, corvane::Bond::Double},
-        {"a ring bond made single", false, 21},
+        {"a ring bond made single", false, corvane::Bond::AromaticDouble},
         {"the carbonyl of a query made single", true, corvane::Bond::Double},
-        {"a ring bond of a query made single", true, 21},
+        {"a ring bond of a query made single", true, corvane::Bond::AromaticDouble},
     };
     const auto showHydrogens = [](ChemicalDiagramWidget& view) {
         ChemicalDiagramSettings settings = view.settings();
