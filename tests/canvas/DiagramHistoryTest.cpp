@@ -11,6 +11,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/Conditions.h"
@@ -40,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -449,6 +451,44 @@ DrawnState freshlyRestored(const QByteArray& snapshot, bool queryMode)
     return drawnState(view);
 }
 
+/// The snapshot with each atom's 2D position as a read gives it: from the record's centre and
+/// the bond length of a molecule just made, without a 3D position. No read takes the positions
+/// an archive holds, and the atoms of a drawing no restore has made may hold them in another
+/// scale (a Clean gives the toolkit's) or not at all (an atom added without one).
+QByteArray withPositionsAsARead(const QByteArray& snapshot)
+{
+    SceneSnapshotRecords records;
+    if (!decodeSceneSnapshot(snapshot, records))
+        return {};
+    const double bondLength = ChemicalDiagramSettings().bondLength();
+    for (SnapshotAtomRecord& record : records.atoms) {
+        if (!record.hasAtom)
+            continue;
+        corvane::Atom atom;
+        if (!atomFromArchive(record.atomArchive.toStdString(), atom))
+            return {};
+        atom.setPosition(modelPosition(record.centre, bondLength));
+        atom.setPosition3D(corvane::XYZCoordinate());
+        record.atomArchive = atomArchiveText(atom);
+    }
+    return encodedSceneSnapshot(records);
+}
+
+/// Makes the first bond of the given type single as one undo step and lays the drawing out; the
+/// carbon at its end gains a hydrogen. False when no bond has the type.
+bool makeABondSingle(ChemicalDiagramWidget& view, int type)
+{
+    for (GraphicsBond* bond : view.graphicsMolecule()->bonds())
+        if (int(bond->bond()->type()) == type) {
+            view.takeSnapshot(2);
+            bond->bond()->setType(corvane::Bond::Single);
+            bond->setQueryBond(boost::make_shared<QueryBond>(corvane::Bond::Single));
+            view.structureEdited();
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 // Undo and redo keep the items an edit left alone and make the rest over: the drawing must be
@@ -685,8 +725,9 @@ TEST(DiagramHistoryRestoreTest, ASessionUndoneAndRedoneAllTheWayDrawsWhatAFreshR
 
 // Undo and redo back and forth over a seeded session, with the selection changed, atoms dragged
 // off and back, and the drawing read as the sketchers read it between the steps: every state
-// shown must be the one a fresh view reading the stored diagram draws. A failure names the seed
-// and the actions.
+// a restore shows must be the one a fresh view reading the stored diagram draws, and a redo
+// before the first undo must leave the drawing as it is. A failure names the seed and the
+// actions.
 TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
 {
     const unsigned seed = unsigned(environmentNumber("VARNEX_SESSION_SEED", 20261218));
@@ -711,6 +752,7 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
                 states.back() = view.graphicsMolecule()->snapshot(0);
         };
         for (int action = 0; action < 6 * length; ++action) {
+            std::optional<DrawnState> untouched;
             const int kind = int(random() % 5);
             if (kind == 0 || kind == 1) {
                 liveUnsaved = false;
@@ -718,6 +760,10 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
                 done.push_back("undo");
                 shown = shown > 0 ? shown - 1 : 0;
             } else if (kind == 2) {
+                // Before the first undo there is nothing to redo: the drawing, which no restore
+                // has read, stays as it is.
+                if (liveUnsaved)
+                    untouched = drawnState(view);
                 view.redo();
                 done.push_back("redo");
                 shown = std::min(shown + 1, states.size() - 1);
@@ -739,10 +785,110 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoBackAndForthDrawWhatAFreshReadDraws)
             }
             SCOPED_TRACE(testing::Message()
                          << "seed " << seed << ", state " << shown << " after: " << joined(done));
-            expectSameDrawing(drawnState(view), freshlyRestored(states[shown], queryMode));
+            expectSameDrawing(drawnState(view),
+                              untouched ? *untouched : freshlyRestored(states[shown], queryMode));
             if (testing::Test::HasFailure())
                 return;
         }
+    }
+}
+
+// A drawing's snapshot and the snapshot of its read differ in the atoms' 2D positions alone,
+// which a read gives anew from the centres; reading or pasting either gives the same drawing.
+TEST(DiagramHistoryRestoreTest, AReadGivesTheAtomsPositionsAnewAndKeepsAllElse)
+{
+    using Edit = std::function<void(ChemicalDiagramWidget&)>;
+    const Edit lowerABondOrder = [](ChemicalDiagramWidget& view) {
+        ASSERT_TRUE(makeABondSingle(view, corvane::Bond::Double));
+    };
+    const struct
+    {
+        const char* name;
+        bool queryMode;
+        Edit edit;
+    } cases[] = {
+        {"cleaned: positions in the toolkit's scale", false, nullptr},
+        {"cleaned query", true, nullptr},
+        {"a double bond made single", false, lowerABondOrder},
+        {"the same in a query", true, lowerABondOrder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        showSessionStart(view, c.queryMode);
+        if (c.edit)
+            c.edit(view);
+        const QByteArray live = view.graphicsMolecule()->snapshot(0);
+        const QByteArray read = freshlyRestored(live, c.queryMode).snapshot;
+        EXPECT_EQ(withPositionsAsARead(live), read);
+        EXPECT_EQ(freshlyRestored(read, c.queryMode).snapshot, read);
+        // A copy of either pastes the same items into a drawing of another scale.
+        const auto pasted = [&](const QByteArray& bytes) {
+            ChemicalDiagramWidget target;
+            showSessionStart(target, c.queryMode);
+            QList<GraphicsAtom*> atoms;
+            QList<GraphicsBond*> bonds;
+            EXPECT_TRUE(target.graphicsMolecule()->pasteSnapshot(bytes, atoms, bonds));
+            return target.graphicsMolecule()->snapshot(0);
+        };
+        EXPECT_EQ(pasted(live), pasted(read));
+    }
+}
+
+// A hydrogen the layout gives a carbon has a position, so that it shows when carbon hydrogens
+// are shown whether an undo and a redo came first or not, and a restore draws it as a fresh read
+// does: the toolkit's placement leaves carbons' hydrogens out, and a hydrogen without a position
+// is never shown, while a read gives every atom one.
+TEST(DiagramHistoryRestoreTest, AHydrogenTheLayoutAddsShowsAsARestoreShowsIt)
+{
+    const struct
+    {
+        const char* name;
+        bool queryMode;
+        int type;
+    } cases[] = {
+        {"the carbonyl made single", false, corvane::Bond::Double},
+        {"a ring bond made single", false, corvane::Bond::AromaticDouble},
+        {"the carbonyl of a query made single", true, corvane::Bond::Double},
+        {"a ring bond of a query made single", true, corvane::Bond::AromaticDouble},
+    };
+    const auto showHydrogens = [](ChemicalDiagramWidget& view) {
+        ChemicalDiagramSettings settings = view.settings();
+        settings.setFlag(ShowCarbonHydrogens | ShowHeteroHydrogens, true);
+        view.setSettings(settings);
+        view.structureEdited();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemicalDiagramWidget view;
+        showSessionStart(view, c.queryMode);
+        ASSERT_TRUE(makeABondSingle(view, c.type));
+        for (const GraphicsAtom* item : view.graphicsMolecule()->atoms()) {
+            if (item->atom()->elementType() != 1)
+                continue;
+            EXPECT_TRUE(item->atom()->position().isDefined()) << "a hydrogen without a place";
+        }
+        ChemicalDiagramWidget undoneAndRedone;
+        showSessionStart(undoneAndRedone, c.queryMode);
+        ASSERT_TRUE(makeABondSingle(undoneAndRedone, c.type));
+        undoneAndRedone.undo();
+        undoneAndRedone.redo();
+        showHydrogens(undoneAndRedone);
+        showHydrogens(view);
+        // The two lay out positions of different scales, whose centres differ in the last bits.
+        const auto shownAtoms = [](ChemicalDiagramWidget& v) {
+            int shown = 0;
+            for (const GraphicsAtom* item : v.graphicsMolecule()->atoms())
+                shown += item->isVisible();
+            return shown;
+        };
+        EXPECT_EQ(shownAtoms(view), shownAtoms(undoneAndRedone));
+        EXPECT_TRUE(view.toImage(400) == undoneAndRedone.toImage(400))
+            << "the two views draw differently";
+        view.undo();
+        view.redo();
+        const DrawnState restored = drawnState(view);
+        expectSameDrawing(restored, freshlyRestored(restored.snapshot, c.queryMode));
     }
 }
 
@@ -954,6 +1100,31 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
 }
 
 } // namespace
+
+// The hydrogens an edit gives a carbon take their positions in work that does not grow with the
+// drawing, at n and at 4n atoms.
+TEST(DiagramHistoryGrowthTest, AHydrogenTheLayoutAddsTakesItsPositionAlone)
+{
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        std::size_t positioned[2] = {};
+        for (const int size : {0, 1}) {
+            std::string smiles;
+            for (int i = 0; i < (size ? 40 : 10); ++i)
+                smiles += "CC(=O)";
+            ChemicalDiagramWidget view;
+            view.setOption(QueryMode, queryMode);
+            view.setMolecule(moleculeFromSmiles(smiles));
+            view.clean();
+            view.structureEdited();
+            layoutWork() = {};
+            ASSERT_TRUE(makeABondSingle(view, corvane::Bond::Double));
+            positioned[size] = layoutWork().hydrogensPositionedAtTheirItems;
+        }
+        EXPECT_GT(positioned[0], 0u);
+        EXPECT_EQ(positioned[1], positioned[0]);
+    }
+}
 
 // Items that differ from the records to restore only in their centres are moved, not made over:
 // after every atom item was shifted, an undo and a redo renew nothing and move each atom, at n and

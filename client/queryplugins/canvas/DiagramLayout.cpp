@@ -527,6 +527,12 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
         if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule, items)) {
             item->updatePosition();
+            // The placement leaves out the hydrogens of carbons. One without a position is never
+            // shown, and a read of the drawing gives it the one of its item: it takes that now.
+            if (hydrogen->position().isUndefined()) {
+                hydrogen->setPosition(modelPosition(item->centre(), molecule.bondLength()));
+                ++layoutWork().hydrogensPositionedAtTheirItems;
+            }
             item->updateColour(true);
             item->updateVisibility();
         }

@@ -25,6 +25,8 @@ struct LayoutWork
     std::size_t referenceSearches = 0;
     /// Scene molecule bounding rects worked out from the items.
     std::size_t boundsUnions = 0;
+    /// Hydrogens the layout added that took the position of their item.
+    std::size_t hydrogensPositionedAtTheirItems = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
