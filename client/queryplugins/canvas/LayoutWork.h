@@ -25,6 +25,10 @@ struct LayoutWork
     std::size_t referenceSearches = 0;
     /// Scene molecule bounding rects worked out from the items.
     std::size_t boundsUnions = 0;
+    /// Atoms of the parts a layout after an edit laid out.
+    std::size_t atomsLaidOut = 0;
+    /// Atom items a layout after an edit moved to their atoms and showed or hid.
+    std::size_t itemsRefreshed = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
