@@ -228,4 +228,79 @@ TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheQu
     runLockstepSession(Kind::Query);
 }
 
+/// The work of the layouts of each edit a person makes on a drawing of that many copies of one
+/// structure, pasted and edited once: a bond drawn out of the first heavy atom, a label typed on
+/// it, a click on its bond and a bond drawn again.
+struct EditWork
+{
+    std::size_t atomsLaidOut = 0;
+    std::size_t itemsRefreshed = 0;
+};
+
+std::vector<EditWork> workOfEdits(Kind kind, int copies)
+{
+    Sketch sketch(kind);
+    std::string text;
+    for (int i = 0; i < copies; ++i)
+        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
+    sketch.paste(text.c_str());
+    QApplication::processEvents();
+    const auto firstHeavyAtom = [&sketch] {
+        return sketchertest::heavyAtomAt(*sketch.view, 0);
+    };
+    const auto pointOf = [&sketch](const GraphicsAtom* atom) {
+        sketch.view->centerOn(atom->sceneBoundingRect().center());
+        QApplication::processEvents();
+        return sketchertest::viewPointOf(*sketch.view, atom);
+    };
+    const auto drawBond = [&](QPoint direction) {
+        sketch.clickTool(SketcherTool::Draw);
+        const QPoint from = pointOf(firstHeavyAtom());
+        sketchertest::drag(*sketch.view, from, from + direction);
+    };
+    const std::vector<std::function<void()>> edits{
+        [&] {
+            drawBond({30, 30});
+        },
+        [&] { sketchertest::retype(*sketch.view, firstHeavyAtom(), QStringLiteral("O")); },
+        [&] {
+            const GraphicsBond* bond = sketchertest::heavyBonds(*sketch.view).front();
+            pointOf(bond->beginAtom());
+            sketchertest::click(*sketch.view, sketchertest::viewPointOf(*sketch.view, bond));
+        },
+        [&] {
+            drawBond({-40, 0});
+        },
+    };
+    // The first edit after the paste moves every item to its atom's position.
+    drawBond({0, 40});
+    QApplication::processEvents();
+    std::vector<EditWork> work;
+    for (const auto& edit : edits) {
+        layoutWork() = {};
+        edit();
+        QApplication::processEvents();
+        work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed});
+    }
+    return work;
+}
+
+TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        const std::vector<EditWork> small = workOfEdits(kind, 3);
+        const std::vector<EditWork> large = workOfEdits(kind, 12);
+        ASSERT_EQ(small.size(), large.size());
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            SCOPED_TRACE("edit " + std::to_string(i));
+            EXPECT_EQ(small[i].atomsLaidOut, large[i].atomsLaidOut);
+            EXPECT_EQ(small[i].itemsRefreshed, large[i].itemsRefreshed);
+        }
+        // Each edit lays out the structure it changed, more than the atoms it drew.
+        for (const EditWork& edit : small)
+            EXPECT_GT(edit.atomsLaidOut, 20u);
+    }
+}
+
 } // namespace

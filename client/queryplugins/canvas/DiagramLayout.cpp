@@ -41,8 +41,8 @@
 namespace {
 
 /// Query bond types into the model bonds, keeping an aromatic model bond under an aromatic
-/// query bond.
-void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds)
+/// query bond; without typesToo only the marks of the double bonds the types would make.
+void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds, bool typesToo = true)
 {
     for (GraphicsBond* item : bonds) {
         if (!item->queryBond() || !item->bond())
@@ -56,7 +56,8 @@ void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds)
         // the query is the one a pasted structure of the same drawing gives.
         if (type == corvane::Bond::Double && item->bond()->type() != corvane::Bond::Double)
             item->annotations().setValue(noDoubleBondStereoConstraintKey, true);
-        item->bond()->setType(type);
+        if (typesToo)
+            item->bond()->setType(type);
     }
 }
 
@@ -511,17 +512,23 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
                                    [](bool changed) { return changed; });
     std::vector<GraphicsAtom*> changedAtoms;
     std::vector<GraphicsBond*> changedBonds;
+    std::vector<GraphicsBond*> keptBonds;
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-        if (!changes.parts[index])
+        if (!changes.parts[index]) {
+            keptBonds.insert(keptBonds.end(), parts.bonds[index].begin(), parts.bonds[index].end());
             continue;
+        }
         changedAtoms.insert(changedAtoms.end(), parts.atoms[index].begin(),
                             parts.atoms[index].end());
         changedBonds.insert(changedBonds.end(), parts.bonds[index].begin(),
                             parts.bonds[index].end());
     }
     layoutWork().atomsLaidOut += changedAtoms.size();
-    if (options.queryMode)
+    if (options.queryMode) {
         copyQueryBondTypes(changedBonds);
+        // The toolkit gives the other parts' bonds back the types they hold.
+        copyQueryBondTypes(keptBonds, false);
+    }
     std::set<corvane::AtomPtr> labelledBefore;
     for (const corvane::AtomPtr& atom : built->atoms())
         if (atom->isChiral())

@@ -118,8 +118,19 @@ DrawingParts::DrawingParts(const GraphicsMolecule& molecule)
 
 KeptLayout::Drawing KeptLayout::drawingOf(const GraphicsMolecule& molecule, bool queryMode)
 {
-    return {&molecule, molecule.settings().flags(), molecule.settings().bondLength(),
-            molecule.bondLength(), queryMode};
+    return {molecule.settings().flags(), molecule.settings().bondLength(), molecule.bondLength(),
+            queryMode};
+}
+
+std::uint64_t KeptLayout::keyOf(const std::vector<GraphicsAtom*>& atoms)
+{
+    const GraphicsAtom* first = atoms.front();
+    if (!first->atom())
+        return 0;
+    const corvane::XYCoordinate& p = first->atom()->position();
+    return (std::uint64_t(std::bit_cast<std::uint32_t>(p.x())) << 32 |
+            std::bit_cast<std::uint32_t>(p.y())) ^
+           (std::uint64_t(first->atom()->elementType()) * 0x9e3779b97f4a7c15ull) ^ atoms.size();
 }
 
 bool KeptLayout::holds(const Part& part, const std::vector<GraphicsAtom*>& atoms,
@@ -127,24 +138,38 @@ bool KeptLayout::holds(const Part& part, const std::vector<GraphicsAtom*>& atoms
 {
     if (part.atoms.size() != atoms.size() || part.bonds.size() != bonds.size())
         return false;
+    std::unordered_map<const GraphicsAtom*, std::size_t> place;
+    place.reserve(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         const AtomEntry& kept = part.atoms[i];
         const GraphicsAtom* item = atoms[i];
-        if (kept.item != item || kept.atom != item->atom() || !item->atom() ||
-            !sameValues(kept.values, *item->atom()) || kept.queryAtom != item->queryAtom())
+        if (!item->atom() || !sameValues(kept.values, *item->atom()) ||
+            kept.hasQueryAtom != bool(item->queryAtom()))
             return false;
+        place.emplace(item, i);
     }
     for (std::size_t i = 0; i < bonds.size(); ++i) {
         const BondEntry& kept = part.bonds[i];
         const GraphicsBond* item = bonds[i];
-        if (kept.item != item || kept.bond != item->bond() || !item->bond() ||
-            !sameValues(kept.values, *item->bond()) || kept.queryBond != item->queryBond() ||
-            kept.begin != item->beginAtom() || kept.end != item->endAtom() ||
-            kept.annotations != item->annotations() ||
+        const auto begin = place.find(item->beginAtom());
+        const auto end = place.find(item->endAtom());
+        if (!item->bond() || !sameValues(kept.values, *item->bond()) ||
+            kept.hasQueryBond != bool(item->queryBond()) || begin == place.end() ||
+            end == place.end() || kept.begin != begin->second || kept.end != end->second ||
             kept.drawnType != drawnTypeOf(*item, queryMode))
             return false;
     }
     return true;
+}
+
+const KeptLayout::Part* KeptLayout::keptPart(const std::vector<GraphicsAtom*>& atoms,
+                                             const std::vector<GraphicsBond*>& bonds) const
+{
+    const auto [from, to] = m_parts.equal_range(keyOf(atoms));
+    for (auto kept = from; kept != to; ++kept)
+        if (holds(kept->second, atoms, bonds, m_drawing.queryMode))
+            return &kept->second;
+    return nullptr;
 }
 
 KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const DrawingParts& parts,
@@ -158,22 +183,22 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
         return changes;
     }
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-        const auto kept = m_parts.find(parts.atoms[index].front());
-        if (kept == m_parts.end() ||
-            !holds(kept->second, parts.atoms[index], parts.bonds[index], queryMode))
+        const Part* kept = keptPart(parts.atoms[index], parts.bonds[index]);
+        if (!kept)
             continue;
         changes.parts[index] = false;
         // Shown or hidden since, or no longer following the rule, an item is shown or hidden
         // again as the layout does; so are both atoms of a bond shown or hidden since.
         std::unordered_set<const GraphicsAtom*> reshown;
         for (std::size_t i = 0; i < parts.bonds[index].size(); ++i)
-            if (kept->second.bonds[i].visible != parts.bonds[index][i]->isVisible())
+            if (kept->bonds[i].visible != parts.bonds[index][i]->isVisible())
                 reshown.insert(
                     {parts.bonds[index][i]->beginAtom(), parts.bonds[index][i]->endAtom()});
         for (std::size_t i = 0; i < parts.atoms[index].size(); ++i) {
-            const AtomEntry& entry = kept->second.atoms[i];
+            const AtomEntry& entry = kept->atoms[i];
             GraphicsAtom* item = parts.atoms[index][i];
-            const bool placed = entry.placed && samePoint(entry.position, item->pos());
+            const bool placed =
+                entry.placed && entry.item == item && samePoint(entry.position, item->pos());
             const bool shown = entry.visible == item->isVisible() && !reshown.count(item) &&
                                ((entry.itemFlags ^ item->itemFlags()) & FollowsVisibilityRule) == 0;
             if (!shown || (!placed && !liesAtItsAtom(*item)))
@@ -183,51 +208,65 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
     return changes;
 }
 
+KeptLayout::Part KeptLayout::partOf(const std::vector<GraphicsAtom*>& atoms,
+                                    const std::vector<GraphicsBond*>& bonds) const
+{
+    Part part;
+    std::unordered_map<const GraphicsAtom*, std::size_t> place;
+    part.atoms.reserve(atoms.size());
+    for (const GraphicsAtom* item : atoms) {
+        AtomEntry entry;
+        entry.item = item;
+        if (item->atom())
+            entry.values = *item->atom();
+        entry.hasQueryAtom = bool(item->queryAtom());
+        entry.itemFlags = item->itemFlags();
+        entry.visible = item->isVisible();
+        entry.position = item->pos();
+        entry.placed = liesAtItsAtom(*item);
+        place.emplace(item, part.atoms.size());
+        part.atoms.push_back(std::move(entry));
+    }
+    part.bonds.reserve(bonds.size());
+    for (const GraphicsBond* item : bonds) {
+        BondEntry entry;
+        if (item->bond())
+            entry.values = *item->bond();
+        entry.hasQueryBond = bool(item->queryBond());
+        entry.drawnType = drawnTypeOf(*item, m_drawing.queryMode);
+        entry.begin = place.count(item->beginAtom()) ? place.at(item->beginAtom()) : 0;
+        entry.end = place.count(item->endAtom()) ? place.at(item->endAtom()) : 0;
+        entry.visible = item->isVisible();
+        part.bonds.push_back(std::move(entry));
+    }
+    return part;
+}
+
 void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& parts,
                       const std::vector<bool>& which)
 {
-    if (m_drawing.molecule != &molecule)
+    if (!(drawingOf(molecule, m_drawing.queryMode) == m_drawing))
         return;
-    std::unordered_map<const GraphicsAtom*, Part> kept;
+    std::unordered_multimap<std::uint64_t, Part> kept;
     kept.reserve(parts.atoms.size());
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-        const GraphicsAtom* first = parts.atoms[index].front();
-        if (!which[index]) {
-            if (const auto found = m_parts.find(first); found != m_parts.end())
-                kept.emplace(first, std::move(found->second));
+        const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
+        const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
+        const Part* before = which[index] ? nullptr : keptPart(atoms, bonds);
+        if (!before) {
+            kept.emplace(keyOf(atoms), partOf(atoms, bonds));
             continue;
         }
-        Part part;
-        part.atoms.reserve(parts.atoms[index].size());
-        for (const GraphicsAtom* item : parts.atoms[index]) {
-            AtomEntry entry;
-            entry.item = item;
-            entry.atom = item->atom();
-            if (entry.atom)
-                entry.values = *entry.atom;
-            entry.queryAtom = item->queryAtom();
-            entry.itemFlags = item->itemFlags();
-            entry.visible = item->isVisible();
-            entry.position = item->pos();
-            entry.placed = liesAtItsAtom(*item);
-            part.atoms.push_back(std::move(entry));
+        Part part = *before;
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            AtomEntry& entry = part.atoms[i];
+            if (entry.item == atoms[i] && samePoint(entry.position, atoms[i]->pos()))
+                continue;
+            entry.item = atoms[i];
+            entry.position = atoms[i]->pos();
+            entry.placed = liesAtItsAtom(*atoms[i]);
         }
-        part.bonds.reserve(parts.bonds[index].size());
-        for (const GraphicsBond* item : parts.bonds[index]) {
-            BondEntry entry;
-            entry.item = item;
-            entry.bond = item->bond();
-            if (entry.bond)
-                entry.values = *entry.bond;
-            entry.queryBond = item->queryBond();
-            entry.drawnType = drawnTypeOf(*item, m_drawing.queryMode);
-            entry.begin = item->beginAtom();
-            entry.end = item->endAtom();
-            entry.visible = item->isVisible();
-            entry.annotations = item->annotations();
-            part.bonds.push_back(std::move(entry));
-        }
-        kept.emplace(first, std::move(part));
+        kept.emplace(keyOf(atoms), std::move(part));
     }
     m_parts = std::move(kept);
 }

@@ -4,11 +4,8 @@
 // layout works only on the parts that differ from it: the toolkit reads each part on its own, and
 // a part a layout left, laid out again, stays as it is.
 
-#include "canvas/QAnnotations.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
-#include "query/QueryAtom.h"
-#include "query/QueryBond.h"
 
 #include <QPointF>
 
@@ -54,10 +51,11 @@ public:
 private:
     struct AtomEntry
     {
+        /// The item, for the one check that asks for the very item: whether it still lies where
+        /// it lay.
         const GraphicsAtom* item = nullptr;
-        corvane::AtomPtr atom;
         corvane::Atom values;
-        QueryAtomPtr queryAtom;
+        bool hasQueryAtom = false;
         std::uint32_t itemFlags = 0;
         bool visible = false;
         QPointF position;
@@ -65,24 +63,23 @@ private:
     };
     struct BondEntry
     {
-        const GraphicsBond* item = nullptr;
-        corvane::BondPtr bond;
         corvane::Bond values;
-        QueryBondPtr queryBond;
+        bool hasQueryBond = false;
         int drawnType = -1;
-        const GraphicsAtom* begin = nullptr;
-        const GraphicsAtom* end = nullptr;
+        /// The bond's atoms, by their place in the part.
+        std::size_t begin = 0;
+        std::size_t end = 0;
         bool visible = false;
-        QAnnotations annotations;
     };
     struct Part
     {
         std::vector<AtomEntry> atoms;
         std::vector<BondEntry> bonds;
     };
+    /// What every part is laid out with. A scene molecule read anew with the same items
+    /// holds the same parts.
     struct Drawing
     {
-        const GraphicsMolecule* molecule = nullptr;
         std::uint32_t settingsFlags = 0;
         double settingsBondLength = 0;
         double sceneBondLength = 0;
@@ -90,11 +87,18 @@ private:
         bool operator==(const Drawing&) const = default;
     };
 
+    /// Parts are found by their first atom's element and position: items and model objects
+    /// renewed with the same values (by a restore) are the same part.
+    static std::uint64_t keyOf(const std::vector<GraphicsAtom*>& atoms);
     static bool holds(const Part& part, const std::vector<GraphicsAtom*>& atoms,
                       const std::vector<GraphicsBond*>& bonds, bool queryMode);
     static Drawing drawingOf(const GraphicsMolecule& molecule, bool queryMode);
+    /// The kept part the atoms and bonds hold, or none.
+    const Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
+                         const std::vector<GraphicsBond*>& bonds) const;
+    Part partOf(const std::vector<GraphicsAtom*>& atoms,
+                const std::vector<GraphicsBond*>& bonds) const;
 
     Drawing m_drawing;
-    /// By the part's first atom item.
-    std::unordered_map<const GraphicsAtom*, Part> m_parts;
+    std::unordered_multimap<std::uint64_t, Part> m_parts;
 };
