@@ -162,8 +162,8 @@ bool KeptLayout::holds(const Part& part, const std::vector<GraphicsAtom*>& atoms
     return true;
 }
 
-const KeptLayout::Part* KeptLayout::keptPart(const std::vector<GraphicsAtom*>& atoms,
-                                             const std::vector<GraphicsBond*>& bonds) const
+KeptLayout::Part* KeptLayout::keptPart(const std::vector<GraphicsAtom*>& atoms,
+                                       const std::vector<GraphicsBond*>& bonds)
 {
     const auto [from, to] = m_parts.equal_range(keyOf(atoms));
     for (auto kept = from; kept != to; ++kept)
@@ -177,16 +177,18 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
 {
     Changes changes;
     changes.parts.assign(parts.atoms.size(), true);
+    m_matched.clear();
     if (!(drawingOf(molecule, queryMode) == m_drawing)) {
         clear();
         m_drawing = drawingOf(molecule, queryMode);
         return changes;
     }
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-        const Part* kept = keptPart(parts.atoms[index], parts.bonds[index]);
+        Part* kept = keptPart(parts.atoms[index], parts.bonds[index]);
         if (!kept)
             continue;
         changes.parts[index] = false;
+        m_matched.emplace(parts.atoms[index].front(), kept);
         // Shown or hidden since, or no longer following the rule, an item is shown or hidden
         // again as the layout does; so are both atoms of a bond shown or hidden since.
         std::unordered_set<const GraphicsAtom*> reshown;
@@ -252,12 +254,14 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
         const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
         const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
-        const Part* before = which[index] ? nullptr : keptPart(atoms, bonds);
-        if (!before) {
+        // A part left as it is keeps the record it matched.
+        const auto matched = which[index] ? m_matched.end() : m_matched.find(atoms.front());
+        if (matched == m_matched.end()) {
             kept.emplace(keyOf(atoms), partOf(atoms, bonds));
             continue;
         }
-        Part part = *before;
+        Part part = std::move(*matched->second);
+        m_matched.erase(matched);
         for (std::size_t i = 0; i < atoms.size(); ++i) {
             AtomEntry& entry = part.atoms[i];
             if (entry.item == atoms[i] && samePoint(entry.position, atoms[i]->pos()))
@@ -269,10 +273,12 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
         kept.emplace(keyOf(atoms), std::move(part));
     }
     m_parts = std::move(kept);
+    m_matched.clear();
 }
 
 void KeptLayout::clear()
 {
     m_drawing = {};
     m_parts.clear();
+    m_matched.clear();
 }

@@ -43,7 +43,8 @@ public:
     /// What differs from what the last layouts kept, read once the atoms have the positions of
     /// their items: every part when the drawing, its settings or the mode differ.
     Changes changes(const GraphicsMolecule& molecule, const DrawingParts& parts, bool queryMode);
-    /// Keeps what the parts marked hold now; forgets parts that are gone.
+    /// Keeps what the parts marked hold now, and for the others what changes() matched them
+    /// with; forgets parts that are gone.
     void keep(const GraphicsMolecule& molecule, const DrawingParts& parts,
               const std::vector<bool>& which);
     void clear();
@@ -94,11 +95,14 @@ private:
                       const std::vector<GraphicsBond*>& bonds, bool queryMode);
     static Drawing drawingOf(const GraphicsMolecule& molecule, bool queryMode);
     /// The kept part the atoms and bonds hold, or none.
-    const Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
-                         const std::vector<GraphicsBond*>& bonds) const;
+    Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
+                   const std::vector<GraphicsBond*>& bonds);
     Part partOf(const std::vector<GraphicsAtom*>& atoms,
                 const std::vector<GraphicsBond*>& bonds) const;
 
     Drawing m_drawing;
     std::unordered_multimap<std::uint64_t, Part> m_parts;
+    /// The records that the parts changes() found unchanged matched, by the parts' first items,
+    /// until keep().
+    std::unordered_map<const GraphicsAtom*, Part*> m_matched;
 };
