@@ -5,17 +5,13 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/snapshot/SceneSnapshotRecords.h"
 
 #include <bit>
 #include <numeric>
 #include <unordered_set>
 
 namespace {
-
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 bool samePoint(const QPointF& a, const QPointF& b)
 {
@@ -27,17 +23,8 @@ bool samePoint(const QPointF& a, const QPointF& b)
 /// their bits.
 bool sameValues(const corvane::Atom& a, const corvane::Atom& b)
 {
-    return a.entries() == b.entries() && a.elementType() == b.elementType() &&
-           a.massNumber() == b.massNumber() && a.name() == b.name() &&
-           a.formalCharge() == b.formalCharge() && sameBits(a.position().x(), b.position().x()) &&
-           sameBits(a.position().y(), b.position().y()) &&
-           sameBits(a.position3D().x(), b.position3D().x()) &&
-           sameBits(a.position3D().y(), b.position3D().y()) &&
-           sameBits(a.position3D().z(), b.position3D().z()) && a.cipLabel() == b.cipLabel() &&
-           a.stereoGroup().kind == b.stereoGroup().kind &&
-           a.stereoGroup().number == b.stereoGroup().number &&
-           std::bit_cast<std::uint64_t>(a.partialCharge()) ==
-               std::bit_cast<std::uint64_t>(b.partialCharge());
+    return sameArchivedValuesButId(a, b) && std::bit_cast<std::uint64_t>(a.partialCharge()) ==
+                                                std::bit_cast<std::uint64_t>(b.partialCharge());
 }
 
 bool sameValues(const corvane::Bond& a, const corvane::Bond& b)
