@@ -567,7 +567,13 @@ bool ToolkitMolecule::placeHydrogens()
             ++lengthCount;
         }
     }
-    const double length = lengthCount > 0 && lengthSum > 0.0 ? lengthSum / lengthCount : 1.5;
+    return placeHydrogens(lengthCount > 0 && lengthSum > 0.0 ? lengthSum / lengthCount : 1.5);
+}
+
+bool ToolkitMolecule::placeHydrogens(double length)
+{
+    if (m_dimension != 2)
+        return false;
     bool placed = false;
     for (ToolkitAtom* atom : atoms()) {
         const Coordinates centre = atom->coordinates();

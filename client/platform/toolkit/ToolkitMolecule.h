@@ -419,9 +419,12 @@ public:
     /// True when the wedges and coordinates read back as the atom (bond) stereo held.
     bool hasCorrectAtomStereoDepiction() const;
     bool hasCorrectBondStereoDepiction() const;
-    /// Places every terminal hydrogen around its positioned heavy neighbour (dimension 2 only);
-    /// false when nothing was placed.
+    /// Places every terminal hydrogen around its positioned heavy neighbour (dimension 2 only),
+    /// at the mean length of the bonds between positioned heavy atoms (1.5 without one); false
+    /// when nothing was placed.
     bool placeHydrogens();
+    /// The same at the given bond length.
+    bool placeHydrogens(double bondLength);
 
     /// Bumps the state counter that cached perception results depend on.
     void touch() { ++m_revision; }

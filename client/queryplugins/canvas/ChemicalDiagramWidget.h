@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ChemistrySketcherTool;
@@ -25,6 +26,7 @@ class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
 class GraphicsMolecule;
+class KeptLayout;
 struct SceneSnapshotRecords;
 class SubstructureSearchQuery;
 
@@ -168,6 +170,9 @@ public:
     void clean();
     /// Brings the model and the items into agreement after an edit.
     void layoutStructure();
+    /// On (the default), a layout after an edit works only on the parts of the drawing that
+    /// differ from what the layout before left; off, every layout reads the whole drawing.
+    void setLayoutKept(bool on);
     /// Keeps the molecule inside the scrollable area.
     void updateSceneRect();
     /// Pushes a snapshot, applies the transform and makes the result the alignment reference.
@@ -281,6 +286,9 @@ private:
     ChemicalDiagramSettings m_settings;
     bool m_glowShown = false;
     corvane::MoleculeText m_alignmentReference{std::string(), 1};
+    bool m_layoutKept = true;
+    /// What the last layouts after edits left; made by the first.
+    std::shared_ptr<KeptLayout> m_keptLayout;
     /// The view's own scene rect as updateSceneRect last set it.
     QRectF m_updatedSceneRect;
     bool m_showPasteErrors = true;

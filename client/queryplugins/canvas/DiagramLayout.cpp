@@ -10,6 +10,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/KeptLayout.h"
 #include "canvas/LayoutWork.h"
 #include "canvas/SceneItemIndex.h"
 #include "chemistry/Atom.h"
@@ -33,16 +34,17 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace {
 
 /// Query bond types into the model bonds, keeping an aromatic model bond under an aromatic
-/// query bond.
-void copyQueryBondTypes(GraphicsMolecule& molecule)
+/// query bond; without typesToo only the marks of the double bonds the types would make.
+void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds, bool typesToo = true)
 {
-    for (GraphicsBond* item : molecule.bonds()) {
+    for (GraphicsBond* item : bonds) {
         if (!item->queryBond() || !item->bond())
             continue;
         const corvane::Bond::Type type = drawnQueryBondType(
@@ -54,7 +56,8 @@ void copyQueryBondTypes(GraphicsMolecule& molecule)
         // the query is the one a pasted structure of the same drawing gives.
         if (type == corvane::Bond::Double && item->bond()->type() != corvane::Bond::Double)
             item->annotations().setValue(noDoubleBondStereoConstraintKey, true);
-        item->bond()->setType(type);
+        if (typesToo)
+            item->bond()->setType(type);
     }
 }
 
@@ -220,8 +223,10 @@ QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrog
 /// around its atom, and so every hydrogen shown only now that lies far from its atom, where its
 /// hidden item was left; its atom takes the new position. A shown hydrogen moved by hand stays
 /// where it was put unless it lies on an atom.
-void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsAtom*>& shownBefore)
+std::vector<const GraphicsAtom*> settleShownHydrogens(GraphicsMolecule& molecule,
+                                                      const QSet<const GraphicsAtom*>& shownBefore)
 {
+    std::vector<const GraphicsAtom*> moved;
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
     QList<GraphicsAtom*> shown;
@@ -257,7 +262,9 @@ void settleShownHydrogens(GraphicsMolecule& molecule, const QSet<const GraphicsA
         }
         for (GraphicsBond* bond : hydrogen->bonds())
             bond->updateHighlight();
+        moved.push_back(hydrogen);
     }
+    return moved;
 }
 
 /// True when the molecule has the reference's atoms in the same order, of the same elements,
@@ -431,9 +438,9 @@ std::vector<int> bondOrdersOf(const corvane::Molecule& molecule)
 /// A hydrogen takes one single bond. The bond of a hydrogen that a click made double or triple
 /// is single again; a hydrogen that a drawn bond ended on or started from becomes a carbon in
 /// its place. So no hydrogen is left past its valence.
-void settleOverbondedHydrogens(GraphicsMolecule& molecule, bool queryMode)
+void settleOverbondedHydrogens(const QList<GraphicsAtom*>& atoms, bool queryMode)
 {
-    for (GraphicsAtom* item : molecule.atoms()) {
+    for (GraphicsAtom* item : atoms) {
         if (!isPlainHydrogenAtomItem(item) || item->bonds().isEmpty())
             continue;
         const corvane::AtomPtr& atom = item->atom();
@@ -460,9 +467,11 @@ void settleOverbondedHydrogens(GraphicsMolecule& molecule, bool queryMode)
 
 /// Completes the hydrogens once more and folds that edit into the first: a hydrogen added and
 /// then taken away again never gets an item.
-void settleHydrogensAgain(corvane::Molecule& molecule, HydrogenEdit& edit)
+void settleHydrogensAgain(corvane::Molecule& molecule, HydrogenEdit& edit,
+                          const std::vector<corvane::AtomPtr>& partsOf)
 {
     OEMoleculeBridge bridge(&molecule);
+    bridge.limitToPartsOf(partsOf);
     const HydrogenEdit again = bridge.completeHydrogens();
     for (const corvane::AtomPtr& hydrogen : again.removed) {
         const auto added = std::find(edit.added.begin(), edit.added.end(), hydrogen);
@@ -481,23 +490,58 @@ void settleHydrogensAgain(corvane::Molecule& molecule, HydrogenEdit& edit)
 
 void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptions& options)
 {
+    // The toolkit reads each connected part on its own, and a part that a layout left stays as it
+    // is when it is laid out again: only the parts that differ from what the last layout kept are
+    // laid out, the others keep their atoms, bonds and items as they are.
     QSet<const GraphicsAtom*> shownBefore;
     for (const GraphicsAtom* item : molecule.atoms())
         if (item->isVisible())
             shownBefore.insert(item);
-    settleOverbondedHydrogens(molecule, options.queryMode);
-    if (options.queryMode)
-        copyQueryBondTypes(molecule);
+    // Only a part an edit changed holds a hydrogen past its valence.
+    settleOverbondedHydrogens(molecule.atoms(), options.queryMode);
     const corvane::MoleculePtr built = molecule.molecule();
     if (!built)
         return;
+    const DrawingParts parts(molecule);
+    KeptLayout::Changes changes;
+    if (options.kept)
+        changes = options.kept->changes(molecule, parts, options.queryMode);
+    else
+        changes.parts.assign(parts.atoms.size(), true);
+    const bool whole = std::all_of(changes.parts.begin(), changes.parts.end(),
+                                   [](bool changed) { return changed; });
+    std::vector<GraphicsAtom*> changedAtoms;
+    std::vector<GraphicsBond*> changedBonds;
+    std::vector<GraphicsBond*> keptBonds;
+    for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
+        if (!changes.parts[index]) {
+            keptBonds.insert(keptBonds.end(), parts.bonds[index].begin(), parts.bonds[index].end());
+            continue;
+        }
+        changedAtoms.insert(changedAtoms.end(), parts.atoms[index].begin(),
+                            parts.atoms[index].end());
+        changedBonds.insert(changedBonds.end(), parts.bonds[index].begin(),
+                            parts.bonds[index].end());
+    }
+    layoutWork().atomsLaidOut += changedAtoms.size();
+    if (options.queryMode) {
+        copyQueryBondTypes(changedBonds);
+        // The toolkit gives the other parts' bonds back the types they hold.
+        copyQueryBondTypes(keptBonds, false);
+    }
     std::set<corvane::AtomPtr> labelledBefore;
     for (const corvane::AtomPtr& atom : built->atoms())
         if (atom->isChiral())
             labelledBefore.insert(atom);
+    // The atoms whose parts the toolkit reads: none when the whole drawing is read.
+    std::vector<corvane::AtomPtr> partsOf;
+    if (!whole)
+        for (const GraphicsAtom* item : changedAtoms)
+            if (item->atom())
+                partsOf.push_back(item->atom());
 
     HydrogenEdit hydrogens;
-    {
+    if (whole || !partsOf.empty()) {
         // Bonds drawn aromatic: new ones of the generic type, and rings already given a Kekulé
         // form of aromatic types, so that laying out an unchanged ring again keeps it aromatic.
         std::vector<corvane::BondPtr> drawnAromatic;
@@ -506,8 +550,17 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             for (const corvane::BondPtr& bond : aromaticRingBondsOf(*built))
                 if (bond->type() != corvane::Bond::Aromatic)
                     drawnAromatic.push_back(bond);
+            if (!whole) {
+                std::unordered_set<const corvane::Bond*> laidOut;
+                for (const GraphicsBond* item : changedBonds)
+                    laidOut.insert(item->bond().get());
+                std::erase_if(drawnAromatic, [&laidOut](const corvane::BondPtr& bond) {
+                    return !laidOut.count(bond.get());
+                });
+            }
         }
         OEMoleculeBridge bridge(built.get());
+        bridge.limitToPartsOf(partsOf);
         hydrogens = bridge.completeHydrogens();
         const std::vector<int> ordersCounted = bondOrdersOf(*built);
         bridge.perceiveAromaticBonds();
@@ -516,12 +569,12 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         // Hydrogens follow the bond orders that are drawn: an aromatic bond the toolkit could
         // not give a Kekulé form (a ring an edit opened) was counted as single above.
         if (bondOrdersOf(*built) != ordersCounted)
-            settleHydrogensAgain(*built, hydrogens);
+            settleHydrogensAgain(*built, hydrogens, partsOf);
+        // The toolkit lays out the whole molecule to place hydrogens; skip it when every
+        // hydrogen already has a position.
+        if (hasUnplacedHydrogen(*built))
+            placeHydrogenAtoms(*built, partsOf);
     }
-    // The toolkit lays out the whole molecule to place hydrogens; skip it when every hydrogen
-    // already has a position.
-    if (hasUnplacedHydrogen(*built))
-        placeHydrogenAtoms(*built);
 
     SceneItemIndex items(molecule);
     for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
@@ -554,8 +607,40 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         for (const corvane::AtomPtr& atom : built->atoms())
             if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
                 atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
-    refreshAtomItems(molecule);
-    settleShownHydrogens(molecule, shownBefore);
+    if (whole) {
+        layoutWork().itemsRefreshed += std::size_t(molecule.atoms().size());
+        refreshAtomItems(molecule);
+    } else {
+        // Items of the parts laid out, those the layout added, and those of the other parts
+        // that a layout moved away from their atoms' positions afterwards.
+        const std::unordered_set<const GraphicsAtom*> unplaced(changes.unplaced.begin(),
+                                                               changes.unplaced.end());
+        for (GraphicsAtom* item : molecule.atoms()) {
+            const auto part = parts.partOf.find(item);
+            if (part != parts.partOf.end() && !changes.parts[part->second] && !unplaced.count(item))
+                continue;
+            ++layoutWork().itemsRefreshed;
+            item->updatePosition();
+            item->updateVisibility();
+        }
+    }
+    const std::vector<const GraphicsAtom*> moved = settleShownHydrogens(molecule, shownBefore);
+    if (!options.kept)
+        return;
+    // What the layout leaves is kept for the next one: the parts it laid out or moved items of.
+    const DrawingParts left(molecule);
+    std::vector<bool> keep(left.atoms.size(), false);
+    for (std::size_t index = 0; index < left.atoms.size(); ++index) {
+        const auto before = parts.partOf.find(left.atoms[index].front());
+        keep[index] = before == parts.partOf.end() || changes.parts[before->second];
+    }
+    const auto keepPartOf = [&left, &keep](const GraphicsAtom* item) {
+        if (const auto found = left.partOf.find(item); found != left.partOf.end())
+            keep[found->second] = true;
+    };
+    std::for_each(changes.unplaced.begin(), changes.unplaced.end(), keepPartOf);
+    std::for_each(moved.begin(), moved.end(), keepPartOf);
+    options.kept->keep(molecule, left, keep);
 }
 
 corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,

@@ -12,12 +12,16 @@
 
 class GraphicsAtom;
 class GraphicsMolecule;
+class KeptLayout;
 
 struct StructureLayoutOptions
 {
     /// The query bonds give the model bonds their types; bonds drawn aromatic keep their
     /// Kekulé form.
     bool queryMode = false;
+    /// What the last layouts of the drawing left, for a layout that works only on the parts
+    /// that differ from it, kept up to date; null for a layout of the whole drawing.
+    KeptLayout* kept = nullptr;
 };
 
 /// Lets the toolkit settle hydrogens and aromaticity, adds and removes hydrogen items, keeps

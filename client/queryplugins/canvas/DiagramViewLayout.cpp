@@ -6,6 +6,7 @@
 #include "canvas/DiagramLayout.h"
 #include "canvas/DiagramZoom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/KeptLayout.h"
 
 #include <QScrollBar>
 
@@ -25,11 +26,21 @@ void ChemicalDiagramWidget::layoutStructure()
 {
     if (!m_molecule)
         return;
-    layoutDrawnStructure(*m_molecule, {.queryMode = (m_options & QueryMode) != 0});
+    if (m_layoutKept && !m_keptLayout)
+        m_keptLayout = std::make_shared<KeptLayout>();
+    layoutDrawnStructure(*m_molecule, {.queryMode = (m_options & QueryMode) != 0,
+                                       .kept = m_layoutKept ? m_keptLayout.get() : nullptr});
     // The tool prepares the items the layout added before the marks recolour the labels.
     activateTool();
     if (m_options & MarkValenceErrors)
         markValenceErrors(m_molecule);
+}
+
+void ChemicalDiagramWidget::setLayoutKept(bool on)
+{
+    m_layoutKept = on;
+    if (!on)
+        m_keptLayout.reset();
 }
 
 void ChemicalDiagramWidget::updateSceneRect()

@@ -27,6 +27,10 @@ struct LayoutWork
     std::size_t boundsUnions = 0;
     /// Hydrogens the layout added that took the position of their item.
     std::size_t hydrogensPositionedAtTheirItems = 0;
+    /// Atoms of the parts a layout after an edit laid out.
+    std::size_t atomsLaidOut = 0;
+    /// Atom items a layout after an edit moved to their atoms and showed or hid.
+    std::size_t itemsRefreshed = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.

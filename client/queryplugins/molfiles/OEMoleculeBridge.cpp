@@ -11,9 +11,13 @@
 #include "molfiles/ToolkitConversion.h"
 #include "toolkit/ToolkitMolecule.h"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 using corvane::AtomPtr;
@@ -39,6 +43,86 @@ bool hasWedgedBond(const Molecule& molecule, std::size_t vertex)
             bond && corvane::isWedgeCode(bond->wedge()))
             return true;
     return false;
+}
+
+/// The connected parts of the molecule that hold one of the atoms, as a molecule sharing their
+/// atoms and bonds in the molecule's order, ids kept; null where the toolkit would read the
+/// parts otherwise than inside the whole molecule: a generic aromatic bond outside them alone
+/// (the conversion gives the whole toolkit molecule a Kekulé form then), stereo groups (numbered
+/// across the molecule) and stereo centre records.
+corvane::MoleculePtr partsHolding(const Molecule& molecule, const std::vector<AtomPtr>& atoms)
+{
+    if (!molecule.stereoCentres().empty() || molecule.hasStereoGroups())
+        return {};
+    const auto& graph = molecule.graph();
+    const std::size_t vertexCount = molecule.atomCount();
+    std::unordered_set<const corvane::Atom*> wanted;
+    for (const AtomPtr& atom : atoms)
+        wanted.insert(atom.get());
+    std::vector<char> inside(vertexCount, 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t vertex = 0; vertex < vertexCount; ++vertex)
+        if (wanted.count(graph[vertex].get())) {
+            inside[vertex] = 1;
+            pending.push_back(vertex);
+        }
+    while (!pending.empty()) {
+        const std::size_t vertex = pending.back();
+        pending.pop_back();
+        for (const std::size_t neighbour : corvane::adjacentVertexRange(graph, vertex))
+            if (!inside[neighbour]) {
+                inside[neighbour] = 1;
+                pending.push_back(neighbour);
+            }
+    }
+    bool aromaticInside = false;
+    bool aromaticOutside = false;
+    for (const auto& edge : corvane::edgeRange(graph))
+        if (const BondPtr& bond = graph[edge]; bond && bond->type() == corvane::Bond::Aromatic)
+            (inside[boost::source(edge, graph)] ? aromaticInside : aromaticOutside) = true;
+    if (aromaticOutside && !aromaticInside)
+        return {};
+    auto parts = boost::make_shared<Molecule>();
+    std::vector<std::size_t> partVertex(vertexCount, 0);
+    std::vector<std::pair<AtomPtr, int>> atomIds;
+    std::vector<std::pair<BondPtr, int>> bondIds;
+    for (std::size_t vertex = 0; vertex < vertexCount; ++vertex)
+        if (inside[vertex] && graph[vertex]) {
+            atomIds.emplace_back(graph[vertex], graph[vertex]->id());
+            partVertex[vertex] = parts->addAtom(graph[vertex]);
+        }
+    for (const auto& edge : corvane::edgeRange(graph)) {
+        const std::size_t source = boost::source(edge, graph);
+        const std::size_t target = boost::target(edge, graph);
+        const BondPtr& bond = graph[edge];
+        if (!bond || !inside[source] || !graph[source] || !graph[target])
+            continue;
+        bondIds.emplace_back(bond, bond->id());
+        parts->addBond(partVertex[source], partVertex[target], bond);
+    }
+    for (const auto& [atom, id] : atomIds)
+        atom->setId(id);
+    for (const auto& [bond, id] : bondIds)
+        bond->setId(id);
+    return parts;
+}
+
+/// True when every atom without a position is a hydrogen on one heavy atom: the hydrogen
+/// placement then reads drawn positions only, each hydrogen's from its own atom's part.
+bool placementReadsDrawnPositions(const Molecule& molecule)
+{
+    const auto& graph = molecule.graph();
+    for (std::size_t vertex = 0; vertex < molecule.atomCount(); ++vertex) {
+        const AtomPtr& atom = graph[vertex];
+        if (!atom || atom->position().isDefined())
+            continue;
+        if (!corvane::isHydrogenAtom(atom) || corvane::vertexDegree(graph, vertex) != 1)
+            return false;
+        const AtomPtr& bearer = graph[*corvane::adjacentVertexRange(graph, vertex).begin()];
+        if (!bearer || bearer->atomicNumber() <= 1)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -114,13 +198,26 @@ ToolkitBond* OEMoleculeBridge::toolkitBondFor(const BondPtr& bond) const
     return nullptr;
 }
 
+void OEMoleculeBridge::limitToPartsOf(std::vector<AtomPtr> atoms)
+{
+    m_partAtoms = std::move(atoms);
+}
+
+std::shared_ptr<toolkit::ToolkitMolecule> OEMoleculeBridge::convertMolecule(ToolkitStereo stereo)
+{
+    if (!m_partAtoms.empty())
+        if (const corvane::MoleculePtr parts = partsHolding(*m_molecule, m_partAtoms))
+            return toOEMol(*parts, *this, stereo);
+    return toOEMol(*m_molecule, *this, stereo);
+}
+
 void OEMoleculeBridge::ensureToolkitMolecule()
 {
     if (!m_molecule)
         return;
     if (m_toolkitMolecule && isInSync(*m_molecule))
         return;
-    m_toolkitMolecule = toOEMol(*m_molecule, *this);
+    m_toolkitMolecule = convertMolecule(ToolkitStereo::Included);
     m_toolkitMolecule->assignImplicitHydrogens();
 }
 
@@ -197,7 +294,7 @@ KekuleReport OEMoleculeBridge::kekulize()
     // whose CIP settling costs more than the rest, and is released afterwards.
     const bool madeHere = !m_toolkitMolecule || !isInSync(*m_molecule);
     if (madeHere) {
-        m_toolkitMolecule = toOEMol(*m_molecule, *this, ToolkitStereo::Omitted);
+        m_toolkitMolecule = convertMolecule(ToolkitStereo::Omitted);
         m_toolkitMolecule->assignImplicitHydrogens();
     }
     report.kekulized = m_toolkitMolecule->kekulize();
@@ -440,7 +537,7 @@ HydrogenEdit OEMoleculeBridge::completeHydrogens()
         return edit;
     if (!m_toolkitMolecule || !isInSync(*m_molecule)) {
         // Only hydrogen counts are read from this toolkit molecule, and it is released below.
-        m_toolkitMolecule = toOEMol(*m_molecule, *this, ToolkitStereo::Omitted);
+        m_toolkitMolecule = convertMolecule(ToolkitStereo::Omitted);
         m_toolkitMolecule->assignImplicitHydrogens();
     }
     m_toolkitMolecule->suppressHydrogens({false, false, true});
@@ -591,16 +688,41 @@ bool placementNeedsLayout(const OEMoleculeBridge& bridge)
     return false;
 }
 
+/// The length the toolkit places hydrogens at, of the whole molecule's drawing: the mean of its
+/// bonds between heavy atoms that have positions, in the molecule's order (1.5 without one).
+double hydrogenBondLength(const Molecule& molecule)
+{
+    const auto& graph = molecule.graph();
+    double lengthSum = 0.0;
+    int lengthCount = 0;
+    for (const auto& edge : corvane::edgeRange(graph)) {
+        const AtomPtr& a = graph[boost::source(edge, graph)];
+        const AtomPtr& b = graph[boost::target(edge, graph)];
+        if (!graph[edge] || !a || !b || a->atomicNumber() <= 1 || b->atomicNumber() <= 1 ||
+            a->position().isUndefined() || b->position().isUndefined())
+            continue;
+        lengthSum += std::hypot(double(a->position().x()) - double(b->position().x()),
+                                double(a->position().y()) - double(b->position().y()));
+        ++lengthCount;
+    }
+    return lengthCount > 0 && lengthSum > 0.0 ? lengthSum / lengthCount : 1.5;
+}
+
 } // namespace
 
-bool placeHydrogenAtoms(Molecule& molecule)
+bool placeHydrogenAtoms(Molecule& molecule, const std::vector<AtomPtr>& partsOf)
 {
     constexpr toolkit::SuppressionOptions suppression{true, false, true};
     OEMoleculeBridge bridge(&molecule);
+    // Each hydrogen is placed around its own atom; a layout of the toolkit molecule, which
+    // reads every part, is needed only for atoms without a drawn position.
+    if (!partsOf.empty() && placementReadsDrawnPositions(molecule))
+        bridge.limitToPartsOf(partsOf);
     // The stereo only matters to the layout, which most calls skip.
-    bridge.setToolkitMolecule(toOEMol(molecule, bridge, ToolkitStereo::Omitted));
+    bridge.setToolkitMolecule(bridge.convertMolecule(ToolkitStereo::Omitted));
     bridge.toolkitMolecule()->suppressHydrogens(suppression);
     if (placementNeedsLayout(bridge)) {
+        bridge.limitToPartsOf({});
         bridge.setToolkitMolecule(toOEMol(molecule, bridge));
         bridge.toolkitMolecule()->suppressHydrogens(suppression);
         bridge.toolkitMolecule()->depict();
@@ -612,7 +734,11 @@ bool placeHydrogenAtoms(Molecule& molecule)
     for (const auto& [atom, toolkitAtom] : bridge.atomPairs())
         if (atom->position().isDefined())
             toolkitAtom->setCoordinates(atom->position().x(), atom->position().y(), 0.0);
-    toolkitMolecule.placeHydrogens();
+    // A part is placed at the length of the whole drawing.
+    if (bridge.isLimited())
+        toolkitMolecule.placeHydrogens(hydrogenBondLength(molecule));
+    else
+        toolkitMolecule.placeHydrogens();
     bool placed = false;
     for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
         if (!corvane::isHydrogenAtom(atom) || atom->position().isDefined() ||

@@ -73,6 +73,17 @@ public:
     toolkit::ToolkitAtom* toolkitAtomFor(const corvane::AtomPtr& atom) const;
     toolkit::ToolkitBond* toolkitBondFor(const corvane::BondPtr& bond) const;
 
+    /// From now on the toolkit molecules the bridge makes hold only the connected parts of the
+    /// molecule that contain one of the atoms (none: the whole molecule), so that what it
+    /// perceives and completes costs what those parts hold. Where the toolkit would read such a
+    /// part otherwise than inside the whole molecule, it is given the whole molecule.
+    void limitToPartsOf(std::vector<corvane::AtomPtr> atoms);
+    /// The toolkit molecule of the molecule, or of its parts the bridge is limited to, with the
+    /// pairs refilled.
+    std::shared_ptr<toolkit::ToolkitMolecule> convertMolecule(ToolkitStereo stereo);
+    /// True when the bridge converts only parts of the molecule.
+    bool isLimited() const { return !m_partAtoms.empty(); }
+
     /// Rebuilds the toolkit molecule (and the pairs) unless it is in sync with the molecule.
     void ensureToolkitMolecule();
     /// Every paired atom is still in the molecule, its toolkit atom is not deleted and has the
@@ -117,6 +128,7 @@ private:
     std::shared_ptr<toolkit::ToolkitMolecule> m_toolkitMolecule;
     std::vector<AtomPair> m_atomPairs;
     std::vector<BondPair> m_bondPairs;
+    std::vector<corvane::AtomPtr> m_partAtoms;
 };
 
 /// Clears the centres and CIP labels and perceives them anew from the drawing; false, with
@@ -134,7 +146,9 @@ bool generate2DDepiction(corvane::Molecule& molecule,
 /// whose wedges do not show the stereo is kept. False (molecule unchanged) when the toolkit
 /// cannot lay the molecule out.
 bool generate2DCoordinates(corvane::Molecule& molecule);
-/// Positions for the hydrogens that have none; true when any was set.
-bool placeHydrogenAtoms(corvane::Molecule& molecule);
+/// Positions for the hydrogens that have none; true when any was set. With atoms, only the
+/// hydrogens of the connected parts holding them are placed (see limitToPartsOf).
+bool placeHydrogenAtoms(corvane::Molecule& molecule,
+                        const std::vector<corvane::AtomPtr>& partsOf = {});
 /// Four connections, at most one hydrogen, neighbours not all of one symmetry class.
 bool isToolkitStereoCandidate(const toolkit::ToolkitAtom* toolkitAtom);

@@ -518,7 +518,13 @@ void ChemistrySketcherTemplateTool::placeTemplate()
 
     std::set<const GraphicsAtom*> gone;
     QList<GraphicsAtom*> fusionTargets;
-    for (const auto& [previewAtom, target] : landing.targets) {
+    // In the ring's own order, not by where its items lie in memory: the order of the fusions
+    // is the order of the hydrogen items they remove and add.
+    for (const GraphicsAtom* previewAtom : m_preview->atoms()) {
+        const auto fused = landing.targets.find(previewAtom);
+        if (fused == landing.targets.end())
+            continue;
+        GraphicsAtom* target = fused->second;
         GraphicsAtom* atom = copyOf(previewAtom);
         if (!atom)
             continue;

@@ -23,6 +23,22 @@
 #include <unordered_map>
 #include <vector>
 
+bool sameArchivedValuesButId(const corvane::Atom& a, const corvane::Atom& b)
+{
+    const auto sameBits = [](float x, float y) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    };
+    return a.entries() == b.entries() && a.elementType() == b.elementType() &&
+           a.massNumber() == b.massNumber() && a.name() == b.name() &&
+           a.formalCharge() == b.formalCharge() && sameBits(a.position().x(), b.position().x()) &&
+           sameBits(a.position().y(), b.position().y()) &&
+           sameBits(a.position3D().x(), b.position3D().x()) &&
+           sameBits(a.position3D().y(), b.position3D().y()) &&
+           sameBits(a.position3D().z(), b.position3D().z()) && a.cipLabel() == b.cipLabel() &&
+           a.stereoGroup().kind == b.stereoGroup().kind &&
+           a.stereoGroup().number == b.stereoGroup().number;
+}
+
 namespace {
 
 /// The stream version whose QFont encoding the decoder knows (Qt 6.0 to 6.5).
@@ -412,23 +428,10 @@ std::string archivedFields(const corvane::Bond& bond)
     return key.take();
 }
 
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
 /// True when the two hold the same values archivedFields reads, floats by their bits.
 bool sameArchivedFields(const corvane::Atom& a, const corvane::Atom& b)
 {
-    return a.entries() == b.entries() && a.elementType() == b.elementType() &&
-           a.massNumber() == b.massNumber() && a.name() == b.name() &&
-           a.formalCharge() == b.formalCharge() && sameBits(a.position().x(), b.position().x()) &&
-           sameBits(a.position().y(), b.position().y()) &&
-           sameBits(a.position3D().x(), b.position3D().x()) &&
-           sameBits(a.position3D().y(), b.position3D().y()) &&
-           sameBits(a.position3D().z(), b.position3D().z()) && a.cipLabel() == b.cipLabel() &&
-           a.id() == b.id() && a.stereoGroup().kind == b.stereoGroup().kind &&
-           a.stereoGroup().number == b.stereoGroup().number;
+    return a.id() == b.id() && sameArchivedValuesButId(a, b);
 }
 
 bool sameArchivedFields(const corvane::Bond& a, const corvane::Bond& b)

@@ -192,3 +192,7 @@ bool queryBondFromArchive(const std::string& text, QueryBond& queryBond,
 bool conditionFromArchive(const std::string& text,
                           boost::shared_ptr<Conditions::Condition<int>>& condition,
                           std::string* error = nullptr);
+
+/// True when the two atoms hold the same values an atom archive text carries, the id aside;
+/// floats by their bits.
+bool sameArchivedValuesButId(const corvane::Atom& a, const corvane::Atom& b);

@@ -1,0 +1,108 @@
+#pragma once
+
+// What the layout after an edit left in each connected part of a drawing, so that the next
+// layout works only on the parts that differ from it: the toolkit reads each part on its own, and
+// a part a layout left, laid out again, stays as it is.
+
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+
+#include <QPointF>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class GraphicsAtom;
+class GraphicsBond;
+class GraphicsMolecule;
+
+/// The connected parts of a drawing: atom items joined by bond items, in child order.
+struct DrawingParts
+{
+    explicit DrawingParts(const GraphicsMolecule& molecule);
+
+    std::vector<std::vector<GraphicsAtom*>> atoms;
+    std::vector<std::vector<GraphicsBond*>> bonds;
+    std::unordered_map<const GraphicsAtom*, std::size_t> partOf;
+};
+
+class KeptLayout
+{
+public:
+    struct Changes
+    {
+        /// For each part, true when it differs from what was kept.
+        std::vector<bool> parts;
+        /// Atom items of the parts that did not change that lie elsewhere than where moving
+        /// them to their atoms puts them (moved by hand, by the layout or by a restore), or that
+        /// were shown or hidden since.
+        std::vector<GraphicsAtom*> unplaced;
+    };
+    /// What differs from what the last layouts kept, read once the atoms have the positions of
+    /// their items: every part when the drawing, its settings or the mode differ.
+    Changes changes(const GraphicsMolecule& molecule, const DrawingParts& parts, bool queryMode);
+    /// Keeps what the parts marked hold now, and for the others what changes() matched them
+    /// with; forgets parts that are gone.
+    void keep(const GraphicsMolecule& molecule, const DrawingParts& parts,
+              const std::vector<bool>& which);
+    void clear();
+
+private:
+    struct AtomEntry
+    {
+        /// The item, for the one check that asks for the very item: whether it still lies where
+        /// it lay.
+        const GraphicsAtom* item = nullptr;
+        corvane::Atom values;
+        bool hasQueryAtom = false;
+        std::uint32_t itemFlags = 0;
+        bool visible = false;
+        QPointF position;
+        bool placed = false;
+    };
+    struct BondEntry
+    {
+        corvane::Bond values;
+        bool hasQueryBond = false;
+        int drawnType = -1;
+        /// The bond's atoms, by their place in the part.
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool visible = false;
+    };
+    struct Part
+    {
+        std::vector<AtomEntry> atoms;
+        std::vector<BondEntry> bonds;
+    };
+    /// What every part is laid out with. A scene molecule read anew with the same items
+    /// holds the same parts.
+    struct Drawing
+    {
+        std::uint32_t settingsFlags = 0;
+        double settingsBondLength = 0;
+        double sceneBondLength = 0;
+        bool queryMode = false;
+        bool operator==(const Drawing&) const = default;
+    };
+
+    /// Parts are found by their first atom's element and position: items and model objects
+    /// renewed with the same values (by a restore) are the same part.
+    static std::uint64_t keyOf(const std::vector<GraphicsAtom*>& atoms);
+    static bool holds(const Part& part, const std::vector<GraphicsAtom*>& atoms,
+                      const std::vector<GraphicsBond*>& bonds, bool queryMode);
+    static Drawing drawingOf(const GraphicsMolecule& molecule, bool queryMode);
+    /// The kept part the atoms and bonds hold, or none.
+    Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
+                   const std::vector<GraphicsBond*>& bonds);
+    Part partOf(const std::vector<GraphicsAtom*>& atoms,
+                const std::vector<GraphicsBond*>& bonds) const;
+
+    Drawing m_drawing;
+    std::unordered_multimap<std::uint64_t, Part> m_parts;
+    /// The records that the parts changes() found unchanged matched, by the parts' first items,
+    /// until keep().
+    std::unordered_map<const GraphicsAtom*, Part*> m_matched;
+};

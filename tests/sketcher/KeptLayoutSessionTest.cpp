@@ -1,0 +1,306 @@
+// The layout after an edit lays out only the parts of the drawing the edit changed. Two sketchers
+// of a kind take the same seeded session of edits (bond drags, bond clicks, templates, typed
+// labels, the eraser, moves, Clean, undo and redo), one laying out only what changed, the other
+// the whole drawing at every edit; after every edit both hold the same drawing bit for bit.
+// And the work one edit's layout does does not grow with the drawing.
+//
+// CI runs a short fixed session; by hand:
+//   VARNEX_SESSION_SEED=7 VARNEX_SESSION_LENGTH=200 sketcher_tests --gtest_filter='KeptLayout*'
+// A failure prints the seed and the edits that led to it.
+#include "../SessionNumbers.h"
+#include "SketcherSessionSupport.h"
+#include "SketcherToolTestSupport.h"
+
+#include "canvas/ChemicalDiagramWidget.h"
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
+#include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sketchertest::Kind;
+using sketchertest::Sketch;
+
+/// Parts with rings, hetero atoms, charges, stereo and a double bond with cis/trans.
+const char* startingDrawing = "c1ccc2[nH]ccc2c1.C[C@H](N)C(=O)O.O=C1CCCC1.C/C=C/C(=O)[O-].[NH4+]";
+
+std::uint64_t bitsOf(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+/// Everything the two drawings hold, item by item: positions by their bits, what is shown, and
+/// the snapshot bytes (every model value of every atom and bond) and the written text.
+void expectSameDrawing(const Sketch& kept, const Sketch& whole)
+{
+    const GraphicsMolecule& a = *kept.view->graphicsMolecule();
+    const GraphicsMolecule& b = *whole.view->graphicsMolecule();
+    ASSERT_EQ(a.atoms().size(), b.atoms().size());
+    ASSERT_EQ(a.bonds().size(), b.bonds().size());
+    for (qsizetype i = 0; i < a.atoms().size(); ++i) {
+        const GraphicsAtom* left = a.atoms()[i];
+        const GraphicsAtom* right = b.atoms()[i];
+        SCOPED_TRACE("atom item " + std::to_string(i));
+        EXPECT_EQ(bitsOf(left->pos().x()), bitsOf(right->pos().x()));
+        EXPECT_EQ(bitsOf(left->pos().y()), bitsOf(right->pos().y()));
+        EXPECT_EQ(left->isVisible(), right->isVisible());
+        EXPECT_EQ(left->itemFlags(), right->itemFlags());
+        ASSERT_EQ(bool(left->atom()), bool(right->atom()));
+        if (left->atom()) {
+            EXPECT_EQ(left->atom()->elementType(), right->atom()->elementType());
+            EXPECT_EQ(left->atom()->cipLabel(), right->atom()->cipLabel());
+        }
+    }
+    for (qsizetype i = 0; i < a.bonds().size(); ++i) {
+        const GraphicsBond* left = a.bonds()[i];
+        const GraphicsBond* right = b.bonds()[i];
+        SCOPED_TRACE("bond item " + std::to_string(i));
+        EXPECT_EQ(left->isVisible(), right->isVisible());
+        ASSERT_EQ(bool(left->bond()), bool(right->bond()));
+        if (left->bond()) {
+            EXPECT_EQ(left->bond()->type(), right->bond()->type());
+            EXPECT_EQ(left->bond()->doubleBondStereo(), right->bond()->doubleBondStereo());
+        }
+    }
+    EXPECT_EQ(a.snapshot(0), b.snapshot(0));
+
+    EXPECT_EQ(kept.written(), whole.written());
+}
+
+/// The same edit on both sketchers: every choice comes from the one random draw.
+class LockstepSession
+{
+public:
+    LockstepSession(Kind kind, unsigned long seed) : m_kept(kind), m_whole(kind), m_random(seed)
+    {
+        m_whole.view->setLayoutKept(false);
+        for (Sketch* sketch : {&m_kept, &m_whole}) {
+            sketch->paste(startingDrawing);
+            QApplication::processEvents();
+        }
+    }
+
+    /// One edit drawn at random; its name goes to the log.
+    void step()
+    {
+        const int heavy = sketchertest::heavyAtomCount(*m_kept.view);
+        const int choice = int(m_random() % 10);
+        const int atom = heavy > 0 ? int(m_random() % unsigned(heavy)) : 0;
+        const int direction = int(m_random() % 8);
+        const QPoint offset(std::array{40, 28, 0, -28, -40, -28, 0, 28}[direction],
+                            std::array{0, 28, 40, 28, 0, -28, -40, -28}[direction]);
+        std::ostringstream name;
+        const auto onBoth = [&](auto&& edit) {
+            for (Sketch* sketch : {&m_kept, &m_whole}) {
+                edit(*sketch);
+                QApplication::processEvents();
+            }
+        };
+        const auto atomPoint = [atom](const Sketch& sketch) {
+            const GraphicsAtom* item = sketchertest::heavyAtomAt(*sketch.view, atom);
+            return item ? sketchertest::viewPointOf(*sketch.view, item) : QPoint(30, 30);
+        };
+        switch (choice) {
+        case 0:
+        case 1:
+            name << "bond dragged from atom " << atom << " direction " << direction;
+            onBoth([&](Sketch& sketch) {
+                sketch.clickTool(SketcherTool::Draw);
+                sketchertest::drag(*sketch.view, atomPoint(sketch), atomPoint(sketch) + offset);
+            });
+            break;
+        case 2: {
+            const QList<GraphicsBond*> bonds = sketchertest::heavyBonds(*m_kept.view);
+            const qsizetype bond = bonds.isEmpty() ? 0 : qsizetype(m_random() % bonds.size());
+            name << "bond " << bond << " clicked";
+            onBoth([&](Sketch& sketch) {
+                const QList<GraphicsBond*> own = sketchertest::heavyBonds(*sketch.view);
+                if (own.isEmpty())
+                    return;
+                sketch.clickTool(SketcherTool::Draw);
+                sketchertest::click(*sketch.view,
+                                    sketchertest::viewPointOf(*sketch.view, own[bond]));
+            });
+            break;
+        }
+        case 3:
+            name << "template on atom " << atom;
+            onBoth([&](Sketch& sketch) {
+                sketch.clickTool(SketcherTool::Template);
+                sketchertest::click(*sketch.view, atomPoint(sketch));
+            });
+            break;
+        case 4: {
+            // Not "C": two sketchers given that label on a carbon may already show it apart.
+            static const QString labels[] = {"N", "O", "Cl", "S", "NH3+"};
+            const QString& label = labels[m_random() % std::size(labels)];
+            name << "label " << label.toStdString() << " typed on atom " << atom;
+            onBoth([&](Sketch& sketch) {
+                sketch.clickTool(SketcherTool::Draw);
+                if (GraphicsAtom* item = sketchertest::heavyAtomAt(*sketch.view, atom))
+                    sketchertest::retype(*sketch.view, item, label);
+            });
+            break;
+        }
+        case 5:
+            name << "atom " << atom << " erased";
+            onBoth([&](Sketch& sketch) {
+                sketch.clickTool(SketcherTool::Erase);
+                sketchertest::click(*sketch.view, atomPoint(sketch));
+            });
+            break;
+        case 6:
+            name << "atom " << atom << " moved by direction " << direction;
+            onBoth([&](Sketch& sketch) {
+                sketch.clickTool(SketcherTool::Select);
+                sketchertest::drag(*sketch.view, atomPoint(sketch), atomPoint(sketch) + offset / 2);
+            });
+            break;
+        case 7:
+            name << "undo";
+            onBoth([](Sketch& sketch) { sketch.keys(Qt::Key_Z); });
+            break;
+        case 8:
+            name << "redo";
+            onBoth([](Sketch& sketch) { sketch.keys(Qt::Key_Y); });
+            break;
+        default:
+            name << "Clean";
+            onBoth([](Sketch& sketch) { sketch.clean(); });
+            break;
+        }
+        m_log += "  " + name.str() + "\n";
+    }
+
+    const Sketch& kept() const { return m_kept; }
+    const Sketch& whole() const { return m_whole; }
+    const std::string& log() const { return m_log; }
+
+private:
+    Sketch m_kept;
+    Sketch m_whole;
+    std::mt19937 m_random;
+    std::string m_log;
+};
+
+void runLockstepSession(Kind kind)
+{
+    const unsigned long seed =
+        varnextest::givenNumber("session-seed", "VARNEX_SESSION_SEED").value_or(3);
+    const unsigned long length =
+        varnextest::givenNumber("session-length", "VARNEX_SESSION_LENGTH").value_or(24);
+    LockstepSession session(kind, seed);
+    ASSERT_NO_FATAL_FAILURE(expectSameDrawing(session.kept(), session.whole()));
+    for (unsigned long i = 0; i < length; ++i) {
+        session.step();
+        SCOPED_TRACE(std::string(sketchertest::kindName(kind)) + " sketcher, seed " +
+                     std::to_string(seed) + ", edits:\n" + session.log());
+        expectSameDrawing(session.kept(), session.whole());
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheMoleculeSketcher)
+{
+    runLockstepSession(Kind::Molecule);
+}
+
+TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheQuerySketcher)
+{
+    runLockstepSession(Kind::Query);
+}
+
+/// The work of the layouts of each edit a person makes on a drawing of that many copies of one
+/// structure, pasted and edited once: a bond drawn out of the first heavy atom, a label typed on
+/// it, a click on its bond and a bond drawn again.
+struct EditWork
+{
+    std::size_t atomsLaidOut = 0;
+    std::size_t itemsRefreshed = 0;
+};
+
+std::vector<EditWork> workOfEdits(Kind kind, int copies)
+{
+    Sketch sketch(kind);
+    std::string text;
+    for (int i = 0; i < copies; ++i)
+        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
+    sketch.paste(text.c_str());
+    QApplication::processEvents();
+    const auto firstHeavyAtom = [&sketch] {
+        return sketchertest::heavyAtomAt(*sketch.view, 0);
+    };
+    const auto pointOf = [&sketch](const GraphicsAtom* atom) {
+        sketch.view->centerOn(atom->sceneBoundingRect().center());
+        QApplication::processEvents();
+        return sketchertest::viewPointOf(*sketch.view, atom);
+    };
+    const auto drawBond = [&](QPoint direction) {
+        sketch.clickTool(SketcherTool::Draw);
+        const QPoint from = pointOf(firstHeavyAtom());
+        sketchertest::drag(*sketch.view, from, from + direction);
+    };
+    const std::vector<std::function<void()>> edits{
+        [&] {
+            drawBond({30, 30});
+        },
+        [&] { sketchertest::retype(*sketch.view, firstHeavyAtom(), QStringLiteral("O")); },
+        [&] {
+            const GraphicsBond* bond = sketchertest::heavyBonds(*sketch.view).front();
+            pointOf(bond->beginAtom());
+            sketchertest::click(*sketch.view, sketchertest::viewPointOf(*sketch.view, bond));
+        },
+        [&] {
+            drawBond({-40, 0});
+        },
+    };
+    // The first edit after the paste moves every item to its atom's position.
+    drawBond({0, 40});
+    QApplication::processEvents();
+    std::vector<EditWork> work;
+    for (const auto& edit : edits) {
+        layoutWork() = {};
+        edit();
+        QApplication::processEvents();
+        work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed});
+    }
+    return work;
+}
+
+TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        const std::vector<EditWork> small = workOfEdits(kind, 3);
+        const std::vector<EditWork> large = workOfEdits(kind, 12);
+        ASSERT_EQ(small.size(), large.size());
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            SCOPED_TRACE("edit " + std::to_string(i));
+            EXPECT_EQ(small[i].atomsLaidOut, large[i].atomsLaidOut);
+            EXPECT_EQ(small[i].itemsRefreshed, large[i].itemsRefreshed);
+        }
+        // Each edit lays out the structure it changed, more than the atoms it drew.
+        for (const EditWork& edit : small)
+            EXPECT_GT(edit.atomsLaidOut, 20u);
+    }
+}
+
+} // namespace
