@@ -823,8 +823,10 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
         expectSameDrawing(drawnState(view), freshlyRestored(across, queryMode));
         view.undo();
         expectSameDrawing(drawnState(view), freshlyRestored(nudged, queryMode));
-        EXPECT_GT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 1)
-            << "the oxygen is made over with the carbon";
+        // The oxygen's label is placed beside it as it is painted: the carbon is moved, and
+        // nothing is made over.
+        EXPECT_EQ(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 0);
+        EXPECT_GE(view.graphicsMolecule()->lastRestoreWork().atomsMoved, 1);
     }
 }
 
@@ -874,8 +876,9 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
 }
 
 // Once a restore has made the items what a fresh read makes them, the next undo or redo makes over
-// only the items whose records differ and their neighbours: one moved atom costs the same at n and
-// at 4n atoms, and a step that moved every atom makes every item over.
+// only the items whose records differ and their neighbours, and moves the items that differ only
+// in where they lie: one moved atom costs the same at n and at 4n atoms, and a step that moved
+// every atom (a turn, a clean) moves every atom and makes nothing over.
 TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
 {
     struct Work
@@ -883,7 +886,10 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         GraphicsMolecule::RestoreWork redo;
         std::uint64_t redoArchives = 0;
         GraphicsMolecule::RestoreWork undo;
+        GraphicsMolecule::RestoreWork turnedUndo;
         GraphicsMolecule::RestoreWork turnedRedo;
+        GraphicsMolecule::RestoreWork cleanedUndo;
+        GraphicsMolecule::RestoreWork cleanedRedo;
         qsizetype atoms = 0;
         qsizetype bonds = 0;
     };
@@ -909,9 +915,23 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         view.undo();
         work.undo = view.graphicsMolecule()->lastRestoreWork();
         view.rotateMolecule(90);
+        view.structureEdited();
         view.undo();
+        work.turnedUndo = view.graphicsMolecule()->lastRestoreWork();
         view.redo();
         work.turnedRedo = view.graphicsMolecule()->lastRestoreWork();
+        // Clean lays a disordered drawing out anew: the atoms move, and not all by one turn.
+        view.takeSnapshot(2);
+        int shift = 0;
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            atom->setCentre(atom->centre() + QPointF(shift % 5 - 2, ++shift % 3 - 1));
+        view.structureEdited();
+        view.clean();
+        view.structureEdited();
+        view.undo();
+        work.cleanedUndo = view.graphicsMolecule()->lastRestoreWork();
+        view.redo();
+        work.cleanedRedo = view.graphicsMolecule()->lastRestoreWork();
         work.atoms = view.graphicsMolecule()->atoms().size();
         work.bonds = view.graphicsMolecule()->bonds().size();
         return work;
@@ -920,19 +940,30 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     const Work large = restoreWork(80);
     for (const Work* work : {&small, &large}) {
         SCOPED_TRACE(work->atoms);
-        // The moved carbon, its neighbours and theirs, with their hydrogens and bonds.
-        EXPECT_GT(work->redo.atomsRenewed, 0);
+        // The moved carbon, and at most its neighbours and theirs, with their hydrogens and
+        // bonds.
+        EXPECT_GE(work->redo.atomsRenewed + work->redo.atomsMoved, 1);
         EXPECT_LT(work->redo.atomsRenewed, 20);
         EXPECT_LT(work->redo.bondsRenewed, 30);
-        EXPECT_GT(work->undo.atomsRenewed, 0);
+        EXPECT_GE(work->undo.atomsRenewed + work->undo.atomsMoved, 1);
         EXPECT_LT(work->undo.atomsRenewed, 20);
         // Each item's two model objects written once to compare, and the renewed ones' atoms and
-        // bonds again.
+        // bonds and the moved atoms again.
         EXPECT_EQ(work->redoArchives,
                   std::uint64_t(2 * (work->atoms + work->bonds) + work->redo.atomsRenewed +
-                                work->redo.bondsRenewed));
-        EXPECT_EQ(work->turnedRedo.atomsRenewed, work->atoms);
-        EXPECT_EQ(work->turnedRedo.bondsRenewed, work->bonds);
+                                work->redo.bondsRenewed + work->redo.atomsMoved));
+        for (const auto& [name, restore] : {std::pair{"turned undo", &work->turnedUndo},
+                                            {"turned redo", &work->turnedRedo},
+                                            {"cleaned undo", &work->cleanedUndo},
+                                            {"cleaned redo", &work->cleanedRedo}}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(restore->atomsRenewed, 0);
+            EXPECT_EQ(restore->bondsRenewed, 0);
+        }
+        EXPECT_EQ(work->turnedUndo.atomsMoved, work->atoms);
+        EXPECT_EQ(work->turnedRedo.atomsMoved, work->atoms);
+        EXPECT_GE(work->cleanedUndo.atomsMoved, work->atoms / 3);
+        EXPECT_EQ(work->cleanedRedo.atomsMoved, work->cleanedUndo.atomsMoved);
     }
     EXPECT_EQ(large.redo.atomsRenewed, small.redo.atomsRenewed);
     EXPECT_EQ(large.redo.bondsRenewed, small.redo.bondsRenewed);

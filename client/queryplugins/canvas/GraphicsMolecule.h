@@ -262,7 +262,6 @@ private:
     {
         SceneSnapshotRecords records;
         bool queryMode = false;
-        double sceneBondLength = 0;
         std::vector<RestoredAtom> atoms;
         std::vector<RestoredBond> bonds;
         /// What the items wrote right after the restore: an item that writes the same now is

@@ -804,6 +804,80 @@ bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
            (!a.hasQueryBond || a.queryBondArchive == b.queryBondArchive);
 }
 
+namespace {
+
+/// A read places an atom at its record's centre and clears its 3D position; a query atom keeps
+/// the position its archive holds.
+void clearPlace(corvane::Atom& atom)
+{
+    atom.setPosition(corvane::XYCoordinate());
+    atom.setPosition3D(corvane::XYZCoordinate());
+}
+void clearPlace(QueryAtom& queryAtom)
+{
+    queryAtom.setPosition(corvane::XYCoordinate());
+}
+
+std::string fieldsKey(const corvane::Atom& atom)
+{
+    return archivedFields(atom);
+}
+std::string fieldsKey(const QueryAtom& queryAtom)
+{
+    return serialisedText(queryAtom).toStdString();
+}
+
+/// What an archive text holds besides its positions, as a key; empty for a text that does not
+/// load. A key follows from the text alone, so it is kept by text. Bounded: once full, it starts
+/// over.
+template <class T> std::string keyWithoutPlace(const QString& text)
+{
+    constexpr qsizetype capacity = 1 << 14;
+    thread_local QHash<QString, std::string> keys;
+    if (const auto found = keys.constFind(text); found != keys.cend())
+        return *found;
+    if (keys.size() >= capacity)
+        keys.clear();
+    T object{};
+    std::string key;
+    if (loadFromArchive(text.toStdString(), object, nullptr)) {
+        clearPlace(object);
+        key = fieldsKey(object);
+    }
+    keys.insert(text, key);
+    return key;
+}
+
+template <class T> bool sameButPlace(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const std::string key = keyWithoutPlace<T>(a);
+    return !key.empty() && key == keyWithoutPlace<T>(b);
+}
+
+} // namespace
+
+bool sameAtomArchiveButPosition(const QString& a, const QString& b)
+{
+    return sameButPlace<corvane::Atom>(a, b);
+}
+
+bool sameQueryAtomArchiveButPosition(const QString& a, const QString& b)
+{
+    return sameButPlace<QueryAtom>(a, b);
+}
+
+bool sameAtomRecordButPlace(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+{
+    return a.hasAtom == b.hasAtom && a.hasQueryAtom == b.hasQueryAtom && a.selected == b.selected &&
+           a.visible == b.visible && a.enabled == b.enabled && a.itemFlags == b.itemFlags &&
+           a.toolFlag == b.toolFlag && a.font == b.font &&
+           (!a.hasQueryAtom ||
+            sameQueryAtomArchiveButPosition(a.queryAtomArchive, b.queryAtomArchive)) &&
+           (!a.hasAtom || sameAtomArchiveButPosition(a.atomArchive, b.atomArchive));
+}
+
 KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current)
 {
     KnownSnapshotModels known;

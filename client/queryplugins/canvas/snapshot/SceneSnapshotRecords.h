@@ -131,6 +131,16 @@ bool sameSnapshotPoint(const QPointF& a, const QPointF& b);
 /// True when the two records are the same value for value; positions compare by their bits.
 bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
 bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b);
+/// True when the two atom archive texts hold the same values but for the 2D and 3D positions,
+/// which a read takes from the record's centre and clears; a text that does not load equals
+/// only itself.
+bool sameAtomArchiveButPosition(const QString& a, const QString& b);
+/// True when the two query atom archive texts hold the same values but for the position.
+bool sameQueryAtomArchiveButPosition(const QString& a, const QString& b);
+/// True when the two atom records read into the same item but for where it lies: they differ at
+/// most in their centres, in their atoms' positions and in their query atoms' positions (which
+/// a read keeps: a kept item then takes the query atom of the record it is to stand for).
+bool sameAtomRecordButPlace(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
 
 /// The records whose model objects a load makes, index by index; an empty list stands for all.
 struct SnapshotModelSelection
