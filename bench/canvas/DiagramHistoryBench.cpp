@@ -252,12 +252,20 @@ enum class UndoneEdit
     /// One atom moved in a drawing whose hydrogens the layout has placed, as every drawing a
     /// person edits has them: the states before and after differ in that atom only.
     MoveOneAtomOfALaidOutDrawing,
+    /// The turn, with the query a sketcher reads after every change: the query atoms take their
+    /// new positions too.
+    TurnTheDrawingReadAsAQuery,
 };
 
 void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
 {
-    if (edit == UndoneEdit::TurnTheDrawing) {
+    if (edit == UndoneEdit::TurnTheDrawing || edit == UndoneEdit::TurnTheDrawingReadAsAQuery) {
+        const bool readQuery = edit == UndoneEdit::TurnTheDrawingReadAsAQuery;
+        if (readQuery)
+            drawing.view.query(0);
         drawing.view.rotateMolecule(90);
+        if (readQuery)
+            drawing.view.query(0);
         return;
     }
     if (edit == UndoneEdit::MoveOneAtomOfALaidOutDrawing)
@@ -346,6 +354,41 @@ BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawingReadAsAQuery, UndoneEdit::TurnTheDrawingReadAsAQuery)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawingReadAsAQuery, UndoneEdit::TurnTheDrawingReadAsAQuery)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The undo of a turn by an angle not met before, as after a Clean: the turned drawing's texts
+/// are new to every kept value. One per iteration, after one restore made outside the timing.
+void BM_UndoOfANewTurn(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, UndoneEdit::TurnTheDrawing);
+    drawing.view.undo();
+    drawing.view.redo();
+    float angle = 17.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.view.rotateMolecule(angle);
+        angle += 0.37f;
+        state.ResumeTiming();
+        drawing.view.undo();
+        state.PauseTiming();
+        drawing.view.redo();
+        state.ResumeTiming();
+    }
+    drawing.view.undo();
+    setRestoreCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_UndoOfANewTurn)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
     ->Unit(benchmark::kMillisecond);

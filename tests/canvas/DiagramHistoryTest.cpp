@@ -1020,6 +1020,40 @@ TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
         }
 }
 
+// A turn moves every atom, and the query a sketcher reads after it gives every query atom its new
+// position: an undo and a redo still make nothing over, move each atom, and draw what a fresh read
+// draws, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, ATurnReadAsAQueryIsMovedBackAndForth)
+{
+    for (const bool queryMode : {false, true})
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            view.takeSnapshot(2);
+            view.undo();
+            ASSERT_TRUE(view.query(0));
+            const QByteArray before = view.graphicsMolecule()->snapshot(0);
+            view.rotateMolecule(90);
+            view.structureEdited();
+            ASSERT_TRUE(view.query(0));
+            const QByteArray after = view.graphicsMolecule()->snapshot(0);
+            const qsizetype atoms = view.graphicsMolecule()->atoms().size();
+            for (const bool undo : {true, false, true, false}) {
+                SCOPED_TRACE(undo ? "undo" : "redo");
+                undo ? view.undo() : view.redo();
+                const GraphicsMolecule::RestoreWork& work =
+                    view.graphicsMolecule()->lastRestoreWork();
+                EXPECT_EQ(work.atomsRenewed, 0);
+                EXPECT_EQ(work.bondsRenewed, 0);
+                EXPECT_EQ(work.atomsMoved, atoms);
+                expectSameDrawing(drawnState(view),
+                                  freshlyRestored(undo ? before : after, queryMode));
+                ASSERT_TRUE(view.query(0));
+            }
+        }
+}
+
 // A tool that sets flags on every item after each restore, as a select tool does, sets them on a
 // fresh read too: the next undo and redo still make over only the items whose records differ, at
 // n and at 4n atoms, and draw what a fresh view with the same tool draws.
