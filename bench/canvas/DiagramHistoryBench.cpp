@@ -367,10 +367,12 @@ BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawingReadAsAQuery, UndoneEdit::TurnTheDraw
     ->Unit(benchmark::kMillisecond);
 
 /// The undo of a turn by an angle not met before, as after a Clean: the turned drawing's texts
-/// are new to every kept value. One per iteration, after one restore made outside the timing.
+/// are new to every kept value. One per iteration, after one restore made outside the timing;
+/// the third argument 1 reads the query after the turn, as a sketcher does.
 void BM_UndoOfANewTurn(benchmark::State& state)
 {
     Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    const bool readQuery = state.range(2) != 0;
     makeUndoneEdit(drawing, UndoneEdit::TurnTheDrawing);
     drawing.view.undo();
     drawing.view.redo();
@@ -379,6 +381,8 @@ void BM_UndoOfANewTurn(benchmark::State& state)
         state.PauseTiming();
         drawing.view.rotateMolecule(angle);
         angle += 0.37f;
+        if (readQuery)
+            drawing.view.query(0);
         state.ResumeTiming();
         drawing.view.undo();
         state.PauseTiming();
@@ -389,8 +393,8 @@ void BM_UndoOfANewTurn(benchmark::State& state)
     setRestoreCounters(state, drawing.molecule());
 }
 BENCHMARK(BM_UndoOfANewTurn)
-    ->ArgsProduct({{200, 1000}, {0, 1}})
-    ->ArgNames({"atoms", "query"})
+    ->ArgsProduct({{200, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"atoms", "query", "read"})
     ->Unit(benchmark::kMillisecond);
 
 /// One action per iteration, each after a change made outside the timing.

@@ -605,9 +605,8 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     }
 
     SnapshotModelSelection selection;
-    selection.atoms.resize(renewAtom.size());
-    for (std::size_t i = 0; i < selection.atoms.size(); ++i)
-        selection.atoms[i] = renewAtom[i] || takeQueryAtom[i];
+    selection.atoms = renewAtom;
+    selection.queryAtoms = takeQueryAtom;
     selection.bonds.assign(std::size_t(target.bonds.size()), false);
     for (qsizetype b = 0; b < targetBonds.size(); ++b)
         selection.bonds[std::size_t(targetBonds[b])] = renewBond[std::size_t(b)];

@@ -438,6 +438,71 @@ bool sameArchivedFields(const corvane::Bond& a, const corvane::Bond& b)
            a.doubleBondStereo() == b.doubleBondStereo();
 }
 
+template <class T> bool loadFromArchive(const std::string& text, T& object, std::string* error);
+
+/// A read places an atom at its record's centre and clears its 3D position; a query atom keeps
+/// the position its archive holds.
+void clearPlace(corvane::Atom& atom)
+{
+    atom.setPosition(corvane::XYCoordinate());
+    atom.setPosition3D(corvane::XYZCoordinate());
+}
+void clearPlace(QueryAtom& queryAtom)
+{
+    queryAtom.setPosition(corvane::XYCoordinate());
+}
+
+std::string fieldsKey(const corvane::Atom& atom)
+{
+    return archivedFields(atom);
+}
+std::string fieldsKey(const QueryAtom& queryAtom)
+{
+    return serialisedText(queryAtom).toStdString();
+}
+
+/// What archive texts hold besides their positions, as keys, by text: a key follows from the
+/// text alone. Bounded: once full, it starts over.
+template <class T> QHash<QString, std::string>& keysWithoutPlace()
+{
+    thread_local QHash<QString, std::string> keys;
+    return keys;
+}
+
+template <class T> void keepKeyWithoutPlace(const QString& text, std::string key)
+{
+    constexpr qsizetype capacity = 1 << 14;
+    QHash<QString, std::string>& keys = keysWithoutPlace<T>();
+    if (keys.size() >= capacity)
+        keys.clear();
+    keys.insert(text, std::move(key));
+}
+
+/// The key of a text, from the object it loads into when the text is new here; empty for a text
+/// that does not load.
+template <class T> std::string keyWithoutPlace(const QString& text)
+{
+    const QHash<QString, std::string>& keys = keysWithoutPlace<T>();
+    if (const auto found = keys.constFind(text); found != keys.cend())
+        return *found;
+    T object{};
+    std::string key;
+    if (loadFromArchive(text.toStdString(), object, nullptr)) {
+        clearPlace(object);
+        key = fieldsKey(object);
+    }
+    keepKeyWithoutPlace<T>(text, key);
+    return key;
+}
+
+template <class T> bool sameButPlace(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const std::string key = keyWithoutPlace<T>(a);
+    return !key.empty() && key == keyWithoutPlace<T>(b);
+}
+
 /// The texts of atoms and bonds written before, by every value their archives hold: a scene
 /// writes the same few thousand again at each step, and mostly unchanged. Bounded: once full,
 /// it starts over.
@@ -452,6 +517,12 @@ template <class T> QString textByFields(const T& value)
         texts.clear();
     QString text = serialisedText(value);
     texts.emplace(std::move(key), text);
+    // What an atom's text holds but for where it lies is known here without reading it back.
+    if constexpr (std::is_same_v<T, corvane::Atom>) {
+        corvane::Atom placeless = value;
+        clearPlace(placeless);
+        keepKeyWithoutPlace<corvane::Atom>(text, fieldsKey(placeless));
+    }
     return text;
 }
 
@@ -730,8 +801,13 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
     for (qsizetype i = 0; i < records.atoms.size(); ++i) {
         const SnapshotAtomRecord& record = records.atoms[i];
         if (!wanted(only ? &only->atoms : nullptr, i)) {
+            boost::shared_ptr<QueryAtom> queryAtom;
+            if (record.hasQueryAtom && std::size_t(i) < only->queryAtoms.size() &&
+                only->queryAtoms[std::size_t(i)] &&
+                !loadRecordObject(record.queryAtomArchive, queryAtom, "query atom", error))
+                return false;
             models.atoms.emplace_back();
-            models.queryAtoms.emplace_back();
+            models.queryAtoms.push_back(queryAtom);
             continue;
         }
         corvane::AtomPtr atom;
@@ -803,60 +879,6 @@ bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
            a.style == b.style && a.annotations == b.annotations && a.bondArchive == b.bondArchive &&
            (!a.hasQueryBond || a.queryBondArchive == b.queryBondArchive);
 }
-
-namespace {
-
-/// A read places an atom at its record's centre and clears its 3D position; a query atom keeps
-/// the position its archive holds.
-void clearPlace(corvane::Atom& atom)
-{
-    atom.setPosition(corvane::XYCoordinate());
-    atom.setPosition3D(corvane::XYZCoordinate());
-}
-void clearPlace(QueryAtom& queryAtom)
-{
-    queryAtom.setPosition(corvane::XYCoordinate());
-}
-
-std::string fieldsKey(const corvane::Atom& atom)
-{
-    return archivedFields(atom);
-}
-std::string fieldsKey(const QueryAtom& queryAtom)
-{
-    return serialisedText(queryAtom).toStdString();
-}
-
-/// What an archive text holds besides its positions, as a key; empty for a text that does not
-/// load. A key follows from the text alone, so it is kept by text. Bounded: once full, it starts
-/// over.
-template <class T> std::string keyWithoutPlace(const QString& text)
-{
-    constexpr qsizetype capacity = 1 << 14;
-    thread_local QHash<QString, std::string> keys;
-    if (const auto found = keys.constFind(text); found != keys.cend())
-        return *found;
-    if (keys.size() >= capacity)
-        keys.clear();
-    T object{};
-    std::string key;
-    if (loadFromArchive(text.toStdString(), object, nullptr)) {
-        clearPlace(object);
-        key = fieldsKey(object);
-    }
-    keys.insert(text, key);
-    return key;
-}
-
-template <class T> bool sameButPlace(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    const std::string key = keyWithoutPlace<T>(a);
-    return !key.empty() && key == keyWithoutPlace<T>(b);
-}
-
-} // namespace
 
 bool sameAtomArchiveButPosition(const QString& a, const QString& b)
 {

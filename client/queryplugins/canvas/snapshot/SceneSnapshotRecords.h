@@ -147,6 +147,8 @@ struct SnapshotModelSelection
 {
     std::vector<bool> atoms;
     std::vector<bool> bonds;
+    /// Of the atom records left out, those whose query atom alone is made.
+    std::vector<bool> queryAtoms;
 };
 
 /// Model objects that stand for archive texts read or written before, by text.
