@@ -1167,6 +1167,39 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
     }
 }
 
+// A restore that makes many items over (an atom deleted early in the drawing shifts every later
+// record) reads their query texts from the history: the press and the label edit after it write
+// none of them again, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextAgain)
+{
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    for (const bool queryMode : {false, true})
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            view.takeSnapshot(2);
+            view.graphicsMolecule()->removeAtom(view.graphicsMolecule()->atoms().at(1));
+            view.structureEdited();
+            view.undo();
+            view.redo();
+            view.undo();
+            const GraphicsMolecule::RestoreWork& work = view.graphicsMolecule()->lastRestoreWork();
+            ASSERT_GT(work.atomsRenewed, units);
+            EXPECT_EQ(textsWritten([&] { view.takeSnapshot(0); }), 0u);
+            view.takeSnapshot(1);
+            view.redo();
+            view.undo();
+            EXPECT_EQ(
+                textsWritten([&] { emit view.graphicsMolecule()->notifier()->labelEditStarted(); }),
+                0u);
+        }
+}
+
 namespace {
 
 enum class StepCall

@@ -490,6 +490,25 @@ void GraphicsMolecule::noteToolState()
     }
 }
 
+void GraphicsMolecule::keepRestoredQueryTexts() const
+{
+    if (!m_restored)
+        return;
+    const SceneSnapshotRecords& written = m_restored->written;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    const QList<GraphicsBond*> bondItems = bonds();
+    if (atomItems.size() != written.atoms.size() || bondItems.size() != written.bonds.size())
+        return;
+    for (qsizetype i = 0; i < atomItems.size(); ++i)
+        if (const QueryAtomPtr& queryAtom = atomItems[i]->queryAtom();
+            queryAtom && written.atoms[i].hasQueryAtom)
+            keepQueryAtomArchiveText(*queryAtom, written.atoms[i].queryAtomArchive);
+    for (qsizetype b = 0; b < bondItems.size(); ++b)
+        if (const auto& queryBond = bondItems[b]->queryBond();
+            queryBond && written.bonds[b].hasQueryBond)
+            keepQueryBondArchiveText(*queryBond, written.bonds[b].queryBondArchive);
+}
+
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const QDataStream& stream, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)

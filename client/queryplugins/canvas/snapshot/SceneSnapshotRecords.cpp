@@ -578,19 +578,33 @@ void keepUnstamped(StampedText&, const QueryBond&) {}
 /// step, mostly unchanged, and their stamps tell which changed. A stamp is never drawn twice, so
 /// an object made where a freed one lay does not take its text. Bounded: once full, it starts
 /// over.
-template <class T> QString stampedText(const T& value)
+template <class T> std::unordered_map<const T*, StampedText>& stampedTexts()
+{
+    thread_local std::unordered_map<const T*, StampedText> texts;
+    return texts;
+}
+
+/// The entry for the object's text, kept for its stamp as it is now.
+template <class T> StampedText& stampedEntry(const T& value)
 {
     constexpr std::size_t capacity = 1 << 14;
-    thread_local std::unordered_map<const T*, StampedText> texts;
-    if (const auto found = texts.find(&value);
-        found != texts.end() && stillHolds(found->second, value))
-        return found->second.text;
+    std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
     if (texts.size() >= capacity)
         texts.clear();
     StampedText& kept = texts[&value];
-    // The stamp is read before the text is written: a change made meanwhile is not missed.
     kept.stamp = value.editStamp();
     keepUnstamped(kept, value);
+    return kept;
+}
+
+template <class T> QString stampedText(const T& value)
+{
+    const std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
+    if (const auto found = texts.find(&value);
+        found != texts.end() && stillHolds(found->second, value))
+        return found->second.text;
+    // The stamp is read before the text is written: a change made meanwhile is not missed.
+    StampedText& kept = stampedEntry(value);
     kept.text = serialisedText(value);
     return kept.text;
 }
@@ -970,6 +984,16 @@ QString queryAtomArchiveText(const QueryAtom& queryAtom)
 QString queryBondArchiveText(const QueryBond& queryBond)
 {
     return archiveTextOf(queryBond);
+}
+
+void keepQueryAtomArchiveText(const QueryAtom& queryAtom, const QString& text)
+{
+    stampedEntry(queryAtom).text = text;
+}
+
+void keepQueryBondArchiveText(const QueryBond& queryBond, const QString& text)
+{
+    stampedEntry(queryBond).text = text;
 }
 
 QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition)
