@@ -1167,6 +1167,43 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
     }
 }
 
+// Ids follow the order of the items: an atom deleted early in the drawing gives every later atom
+// and bond a new id in the layout after it. The press and the label edit after such an edit
+// write the texts of the few objects that changed besides their ids, as many at n as at 4n atoms.
+TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnlyWhatChanged)
+{
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    for (const bool queryMode : {false, true}) {
+        std::vector<std::uint64_t> written;
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            GraphicsMolecule* molecule = view.graphicsMolecule();
+            const auto deleteAnEarlyAtom = [&] {
+                view.takeSnapshot(2);
+                molecule->removeAtom(molecule->atoms().at(1));
+                view.structureEdited();
+            };
+            deleteAnEarlyAtom();
+            deleteAnEarlyAtom();
+            const std::uint64_t press = textsWritten([&] { view.takeSnapshot(0); });
+            view.takeSnapshot(1);
+            deleteAnEarlyAtom();
+            const std::uint64_t labelEdit =
+                textsWritten([&] { emit molecule->notifier()->labelEditStarted(); });
+            EXPECT_LE(press, 20u);
+            EXPECT_LE(labelEdit, 20u);
+            written.push_back(press + labelEdit);
+        }
+        EXPECT_LE(written[1], written[0] + 2);
+    }
+}
+
 // A restore that makes many items over (an atom deleted early in the drawing shifts every later
 // record) reads their query texts from the history: the press and the label edit after it write
 // none of them again, at n and at 4n atoms, in both modes.

@@ -22,6 +22,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -590,6 +591,52 @@ TEST(SnapshotRecords, KeptAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
     EXPECT_EQ(atomArchiveText(same), atomArchiveText(atom));
     EXPECT_EQ(archiveTextsWritten() - made, 2u);
     EXPECT_EQ(archiveTextsSerialised() - serialised, 0u);
+}
+
+// The ids of atoms and bonds follow the order of the items: an atom added or removed early in a
+// drawing gives every later one a new id. An atom or a bond that differs from one written before
+// only in its id takes that text with its own id, without the archive writer, and the text is the
+// one the writer makes anew: for ids of every length, and for objects whose last values and
+// annotations end as an id might.
+TEST(SnapshotRecords, AnObjectThatDiffersOnlyInItsIdTakesTheTextWrittenBefore)
+{
+    const int ids[] = {0, 9, 10, 99, 100, 1234, 65535, 7};
+    const auto check = [&ids](const auto& object) {
+        (void)atomArchiveText(corvane::Atom());
+        const auto text = [](const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, corvane::Atom>)
+                return atomArchiveText(value);
+            else
+                return bondArchiveText(value);
+        };
+        EXPECT_EQ(text(object), freshArchiveText(object));
+        const std::uint64_t serialised = archiveTextsSerialised();
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            auto renumbered = object;
+            renumbered.setId(id);
+            EXPECT_EQ(text(renumbered), freshArchiveText(renumbered));
+        }
+        EXPECT_EQ(archiveTextsSerialised(), serialised);
+    };
+    corvane::Atom carbon(corvane::ElementType(6));
+    carbon.setPosition({1.5f, -2.25f});
+    carbon.setId(3);
+    check(carbon);
+    corvane::Atom annotated = carbon;
+    annotated.setName("C 12");
+    annotated.setValue("LinkIDS", "1 2 3");
+    annotated.setStereoGroup({2, 11});
+    annotated.setFormalCharge(-1);
+    check(annotated);
+    corvane::Bond bond(corvane::Bond::Double);
+    bond.setId(5);
+    bond.setDoubleBondStereo(corvane::EZStereoChemistry(2));
+    check(bond);
+    corvane::Bond mapped(corvane::Bond::Single);
+    mapped.setValue("ReactionMapID", "12");
+    mapped.setWedge(corvane::Bond::SolidNarrowAtSource);
+    check(mapped);
 }
 
 namespace {

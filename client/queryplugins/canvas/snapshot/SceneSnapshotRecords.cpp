@@ -503,6 +503,84 @@ template <class T> bool sameButPlace(const QString& a, const QString& b)
     return !key.empty() && key == keyWithoutPlace<T>(b);
 }
 
+/// What an atom's or a bond's archive writes after its id: its last values.
+std::string valuesAfterId(const corvane::Atom& atom)
+{
+    return ' ' + std::to_string(int(atom.stereoGroup().kind)) + ' ' +
+           std::to_string(int(atom.stereoGroup().number));
+}
+std::string valuesAfterId(const corvane::Bond& bond)
+{
+    return ' ' + std::to_string(int(bond.doubleBondStereo()));
+}
+
+/// The end of the object's archive text from its id on, the newline after it aside.
+template <class T> QString endingFromId(const T& value)
+{
+    return QString::fromStdString(' ' + std::to_string(value.id()) + valuesAfterId(value));
+}
+
+/// The white space a text ends with.
+qsizetype trailingSpace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.size() - end;
+}
+
+/// A text written for some id, with its end from that id on.
+struct TextOfAnId
+{
+    QString text;
+    QString ending;
+};
+
+/// Texts of atoms or bonds by every value but the id: ids follow the order of the items, so an
+/// item added or removed early in a drawing gives every later object a new one, and the text of
+/// such an object is the one written before with its own id at the end. Bounded: once full, it
+/// starts over.
+template <class T> std::unordered_map<std::string, TextOfAnId>& textsByFieldsButId()
+{
+    thread_local std::unordered_map<std::string, TextOfAnId> texts;
+    return texts;
+}
+
+template <class T> std::string archivedFieldsButId(const T& value)
+{
+    T withoutId = value;
+    withoutId.setId(0);
+    return archivedFields(withoutId);
+}
+
+/// The text of an object that differs from one written before only in its id, or a null text.
+template <class T> QString textWithOwnId(const T& value, const std::string& keyButId)
+{
+    const std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
+    const auto found = texts.find(keyButId);
+    if (found == texts.end())
+        return {};
+    const TextOfAnId& kept = found->second;
+    const qsizetype trailing = trailingSpace(kept.text);
+    return kept.text.left(kept.text.size() - trailing - kept.ending.size()) + endingFromId(value) +
+           kept.text.right(trailing);
+}
+
+/// Keeps the text for objects of other ids when it ends as the archive writes the id and what
+/// follows it.
+template <class T>
+void keepTextForOtherIds(const T& value, const QString& text, std::string keyButId)
+{
+    constexpr std::size_t capacity = 1 << 14;
+    QString ending = endingFromId(value);
+    if (!text.chopped(trailingSpace(text)).endsWith(ending))
+        return;
+    std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
+    if (texts.size() >= capacity)
+        texts.clear();
+    texts.insert_or_assign(std::move(keyButId), TextOfAnId{text, std::move(ending)});
+}
+
 /// The texts of atoms and bonds written before, by every value their archives hold: a scene
 /// writes the same few thousand again at each step, and mostly unchanged. Bounded: once full,
 /// it starts over.
@@ -515,7 +593,12 @@ template <class T> QString textByFields(const T& value)
         return found->second;
     if (texts.size() >= capacity)
         texts.clear();
-    QString text = serialisedText(value);
+    std::string keyButId = archivedFieldsButId(value);
+    QString text = textWithOwnId(value, keyButId);
+    if (text.isNull()) {
+        text = serialisedText(value);
+        keepTextForOtherIds(value, text, std::move(keyButId));
+    }
     texts.emplace(std::move(key), text);
     // What an atom's text holds but for where it lies is known here without reading it back.
     if constexpr (std::is_same_v<T, corvane::Atom>) {
