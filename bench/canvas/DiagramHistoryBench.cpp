@@ -302,14 +302,16 @@ void setRestoreCounters(benchmark::State& state, const GraphicsMolecule& molecul
     state.counters["moved"] = double(work.atomsMoved);
 }
 
-/// One undo of an edit per iteration (the edit is redone outside the timing); the second
-/// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
-/// made over, "moved" the atom items it only moved.
-void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
+/// One undo per iteration, redone outside the timing, each after `change` when given (outside
+/// the timing too).
+void timeUndos(benchmark::State& state, Drawing& drawing, const std::function<void()>& change)
 {
-    Drawing drawing(int(state.range(0)), state.range(1) != 0);
-    makeUndoneEdit(drawing, edit);
     for (auto _ : state) {
+        if (change) {
+            state.PauseTiming();
+            change();
+            state.ResumeTiming();
+        }
         drawing.view.undo();
         state.PauseTiming();
         drawing.view.redo();
@@ -317,6 +319,16 @@ void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
     }
     drawing.view.undo();
     setRestoreCounters(state, drawing.molecule());
+}
+
+/// One undo of an edit per iteration (the edit is redone outside the timing); the second
+/// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
+/// made over, "moved" the atom items it only moved.
+void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, edit);
+    timeUndos(state, drawing, {});
 }
 
 /// One redo per iteration (the undo is made outside the timing).
@@ -377,20 +389,12 @@ void BM_UndoOfANewTurn(benchmark::State& state)
     drawing.view.undo();
     drawing.view.redo();
     float angle = 17.0f;
-    for (auto _ : state) {
-        state.PauseTiming();
+    timeUndos(state, drawing, [&] {
         drawing.view.rotateMolecule(angle);
         angle += 0.37f;
         if (readQuery)
             drawing.view.query(0);
-        state.ResumeTiming();
-        drawing.view.undo();
-        state.PauseTiming();
-        drawing.view.redo();
-        state.ResumeTiming();
-    }
-    drawing.view.undo();
-    setRestoreCounters(state, drawing.molecule());
+    });
 }
 BENCHMARK(BM_UndoOfANewTurn)
     ->ArgsProduct({{200, 1000}, {0, 1}, {0, 1}})

@@ -984,6 +984,36 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
     view.structureEdited();
 }
 
+/// The same after one restore: the next ones know what the items stand for.
+void showRestoredLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
+{
+    showLaidOutChain(view, units, queryMode);
+    view.takeSnapshot(2);
+    view.undo();
+}
+
+/// Undoes and redoes in turn, `restores` times, from the step that led from `before` to `after`:
+/// each restore makes nothing over, moves every atom and draws what a fresh read draws.
+/// `afterEach` runs after each restore.
+void expectEveryAtomMovedBackAndForth(ChemicalDiagramWidget& view, const QByteArray& before,
+                                      const QByteArray& after, bool queryMode, int restores,
+                                      const std::function<void()>& afterEach = {})
+{
+    const qsizetype atoms = view.graphicsMolecule()->atoms().size();
+    for (int restore = 0; restore < restores; ++restore) {
+        const bool undo = restore % 2 == 0;
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        undo ? view.undo() : view.redo();
+        const GraphicsMolecule::RestoreWork& work = view.graphicsMolecule()->lastRestoreWork();
+        EXPECT_EQ(work.atomsRenewed, 0);
+        EXPECT_EQ(work.bondsRenewed, 0);
+        EXPECT_EQ(work.atomsMoved, atoms);
+        expectSameDrawing(drawnState(view), freshlyRestored(undo ? before : after, queryMode));
+        if (afterEach)
+            afterEach();
+    }
+}
+
 } // namespace
 
 // Items that differ from the records to restore only in their centres are moved, not made over:
@@ -995,28 +1025,14 @@ TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
         for (const int units : {20, 80}) {
             SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
             ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
-            // One restore first: the next ones know what the items stand for.
-            view.takeSnapshot(2);
-            view.undo();
+            showRestoredLaidOutChain(view, units, queryMode);
             const QByteArray before = view.graphicsMolecule()->snapshot(0);
             view.takeSnapshot(2);
             for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
                 atom->setCentre(atom->centre() + QPointF(9, -5));
             const QByteArray after = view.graphicsMolecule()->snapshot(0);
             ASSERT_NE(before, after);
-            const qsizetype atoms = view.graphicsMolecule()->atoms().size();
-            for (const bool undo : {true, false, true}) {
-                SCOPED_TRACE(undo ? "undo" : "redo");
-                undo ? view.undo() : view.redo();
-                const GraphicsMolecule::RestoreWork& work =
-                    view.graphicsMolecule()->lastRestoreWork();
-                EXPECT_EQ(work.atomsRenewed, 0);
-                EXPECT_EQ(work.bondsRenewed, 0);
-                EXPECT_EQ(work.atomsMoved, atoms);
-                expectSameDrawing(drawnState(view),
-                                  freshlyRestored(undo ? before : after, queryMode));
-            }
+            expectEveryAtomMovedBackAndForth(view, before, after, queryMode, 3);
         }
 }
 
@@ -1029,28 +1045,15 @@ TEST(DiagramHistoryGrowthTest, ATurnReadAsAQueryIsMovedBackAndForth)
         for (const int units : {20, 80}) {
             SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
             ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
-            view.takeSnapshot(2);
-            view.undo();
+            showRestoredLaidOutChain(view, units, queryMode);
             ASSERT_TRUE(view.query(0));
             const QByteArray before = view.graphicsMolecule()->snapshot(0);
             view.rotateMolecule(90);
             view.structureEdited();
             ASSERT_TRUE(view.query(0));
             const QByteArray after = view.graphicsMolecule()->snapshot(0);
-            const qsizetype atoms = view.graphicsMolecule()->atoms().size();
-            for (const bool undo : {true, false, true, false}) {
-                SCOPED_TRACE(undo ? "undo" : "redo");
-                undo ? view.undo() : view.redo();
-                const GraphicsMolecule::RestoreWork& work =
-                    view.graphicsMolecule()->lastRestoreWork();
-                EXPECT_EQ(work.atomsRenewed, 0);
-                EXPECT_EQ(work.bondsRenewed, 0);
-                EXPECT_EQ(work.atomsMoved, atoms);
-                expectSameDrawing(drawnState(view),
-                                  freshlyRestored(undo ? before : after, queryMode));
-                ASSERT_TRUE(view.query(0));
-            }
+            expectEveryAtomMovedBackAndForth(view, before, after, queryMode, 4,
+                                             [&view] { ASSERT_TRUE(view.query(0)); });
         }
 }
 
