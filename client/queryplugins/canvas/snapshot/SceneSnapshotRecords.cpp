@@ -1069,14 +1069,28 @@ QString queryBondArchiveText(const QueryBond& queryBond)
     return archiveTextOf(queryBond);
 }
 
+namespace {
+
+/// Keeps the text for the object unless a text kept for it still holds.
+template <class T> void keepStampedText(const T& value, const QString& text)
+{
+    const std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
+    if (const auto found = texts.find(&value);
+        found != texts.end() && stillHolds(found->second, value))
+        return;
+    stampedEntry(value).text = text;
+}
+
+} // namespace
+
 void keepQueryAtomArchiveText(const QueryAtom& queryAtom, const QString& text)
 {
-    stampedEntry(queryAtom).text = text;
+    keepStampedText(queryAtom, text);
 }
 
 void keepQueryBondArchiveText(const QueryBond& queryBond, const QString& text)
 {
-    stampedEntry(queryBond).text = text;
+    keepStampedText(queryBond, text);
 }
 
 QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition)

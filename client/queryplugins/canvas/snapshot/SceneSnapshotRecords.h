@@ -191,8 +191,9 @@ QString bondArchiveText(const corvane::Bond& bond);
 QString queryAtomArchiveText(const QueryAtom& queryAtom);
 QString queryBondArchiveText(const QueryBond& queryBond);
 QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition);
-/// Takes the text as the one the query atom or bond writes until it changes: for an object just
-/// read from a text this writer wrote, which writing it again would give.
+/// Takes the text as the one the query atom or bond writes until it changes, unless a text kept
+/// for it holds: for an object just read from a text this writer wrote, which writing it again
+/// would give.
 void keepQueryAtomArchiveText(const QueryAtom& queryAtom, const QString& text);
 void keepQueryBondArchiveText(const QueryBond& queryBond, const QString& text);
 
