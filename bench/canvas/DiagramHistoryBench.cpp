@@ -252,12 +252,20 @@ enum class UndoneEdit
     /// One atom moved in a drawing whose hydrogens the layout has placed, as every drawing a
     /// person edits has them: the states before and after differ in that atom only.
     MoveOneAtomOfALaidOutDrawing,
+    /// The turn, with the query a sketcher reads after every change: the query atoms take their
+    /// new positions too.
+    TurnTheDrawingReadAsAQuery,
 };
 
 void makeUndoneEdit(Drawing& drawing, UndoneEdit edit)
 {
-    if (edit == UndoneEdit::TurnTheDrawing) {
+    if (edit == UndoneEdit::TurnTheDrawing || edit == UndoneEdit::TurnTheDrawingReadAsAQuery) {
+        const bool readQuery = edit == UndoneEdit::TurnTheDrawingReadAsAQuery;
+        if (readQuery)
+            drawing.view.query(0);
         drawing.view.rotateMolecule(90);
+        if (readQuery)
+            drawing.view.query(0);
         return;
     }
     if (edit == UndoneEdit::MoveOneAtomOfALaidOutDrawing)
@@ -294,14 +302,16 @@ void setRestoreCounters(benchmark::State& state, const GraphicsMolecule& molecul
     state.counters["moved"] = double(work.atomsMoved);
 }
 
-/// One undo of an edit per iteration (the edit is redone outside the timing); the second
-/// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
-/// made over, "moved" the atom items it only moved.
-void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
+/// One undo per iteration, redone outside the timing, each after `change` when given (outside
+/// the timing too).
+void timeUndos(benchmark::State& state, Drawing& drawing, const std::function<void()>& change)
 {
-    Drawing drawing(int(state.range(0)), state.range(1) != 0);
-    makeUndoneEdit(drawing, edit);
     for (auto _ : state) {
+        if (change) {
+            state.PauseTiming();
+            change();
+            state.ResumeTiming();
+        }
         drawing.view.undo();
         state.PauseTiming();
         drawing.view.redo();
@@ -309,6 +319,16 @@ void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
     }
     drawing.view.undo();
     setRestoreCounters(state, drawing.molecule());
+}
+
+/// One undo of an edit per iteration (the edit is redone outside the timing); the second
+/// argument 1 takes a query drawing in query mode. "renewed" counts the items the last undo
+/// made over, "moved" the atom items it only moved.
+void BM_UndoOf(benchmark::State& state, UndoneEdit edit)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    makeUndoneEdit(drawing, edit);
+    timeUndos(state, drawing, {});
 }
 
 /// One redo per iteration (the undo is made outside the timing).
@@ -348,6 +368,37 @@ BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
 BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawing, UndoneEdit::TurnTheDrawing)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UndoOf, TurnTheDrawingReadAsAQuery, UndoneEdit::TurnTheDrawingReadAsAQuery)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedoOf, TurnTheDrawingReadAsAQuery, UndoneEdit::TurnTheDrawingReadAsAQuery)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The undo of a turn by an angle not met before, as after a Clean: the turned drawing's texts
+/// are new to every kept value. One per iteration, after one restore made outside the timing;
+/// the third argument 1 reads the query after the turn, as a sketcher does.
+void BM_UndoOfANewTurn(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    const bool readQuery = state.range(2) != 0;
+    makeUndoneEdit(drawing, UndoneEdit::TurnTheDrawing);
+    drawing.view.undo();
+    drawing.view.redo();
+    float angle = 17.0f;
+    timeUndos(state, drawing, [&] {
+        drawing.view.rotateMolecule(angle);
+        angle += 0.37f;
+        if (readQuery)
+            drawing.view.query(0);
+    });
+}
+BENCHMARK(BM_UndoOfANewTurn)
+    ->ArgsProduct({{200, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"atoms", "query", "read"})
     ->Unit(benchmark::kMillisecond);
 
 /// One action per iteration, each after a change made outside the timing.

@@ -969,8 +969,10 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
         expectSameDrawing(drawnState(view), freshlyRestored(across, queryMode));
         view.undo();
         expectSameDrawing(drawnState(view), freshlyRestored(nudged, queryMode));
-        EXPECT_GT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 1)
-            << "the oxygen is made over with the carbon";
+        // The oxygen's label is placed beside it as it is painted: the carbon is moved, and
+        // nothing is made over.
+        EXPECT_EQ(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, 0);
+        EXPECT_GE(view.graphicsMolecule()->lastRestoreWork().atomsMoved, 1);
     }
 }
 
@@ -1020,8 +1022,9 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
 }
 
 // Once a restore has made the items what a fresh read makes them, the next undo or redo makes over
-// only the items whose records differ and their neighbours: one moved atom costs the same at n and
-// at 4n atoms, and a step that moved every atom makes every item over.
+// only the items whose records differ and their neighbours, and moves the items that differ only
+// in where they lie: one moved atom costs the same at n and at 4n atoms, and a step that moved
+// every atom (a turn, a clean) moves every atom and makes nothing over.
 TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
 {
     struct Work
@@ -1029,7 +1032,10 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         GraphicsMolecule::RestoreWork redo;
         std::uint64_t redoArchives = 0;
         GraphicsMolecule::RestoreWork undo;
+        GraphicsMolecule::RestoreWork turnedUndo;
         GraphicsMolecule::RestoreWork turnedRedo;
+        GraphicsMolecule::RestoreWork cleanedUndo;
+        GraphicsMolecule::RestoreWork cleanedRedo;
         qsizetype atoms = 0;
         qsizetype bonds = 0;
     };
@@ -1055,9 +1061,23 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         view.undo();
         work.undo = view.graphicsMolecule()->lastRestoreWork();
         view.rotateMolecule(90);
+        view.structureEdited();
         view.undo();
+        work.turnedUndo = view.graphicsMolecule()->lastRestoreWork();
         view.redo();
         work.turnedRedo = view.graphicsMolecule()->lastRestoreWork();
+        // Clean lays a disordered drawing out anew: the atoms move, and not all by one turn.
+        view.takeSnapshot(2);
+        int shift = 0;
+        for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            atom->setCentre(atom->centre() + QPointF(shift % 5 - 2, ++shift % 3 - 1));
+        view.structureEdited();
+        view.clean();
+        view.structureEdited();
+        view.undo();
+        work.cleanedUndo = view.graphicsMolecule()->lastRestoreWork();
+        view.redo();
+        work.cleanedRedo = view.graphicsMolecule()->lastRestoreWork();
         work.atoms = view.graphicsMolecule()->atoms().size();
         work.bonds = view.graphicsMolecule()->bonds().size();
         return work;
@@ -1066,19 +1086,30 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     const Work large = restoreWork(80);
     for (const Work* work : {&small, &large}) {
         SCOPED_TRACE(work->atoms);
-        // The moved carbon, its neighbours and theirs, with their hydrogens and bonds.
-        EXPECT_GT(work->redo.atomsRenewed, 0);
+        // The moved carbon, and at most its neighbours and theirs, with their hydrogens and
+        // bonds.
+        EXPECT_GE(work->redo.atomsRenewed + work->redo.atomsMoved, 1);
         EXPECT_LT(work->redo.atomsRenewed, 20);
         EXPECT_LT(work->redo.bondsRenewed, 30);
-        EXPECT_GT(work->undo.atomsRenewed, 0);
+        EXPECT_GE(work->undo.atomsRenewed + work->undo.atomsMoved, 1);
         EXPECT_LT(work->undo.atomsRenewed, 20);
         // Each item's two model objects written once to compare, and the renewed ones' atoms and
-        // bonds again.
+        // bonds and the moved atoms again.
         EXPECT_EQ(work->redoArchives,
                   std::uint64_t(2 * (work->atoms + work->bonds) + work->redo.atomsRenewed +
-                                work->redo.bondsRenewed));
-        EXPECT_EQ(work->turnedRedo.atomsRenewed, work->atoms);
-        EXPECT_EQ(work->turnedRedo.bondsRenewed, work->bonds);
+                                work->redo.bondsRenewed + work->redo.atomsMoved));
+        for (const auto& [name, restore] : {std::pair{"turned undo", &work->turnedUndo},
+                                            {"turned redo", &work->turnedRedo},
+                                            {"cleaned undo", &work->cleanedUndo},
+                                            {"cleaned redo", &work->cleanedRedo}}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(restore->atomsRenewed, 0);
+            EXPECT_EQ(restore->bondsRenewed, 0);
+        }
+        EXPECT_EQ(work->turnedUndo.atomsMoved, work->atoms);
+        EXPECT_EQ(work->turnedRedo.atomsMoved, work->atoms);
+        EXPECT_GE(work->cleanedUndo.atomsMoved, work->atoms / 3);
+        EXPECT_EQ(work->cleanedRedo.atomsMoved, work->cleanedUndo.atomsMoved);
     }
     EXPECT_EQ(large.redo.atomsRenewed, small.redo.atomsRenewed);
     EXPECT_EQ(large.redo.bondsRenewed, small.redo.bondsRenewed);
@@ -1097,6 +1128,36 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
     view.setMolecule(moleculeFromSmiles(smiles));
     view.clean();
     view.structureEdited();
+}
+
+/// The same after one restore: the next ones know what the items stand for.
+void showRestoredLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
+{
+    showLaidOutChain(view, units, queryMode);
+    view.takeSnapshot(2);
+    view.undo();
+}
+
+/// Undoes and redoes in turn, `restores` times, from the step that led from `before` to `after`:
+/// each restore makes nothing over, moves every atom and draws what a fresh read draws.
+/// `afterEach` runs after each restore.
+void expectEveryAtomMovedBackAndForth(ChemicalDiagramWidget& view, const QByteArray& before,
+                                      const QByteArray& after, bool queryMode, int restores,
+                                      const std::function<void()>& afterEach = {})
+{
+    const qsizetype atoms = view.graphicsMolecule()->atoms().size();
+    for (int restore = 0; restore < restores; ++restore) {
+        const bool undo = restore % 2 == 0;
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        undo ? view.undo() : view.redo();
+        const GraphicsMolecule::RestoreWork& work = view.graphicsMolecule()->lastRestoreWork();
+        EXPECT_EQ(work.atomsRenewed, 0);
+        EXPECT_EQ(work.bondsRenewed, 0);
+        EXPECT_EQ(work.atomsMoved, atoms);
+        expectSameDrawing(drawnState(view), freshlyRestored(undo ? before : after, queryMode));
+        if (afterEach)
+            afterEach();
+    }
 }
 
 } // namespace
@@ -1135,28 +1196,35 @@ TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
         for (const int units : {20, 80}) {
             SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
             ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
-            // One restore first: the next ones know what the items stand for.
-            view.takeSnapshot(2);
-            view.undo();
+            showRestoredLaidOutChain(view, units, queryMode);
             const QByteArray before = view.graphicsMolecule()->snapshot(0);
             view.takeSnapshot(2);
             for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
                 atom->setCentre(atom->centre() + QPointF(9, -5));
             const QByteArray after = view.graphicsMolecule()->snapshot(0);
             ASSERT_NE(before, after);
-            const qsizetype atoms = view.graphicsMolecule()->atoms().size();
-            for (const bool undo : {true, false, true}) {
-                SCOPED_TRACE(undo ? "undo" : "redo");
-                undo ? view.undo() : view.redo();
-                const GraphicsMolecule::RestoreWork& work =
-                    view.graphicsMolecule()->lastRestoreWork();
-                EXPECT_EQ(work.atomsRenewed, 0);
-                EXPECT_EQ(work.bondsRenewed, 0);
-                EXPECT_EQ(work.atomsMoved, atoms);
-                expectSameDrawing(drawnState(view),
-                                  freshlyRestored(undo ? before : after, queryMode));
-            }
+            expectEveryAtomMovedBackAndForth(view, before, after, queryMode, 3);
+        }
+}
+
+// A turn moves every atom, and the query a sketcher reads after it gives every query atom its new
+// position: an undo and a redo still make nothing over, move each atom, and draw what a fresh read
+// draws, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, ATurnReadAsAQueryIsMovedBackAndForth)
+{
+    for (const bool queryMode : {false, true})
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showRestoredLaidOutChain(view, units, queryMode);
+            ASSERT_TRUE(view.query(0));
+            const QByteArray before = view.graphicsMolecule()->snapshot(0);
+            view.rotateMolecule(90);
+            view.structureEdited();
+            ASSERT_TRUE(view.query(0));
+            const QByteArray after = view.graphicsMolecule()->snapshot(0);
+            expectEveryAtomMovedBackAndForth(view, before, after, queryMode, 4,
+                                             [&view] { ASSERT_TRUE(view.query(0)); });
         }
 }
 
@@ -1271,6 +1339,76 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
         EXPECT_LE(large.undo, small.undo + 2);
         EXPECT_LE(large.redo, small.redo + 2);
     }
+}
+
+// Ids follow the order of the items: an atom deleted early in the drawing gives every later atom
+// and bond a new id in the layout after it. The press and the label edit after such an edit
+// write the texts of the few objects that changed besides their ids, as many at n as at 4n atoms.
+TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnlyWhatChanged)
+{
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    for (const bool queryMode : {false, true}) {
+        std::vector<std::uint64_t> written;
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            GraphicsMolecule* molecule = view.graphicsMolecule();
+            const auto deleteAnEarlyAtom = [&] {
+                view.takeSnapshot(2);
+                molecule->removeAtom(molecule->atoms().at(1));
+                view.structureEdited();
+            };
+            deleteAnEarlyAtom();
+            deleteAnEarlyAtom();
+            const std::uint64_t press = textsWritten([&] { view.takeSnapshot(0); });
+            view.takeSnapshot(1);
+            deleteAnEarlyAtom();
+            const std::uint64_t labelEdit =
+                textsWritten([&] { emit molecule->notifier()->labelEditStarted(); });
+            EXPECT_LE(press, 20u);
+            EXPECT_LE(labelEdit, 20u);
+            written.push_back(press + labelEdit);
+        }
+        EXPECT_LE(written[1], written[0] + 2);
+    }
+}
+
+// A restore that makes many items over (an atom deleted early in the drawing shifts every later
+// record) reads their query texts from the history: the press and the label edit after it write
+// none of them again, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextAgain)
+{
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    for (const bool queryMode : {false, true})
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            view.takeSnapshot(2);
+            view.graphicsMolecule()->removeAtom(view.graphicsMolecule()->atoms().at(1));
+            view.structureEdited();
+            view.undo();
+            view.redo();
+            view.undo();
+            const GraphicsMolecule::RestoreWork& work = view.graphicsMolecule()->lastRestoreWork();
+            ASSERT_GT(work.atomsRenewed, units);
+            EXPECT_EQ(textsWritten([&] { view.takeSnapshot(0); }), 0u);
+            view.takeSnapshot(1);
+            view.redo();
+            view.undo();
+            EXPECT_EQ(
+                textsWritten([&] { emit view.graphicsMolecule()->notifier()->labelEditStarted(); }),
+                0u);
+        }
 }
 
 namespace {

@@ -191,6 +191,10 @@ void ChemicalDiagramWidget::restoreEntry(const SceneSnapshotRecords& records,
     if (!m_molecule ||
         !m_molecule->restoreKeepingItems(records, (m_options & QueryMode) != 0, liveRecords))
         readAnew(encodedSceneSnapshot(records));
+    else
+        // The history's texts are this writer's: the next snapshot (a press, a label edit)
+        // takes them as they were read.
+        m_molecule->keepRestoredQueryTexts();
     finishRestore();
 }
 

@@ -198,6 +198,10 @@ public:
     /// Takes the flags a tool set on the items right after the last restore as part of that
     /// restore, so that the next one does not take them for changes made since.
     void noteToolState();
+    /// Takes the query texts the last restoreKeepingItems read as the ones the items' query
+    /// objects write, so that the next snapshot does not write them again: for records this
+    /// writer wrote (the history's), whose texts writing their objects again would give.
+    void keepRestoredQueryTexts() const;
     /// The records the items stood for right after the last restoreKeepingItems, which the next
     /// one compares the items with; null before the first or after a full one that failed.
     const SceneSnapshotRecords* recordsKeptAtLastRestore() const
@@ -263,7 +267,6 @@ private:
     {
         SceneSnapshotRecords records;
         bool queryMode = false;
-        double sceneBondLength = 0;
         std::vector<RestoredAtom> atoms;
         std::vector<RestoredBond> bonds;
         /// What the items wrote right after the restore: an item that writes the same now is

@@ -19,6 +19,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -71,6 +73,21 @@ QByteArray encodedFont(const QDataStream& like, const QFont& font)
 QByteArray encodedAnnotations(const QDataStream& like, const QAnnotations& annotations)
 {
     return keptEncoding(like, annotations, std::equal_to<>());
+}
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool sameBits(const corvane::XYCoordinate& a, const corvane::XYCoordinate& b)
+{
+    return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y());
+}
+
+bool sameBits(const corvane::XYZCoordinate& a, const corvane::XYZCoordinate& b)
+{
+    return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
 }
 
 } // namespace
@@ -409,7 +426,6 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
     RestoredState state;
     state.records = std::move(records);
     state.queryMode = queryMode;
-    state.sceneBondLength = m_sceneBondLength;
     const QList<GraphicsAtom*> atomItems = atoms();
     const QList<GraphicsBond*> bondItems = bonds();
     // The items stand for the records in their order; their query objects are the ones read.
@@ -474,12 +490,32 @@ void GraphicsMolecule::noteToolState()
     }
 }
 
+void GraphicsMolecule::keepRestoredQueryTexts() const
+{
+    if (!m_restored)
+        return;
+    const SceneSnapshotRecords& written = m_restored->written;
+    const QList<GraphicsAtom*> atomItems = atoms();
+    const QList<GraphicsBond*> bondItems = bonds();
+    if (atomItems.size() != written.atoms.size() || bondItems.size() != written.bonds.size())
+        return;
+    for (qsizetype i = 0; i < atomItems.size(); ++i)
+        if (const QueryAtomPtr& queryAtom = atomItems[i]->queryAtom();
+            queryAtom && written.atoms[i].hasQueryAtom)
+            keepQueryAtomArchiveText(*queryAtom, written.atoms[i].queryAtomArchive);
+    for (qsizetype b = 0; b < bondItems.size(); ++b)
+        if (const auto& queryBond = bondItems[b]->queryBond();
+            queryBond && written.bonds[b].hasQueryBond)
+            keepQueryBondArchiveText(*queryBond, written.bonds[b].queryBondArchive);
+}
+
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const QDataStream& stream, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)
 {
-    if (!liveRecords || !m_restored || m_restored->queryMode != queryMode ||
-        m_restored->sceneBondLength != m_sceneBondLength)
+    // A scale set since (by a clean) is no matter: every kept atom is placed at its centre
+    // under the scale a read uses.
+    if (!liveRecords || !m_restored || m_restored->queryMode != queryMode)
         return false;
     const RestoredState& shown = *m_restored;
     const SceneSnapshotRecords& read = shown.records;
@@ -508,13 +544,10 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     // one of its bonds is made over; and so is each neighbour of such an atom, whose label
     // follows the atoms it is bonded to.
     // A label follows its text, font and neighbours, never where the atom lies: an item that
-    // differs from its record only in its centre is moved, not made over.
+    // differs from its record only in its centre and the positions its objects hold is moved,
+    // not made over (a read places the atom at the centre; a query atom takes the one read).
     const qsizetype atomCount = target.atoms.size();
-    const auto centredAt = [](SnapshotAtomRecord record, const QPointF& centre) {
-        record.centre = centre;
-        return record;
-    };
-    const auto asRestoredButCentre = [&](qsizetype i) {
+    const auto asRestoredButPlace = [&](qsizetype i) {
         if (std::size_t(i) >= shown.atoms.size() || i >= read.atoms.size())
             return false;
         const GraphicsAtom* item = currentAtoms[i];
@@ -525,20 +558,23 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                kept.itemFlags == item->itemFlags() && kept.toolFlag == item->toolFlag() &&
                kept.flags == item->flags() && item->labelOption() == 2 && !item->isEditing() &&
                !item->labelCommitWaiting() &&
-               sameAtomRecord(live.atoms[i],
-                              centredAt(shown.written.atoms[i], live.atoms[i].centre));
+               sameAtomRecordButPlace(live.atoms[i], shown.written.atoms[i]);
     };
     std::vector<bool> differs(std::size_t(atomCount), false);
     std::vector<bool> moveAtom(std::size_t(atomCount), false);
+    std::vector<bool> takeQueryAtom(std::size_t(atomCount), false);
     for (qsizetype i = 0; i < atomCount; ++i) {
-        if (i >= currentAtoms.size() || !asRestoredButCentre(i) ||
-            !sameAtomRecord(centredAt(target.atoms[i], read.atoms[i].centre), read.atoms[i])) {
+        if (i >= currentAtoms.size() || !asRestoredButPlace(i) ||
+            !sameAtomRecordButPlace(target.atoms[i], read.atoms[i])) {
             differs[std::size_t(i)] = true;
             continue;
         }
         moveAtom[std::size_t(i)] =
             !sameSnapshotPoint(live.atoms[i].centre, target.atoms[i].centre) ||
             !sameSnapshotPoint(shown.atoms[std::size_t(i)].centre, target.atoms[i].centre);
+        takeQueryAtom[std::size_t(i)] =
+            target.atoms[i].hasQueryAtom &&
+            live.atoms[i].queryAtomArchive != target.atoms[i].queryAtomArchive;
     }
     const auto markDiffering = [&](qint32 index) {
         if (index >= 0 && index < atomCount)
@@ -589,6 +625,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
 
     SnapshotModelSelection selection;
     selection.atoms = renewAtom;
+    selection.queryAtoms = takeQueryAtom;
     selection.bonds.assign(std::size_t(target.bonds.size()), false);
     for (qsizetype b = 0; b < targetBonds.size(); ++b)
         selection.bonds[std::size_t(targetBonds[b])] = renewBond[std::size_t(b)];
@@ -624,18 +661,29 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
 
     QList<GraphicsAtom*> atomItems;
     RestoreWork work;
+    // Kept atoms whose objects now hold other values than the live records give.
+    std::vector<bool> rewritten(std::size_t(atomCount), false);
     for (qsizetype i = 0; i < atomCount; ++i) {
         if (!renewAtom[std::size_t(i)]) {
             GraphicsAtom* item = currentAtoms[i];
-            // As a kept model object of the whole restore: what no archive holds starts anew.
-            if (item->atom())
-                item->atom()->setPartialCharge(corvane::Atom().partialCharge());
-            if (moveAtom[std::size_t(i)]) {
-                const QPointF& centre = target.atoms[i].centre;
-                if (item->atom()) {
-                    item->atom()->setPosition(modelPosition(centre, m_sceneBondLength));
-                    item->atom()->setPosition3D(corvane::XYZCoordinate());
+            const QPointF& centre = target.atoms[i].centre;
+            // As a kept model object of the whole restore: what no archive holds starts anew,
+            // and the atom lies where a read places it.
+            if (const corvane::AtomPtr& atom = item->atom()) {
+                atom->setPartialCharge(corvane::Atom().partialCharge());
+                const corvane::XYCoordinate position = modelPosition(centre, m_sceneBondLength);
+                if (!sameBits(atom->position(), position) ||
+                    !sameBits(atom->position3D(), corvane::XYZCoordinate())) {
+                    atom->setPosition(position);
+                    atom->setPosition3D(corvane::XYZCoordinate());
+                    rewritten[std::size_t(i)] = true;
                 }
+            }
+            if (takeQueryAtom[std::size_t(i)]) {
+                item->setQueryAtom(models.queryAtoms[std::size_t(i)]);
+                rewritten[std::size_t(i)] = true;
+            }
+            if (moveAtom[std::size_t(i)]) {
                 item->setCentre(centre);
                 ++work.atomsMoved;
             }
@@ -679,10 +727,10 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     for (qsizetype i = 0; i < atomCount; ++i)
         if (renewAtom[std::size_t(i)])
             atomItems[i]->finishDeferredLabel(queryMode, firstFont);
-    // A moved atom's archive holds its new position: only its query object's text is kept.
+    // An atom given a new position or query atom writes its record anew.
     std::vector<bool> keptAtoms(renewAtom.size());
     for (std::size_t i = 0; i < keptAtoms.size(); ++i)
-        keptAtoms[i] = !renewAtom[i] && !moveAtom[i];
+        keptAtoms[i] = !renewAtom[i] && !rewritten[i];
     std::vector<bool> keptBonds(renewBond.size());
     std::transform(renewBond.begin(), renewBond.end(), keptBonds.begin(), std::logical_not<>());
     rememberRestoredState(target, queryMode, &live, &keptAtoms, &keptBonds);

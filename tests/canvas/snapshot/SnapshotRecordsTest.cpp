@@ -22,6 +22,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -440,6 +441,78 @@ template <class T> struct ObjectChange
     std::function<void(T&)> change;
 };
 
+/// A change to an atom through each public path.
+const std::vector<ObjectChange<corvane::Atom>>& atomObjectChanges()
+{
+    static const std::vector<ObjectChange<corvane::Atom>> changes = {
+        {"element",
+         [](corvane::Atom& a) {
+             a.setElementType(corvane::ElementType(7));
+         }},
+        {"isotope",
+         [](corvane::Atom& a) {
+             a.setIsotope({corvane::ElementType(6), 13});
+         }},
+        {"name",
+         [](corvane::Atom& a) {
+             a.setName("C7");
+         }},
+        {"charge",
+         [](corvane::Atom& a) {
+             a.setFormalCharge(-1);
+         }},
+        {"position",
+         [](corvane::Atom& a) {
+             a.setPosition({1.25f, -3.5f});
+         }},
+        {"position in place",
+         [](corvane::Atom& a) {
+             a.position().x() += 1e-6f;
+         }},
+        {"position to minus zero",
+         [](corvane::Atom& a) {
+             a.setPosition({-0.0f, 0.0f});
+         }},
+        {"3D position",
+         [](corvane::Atom& a) {
+             a.setPosition3D({1, 2, 3});
+         }},
+        {"CIP label",
+         [](corvane::Atom& a) {
+             a.setCipLabel(corvane::RSStereoChemistry(1));
+         }},
+        {"id",
+         [](corvane::Atom& a) {
+             a.setId(41);
+         }},
+        {"stereo group",
+         [](corvane::Atom& a) {
+             a.setStereoGroup({2, 3});
+         }},
+        {"stereo group in place",
+         [](corvane::Atom& a) {
+             a.stereoGroup().number = 5;
+         }},
+        {"annotation",
+         [](corvane::Atom& a) {
+             a.setValue("MapID", "3");
+         }},
+        {"annotation value",
+         [](corvane::Atom& a) {
+             a.setValue("LinkIDS", "1 2");
+         }},
+        {"annotation removed",
+         [](corvane::Atom& a) {
+             a.remove("MapID");
+         }},
+        {"assigned",
+         [](corvane::Atom& a) {
+             a = corvane::Atom(corvane::ElementType(8));
+         }},
+    };
+    return changes;
+}
+
 } // namespace
 
 // The texts of atoms and bonds are kept by the values they hold: after a change through each
@@ -449,72 +522,7 @@ TEST(SnapshotRecords, KeptAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
 {
     using corvane::Atom;
     using corvane::Bond;
-    const ObjectChange<Atom> atomChanges[] = {
-        {"element",
-         [](Atom& a) {
-             a.setElementType(corvane::ElementType(7));
-         }},
-        {"isotope",
-         [](Atom& a) {
-             a.setIsotope({corvane::ElementType(6), 13});
-         }},
-        {"name",
-         [](Atom& a) {
-             a.setName("C7");
-         }},
-        {"charge",
-         [](Atom& a) {
-             a.setFormalCharge(-1);
-         }},
-        {"position",
-         [](Atom& a) {
-             a.setPosition({1.25f, -3.5f});
-         }},
-        {"position in place",
-         [](Atom& a) {
-             a.position().x() += 1e-6f;
-         }},
-        {"position to minus zero",
-         [](Atom& a) {
-             a.setPosition({-0.0f, 0.0f});
-         }},
-        {"3D position",
-         [](Atom& a) {
-             a.setPosition3D({1, 2, 3});
-         }},
-        {"CIP label",
-         [](Atom& a) {
-             a.setCipLabel(corvane::RSStereoChemistry(1));
-         }},
-        {"id",
-         [](Atom& a) {
-             a.setId(41);
-         }},
-        {"stereo group",
-         [](Atom& a) {
-             a.setStereoGroup({2, 3});
-         }},
-        {"stereo group in place",
-         [](Atom& a) {
-             a.stereoGroup().number = 5;
-         }},
-        {"annotation",
-         [](Atom& a) {
-             a.setValue("MapID", "3");
-         }},
-        {"annotation value",
-         [](Atom& a) {
-             a.setValue("LinkIDS", "1 2");
-         }},
-        {"annotation removed",
-         [](Atom& a) {
-             a.remove("MapID");
-         }},
-        {"assigned",
-         [](Atom& a) {
-             a = Atom(corvane::ElementType(8));
-         }},
-    };
+    const std::vector<ObjectChange<Atom>>& atomChanges = atomObjectChanges();
     const ObjectChange<Bond> bondChanges[] = {
         {"type",
          [](Bond& b) {
@@ -585,6 +593,52 @@ TEST(SnapshotRecords, KeptAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
     EXPECT_EQ(archiveTextsSerialised() - serialised, 0u);
 }
 
+// The ids of atoms and bonds follow the order of the items: an atom added or removed early in a
+// drawing gives every later one a new id. An atom or a bond that differs from one written before
+// only in its id takes that text with its own id, without the archive writer, and the text is the
+// one the writer makes anew: for ids of every length, and for objects whose last values and
+// annotations end as an id might.
+TEST(SnapshotRecords, AnObjectThatDiffersOnlyInItsIdTakesTheTextWrittenBefore)
+{
+    const int ids[] = {0, 9, 10, 99, 100, 1234, 65535, 7};
+    const auto check = [&ids](const auto& object) {
+        (void)atomArchiveText(corvane::Atom());
+        const auto text = [](const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, corvane::Atom>)
+                return atomArchiveText(value);
+            else
+                return bondArchiveText(value);
+        };
+        EXPECT_EQ(text(object), freshArchiveText(object));
+        const std::uint64_t serialised = archiveTextsSerialised();
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            auto renumbered = object;
+            renumbered.setId(id);
+            EXPECT_EQ(text(renumbered), freshArchiveText(renumbered));
+        }
+        EXPECT_EQ(archiveTextsSerialised(), serialised);
+    };
+    corvane::Atom carbon(corvane::ElementType(6));
+    carbon.setPosition({1.5f, -2.25f});
+    carbon.setId(3);
+    check(carbon);
+    corvane::Atom annotated = carbon;
+    annotated.setName("C 12");
+    annotated.setValue("LinkIDS", "1 2 3");
+    annotated.setStereoGroup({2, 11});
+    annotated.setFormalCharge(-1);
+    check(annotated);
+    corvane::Bond bond(corvane::Bond::Double);
+    bond.setId(5);
+    bond.setDoubleBondStereo(corvane::EZStereoChemistry(2));
+    check(bond);
+    corvane::Bond mapped(corvane::Bond::Single);
+    mapped.setValue("ReactionMapID", "12");
+    mapped.setWedge(corvane::Bond::SolidNarrowAtSource);
+    check(mapped);
+}
+
 namespace {
 
 boost::shared_ptr<ElementTypeConstraint> elementConstraint(const QueryAtom& atom)
@@ -620,16 +674,11 @@ template <class T> std::string byteRecord(const T& object)
     return bytes;
 }
 
-} // namespace
-
-// The texts of query atoms and bonds are kept by object and edit stamp: after a change through
-// each public path, also to a constraint changed in place, to a constraint a copy shares, and
-// to the object as a whole (assigned, read), the text is the one the archive writer makes of
-// the object anew. An unchanged object is not written again.
-TEST(SnapshotRecords, KeptQueryAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
+/// A change to a query atom through each public path, also to its constraints in place.
+const std::vector<ObjectChange<QueryAtom>>& queryAtomObjectChanges()
 {
-    const std::string otherAtomRecord = byteRecord(QueryAtom(corvane::ElementType(8)));
-    const ObjectChange<QueryAtom> atomChanges[] = {
+    static const std::string otherAtomRecord = byteRecord(QueryAtom(corvane::ElementType(8)));
+    static const std::vector<ObjectChange<QueryAtom>> changes = {
         {"constraint added",
          [](QueryAtom& a) {
              a.addConstraint(boost::make_shared<AnyAtomConstraint>(1));
@@ -721,18 +770,176 @@ TEST(SnapshotRecords, KeptQueryAtomAndBondTextsAreTheWrittenOnesAfterEveryChange
              a = QueryAtom(corvane::ElementType(9));
          }},
         {"read",
-         [&otherAtomRecord](QueryAtom& a) {
+         [](QueryAtom& a) {
              corvane::ByteStreamReader reader(otherAtomRecord);
              a.read(reader);
          }},
     };
+    return changes;
+}
+
+} // namespace
+
+namespace {
+
+/// A text read anew, its object's positions cleared and written again: two texts of objects
+/// that differ only in where they lie give the same.
+template <class T, class Load, class Clear>
+QString freshTextButPlace(const QString& text, Load load, Clear clear)
+{
+    T object{};
+    EXPECT_TRUE(load(text.toStdString(), object, nullptr));
+    clear(object);
+    return freshArchiveText(object);
+}
+
+QString freshAtomTextButPlace(const QString& text)
+{
+    return freshTextButPlace<corvane::Atom>(text, atomFromArchive, [](corvane::Atom& atom) {
+        atom.setPosition(corvane::XYCoordinate());
+        atom.setPosition3D(corvane::XYZCoordinate());
+    });
+}
+
+QString freshQueryAtomTextButPlace(const QString& text)
+{
+    return freshTextButPlace<QueryAtom>(text, queryAtomFromArchive, [](QueryAtom& atom) {
+        atom.setPosition(corvane::XYCoordinate());
+    });
+}
+
+} // namespace
+
+// Whether two atom or query atom texts differ only in the positions they hold is kept by text:
+// after a change through each public path, on the object and on a copy moved elsewhere, the
+// answer is the one a fresh read of both texts gives, with the positions cleared, and only a
+// change of position leaves the texts the same but for place. Asked again, the kept answer is
+// the same; a text that does not load is the same only as itself.
+TEST(SnapshotRecords, TextsTheSameButForPlaceAreTheOnesAFreshReadFindsSo)
+{
+    // Each change on an object of its own: copies of a query atom share its constraints.
+    const auto check = [](auto make, const auto& changes, auto text, auto same, auto fresh,
+                          auto moveElsewhere) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.name);
+            const auto unchanged = make();
+            const QString before = text(unchanged);
+            auto changed = make();
+            c.change(changed);
+            const QString after = text(changed);
+            const bool placeOnly =
+                after == before || std::string(c.name).find("position") != std::string::npos;
+            EXPECT_EQ(same(before, after), fresh(before) == fresh(after));
+            EXPECT_EQ(same(before, after), placeOnly);
+            EXPECT_EQ(same(after, before), placeOnly);
+            auto elsewhere = changed;
+            moveElsewhere(elsewhere);
+            EXPECT_EQ(same(before, text(elsewhere)), placeOnly);
+            EXPECT_TRUE(same(after, text(elsewhere)));
+        }
+    };
+    check(
+        [] {
+            corvane::Atom atom(corvane::ElementType(6));
+            atom.setPosition({0.5f, 0.25f});
+            return atom;
+        },
+        atomObjectChanges(), atomArchiveText, sameAtomArchiveButPosition, freshAtomTextButPlace,
+        [](corvane::Atom& a) {
+            a.setPosition({7.0f, -8.0f});
+        });
+    check(variedQueryAtom, queryAtomObjectChanges(), queryAtomArchiveText,
+          sameQueryAtomArchiveButPosition, freshQueryAtomTextButPlace, [](QueryAtom& a) {
+              a.setPosition({7.0f, -8.0f});
+          });
+    const QString unreadable = QStringLiteral("22 serialization::archive 19 not an atom");
+    EXPECT_TRUE(sameAtomArchiveButPosition(unreadable, unreadable));
+    EXPECT_FALSE(sameAtomArchiveButPosition(unreadable, unreadable + QLatin1Char(' ')));
+    EXPECT_FALSE(sameQueryAtomArchiveButPosition(unreadable, unreadable + QLatin1Char(' ')));
+}
+
+// An atom record reads into the same item but for where it lies exactly when it differs from
+// the other at most in its centre and in its objects' positions.
+TEST(SnapshotRecords, RecordsTheSameButForPlaceDifferOnlyInWhereTheyLie)
+{
+    SnapshotAtomRecord record;
+    record.hasAtom = true;
+    corvane::Atom atom(corvane::ElementType(8));
+    atom.setPosition({1.0f, 2.0f});
+    record.atomArchive = atomArchiveText(atom);
+    record.hasQueryAtom = true;
+    QueryAtom queryAtom = variedQueryAtom();
+    record.queryAtomArchive = queryAtomArchiveText(queryAtom);
+    record.centre = QPointF(34, -68);
+    record.font = QByteArray("font");
+    using Change = std::function<void(SnapshotAtomRecord&)>;
+    const struct
+    {
+        const char* name;
+        Change change;
+        bool samePlaceAside;
+    } cases[] = {
+        {"centre", [](SnapshotAtomRecord& r) { r.centre += QPointF(3, 4); }, true},
+        {"atom position",
+         [&atom](SnapshotAtomRecord& r) {
+             corvane::Atom moved = atom;
+             moved.setPosition({-5.0f, 6.5f});
+             r.atomArchive = atomArchiveText(moved);
+         },
+         true},
+        {"query atom position",
+         [&queryAtom](SnapshotAtomRecord& r) {
+             QueryAtom moved = queryAtom;
+             moved.setPosition({-5.0f, 6.5f});
+             r.queryAtomArchive = queryAtomArchiveText(moved);
+         },
+         true},
+        {"atom charge",
+         [&atom](SnapshotAtomRecord& r) {
+             corvane::Atom charged = atom;
+             charged.setFormalCharge(1);
+             r.atomArchive = atomArchiveText(charged);
+         },
+         false},
+        {"query atom label",
+         [&queryAtom](SnapshotAtomRecord& r) {
+             QueryAtom labelled = queryAtom;
+             labelled.setLabel("R1");
+             r.queryAtomArchive = queryAtomArchiveText(labelled);
+         },
+         false},
+        {"no atom", [](SnapshotAtomRecord& r) { r.hasAtom = false; }, false},
+        {"no query atom", [](SnapshotAtomRecord& r) { r.hasQueryAtom = false; }, false},
+        {"selected", [](SnapshotAtomRecord& r) { r.selected = true; }, false},
+        {"hidden", [](SnapshotAtomRecord& r) { r.visible = false; }, false},
+        {"enabled", [](SnapshotAtomRecord& r) { r.enabled = true; }, false},
+        {"flags", [](SnapshotAtomRecord& r) { r.itemFlags ^= 0x4; }, false},
+        {"tool flag", [](SnapshotAtomRecord& r) { r.toolFlag = true; }, false},
+        {"font", [](SnapshotAtomRecord& r) { r.font.append('\0'); }, false},
+    };
+    EXPECT_TRUE(sameAtomRecordButPlace(record, record));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotAtomRecord other = record;
+        c.change(other);
+        EXPECT_EQ(sameAtomRecordButPlace(record, other), c.samePlaceAside);
+        EXPECT_EQ(sameAtomRecordButPlace(other, record), c.samePlaceAside);
+    }
+}
+
+// The texts of query atoms and bonds are kept by object and edit stamp: after a change through
+// each public path, also to a constraint changed in place, to a constraint a copy shares, and
+// to the object as a whole (assigned, read), the text is the one the archive writer makes of
+// the object anew. An unchanged object is not written again.
+TEST(SnapshotRecords, KeptQueryAtomAndBondTextsAreTheWrittenOnesAfterEveryChange)
+{
+    const std::vector<ObjectChange<QueryAtom>>& atomChanges = queryAtomObjectChanges();
     const std::string otherBondRecord = byteRecord(QueryBond(corvane::Bond::Triple));
     const ObjectChange<QueryBond> bondChanges[] = {
         {"constraint added",
          [](QueryBond& b) {
              b.addConstraintWithOperator(
-                 chemistry::Or,
-                 boost::make_shared<BondTypeConstraint>(corvane::Bond::Double));
+                 chemistry::Or, boost::make_shared<BondTypeConstraint>(corvane::Bond::Double));
          }},
         {"constraint removed",
          [](QueryBond& b) {

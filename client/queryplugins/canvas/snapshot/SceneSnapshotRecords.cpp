@@ -441,6 +441,149 @@ bool sameArchivedFields(const corvane::Bond& a, const corvane::Bond& b)
            a.doubleBondStereo() == b.doubleBondStereo();
 }
 
+template <class T> bool loadFromArchive(const std::string& text, T& object, std::string* error);
+
+/// A read places an atom at its record's centre and clears its 3D position; a query atom keeps
+/// the position its archive holds.
+void clearPlace(corvane::Atom& atom)
+{
+    atom.setPosition(corvane::XYCoordinate());
+    atom.setPosition3D(corvane::XYZCoordinate());
+}
+void clearPlace(QueryAtom& queryAtom)
+{
+    queryAtom.setPosition(corvane::XYCoordinate());
+}
+
+std::string fieldsKey(const corvane::Atom& atom)
+{
+    return archivedFields(atom);
+}
+std::string fieldsKey(const QueryAtom& queryAtom)
+{
+    return serialisedText(queryAtom).toStdString();
+}
+
+/// What archive texts hold besides their positions, as keys, by text: a key follows from the
+/// text alone. Bounded: once full, it starts over.
+template <class T> QHash<QString, std::string>& keysWithoutPlace()
+{
+    thread_local QHash<QString, std::string> keys;
+    return keys;
+}
+
+template <class T> void keepKeyWithoutPlace(const QString& text, std::string key)
+{
+    constexpr qsizetype capacity = 1 << 14;
+    QHash<QString, std::string>& keys = keysWithoutPlace<T>();
+    if (keys.size() >= capacity)
+        keys.clear();
+    keys.insert(text, std::move(key));
+}
+
+/// The key of a text, from the object it loads into when the text is new here; empty for a text
+/// that does not load.
+template <class T> std::string keyWithoutPlace(const QString& text)
+{
+    const QHash<QString, std::string>& keys = keysWithoutPlace<T>();
+    if (const auto found = keys.constFind(text); found != keys.cend())
+        return *found;
+    T object{};
+    std::string key;
+    if (loadFromArchive(text.toStdString(), object, nullptr)) {
+        clearPlace(object);
+        key = fieldsKey(object);
+    }
+    keepKeyWithoutPlace<T>(text, key);
+    return key;
+}
+
+template <class T> bool sameButPlace(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const std::string key = keyWithoutPlace<T>(a);
+    return !key.empty() && key == keyWithoutPlace<T>(b);
+}
+
+/// What an atom's or a bond's archive writes after its id: its last values.
+std::string valuesAfterId(const corvane::Atom& atom)
+{
+    return ' ' + std::to_string(int(atom.stereoGroup().kind)) + ' ' +
+           std::to_string(int(atom.stereoGroup().number));
+}
+std::string valuesAfterId(const corvane::Bond& bond)
+{
+    return ' ' + std::to_string(int(bond.doubleBondStereo()));
+}
+
+/// The end of the object's archive text from its id on, the newline after it aside.
+template <class T> QString endingFromId(const T& value)
+{
+    return QString::fromStdString(' ' + std::to_string(value.id()) + valuesAfterId(value));
+}
+
+/// The white space a text ends with.
+qsizetype trailingSpace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.size() - end;
+}
+
+/// A text written for some id, with its end from that id on.
+struct TextOfAnId
+{
+    QString text;
+    QString ending;
+};
+
+/// Texts of atoms or bonds by every value but the id: ids follow the order of the items, so an
+/// item added or removed early in a drawing gives every later object a new one, and the text of
+/// such an object is the one written before with its own id at the end. Bounded: once full, it
+/// starts over.
+template <class T> std::unordered_map<std::string, TextOfAnId>& textsByFieldsButId()
+{
+    thread_local std::unordered_map<std::string, TextOfAnId> texts;
+    return texts;
+}
+
+template <class T> std::string archivedFieldsButId(const T& value)
+{
+    T withoutId = value;
+    withoutId.setId(0);
+    return archivedFields(withoutId);
+}
+
+/// The text of an object that differs from one written before only in its id, or a null text.
+template <class T> QString textWithOwnId(const T& value, const std::string& keyButId)
+{
+    const std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
+    const auto found = texts.find(keyButId);
+    if (found == texts.end())
+        return {};
+    const TextOfAnId& kept = found->second;
+    const qsizetype trailing = trailingSpace(kept.text);
+    return kept.text.left(kept.text.size() - trailing - kept.ending.size()) + endingFromId(value) +
+           kept.text.right(trailing);
+}
+
+/// Keeps the text for objects of other ids when it ends as the archive writes the id and what
+/// follows it.
+template <class T>
+void keepTextForOtherIds(const T& value, const QString& text, std::string keyButId)
+{
+    constexpr std::size_t capacity = 1 << 14;
+    QString ending = endingFromId(value);
+    if (!text.chopped(trailingSpace(text)).endsWith(ending))
+        return;
+    std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
+    if (texts.size() >= capacity)
+        texts.clear();
+    texts.insert_or_assign(std::move(keyButId), TextOfAnId{text, std::move(ending)});
+}
+
 /// The texts of atoms and bonds written before, by every value their archives hold: a scene
 /// writes the same few thousand again at each step, and mostly unchanged. Bounded: once full,
 /// it starts over.
@@ -453,8 +596,19 @@ template <class T> QString textByFields(const T& value)
         return found->second;
     if (texts.size() >= capacity)
         texts.clear();
-    QString text = serialisedText(value);
+    std::string keyButId = archivedFieldsButId(value);
+    QString text = textWithOwnId(value, keyButId);
+    if (text.isNull()) {
+        text = serialisedText(value);
+        keepTextForOtherIds(value, text, std::move(keyButId));
+    }
     texts.emplace(std::move(key), text);
+    // What an atom's text holds but for where it lies is known here without reading it back.
+    if constexpr (std::is_same_v<T, corvane::Atom>) {
+        corvane::Atom placeless = value;
+        clearPlace(placeless);
+        keepKeyWithoutPlace<corvane::Atom>(text, fieldsKey(placeless));
+    }
     return text;
 }
 
@@ -510,19 +664,33 @@ void keepUnstamped(StampedText&, const QueryBond&) {}
 /// step, mostly unchanged, and their stamps tell which changed. A stamp is never drawn twice, so
 /// an object made where a freed one lay does not take its text. Bounded: once full, it starts
 /// over.
-template <class T> QString stampedText(const T& value)
+template <class T> std::unordered_map<const T*, StampedText>& stampedTexts()
+{
+    thread_local std::unordered_map<const T*, StampedText> texts;
+    return texts;
+}
+
+/// The entry for the object's text, kept for its stamp as it is now.
+template <class T> StampedText& stampedEntry(const T& value)
 {
     constexpr std::size_t capacity = 1 << 14;
-    thread_local std::unordered_map<const T*, StampedText> texts;
-    if (const auto found = texts.find(&value);
-        found != texts.end() && stillHolds(found->second, value))
-        return found->second.text;
+    std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
     if (texts.size() >= capacity)
         texts.clear();
     StampedText& kept = texts[&value];
-    // The stamp is read before the text is written: a change made meanwhile is not missed.
     kept.stamp = value.editStamp();
     keepUnstamped(kept, value);
+    return kept;
+}
+
+template <class T> QString stampedText(const T& value)
+{
+    const std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
+    if (const auto found = texts.find(&value);
+        found != texts.end() && stillHolds(found->second, value))
+        return found->second.text;
+    // The stamp is read before the text is written: a change made meanwhile is not missed.
+    StampedText& kept = stampedEntry(value);
     kept.text = serialisedText(value);
     return kept.text;
 }
@@ -733,8 +901,13 @@ bool loadSnapshotModels(const SceneSnapshotRecords& records, SnapshotModels& mod
     for (qsizetype i = 0; i < records.atoms.size(); ++i) {
         const SnapshotAtomRecord& record = records.atoms[i];
         if (!wanted(only ? &only->atoms : nullptr, i)) {
+            boost::shared_ptr<QueryAtom> queryAtom;
+            if (record.hasQueryAtom && std::size_t(i) < only->queryAtoms.size() &&
+                only->queryAtoms[std::size_t(i)] &&
+                !loadRecordObject(record.queryAtomArchive, queryAtom, "query atom", error))
+                return false;
             models.atoms.emplace_back();
-            models.queryAtoms.emplace_back();
+            models.queryAtoms.push_back(queryAtom);
             continue;
         }
         corvane::AtomPtr atom;
@@ -807,6 +980,26 @@ bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
            (!a.hasQueryBond || a.queryBondArchive == b.queryBondArchive);
 }
 
+bool sameAtomArchiveButPosition(const QString& a, const QString& b)
+{
+    return sameButPlace<corvane::Atom>(a, b);
+}
+
+bool sameQueryAtomArchiveButPosition(const QString& a, const QString& b)
+{
+    return sameButPlace<QueryAtom>(a, b);
+}
+
+bool sameAtomRecordButPlace(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+{
+    return a.hasAtom == b.hasAtom && a.hasQueryAtom == b.hasQueryAtom && a.selected == b.selected &&
+           a.visible == b.visible && a.enabled == b.enabled && a.itemFlags == b.itemFlags &&
+           a.toolFlag == b.toolFlag && a.font == b.font &&
+           (!a.hasQueryAtom ||
+            sameQueryAtomArchiveButPosition(a.queryAtomArchive, b.queryAtomArchive)) &&
+           (!a.hasAtom || sameAtomArchiveButPosition(a.atomArchive, b.atomArchive));
+}
+
 KnownSnapshotModels knownSnapshotModels(const SnapshotModels& current)
 {
     KnownSnapshotModels known;
@@ -877,6 +1070,30 @@ QString queryAtomArchiveText(const QueryAtom& queryAtom)
 QString queryBondArchiveText(const QueryBond& queryBond)
 {
     return archiveTextOf(queryBond);
+}
+
+namespace {
+
+/// Keeps the text for the object unless a text kept for it still holds.
+template <class T> void keepStampedText(const T& value, const QString& text)
+{
+    const std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
+    if (const auto found = texts.find(&value);
+        found != texts.end() && stillHolds(found->second, value))
+        return;
+    stampedEntry(value).text = text;
+}
+
+} // namespace
+
+void keepQueryAtomArchiveText(const QueryAtom& queryAtom, const QString& text)
+{
+    keepStampedText(queryAtom, text);
+}
+
+void keepQueryBondArchiveText(const QueryBond& queryBond, const QString& text)
+{
+    keepStampedText(queryBond, text);
 }
 
 QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition)

@@ -131,12 +131,24 @@ bool sameSnapshotPoint(const QPointF& a, const QPointF& b);
 /// True when the two records are the same value for value; positions compare by their bits.
 bool sameAtomRecord(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
 bool sameBondRecord(const SnapshotBondRecord& a, const SnapshotBondRecord& b);
+/// True when the two atom archive texts hold the same values but for the 2D and 3D positions,
+/// which a read takes from the record's centre and clears; a text that does not load equals
+/// only itself.
+bool sameAtomArchiveButPosition(const QString& a, const QString& b);
+/// True when the two query atom archive texts hold the same values but for the position.
+bool sameQueryAtomArchiveButPosition(const QString& a, const QString& b);
+/// True when the two atom records read into the same item but for where it lies: they differ at
+/// most in their centres, in their atoms' positions and in their query atoms' positions (which
+/// a read keeps: a kept item then takes the query atom of the record it is to stand for).
+bool sameAtomRecordButPlace(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b);
 
 /// The records whose model objects a load makes, index by index; an empty list stands for all.
 struct SnapshotModelSelection
 {
     std::vector<bool> atoms;
     std::vector<bool> bonds;
+    /// Of the atom records left out, those whose query atom alone is made.
+    std::vector<bool> queryAtoms;
 };
 
 /// Model objects that stand for archive texts read or written before, by text.
@@ -179,6 +191,11 @@ QString bondArchiveText(const corvane::Bond& bond);
 QString queryAtomArchiveText(const QueryAtom& queryAtom);
 QString queryBondArchiveText(const QueryBond& queryBond);
 QString conditionArchiveText(const boost::shared_ptr<Conditions::Condition<int>>& condition);
+/// Takes the text as the one the query atom or bond writes until it changes, unless a text kept
+/// for it holds: for an object just read from a text this writer wrote, which writing it again
+/// would give.
+void keepQueryAtomArchiveText(const QueryAtom& queryAtom, const QString& text);
+void keepQueryBondArchiveText(const QueryBond& queryBond, const QString& text);
 
 /// Load a text archive into the object through the checked archive reader; a text that is
 /// refused or does not load leaves the object as it was and returns false, with the reason in
