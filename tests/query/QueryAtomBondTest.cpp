@@ -11,6 +11,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -646,4 +649,37 @@ TEST(QueryBondTest, BuiltFromMoleculeBond)
     chain.setInRing(false);
     EXPECT_EQ(bondCyclicityLabel(*makeQueryBondFromBond(chain, 0x400)), "ch");
     EXPECT_EQ(makeQueryBondFromBond(chain, 0x100000)->constraintCount(), 0u);
+}
+
+TEST(QueryAtomTest, SettingThePositionItHoldsLeavesItsEditStampAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        corvane::XYCoordinate held;
+        corvane::XYCoordinate set;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same point", {1.5f, -2.0f}, {1.5f, -2.0f}, false},
+        {"unset to unset", {}, {}, false},
+        {"another x", {1.5f, -2.0f}, {1.25f, -2.0f}, true},
+        {"another y", {1.5f, -2.0f}, {1.5f, 2.0f}, true},
+        {"a point nearly the same", {1.5f, -2.0f}, {std::nextafter(1.5f, 2.0f), -2.0f}, true},
+        {"zero to negative zero", {0.0f, 0.0f}, {-0.0f, 0.0f}, true},
+        {"unset to a point", {}, {0.0f, 0.0f}, true},
+        {"a point to unset", {0.0f, 0.0f}, {}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QueryAtom atom(corvane::ElementType(6));
+        atom.setPosition(test.held);
+        const std::uint64_t before = atom.editStamp();
+        atom.setPosition(test.set);
+        EXPECT_EQ(atom.editStamp() != before, test.changes);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(atom.position().x()),
+                  std::bit_cast<std::uint32_t>(test.set.x()));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(atom.position().y()),
+                  std::bit_cast<std::uint32_t>(test.set.y()));
+    }
 }

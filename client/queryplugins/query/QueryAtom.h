@@ -14,6 +14,7 @@
 #include <boost/serialization/version.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,8 +87,15 @@ public:
     void setLabel(const std::string& label);
 
     const corvane::XYCoordinate& position() const { return m_position; }
+    /// Setting the position it holds, bit for bit, is no change: the drawing sets every query
+    /// atom's position each time it reads its query.
     void setPosition(const corvane::XYCoordinate& position)
     {
+        if (std::bit_cast<std::uint32_t>(position.x()) ==
+                std::bit_cast<std::uint32_t>(m_position.x()) &&
+            std::bit_cast<std::uint32_t>(position.y()) ==
+                std::bit_cast<std::uint32_t>(m_position.y()))
+            return;
         m_position = position;
         m_edits.note();
     }
