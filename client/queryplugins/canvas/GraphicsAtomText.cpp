@@ -5,6 +5,7 @@
 #include "canvas/LayoutWork.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -23,26 +24,28 @@ const QColor& newItemTextColour()
 
 /// The rectangle of a label document holding the plain text under the font, as an atom's text
 /// item has it: measured once per font and text on a text item made as the atoms' are (GUI
-/// thread only).
+/// thread only). Labels are typed freely, so what is kept is bounded: once full, it starts over.
 QRectF measuredLabelRect(const QFont& font, const QString& text)
 {
-    struct Measured
-    {
-        QFont font;
-        QString text;
-        QRectF rect;
-    };
-    static QList<Measured> measured;
-    for (const Measured& known : std::as_const(measured))
-        if (known.text == text && known.font == font)
-            return known.rect;
+    constexpr qsizetype capacity = 1 << 10;
+    static QHash<QString, QList<std::pair<QFont, QRectF>>> measured;
+    QList<std::pair<QFont, QRectF>>& ofText = measured[text];
+    for (const auto& [known, rect] : std::as_const(ofText))
+        if (known == font)
+            return rect;
     QGraphicsTextItem item;
     item.document()->setDocumentMargin(labelDocumentMargin);
     item.setTextInteractionFlags(Qt::TextEditorInteraction);
     item.setFont(font);
     item.setPlainText(text);
-    measured.append({font, text, item.boundingRect()});
-    return measured.constLast().rect;
+    const QRectF rect = item.boundingRect();
+    if (measured.size() >= capacity) {
+        measured.clear();
+        measured[text].append({font, rect});
+    } else {
+        ofText.append({font, rect});
+    }
+    return rect;
 }
 
 struct LabelHold
