@@ -29,7 +29,6 @@
 
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 corvane::MoleculePtr GraphicsMolecule::molecule() const
 {
@@ -147,29 +146,15 @@ SubstructureSearchQueryPtr GraphicsMolecule::query(int includeHiddenHydrogens) c
 
 corvane::AtomBondMap sceneAtomBondMap(const GraphicsMolecule& scene)
 {
-    // As insertAtom and insertBond pair them, without a scan of the pairs so far for each item:
-    // an object already paired with a query object gets no second pair.
     corvane::AtomBondMap map;
-    const auto pairItems = [](const auto& items, auto& pairs, const auto& modelOf,
-                              const auto& queryOf) {
-        std::unordered_set<const void*> paired;
-        pairs.reserve(std::size_t(items.size()));
-        for (const auto* item : items) {
-            auto model = modelOf(item);
-            if (paired.count(model.get()))
-                continue;
-            auto queryObject = queryOf(item);
-            if (queryObject)
-                paired.insert(model.get());
-            pairs.emplace_back(std::move(model), std::move(queryObject));
-        }
-    };
-    pairItems(
-        scene.atoms(), map.atomPairs, [](const GraphicsAtom* item) { return item->atom(); },
-        [](const GraphicsAtom* item) { return item->queryAtom(); });
-    pairItems(
-        scene.bonds(), map.bondPairs, [](const GraphicsBond* item) { return item->bond(); },
-        [](const GraphicsBond* item) { return item->queryBond(); });
+    std::vector<std::pair<corvane::AtomPtr, corvane::AtomBondMap::QueryAtomPtr>> atomPairs;
+    for (GraphicsAtom* atom : scene.atoms())
+        atomPairs.emplace_back(atom->atom(), atom->queryAtom());
+    map.insertAtoms(std::move(atomPairs));
+    std::vector<std::pair<corvane::BondPtr, corvane::AtomBondMap::QueryBondPtr>> bondPairs;
+    for (GraphicsBond* bond : scene.bonds())
+        bondPairs.emplace_back(bond->bond(), bond->queryBond());
+    map.insertBonds(std::move(bondPairs));
     return map;
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,16 @@ public:
             if (pair.first == bond && pair.second)
                 return;
         bondPairs.emplace_back(bond, queryBond);
+    }
+    /// The pairs inserted one after the other as insertAtom (insertBond) inserts them, in time
+    /// linear in the pairs.
+    void insertAtoms(std::vector<std::pair<AtomPtr, QueryAtomPtr>> pairs)
+    {
+        insertAll(atomPairs, std::move(pairs));
+    }
+    void insertBonds(std::vector<std::pair<BondPtr, QueryBondPtr>> pairs)
+    {
+        insertAll(bondPairs, std::move(pairs));
     }
 
     QueryAtomPtr mappedAtom(const AtomPtr& atom) const
@@ -68,6 +79,23 @@ public:
 
     std::vector<std::pair<AtomPtr, QueryAtomPtr>> atomPairs;
     std::vector<std::pair<BondPtr, QueryBondPtr>> bondPairs;
+
+private:
+    template <class Pair> static void insertAll(std::vector<Pair>& into, std::vector<Pair> pairs)
+    {
+        std::unordered_set<const void*> paired;
+        for (const Pair& pair : into)
+            if (pair.second)
+                paired.insert(pair.first.get());
+        into.reserve(into.size() + pairs.size());
+        for (Pair& pair : pairs) {
+            if (paired.count(pair.first.get()))
+                continue;
+            if (pair.second)
+                paired.insert(pair.first.get());
+            into.push_back(std::move(pair));
+        }
+    }
 };
 
 } // namespace corvane
