@@ -366,6 +366,46 @@ void BM_BareSceneMoveOneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareSceneMoveOneFrame)->Apply(oneStep)->Iterations(50);
 
+/// The template click of BM_SketcherTemplateClick after another one on empty space beside it, so
+/// that an edit, not the undo of the last iteration, came before it; both undone outside the
+/// timing.
+void BM_SketcherTemplateClickAfterAClick(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
+    tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
+    ChemicalDiagramWidget& view = frames.install(tool);
+    view.scale(0.7, 0.7);
+    QApplication::processEvents();
+    const QPoint before(60, 160);
+    const QPoint corner(60, 60);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sketchertest::hover(view, before);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, before);
+        QApplication::processEvents();
+        sketchertest::hover(view, corner + QPoint(1, 0));
+        sketchertest::hover(view, corner);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (int(view.graphicsMolecule()->atoms().size()) - frames.atomsBefore < 24) {
+            state.SkipWithError("a click drew no ring");
+            break;
+        }
+        view.undo();
+        view.undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTemplateClickAfterAClick)->Apply(oneStep);
+
 } // namespace
 
 VARNEX_OFFSCREEN_BENCHMARK_MAIN()
