@@ -267,28 +267,47 @@ void BM_SketcherBondDragFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SketcherBondDragFrame)->Apply(bondDragSteps);
 
-/// A benzene template clicked on empty space beside the drawing (the view zoomed out a step so
-/// that its corner is free), press and release with the frame that shows the new ring; the
-/// pointer arrives outside the timing.
-void BM_SketcherTemplateClick(benchmark::State& state)
+/// The benzene template installed on the sketcher, the view zoomed out a step so that its corner
+/// is free.
+ChemicalDiagramWidget& installBenzene(const SketcherFrames& frames)
 {
-    SketcherFrames frames(state);
-    if (!frames.usable())
-        return;
     auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
     tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
     ChemicalDiagramWidget& view = frames.install(tool);
     view.scale(0.7, 0.7);
     QApplication::processEvents();
+    return view;
+}
+
+/// The pointer arrives at the viewport point with the ring, and the frame that shows it.
+void bringTemplateTo(ChemicalDiagramWidget& view, QPoint point)
+{
+    sketchertest::hover(view, point + QPoint(1, 0));
+    sketchertest::hover(view, point);
+    QApplication::processEvents();
+}
+
+/// Press and release at the viewport point, and the frame that shows the new ring.
+void clickTemplateAt(ChemicalDiagramWidget& view, QPoint point)
+{
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+}
+
+/// A benzene template clicked on empty space beside the drawing, press and release with the
+/// frame that shows the new ring; the pointer arrives outside the timing.
+void BM_SketcherTemplateClick(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view = installBenzene(frames);
     const QPoint corner(60, 60);
     for (auto _ : state) {
         state.PauseTiming();
-        sketchertest::hover(view, corner + QPoint(1, 0));
-        sketchertest::hover(view, corner);
-        QApplication::processEvents();
+        bringTemplateTo(view, corner);
         state.ResumeTiming();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
-        QApplication::processEvents();
+        clickTemplateAt(view, corner);
         state.PauseTiming();
         if (!frames.undoEdit(state))
             break;
@@ -374,24 +393,16 @@ void BM_SketcherTemplateClickAfterAClick(benchmark::State& state)
     SketcherFrames frames(state);
     if (!frames.usable())
         return;
-    auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
-    tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
-    ChemicalDiagramWidget& view = frames.install(tool);
-    view.scale(0.7, 0.7);
-    QApplication::processEvents();
+    ChemicalDiagramWidget& view = installBenzene(frames);
     const QPoint before(60, 160);
     const QPoint corner(60, 60);
     for (auto _ : state) {
         state.PauseTiming();
-        sketchertest::hover(view, before);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, before);
-        QApplication::processEvents();
-        sketchertest::hover(view, corner + QPoint(1, 0));
-        sketchertest::hover(view, corner);
-        QApplication::processEvents();
+        bringTemplateTo(view, before);
+        clickTemplateAt(view, before);
+        bringTemplateTo(view, corner);
         state.ResumeTiming();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
-        QApplication::processEvents();
+        clickTemplateAt(view, corner);
         state.PauseTiming();
         if (int(view.graphicsMolecule()->atoms().size()) - frames.atomsBefore < 24) {
             state.SkipWithError("a click drew no ring");

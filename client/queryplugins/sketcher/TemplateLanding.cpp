@@ -139,19 +139,8 @@ public:
             landingWork().atomsTested += std::size_t(m_scene.atoms().size());
             return atomNearPoint(&m_scene, point);
         }
-        double nearest = m_mergeDistance;
-        GraphicsAtom* found = nullptr;
-        for (GraphicsAtom* atom : m_candidates) {
-            ++landingWork().atomsTested;
-            if (!atom->isEnabled())
-                continue;
-            const double distance = QLineF(atom->centre(), point).length();
-            if (distance < nearest) {
-                nearest = distance;
-                found = atom;
-            }
-        }
-        return found;
+        landingWork().atomsTested += m_candidates.size();
+        return atomNearPointAmong(m_candidates, point, m_mergeDistance);
     }
 
     /// The shown heavy atom within the merge distance of the point, or null.
