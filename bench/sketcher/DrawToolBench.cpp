@@ -417,6 +417,25 @@ void BM_SketcherTemplateClickAfterAClick(benchmark::State& state)
 }
 BENCHMARK(BM_SketcherTemplateClickAfterAClick)->Apply(oneStep);
 
+/// One move of the benzene template over the drawing's carbon, with the frame that shows the
+/// ring and the marks of the atoms it would land on.
+void BM_SketcherTemplateMoveFrame(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view = installBenzene(frames);
+    bringTemplateTo(view, frames.carbon);
+    int step = 0;
+    for (auto _ : state) {
+        sketchertest::hover(view, frames.carbon + QPoint(step, 0));
+        QApplication::processEvents();
+        step = 3 - step;
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTemplateMoveFrame)->Apply(oneStep);
+
 } // namespace
 
 VARNEX_OFFSCREEN_BENCHMARK_MAIN()
