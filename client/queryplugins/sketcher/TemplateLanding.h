@@ -1,8 +1,9 @@
 #pragma once
 
 // Where a template's ring lands on the drawing if it is placed now: the drawn atoms its atoms
-// fuse into, those that cannot take it, and the shift that snaps it onto the drawing. Only the
-// drawn atoms whose bounds lie near the ring are tested.
+// fuse into, those that cannot take it, and the shift that snaps it onto the drawing. One pass
+// over the drawn atoms' bounds picks those near the ring; only they are tested for overlaps and
+// distances.
 
 #include <QList>
 #include <QPointF>
