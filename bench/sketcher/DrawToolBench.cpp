@@ -267,28 +267,47 @@ void BM_SketcherBondDragFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SketcherBondDragFrame)->Apply(bondDragSteps);
 
-/// A benzene template clicked on empty space beside the drawing (the view zoomed out a step so
-/// that its corner is free), press and release with the frame that shows the new ring; the
-/// pointer arrives outside the timing.
-void BM_SketcherTemplateClick(benchmark::State& state)
+/// The benzene template installed on the sketcher, the view zoomed out a step so that its corner
+/// is free.
+ChemicalDiagramWidget& installBenzene(const SketcherFrames& frames)
 {
-    SketcherFrames frames(state);
-    if (!frames.usable())
-        return;
     auto tool = boost::make_shared<ChemistrySketcherTemplateTool>(frames.view);
     tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
     ChemicalDiagramWidget& view = frames.install(tool);
     view.scale(0.7, 0.7);
     QApplication::processEvents();
+    return view;
+}
+
+/// The pointer arrives at the viewport point with the ring, and the frame that shows it.
+void bringTemplateTo(ChemicalDiagramWidget& view, QPoint point)
+{
+    sketchertest::hover(view, point + QPoint(1, 0));
+    sketchertest::hover(view, point);
+    QApplication::processEvents();
+}
+
+/// Press and release at the viewport point, and the frame that shows the new ring.
+void clickTemplateAt(ChemicalDiagramWidget& view, QPoint point)
+{
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+}
+
+/// A benzene template clicked on empty space beside the drawing, press and release with the
+/// frame that shows the new ring; the pointer arrives outside the timing.
+void BM_SketcherTemplateClick(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view = installBenzene(frames);
     const QPoint corner(60, 60);
     for (auto _ : state) {
         state.PauseTiming();
-        sketchertest::hover(view, corner + QPoint(1, 0));
-        sketchertest::hover(view, corner);
-        QApplication::processEvents();
+        bringTemplateTo(view, corner);
         state.ResumeTiming();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
-        QApplication::processEvents();
+        clickTemplateAt(view, corner);
         state.PauseTiming();
         if (!frames.undoEdit(state))
             break;
@@ -365,6 +384,57 @@ void BM_BareSceneMoveOneFrame(benchmark::State& state)
     state.counters["items"] = double(bare.scene.items().size());
 }
 BENCHMARK(BM_BareSceneMoveOneFrame)->Apply(oneStep)->Iterations(50);
+
+/// The template click of BM_SketcherTemplateClick after another one on empty space beside it, so
+/// that an edit, not the undo of the last iteration, came before it; both undone outside the
+/// timing.
+void BM_SketcherTemplateClickAfterAClick(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view = installBenzene(frames);
+    const QPoint before(60, 160);
+    const QPoint corner(60, 60);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bringTemplateTo(view, before);
+        clickTemplateAt(view, before);
+        bringTemplateTo(view, corner);
+        state.ResumeTiming();
+        clickTemplateAt(view, corner);
+        state.PauseTiming();
+        if (int(view.graphicsMolecule()->atoms().size()) - frames.atomsBefore < 24) {
+            state.SkipWithError("a click drew no ring");
+            break;
+        }
+        view.undo();
+        view.undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTemplateClickAfterAClick)->Apply(oneStep);
+
+/// One move of the benzene template over the drawing's carbon, with the frame that shows the
+/// ring and the marks of the atoms it would land on.
+void BM_SketcherTemplateMoveFrame(benchmark::State& state)
+{
+    SketcherFrames frames(state);
+    if (!frames.usable())
+        return;
+    ChemicalDiagramWidget& view = installBenzene(frames);
+    bringTemplateTo(view, frames.carbon);
+    int step = 0;
+    for (auto _ : state) {
+        sketchertest::hover(view, frames.carbon + QPoint(step, 0));
+        QApplication::processEvents();
+        step = 3 - step;
+    }
+    frames.setCounters(state);
+}
+BENCHMARK(BM_SketcherTemplateMoveFrame)->Apply(oneStep);
 
 } // namespace
 

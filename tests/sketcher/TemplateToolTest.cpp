@@ -1,3 +1,4 @@
+#include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
@@ -5,6 +6,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
@@ -12,6 +14,7 @@
 #include "sketcher/ChemistrySketcherButtons.h"
 #include "sketcher/ChemistrySketcherTemplateTool.h"
 #include "sketcher/RGroupCouplingScaffold.h"
+#include "sketcher/TemplateLanding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,12 @@
 #include <QWheelEvent>
 
 #include <boost/make_shared.hpp>
+
+#include <bit>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +309,154 @@ TEST_F(TemplateToolTest, VariableRingBringsItsLinker)
     ASSERT_EQ(linkers.size(), 1);
     EXPECT_TRUE(linkers[0]->lengthCondition());
     EXPECT_EQ(view->graphicsMolecule()->atoms().size(), tool->preview()->atoms().size());
+}
+
+using sketchertest::Kind;
+using sketchertest::Sketch;
+
+ChemistrySketcherTemplateTool* templateToolOf(const Sketch& sketch)
+{
+    return dynamic_cast<ChemistrySketcherTemplateTool*>(sketch.view->tool().get());
+}
+
+/// Moves the pointer so that the preview's first atom lands on the point of the drawing;
+/// returns the pointer.
+QPoint pointPreviewAtomAt(const Sketch& sketch, const QPointF& drawingPoint)
+{
+    ChemicalDiagramWidget& view = *sketch.view;
+    const QPointF scenePoint = view.graphicsMolecule()->mapToScene(drawingPoint);
+    QTest::mouseMove(view.viewport(), view.mapFromScene(scenePoint));
+    const GraphicsMolecule* preview = templateToolOf(sketch)->preview();
+    const QPointF previewCentre = preview->sceneBoundingRect().center();
+    const QPointF atomCentre = preview->atoms().first()->sceneBoundingRect().center();
+    const QPoint pointer = view.mapFromScene(scenePoint + (previewCentre - atomCentre));
+    QTest::mouseMove(view.viewport(), pointer);
+    return pointer;
+}
+
+std::string landingText(const RingLanding& landing)
+{
+    std::ostringstream text;
+    for (const auto& [atom, target] : landing.targets)
+        text << atom << ">" << target << " ";
+    text << "| blocked";
+    for (const GraphicsAtom* atom : landing.blocked)
+        text << " " << atom;
+    text << " | offset " << std::bit_cast<std::uint64_t>(landing.offset.x()) << " "
+         << std::bit_cast<std::uint64_t>(landing.offset.y());
+    return text.str();
+}
+
+// Rings, hetero atoms with hydrogens on their labels, charges and a crowded quaternary carbon.
+const char* landingDrawing = "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O.[NH4+].CC(C)(C)C(=O)[O-].O=C1CCCC1";
+
+TEST(TemplateLanding, TestingTheAtomsNearTheRingLandsItAsTestingEveryAtomDoes)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        Sketch sketch(kind);
+        sketch.paste(landingDrawing);
+        QApplication::processEvents();
+        GraphicsMolecule& scene = *sketch.view->graphicsMolecule();
+        // A disabled atom is never a target; a hidden one is not seen.
+        sketchertest::heavyAtomAt(*sketch.view, 3)->setEnabled(false);
+        sketch.clickTool(SketcherTool::Template);
+        ASSERT_NE(templateToolOf(sketch), nullptr);
+        const double bondLength = scene.settings().bondLength();
+        const std::vector<QPointF> offsets{{0, 0},      {0.2, 0},    {0, 0.29}, {0.31, 0},
+                                           {0.35, 0.2}, {-0.5, 0.1}, {0, -1},   {1.4, 1.4}};
+        std::vector<QPointF> points;
+        for (const GraphicsAtom* atom : scene.atoms())
+            if (isHeavy(atom))
+                for (const QPointF& offset : offsets)
+                    points.push_back(atom->centre() + offset * bondLength);
+        for (const GraphicsBond* bond : heavyBonds(*sketch.view))
+            points.push_back((bond->beginAtom()->centre() + bond->endAtom()->centre()) / 2);
+        int fused = 0;
+        int blocked = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE("point " + std::to_string(i));
+            // Turned by a wheel notch now and then, as a person turns it.
+            if (i % 5 == 0)
+                templateToolOf(sketch)->preview()->setRotation(7.5 * double(i % 4));
+            pointPreviewAtomAt(sketch, points[i]);
+            const GraphicsMolecule& preview = *templateToolOf(sketch)->preview();
+            const RingLanding near = ringLandingOf(preview, scene);
+            EXPECT_EQ(landingText(near),
+                      landingText(ringLandingOf(preview, scene, LandingSearch::EveryAtom)));
+            fused += !near.targets.empty();
+            blocked += !near.blocked.isEmpty();
+        }
+        // The table reaches fusions and refusals, not only empty space.
+        EXPECT_GT(fused, 20);
+        EXPECT_GT(blocked, 5);
+    }
+}
+
+struct ClickWork
+{
+    std::size_t atomsTested = 0;
+    std::size_t atomItemsMade = 0;
+    std::size_t atomsAdded = 0;
+    bool operator==(const ClickWork&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClickWork& work)
+{
+    return out << work.atomsTested << " atoms tested, " << work.atomItemsMade << " items made, "
+               << work.atomsAdded << " atoms added";
+}
+
+/// One benzene click on empty space beside the drawing of the copies, and one fused onto the
+/// first heavy atom, each with the work of its press and release.
+std::vector<ClickWork> workOfClicks(Kind kind, int copies)
+{
+    Sketch sketch(kind);
+    std::string text;
+    for (int i = 0; i < copies; ++i)
+        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
+    sketch.paste(text.c_str());
+    QApplication::processEvents();
+    sketch.clickTool(SketcherTool::Template);
+    ChemicalDiagramWidget& view = *sketch.view;
+    const auto scene = [&view] {
+        return view.graphicsMolecule();
+    };
+    // Zoomed out until the drawing leaves the view's corner free.
+    view.fitToView();
+    view.scale(0.5, 0.5);
+    QApplication::processEvents();
+    // The chain carbon beside the first ring takes a fused ring.
+    const std::vector<QPointF> points{scene()->mapFromScene(view.mapToScene(QPoint(25, 25))),
+                                      sketchertest::heavyAtomAt(view, 9)->centre()};
+    std::vector<ClickWork> work;
+    for (const QPointF& point : points) {
+        const QPoint pointer = pointPreviewAtomAt(sketch, point);
+        const qsizetype atomsBefore = scene()->atoms().size();
+        landingWork() = {};
+        layoutWork() = {};
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pointer);
+        QApplication::processEvents();
+        work.push_back({landingWork().atomsTested, layoutWork().atomItemsMade,
+                        std::size_t(scene()->atoms().size() - atomsBefore)});
+    }
+    return work;
+}
+
+TEST(TemplateToolWork, AClickTestsAsManyAtomsWhateverTheSizeOfTheDrawing)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        const std::vector<ClickWork> small = workOfClicks(kind, 3);
+        const std::vector<ClickWork> large = workOfClicks(kind, 12);
+        ASSERT_EQ(small.size(), 2u);
+        EXPECT_EQ(small, large);
+        // The first click adds a free ring where no drawn atom is near, the second fuses one.
+        EXPECT_EQ(small[0].atomsTested, 0u);
+        EXPECT_GT(small[0].atomsAdded, small[1].atomsAdded);
+        EXPECT_GT(small[1].atomsAdded, 0u);
+        EXPECT_GT(small[1].atomsTested, 0u);
+    }
 }
 
 TEST(SketcherButtons, FlipActionsFollowTheirKinds)

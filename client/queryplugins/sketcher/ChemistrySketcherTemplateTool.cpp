@@ -10,11 +10,11 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
-#include "chemistry/ValenceCheck.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/LinkerConstraints.h"
 #include "query/QueryGraphOperations.h"
 #include "sketcher/QueryMoleculeConverter.h"
+#include "sketcher/TemplateLanding.h"
 #include "sketcher/ToolGestures.h"
 
 #include <QBitmap>
@@ -115,143 +115,6 @@ double drawnBondLength(const GraphicsMolecule& molecule)
         return molecule.settings().bondLength();
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     return lengths[lengths.size() / 2];
-}
-
-/// Weight of a bond in an atom's valence: its order, 1.5 for aromatic types (a ring placed
-/// aromatic is aromatic whatever its Kekulé form) and types without an order.
-double valenceWeight(const GraphicsBond* bond)
-{
-    if (!bond || !bond->bond() || corvane::isAromaticBondType(bond->bond()->type()))
-        return 1.5;
-    const int order = corvane::bondOrder(bond->bond()->type());
-    return order > 0 ? order : 1.5;
-}
-
-/// The highest valence the atom's element allows at its charge; none for elements without a
-/// table entry (any-atoms, lists).
-std::optional<double> highestValence(const GraphicsAtom* atom)
-{
-    static const corvane::ValenceErrorChecker checker;
-    if (!atom->atom())
-        return std::nullopt;
-    const auto found = checker.table().find(atom->atom()->elementType());
-    const int charge = atom->atom()->formalCharge();
-    if (found == checker.table().end() || charge < corvane::ValenceErrorChecker::lowestCharge ||
-        charge > corvane::ValenceErrorChecker::highestCharge)
-        return std::nullopt;
-    const std::vector<int>& allowed =
-        found->second[std::size_t(charge - corvane::ValenceErrorChecker::lowestCharge)];
-    return allowed.empty()
-               ? std::nullopt
-               : std::optional<double>(*std::max_element(allowed.begin(), allowed.end()));
-}
-
-/// The atoms bonded to the atom through any path.
-std::set<const GraphicsAtom*> componentOf(const GraphicsAtom* atom)
-{
-    std::set<const GraphicsAtom*> component{atom};
-    std::vector<const GraphicsAtom*> open{atom};
-    while (!open.empty()) {
-        const GraphicsAtom* next = open.back();
-        open.pop_back();
-        for (const GraphicsAtom* neighbour : next->neighbours())
-            if (component.insert(neighbour).second)
-                open.push_back(neighbour);
-    }
-    return component;
-}
-
-/// The shown heavy drawn atom within the merge distance of the point, or null.
-GraphicsAtom* heavyAtomNear(const GraphicsMolecule* scene, const QPointF& point)
-{
-    GraphicsAtom* atom = atomNearPoint(scene, point);
-    return atom && !isHydrogenAtomItem(atom) ? atom : nullptr;
-}
-
-/// Where the preview ring lands on the drawing if it is placed now.
-struct RingLanding
-{
-    /// Preview atom -> the drawn atom it fuses into.
-    std::map<const GraphicsAtom*, GraphicsAtom*> targets;
-    /// Drawn atoms a ring atom lands on that cannot take it: atoms of a second structure, and
-    /// atoms whose element allows no more bonds. The ring is not placed while there are any.
-    QList<GraphicsAtom*> blocked;
-    /// The shift, in the drawing's coordinates, that puts the ring exactly onto the drawing.
-    QPointF offset;
-};
-
-RingLanding landingOf(const GraphicsMolecule& preview, const GraphicsMolecule& scene)
-{
-    RingLanding landing;
-    std::vector<std::pair<const GraphicsAtom*, QPointF>> ring;
-    for (const GraphicsAtom* atom : preview.atoms())
-        if (atom->atom() && !isHydrogenAtomItem(atom))
-            ring.emplace_back(atom, scene.mapFromScene(atom->sceneBoundingRect().center()));
-    // The ring snaps onto the drawn atom nearest to one of its atoms among those they touch.
-    const GraphicsAtom* anchor = nullptr;
-    double nearest = 0;
-    for (const auto& [atom, point] : ring) {
-        GraphicsAtom* touched = scene.atomNear(atom, false, Qt::IntersectsItemShape);
-        if (!touched || isHydrogenAtomItem(touched) || !touched->isEnabled())
-            touched = heavyAtomNear(&scene, point);
-        if (!touched)
-            continue;
-        const double distance = QLineF(touched->centre(), point).length();
-        if (!anchor || distance < nearest) {
-            anchor = touched;
-            nearest = distance;
-            landing.offset = touched->centre() - point;
-        }
-    }
-    if (!anchor)
-        return landing;
-    // Once snapped, a ring atom fuses only with a drawn atom it lies on.
-    std::set<const GraphicsAtom*> taken;
-    for (const auto& [atom, point] : ring)
-        if (GraphicsAtom* target = heavyAtomNear(&scene, point + landing.offset);
-            target && taken.insert(target).second)
-            landing.targets[atom] = target;
-    const std::set<const GraphicsAtom*> component = componentOf(anchor);
-    for (const auto& [atom, target] : landing.targets) {
-        if (!component.count(target)) {
-            landing.blocked.append(target);
-            continue;
-        }
-        const std::optional<double> highest = highestValence(target);
-        if (!highest)
-            continue;
-        // The target's heavy bonds, then the ring atom's bonds it takes over; a ring bond to
-        // an atom it is bonded to already replaces that bond, aromatic kept. Aromatic bonds
-        // count 1.5 and a sum is rounded down, as RDKit counts valence.
-        std::map<const GraphicsAtom*, double> bonds;
-        for (const GraphicsBond* bond : target->bonds())
-            if (const GraphicsAtom* other = bond->otherAtom(target); !isHydrogenAtomItem(other))
-                bonds[other] = valenceWeight(bond);
-        const auto valenceOf = [&bonds] {
-            double sum = 0;
-            for (const auto& [other, weight] : bonds)
-                sum += weight;
-            return std::floor(sum + 0.1);
-        };
-        const double before = valenceOf();
-        for (const GraphicsBond* bond : atom->bonds()) {
-            const GraphicsAtom* neighbour = bond->otherAtom(atom);
-            if (isHydrogenAtomItem(neighbour))
-                continue;
-            const auto fused = landing.targets.find(neighbour);
-            const GraphicsAtom* other = fused == landing.targets.end() ? neighbour : fused->second;
-            const auto existing = bonds.find(other);
-            const bool keepsExisting =
-                existing != bonds.end() && existing->second == 1.5 && valenceWeight(bond) != 1.5;
-            if (!keepsExisting)
-                bonds[other] = valenceWeight(bond);
-        }
-        // An atom drawn beyond its valence already is not made worse.
-        const double after = valenceOf();
-        if (after > *highest && after > before)
-            landing.blocked.append(target);
-    }
-    return landing;
 }
 
 /// Gives the preview the bond length of the drawing.
@@ -389,7 +252,7 @@ void ChemistrySketcherTemplateTool::mouseMoveEvent(QMouseEvent* event)
     m_preview->show();
     m_preview->setCentre(diagram->mapToScene(event->position().toPoint()));
     // Blue where the ring fuses, red where it cannot be placed.
-    const RingLanding landing = landingOf(*m_preview, *scene);
+    const RingLanding landing = ringLandingOf(*m_preview, *scene);
     QSet<const GraphicsAtom*> targets;
     for (const auto& [atom, target] : landing.targets)
         targets.insert(target);
@@ -455,19 +318,29 @@ void ChemistrySketcherTemplateTool::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool cancelled = std::exchange(m_clickCancelled, false);
     m_pressed = false;
-    if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule() ||
-        !landingOf(*m_preview, *diagram->graphicsMolecule()).blocked.isEmpty())
+    if (cancelled || !hasPreview() || !diagram || !diagram->graphicsMolecule())
         return;
+    GraphicsMolecule* scene = diagram->graphicsMolecule();
+    RingLanding landing = ringLandingOf(*m_preview, *scene);
+    if (!landing.blocked.isEmpty())
+        return;
+    // Recording the step commits a label typed on a drawn atom, which may move what the ring
+    // lands on; nothing else it does changes an item.
+    const QList<GraphicsAtom*> atoms = scene->atoms();
+    const bool labelWaiting = std::any_of(atoms.begin(), atoms.end(), [](const GraphicsAtom* atom) {
+        return atom->labelCommitWaiting();
+    });
     diagram->recordStep();
-    placeTemplate();
+    if (labelWaiting)
+        landing = ringLandingOf(*m_preview, *scene);
+    placeTemplate(landing);
     diagram->structureEdited();
 }
 
-void ChemistrySketcherTemplateTool::placeTemplate()
+void ChemistrySketcherTemplateTool::placeTemplate(const RingLanding& landing)
 {
     GraphicsMolecule* scene = view()->graphicsMolecule();
     const std::uint8_t toolFlag = currentToolFlag();
-    const RingLanding landing = landingOf(*m_preview, *scene);
 
     std::map<const GraphicsAtom*, GraphicsAtom*> copies;
     QList<GraphicsAtom*> added;

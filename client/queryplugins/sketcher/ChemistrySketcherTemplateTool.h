@@ -12,6 +12,7 @@
 #include <boost/shared_ptr.hpp>
 
 class GraphicsMolecule;
+struct RingLanding;
 class SubstructureSearchQuery;
 
 namespace corvane {
@@ -66,7 +67,7 @@ private:
     /// False (and forgets the preview) when the preview is no longer in the view's scene.
     bool hasPreview();
     void deletePreview();
-    void placeTemplate();
+    void placeTemplate(const RingLanding& landing);
 
     GraphicsMolecule* m_preview = nullptr;
     double m_rotationStep = initialRotationStep;

@@ -17,9 +17,17 @@ GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
 {
     if (!scene)
         return nullptr;
-    double nearest = atomMergeFraction * scene->settings().bondLength();
+    const QList<GraphicsAtom*> atoms = scene->atoms();
+    return atomNearPointAmong(atoms, point, atomMergeFraction * scene->settings().bondLength(),
+                              leftOut);
+}
+
+GraphicsAtom* atomNearPointAmong(std::span<GraphicsAtom* const> atoms, const QPointF& point,
+                                 double reach, const QList<const GraphicsAtom*>& leftOut)
+{
+    double nearest = reach;
     GraphicsAtom* found = nullptr;
-    for (GraphicsAtom* atom : scene->atoms()) {
+    for (GraphicsAtom* atom : atoms) {
         if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible())
             continue;
         const double distance = QLineF(atom->centre(), point).length();

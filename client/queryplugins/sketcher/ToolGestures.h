@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <span>
+
 class ChemistrySketcherTool;
 class GraphicsAtom;
 class GraphicsMolecule;
@@ -20,6 +22,9 @@ constexpr double atomMergeFraction = 0.3;
 /// when there is none.
 GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
                             const QList<const GraphicsAtom*>& leftOut = {});
+/// The same among the given atoms, in their order, closer than the reach.
+GraphicsAtom* atomNearPointAmong(std::span<GraphicsAtom* const> atoms, const QPointF& point,
+                                 double reach, const QList<const GraphicsAtom*>& leftOut = {});
 
 /// The shown, enabled heavy atom nearest the start whose centre lies closer than the merge
 /// distance to the segment between the two points (scene molecule coordinates) but not to either
