@@ -9,6 +9,7 @@
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/KeptShownPerception.h"
 #include "canvas/LayoutWork.h"
 #include "molfiles/KeptHydrogenCounts.h"
 #include "sketcher/ChemistrySketcherWidget.h"
@@ -155,12 +156,19 @@ std::string openedDrawing(QueryOperator queryOperator, const QString& text)
     return drawn.str();
 }
 
+/// Makes the next open work everything out afresh.
+void forgetWhatOpensKeep()
+{
+    detail::forgetKeptHydrogenCounts();
+    detail::forgetKeptShownPerceptions();
+}
+
 } // namespace
 
-// The hydrogen counts an open works out are kept by the values of the drawing: an editor opened
-// again on the same text makes no toolkit conversion to count them, at n and 4n atoms, and the
-// first open makes as many at any size.
-TEST(StructureEditorOpenWork, ALaterOpenMakesNoConversionToCountHydrogens)
+// The hydrogen counts and the shown query's perception an open works out are kept by the values
+// of the drawing: an editor opened again on the same text makes no toolkit conversion for them,
+// at n and 4n atoms, and the first open makes as many at any size.
+TEST(StructureEditorOpenWork, ALaterOpenMakesNoConversionForHydrogensOrPerception)
 {
     const varnextest::ScopedTestSettings settings;
     constexpr int units = 8;
@@ -171,11 +179,16 @@ TEST(StructureEditorOpenWork, ALaterOpenMakesNoConversionToCountHydrogens)
             const QString text =
                 QString::fromStdString(varnextest::benzamideChain(size ? 4 * units : units));
             SCOPED_TRACE(text.toStdString());
-            detail::forgetKeptHydrogenCounts();
+            forgetWhatOpensKeep();
             const std::uint64_t before = detail::keptHydrogenCountsMade();
+            const std::uint64_t perceivedBefore = detail::keptShownPerceptionsMade();
             openWork(queryOperator, text);
             const std::uint64_t afterFirst = detail::keptHydrogenCountsMade();
+            const std::uint64_t perceivedFirst = detail::keptShownPerceptionsMade();
             openWork(queryOperator, text);
+            EXPECT_EQ(perceivedFirst - perceivedBefore, queryOperator == IN ? 1u : 0u);
+            EXPECT_EQ(detail::keptShownPerceptionsMade(), perceivedFirst)
+                << "the shown query's perception is kept";
             firstConversions[size] = afterFirst - before;
             // The molecule sketcher shows a molecule whose hydrogens the reading completed.
             if (queryOperator == IN)
@@ -186,9 +199,10 @@ TEST(StructureEditorOpenWork, ALaterOpenMakesNoConversionToCountHydrogens)
     }
 }
 
-// An editor opened with kept hydrogen counts shows and writes, bit for bit, what one opened with
-// fresh conversions shows and writes, in both sketchers, on the NCI structures and a large chain.
-TEST(StructureEditorOpenWork, AnOpenWithKeptHydrogenCountsShowsWhatAFreshOpenShows)
+// An editor opened with the kept hydrogen counts and perception shows and writes, bit for bit,
+// what one opened with fresh conversions shows and writes, in both sketchers, on the NCI
+// structures and a large chain, and opened again it makes neither afresh.
+TEST(StructureEditorOpenWork, AnOpenWithWhatIsKeptShowsWhatAFreshOpenShows)
 {
     const varnextest::ScopedTestSettings settings;
     std::vector<std::string> texts;
@@ -200,14 +214,17 @@ TEST(StructureEditorOpenWork, AnOpenWithKeptHydrogenCountsShowsWhatAFreshOpenSho
             texts.push_back(line);
     texts.push_back(varnextest::benzamideChain(12));
     texts.push_back("C[C@H](N)C(=O)O.[NH4+].[O-]c1ccccc1");
+    texts.push_back("C/C=C/[C@@H](Cl)c1cc[nH]c1");
     ASSERT_GT(texts.size(), 30u);
     for (const QueryOperator queryOperator : {IN, EQ})
         for (const std::string& text : texts) {
             SCOPED_TRACE((queryOperator == IN ? "query sketcher: " : "molecule sketcher: ") + text);
-            detail::forgetKeptHydrogenCounts();
+            forgetWhatOpensKeep();
             const std::string fresh = openedDrawing(queryOperator, QString::fromStdString(text));
-            const std::uint64_t made = detail::keptHydrogenCountsMade();
+            const std::uint64_t counted = detail::keptHydrogenCountsMade();
+            const std::uint64_t perceived = detail::keptShownPerceptionsMade();
             EXPECT_EQ(openedDrawing(queryOperator, QString::fromStdString(text)), fresh);
-            EXPECT_EQ(detail::keptHydrogenCountsMade(), made);
+            EXPECT_EQ(detail::keptHydrogenCountsMade(), counted);
+            EXPECT_EQ(detail::keptShownPerceptionsMade(), perceived);
         }
 }
