@@ -1,6 +1,6 @@
-// Hydrogen counts kept by the values the toolkit reads serve a molecule only while it holds those
-// values: after every change path, on copies and on the very molecule that was counted, a
-// completion with kept counts leaves what a completion with a fresh conversion leaves.
+// Hydrogen counts kept by the values of a molecule serve another only while it holds those values:
+// after every change path, on copies and on the very molecule that was counted, a completion with
+// kept counts leaves what a completion with a fresh conversion leaves.
 
 #include "molfiles/KeptHydrogenCounts.h"
 
@@ -133,13 +133,12 @@ const std::vector<Change>& changePaths()
 {
     static const std::vector<Change> paths = {
         {"nothing", [](Molecule&) {}, false},
-        {"every atom moved, which the count does not read",
+        {"every atom moved",
          [](Molecule& m) {
              for (const AtomPtr& atom : m.atoms())
                  atom->setPosition(
                      corvane::XYCoordinate(atom->position().x() + 3.0f, atom->position().y()));
-         },
-         false},
+         }},
         {"an element changed",
          [](Molecule& m) {
              firstAtomOf(m, 8)->setElementType(corvane::ElementType(16));

@@ -3,12 +3,11 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/MoleculeGraph.h"
+#include "molfiles/DrawingValues.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <deque>
-#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -16,79 +15,14 @@ namespace {
 
 std::atomic<std::uint64_t> perceptionsMade{0};
 
-/// Every value an atom holds, floats by their bits.
-struct AtomValues
-{
-    int elementType = 0;
-    int massNumber = 0;
-    std::string name;
-    int formalCharge = 0;
-    std::uint32_t x = 0, y = 0, x3 = 0, y3 = 0, z3 = 0;
-    int cipLabel = 0;
-    int id = 0;
-    int groupKind = 0;
-    int groupNumber = 0;
-    std::uint64_t partialCharge = 0;
-    std::vector<corvane::Annotations::Entry> entries;
-
-    bool operator==(const AtomValues&) const = default;
-};
-
-/// Every value a bond holds, with the vertices it joins.
-struct BondValues
-{
-    std::size_t source = 0;
-    std::size_t target = 0;
-    int type = 0;
-    int wedge = 0;
-    int inRing = 0;
-    int id = 0;
-    int doubleBondStereo = 0;
-    std::vector<corvane::Annotations::Entry> entries;
-
-    bool operator==(const BondValues&) const = default;
-};
-
 struct Drawing
 {
-    std::vector<AtomValues> atoms;
-    std::vector<BondValues> bonds;
+    DrawingValues values;
     std::vector<std::size_t> aromaticEdges;
     std::vector<std::size_t> lonePairs;
 
     bool operator==(const Drawing&) const = default;
 };
-
-/// The drawing's values; false when an atom or bond is missing.
-bool valuesOf(const corvane::Molecule& molecule, Drawing& drawing)
-{
-    const auto& graph = molecule.graph();
-    drawing.atoms.reserve(molecule.atomCount());
-    for (const std::size_t vertex : corvane::vertexRange(graph)) {
-        const corvane::AtomPtr& atom = graph[vertex];
-        if (!atom)
-            return false;
-        drawing.atoms.push_back(
-            {int(atom->elementType()), atom->massNumber(), atom->name(), atom->formalCharge(),
-             std::bit_cast<std::uint32_t>(atom->position().x()),
-             std::bit_cast<std::uint32_t>(atom->position().y()),
-             std::bit_cast<std::uint32_t>(atom->position3D().x()),
-             std::bit_cast<std::uint32_t>(atom->position3D().y()),
-             std::bit_cast<std::uint32_t>(atom->position3D().z()), int(atom->cipLabel()),
-             atom->id(), int(atom->stereoGroup().kind), int(atom->stereoGroup().number),
-             std::bit_cast<std::uint64_t>(atom->partialCharge()), atom->entries()});
-    }
-    for (const auto& edge : corvane::edgeRange(graph)) {
-        const corvane::BondPtr& bond = graph[edge];
-        if (!bond)
-            return false;
-        drawing.bonds.push_back({std::size_t(boost::source(edge, graph)),
-                                 std::size_t(boost::target(edge, graph)), int(bond->type()),
-                                 bond->wedge(), int(bond->inRing().value), bond->id(),
-                                 int(bond->doubleBondStereo()), bond->entries()});
-    }
-    return true;
-}
 
 /// What the perception of a drawing wrote, by vertex and edge.
 struct Kept
@@ -127,7 +61,7 @@ void perceiveShownDrawing(corvane::Molecule& drawn,
                           const std::function<void()>& perceive)
 {
     Drawing before;
-    if (!valuesOf(drawn, before)) {
+    if (!drawingValuesOf(drawn, before.values)) {
         ++perceptionsMade;
         perceive();
         return;
@@ -169,25 +103,23 @@ void perceiveShownDrawing(corvane::Molecule& drawn,
     }
     ++perceptionsMade;
     perceive();
-    Drawing after;
-    if (!valuesOf(drawn, after) || after.atoms.size() != before.atoms.size() ||
-        after.bonds.size() != before.bonds.size())
+    DrawingValues after;
+    if (!drawingValuesOf(drawn, after) || after.atoms.size() != before.values.atoms.size() ||
+        after.bonds.size() != before.values.bonds.size())
         return;
     // Kept only when what the perception wrote is what a hit writes back.
-    Drawing written = after;
+    DrawingValues written = after;
     for (std::size_t vertex = 0; vertex < written.atoms.size(); ++vertex)
-        written.atoms[vertex].cipLabel = before.atoms[vertex].cipLabel;
+        written.atoms[vertex].cipLabel = before.values.atoms[vertex].cipLabel;
     for (std::size_t edge = 0; edge < written.bonds.size(); ++edge) {
         BondValues& bond = written.bonds[edge];
-        const BondValues& was = before.bonds[edge];
+        const BondValues& was = before.values.bonds[edge];
         bond.type = was.type;
         bond.wedge = was.wedge;
         bond.inRing = was.inRing;
         bond.doubleBondStereo = was.doubleBondStereo;
     }
-    written.aromaticEdges = before.aromaticEdges;
-    written.lonePairs = before.lonePairs;
-    if (!(written == before))
+    if (!(written == before.values))
         return;
     kept.push_front({std::move(before), std::move(after.atoms), std::move(after.bonds)});
     if (kept.size() > keptBound)

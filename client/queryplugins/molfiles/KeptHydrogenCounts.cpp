@@ -1,13 +1,10 @@
 #include "molfiles/KeptHydrogenCounts.h"
 
-#include "chemistry/MoleculeGraph.h"
+#include "molfiles/DrawingValues.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <deque>
-#include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,71 +16,10 @@ namespace {
 
 std::atomic<std::uint64_t> conversionsMade{0};
 
-/// The values of an atom the conversion reads without stereo: element, isotope, charges, the
-/// annotations (map number, radicals) and the stereo group; floats by their bits.
-struct AtomValues
-{
-    bool present = false;
-    int elementType = 0;
-    int massNumber = 0;
-    int formalCharge = 0;
-    std::uint64_t partialCharge = 0;
-    int groupKind = 0;
-    int groupNumber = 0;
-    std::vector<corvane::Annotations::Entry> entries;
-
-    bool operator==(const AtomValues&) const = default;
-};
-
-struct BondValues
-{
-    bool present = false;
-    std::size_t source = 0;
-    std::size_t target = 0;
-    int type = 0;
-
-    bool operator==(const BondValues&) const = default;
-};
-
-struct Values
-{
-    std::vector<AtomValues> atoms;
-    std::vector<BondValues> bonds;
-
-    bool operator==(const Values&) const = default;
-};
-
-Values valuesOf(const Molecule& molecule)
-{
-    Values values;
-    const auto& graph = molecule.graph();
-    values.atoms.reserve(molecule.atomCount());
-    for (const std::size_t vertex : corvane::vertexRange(graph)) {
-        AtomValues& atom = values.atoms.emplace_back();
-        if (const AtomPtr& held = graph[vertex]) {
-            atom = {true,
-                    int(held->elementType()),
-                    held->massNumber(),
-                    held->formalCharge(),
-                    std::bit_cast<std::uint64_t>(held->partialCharge()),
-                    int(held->stereoGroup().kind),
-                    int(held->stereoGroup().number),
-                    held->entries()};
-        }
-    }
-    for (const auto& edge : corvane::edgeRange(graph)) {
-        BondValues& bond = values.bonds.emplace_back();
-        if (const corvane::BondPtr& held = graph[edge])
-            bond = {true, std::size_t(boost::source(edge, graph)),
-                    std::size_t(boost::target(edge, graph)), int(held->type())};
-    }
-    return values;
-}
-
 /// A molecule's values and the toolkit's count of each atom it converted, by vertex.
 struct Kept
 {
-    Values values;
+    DrawingValues values;
     std::vector<std::pair<std::size_t, int>> counts;
 };
 
@@ -109,8 +45,13 @@ HydrogenEdit completeHydrogensKeepingCounts(OEMoleculeBridge& bridge)
     Molecule* molecule = bridge.molecule();
     if (!molecule || bridge.toolkitMolecule() || bridge.isLimited())
         return bridge.completeHydrogens();
+    // Every value, also those the conversion does not read: a drawing shown again holds them all.
+    DrawingValues values;
+    if (!drawingValuesOf(*molecule, values)) {
+        conversionsMade.fetch_add(1, std::memory_order_relaxed);
+        return bridge.completeHydrogens();
+    }
     const std::vector<AtomPtr> atoms = molecule->atoms();
-    Values values = valuesOf(*molecule);
     const auto found = std::find_if(
         kept.begin(), kept.end(), [&values](const Kept& entry) { return entry.values == values; });
     if (found != kept.end()) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The toolkit's hydrogen counts of a molecule, kept by the values the toolkit reads for them. A
+// The toolkit's hydrogen counts of a molecule, kept by the values of its atoms and bonds. A
 // drawing is read as a new molecule each time it is shown, and the toolkit would convert the
 // whole of it again to count its hydrogens; a molecule whose atoms and bonds hold, in the same
-// order and joined alike, every value that conversion reads takes the counts worked out before.
+// order and joined alike, every value they held when counted takes the counts worked out then.
 
 #include "molfiles/OEMoleculeBridge.h"
 
