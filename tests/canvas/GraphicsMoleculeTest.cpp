@@ -4,9 +4,11 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/DiagramZoom.h"
+#include "canvas/KeptShownPerception.h"
 #include "canvas/LayoutWork.h"
 
 #include "chemistry/MoleculeGraph.h"
+#include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/StereoConstraints.h"
@@ -17,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -423,3 +429,131 @@ TEST_F(GraphicsMoleculeTest, KeptBoundsAreAFreshUnionAndEndWithTheirHolder)
 }
 
 } // namespace
+
+namespace {
+
+/// A laid-out molecule with stereo centres, an E double bond, an aromatic ring with an NH and a
+/// charged pair, read afresh each time.
+MoleculePtr shownSource()
+{
+    MoleculePtr molecule =
+        moleculeFromSmiles("C/C=C/[C@@H](Cl)c1cc[nH]c1.[C@H](F)(Cl)CC(=O)[O-].[NH4+]");
+    EXPECT_TRUE(molecule && generate2DDepiction(*molecule));
+    return molecule;
+}
+
+/// The pasted-query form: elements, hydrogen counts, hydrogens and stereo taken over.
+SubstructureSearchQueryPtr shownQueryOf(const Molecule& molecule)
+{
+    using namespace QueryBuildOption;
+    return boost::make_shared<SubstructureSearchQuery>(
+        molecule, ElementType | HydrogenCount | KeepHydrogens | TetrahedralStereo | EZLabel);
+}
+
+/// Every value the shown drawing's atoms and bonds hold and where its items lie.
+std::string shownValues(const GraphicsMolecule& scene)
+{
+    std::ostringstream text;
+    for (const GraphicsAtom* item : scene.atoms()) {
+        const Atom& atom = *item->atom();
+        text << int(atom.elementType()) << ' ' << atom.formalCharge() << ' ' << int(atom.cipLabel())
+             << ' ' << std::bit_cast<std::uint32_t>(atom.position().x()) << ' '
+             << std::bit_cast<std::uint32_t>(atom.position().y()) << ' ' << item->pos().x() << ','
+             << item->pos().y() << ' ' << item->isVisible() << ';';
+    }
+    text << '\n';
+    for (const GraphicsBond* item : scene.bonds()) {
+        const Bond& bond = *item->bond();
+        text << int(bond.type()) << ' ' << bond.wedge() << ' ' << int(bond.inRing().value) << ' '
+             << int(bond.doubleBondStereo()) << ' ' << item->annotations().keys().size() << ';';
+    }
+    return text.str();
+}
+
+} // namespace
+
+// A query shown again with the same values takes the perception it was given, and one changed in
+// any value the perception reads is perceived afresh: either way the drawing holds what a fresh
+// perception leaves.
+TEST(KeptShownPerception, AQueryShownAgainDrawsWhatAFreshPerceptionDraws)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Molecule&)> change;
+        bool changes;
+    } cases[] = {
+        {"nothing", [](Molecule&) {}, false},
+        {"an atom moved",
+         [](Molecule& m) {
+             const AtomPtr atom = m.atoms()[3];
+             atom->setPosition(XYCoordinate(atom->position().x() + 0.3f, atom->position().y()));
+         },
+         true},
+        {"an atom moved by its last bit",
+         [](Molecule& m) {
+             const AtomPtr atom = m.atoms()[3];
+             atom->setPosition(
+                 XYCoordinate(std::nextafter(atom->position().x(), 1e9f), atom->position().y()));
+         },
+         true},
+        {"the drawing mirrored",
+         [](Molecule& m) {
+             for (const AtomPtr& atom : m.atoms())
+                 atom->setPosition(XYCoordinate(-atom->position().x(), atom->position().y()));
+         },
+         true},
+        {"a double bond's end turned to the other side, which makes it Z",
+         [](Molecule& m) {
+             // The methyl of C/C=C/ across the line of its double bond.
+             const auto& a = m.atoms()[1]->position();
+             const auto& b = m.atoms()[2]->position();
+             const AtomPtr end = m.atoms()[0];
+             const double dx = b.x() - a.x(), dy = b.y() - a.y();
+             const double px = end->position().x() - a.x(), py = end->position().y() - a.y();
+             const double along = (px * dx + py * dy) / (dx * dx + dy * dy);
+             end->setPosition(XYCoordinate(float(a.x() + 2 * along * dx - px),
+                                           float(a.y() + 2 * along * dy - py)));
+         },
+         true},
+        {"an element changed",
+         [](Molecule& m) {
+             for (const AtomPtr& atom : m.atoms())
+                 if (atom->elementType() == corvane::ElementType(17)) {
+                     atom->setElementType(corvane::ElementType(35));
+                     break;
+                 }
+         },
+         true},
+        {"the double bond made single",
+         [](Molecule& m) {
+             for (const corvane::BondPtr& bond : m.bonds())
+                 if (bond->type() == Bond::Double) {
+                     bond->setType(Bond::Single);
+                     break;
+                 }
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::forgetKeptShownPerceptions();
+        {
+            canvastest::Diagram first;
+            first.molecule()->setQuery(shownQueryOf(*shownSource()), 0);
+        }
+        const MoleculePtr keptSource = shownSource();
+        const MoleculePtr freshSource = shownSource();
+        c.change(*keptSource);
+        c.change(*freshSource);
+        canvastest::Diagram kept;
+        const std::uint64_t made = detail::keptShownPerceptionsMade();
+        kept.molecule()->setQuery(shownQueryOf(*keptSource), 0);
+        EXPECT_EQ(detail::keptShownPerceptionsMade() - made, c.changes ? 1u : 0u);
+        detail::forgetKeptShownPerceptions();
+        canvastest::Diagram fresh;
+        fresh.molecule()->setQuery(shownQueryOf(*freshSource), 0);
+        EXPECT_EQ(shownValues(*kept.molecule()), shownValues(*fresh.molecule()));
+        EXPECT_FALSE(shownValues(*fresh.molecule()).empty());
+    }
+}

@@ -20,6 +20,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/RingPerception.h"
 #include "chemistry/ValenceCheck.h"
+#include "molfiles/KeptHydrogenCounts.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/QueryAtom.h"
 #include "query/QueryBond.h"
@@ -561,7 +562,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         }
         OEMoleculeBridge bridge(built.get());
         bridge.limitToPartsOf(partsOf);
-        hydrogens = bridge.completeHydrogens();
+        hydrogens = completeHydrogensKeepingCounts(bridge);
         const std::vector<int> ordersCounted = bondOrdersOf(*built);
         bridge.perceiveAromaticBonds();
         bridge.perceiveAromaticity();

@@ -9,6 +9,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/KeptShownPerception.h"
 #include "canvas/LayoutWork.h"
 #include "chemistry/Molecule.h"
 #include "chemistry/MoleculeGraph.h"
@@ -392,11 +393,13 @@ void GraphicsMolecule::setQuery(const SubstructureSearchQueryPtr& query, int wed
         corvane::markRingBonds(*drawn);
         const std::vector<corvane::BondPtr> drawnAromatic = aromaticBondsOf(*drawn);
         updateHydrogenItems(*this);
-        OEMoleculeBridge bridge(drawn.get());
-        bridge.perceiveAromaticBonds();
-        bridge.perceiveAromaticity();
-        bridge.perceiveStereoCentres();
-        drawKekuleFormOf(*drawn, drawnAromatic, lonePairs);
+        perceiveShownDrawing(*drawn, drawnAromatic, lonePairs, [&] {
+            OEMoleculeBridge bridge(drawn.get());
+            bridge.perceiveAromaticBonds();
+            bridge.perceiveAromaticity();
+            bridge.perceiveStereoCentres();
+            drawKekuleFormOf(*drawn, drawnAromatic, lonePairs);
+        });
     }
     applyChiralityConstraints(*this, *query, wedgeOption);
     applyDoubleBondStereoConstraints(*this, *query);

@@ -13,6 +13,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "chemistry/TetrahedralCentre.h"
 #include "chemistry/WedgeBookkeeping.h"
+#include "molfiles/KeptHydrogenCounts.h"
 #include "molfiles/KeptStereoPerception.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "query/Conditions.h"
@@ -217,7 +218,7 @@ void updateHydrogenItems(GraphicsMolecule& scene)
     if (!drawn)
         return;
     OEMoleculeBridge bridge(drawn.get());
-    const HydrogenEdit edit = bridge.completeHydrogens();
+    const HydrogenEdit edit = completeHydrogensKeepingCounts(bridge);
     SceneItemIndex items(scene);
     for (const corvane::AtomPtr& hydrogen : edit.added)
         addHydrogenAtomItem(hydrogen, *drawn, scene, items);

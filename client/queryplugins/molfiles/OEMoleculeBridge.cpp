@@ -532,9 +532,14 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
 
 HydrogenEdit OEMoleculeBridge::completeHydrogens()
 {
-    HydrogenEdit edit;
+    return completeHydrogensTo(toolkitHydrogenCounts());
+}
+
+std::vector<std::pair<AtomPtr, int>> OEMoleculeBridge::toolkitHydrogenCounts()
+{
+    std::vector<std::pair<AtomPtr, int>> counts;
     if (!m_molecule)
-        return edit;
+        return counts;
     if (!m_toolkitMolecule || !isInSync(*m_molecule)) {
         // Only hydrogen counts are read from this toolkit molecule, and it is released below.
         m_toolkitMolecule = convertMolecule(ToolkitStereo::Omitted);
@@ -548,7 +553,20 @@ HydrogenEdit OEMoleculeBridge::completeHydrogens()
             aromatizeMolfileBonds(*m_toolkitMolecule, {});
             break;
         }
-    const std::vector<AtomPair> pairs = m_atomPairs;
+    counts.reserve(m_atomPairs.size());
+    for (const auto& [atom, toolkitAtom] : m_atomPairs)
+        counts.emplace_back(atom, toolkitAtom->totalHydrogenCount());
+    clear();
+    m_toolkitMolecule.reset();
+    return counts;
+}
+
+HydrogenEdit
+OEMoleculeBridge::completeHydrogensTo(const std::vector<std::pair<AtomPtr, int>>& counts)
+{
+    HydrogenEdit edit;
+    if (!m_molecule)
+        return edit;
     // Vertices looked up once, and again only after an edit has moved them.
     std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
     const auto findVertices = [&] {
@@ -559,20 +577,17 @@ HydrogenEdit OEMoleculeBridge::completeHydrogens()
             vertexOf.emplace(graph[vertex].get(), vertex);
     };
     findVertices();
-    for (const auto& [atom, toolkitAtom] : pairs) {
+    for (const auto& [atom, wanted] : counts) {
         const auto found = atom ? vertexOf.find(atom.get()) : vertexOf.end();
         if (found == vertexOf.end())
             continue;
         const int present = corvane::hydrogenNeighbourCount(found->second, *m_molecule, 0);
-        const int wanted = toolkitAtom->totalHydrogenCount();
         if (present != wanted) {
             edit.merge(makeHydrogenEdit(atom, wanted - present));
             findVertices();
         }
     }
     m_molecule->placeStereoHydrogens(1);
-    clear();
-    m_toolkitMolecule.reset();
     return edit;
 }
 

@@ -114,6 +114,11 @@ public:
     /// Brings every atom's hydrogen neighbours to the toolkit's count; the toolkit molecule is
     /// released afterwards.
     HydrogenEdit completeHydrogens();
+    /// The toolkit's hydrogen count of every atom the toolkit molecule holds, in its order: the
+    /// counts completeHydrogens brings the atoms to. The toolkit molecule is released afterwards.
+    std::vector<std::pair<corvane::AtomPtr, int>> toolkitHydrogenCounts();
+    /// Brings the hydrogen neighbours of each atom to its count, as completeHydrogens does.
+    HydrogenEdit completeHydrogensTo(const std::vector<std::pair<corvane::AtomPtr, int>>& counts);
     /// Re-pairs hydrogens after the toolkit molecule's hydrogens were rebuilt.
     void resyncHydrogens(const corvane::Molecule& molecule);
 
