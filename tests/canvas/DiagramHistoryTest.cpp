@@ -1328,16 +1328,49 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
             EXPECT_LE(w->labelEdit, 2u);
             EXPECT_LE(w->undo, 40u);
             EXPECT_LE(w->redo, 40u);
-            // Turned atoms hold new positions in molecule mode; query atoms keep theirs.
-            if (!queryMode) {
-                EXPECT_GE(w->turnedStep, std::uint64_t(w->atoms) / 2);
-            }
-            EXPECT_LE(w->turnedStep, std::uint64_t(w->atoms));
+            // Turned atoms hold new positions: each takes the text written before with its own.
+            EXPECT_LE(w->turnedStep, 2u);
         }
         EXPECT_EQ(large.press, small.press);
         EXPECT_EQ(large.labelEdit, small.labelEdit);
         EXPECT_LE(large.undo, small.undo + 2);
         EXPECT_LE(large.redo, small.redo + 2);
+        EXPECT_EQ(large.turnedStep, small.turnedStep);
+    }
+}
+
+// A step that moves every atom (a turn by a new angle, the query read after it, a clean) leaves
+// the snapshot after it to write no text anew: each atom and query atom takes the text written
+// before with its own position, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, ASnapshotAfterEveryAtomMovedWritesNoTextAnew)
+{
+    const auto textsWritten = [](const std::function<void()>& action) {
+        const std::uint64_t before = archiveTextsSerialised();
+        action();
+        return archiveTextsSerialised() - before;
+    };
+    for (const bool queryMode : {false, true}) {
+        std::vector<std::uint64_t> written;
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showLaidOutChain(view, units, queryMode);
+            view.recordStep();
+            std::uint64_t all = 0;
+            for (const float angle : {37.0f, -11.5f, 90.0f}) {
+                SCOPED_TRACE(angle);
+                view.rotateMolecule(angle);
+                (void)view.query(0);
+                const std::uint64_t turned = textsWritten([&] { view.recordStep(); });
+                EXPECT_EQ(turned, 0u);
+                all += turned;
+            }
+            view.clean();
+            const std::uint64_t cleaned = textsWritten([&] { view.recordStep(); });
+            EXPECT_LE(cleaned, 4u);
+            written.push_back(all + cleaned);
+        }
+        EXPECT_EQ(written[1], written[0]);
     }
 }
 
