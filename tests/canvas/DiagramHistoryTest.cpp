@@ -430,6 +430,15 @@ DrawnState drawnState(ChemicalDiagramWidget& view)
     return state;
 }
 
+/// The SMILES shown in the mode, cleaned as after an edit.
+void showCleaned(ChemicalDiagramWidget& view, const std::string& smiles, bool queryMode)
+{
+    view.setOption(QueryMode, queryMode);
+    view.setMolecule(moleculeFromSmiles(smiles));
+    view.clean();
+    view.structureEdited();
+}
+
 /// The drawing every restore session starts from, read as a molecule or as a query and cleaned.
 void showSessionStart(ChemicalDiagramWidget& view, bool queryMode)
 {
@@ -971,10 +980,7 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
     for (const bool queryMode : {false, true}) {
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        view.setMolecule(moleculeFromSmiles("CCO"));
-        view.clean();
-        view.structureEdited();
+        showCleaned(view, "CCO", queryMode);
         GraphicsAtom* oxygen = nullptr;
         for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
             if (atom->atom()->elementType() == 8)
@@ -1158,6 +1164,29 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
     view.structureEdited();
 }
 
+/// The archive texts the writer wrote during the action.
+std::uint64_t textsWritten(const std::function<void()>& action)
+{
+    const std::uint64_t before = archiveTextsSerialised();
+    action();
+    return archiveTextsSerialised() - before;
+}
+
+/// What `count` gives on laid-out chains of n and 4n units, in the mode.
+std::vector<std::uint64_t>
+onChainsOfTwoSizes(bool queryMode,
+                   const std::function<std::uint64_t(ChemicalDiagramWidget&)>& count)
+{
+    std::vector<std::uint64_t> counts;
+    for (const int units : {20, 80}) {
+        SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+        ChemicalDiagramWidget view;
+        showLaidOutChain(view, units, queryMode);
+        counts.push_back(count(view));
+    }
+    return counts;
+}
+
 /// The same after one restore: the next ones know what the items stand for.
 void showRestoredLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
 {
@@ -1310,12 +1339,7 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
         std::uint64_t turnedStep = 0;
         qsizetype atoms = 0;
     };
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
-    const auto work = [&textsWritten](int units, bool queryMode) {
+    const auto work = [](int units, bool queryMode) {
         ChemicalDiagramWidget view;
         showLaidOutChain(view, units, queryMode);
         GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
@@ -1372,17 +1396,8 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
 // before with its own position, at n and at 4n atoms, in both modes.
 TEST(DiagramHistoryGrowthTest, ASnapshotAfterEveryAtomMovedWritesNoTextAnew)
 {
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
     for (const bool queryMode : {false, true}) {
-        std::vector<std::uint64_t> written;
-        for (const int units : {20, 80}) {
-            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
-            ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
+        const std::vector<std::uint64_t> written = onChainsOfTwoSizes(queryMode, [](auto& view) {
             view.recordStep();
             std::uint64_t all = 0;
             for (const float angle : {37.0f, -11.5f, 90.0f}) {
@@ -1396,8 +1411,8 @@ TEST(DiagramHistoryGrowthTest, ASnapshotAfterEveryAtomMovedWritesNoTextAnew)
             view.clean();
             const std::uint64_t cleaned = textsWritten([&] { view.recordStep(); });
             EXPECT_LE(cleaned, 4u);
-            written.push_back(all + cleaned);
-        }
+            return all + cleaned;
+        });
         EXPECT_EQ(written[1], written[0]);
     }
 }
@@ -1407,17 +1422,8 @@ TEST(DiagramHistoryGrowthTest, ASnapshotAfterEveryAtomMovedWritesNoTextAnew)
 // write the texts of the few objects that changed besides their ids, as many at n as at 4n atoms.
 TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnlyWhatChanged)
 {
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
     for (const bool queryMode : {false, true}) {
-        std::vector<std::uint64_t> written;
-        for (const int units : {20, 80}) {
-            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
-            ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
+        const std::vector<std::uint64_t> written = onChainsOfTwoSizes(queryMode, [](auto& view) {
             GraphicsMolecule* molecule = view.graphicsMolecule();
             const auto deleteAnEarlyAtom = [&] {
                 view.takeSnapshot(2);
@@ -1433,8 +1439,8 @@ TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnly
                 textsWritten([&] { emit molecule->notifier()->labelEditStarted(); });
             EXPECT_LE(press, 20u);
             EXPECT_LE(labelEdit, 20u);
-            written.push_back(press + labelEdit);
-        }
+            return press + labelEdit;
+        });
         EXPECT_LE(written[1], written[0] + 2);
     }
 }
@@ -1444,11 +1450,6 @@ TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnly
 // none of them again, at n and at 4n atoms, in both modes.
 TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextAgain)
 {
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
     for (const bool queryMode : {false, true})
         for (const int units : {20, 80}) {
             SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
@@ -1495,10 +1496,7 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoGiveBackTheBondLengthOfTheirStep)
     for (const bool queryMode : {false, true}) {
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        view.setMolecule(moleculeFromSmiles("CC(=O)Nc1ccc(O)cc1.OCC"));
-        view.clean();
-        view.structureEdited();
+        showCleaned(view, "CC(=O)Nc1ccc(O)cc1.OCC", queryMode);
         const auto taken = [&] {
             Step step{view.graphicsMolecule()->bondLength(), written(view, queryMode), {}};
             step.snapshot = view.graphicsMolecule()->snapshot(0);
