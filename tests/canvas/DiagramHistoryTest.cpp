@@ -13,6 +13,9 @@
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
+#include "molfiles/MolfileRecord.h"
+#include "molfiles/MolfileWriter.h"
+#include "molfiles/QueryMolfileWriter.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/Conditions.h"
 #include "query/QueryAtom.h"
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -385,6 +390,10 @@ struct DrawnState
     QImage image;
     QStringList atoms;
     QStringList bonds;
+    /// The scene bond length the atoms' 2D positions follow from.
+    double bondLength = 0;
+    /// For a fresh read, the bytes read.
+    QByteArray read;
 };
 
 DrawnState drawnState(ChemicalDiagramWidget& view)
@@ -392,6 +401,7 @@ DrawnState drawnState(ChemicalDiagramWidget& view)
     DrawnState state;
     GraphicsMolecule* molecule = view.graphicsMolecule();
     state.snapshot = molecule->snapshot(0);
+    state.bondLength = molecule->bondLength();
     state.image = view.toImage(400);
     const QList<GraphicsAtom*> atoms = molecule->atoms();
     for (const GraphicsAtom* atom : atoms) {
@@ -420,6 +430,15 @@ DrawnState drawnState(ChemicalDiagramWidget& view)
     return state;
 }
 
+/// The SMILES shown in the mode, cleaned as after an edit.
+void showCleaned(ChemicalDiagramWidget& view, const std::string& smiles, bool queryMode)
+{
+    view.setOption(QueryMode, queryMode);
+    view.setMolecule(moleculeFromSmiles(smiles));
+    view.clean();
+    view.structureEdited();
+}
+
 /// The drawing every restore session starts from, read as a molecule or as a query and cleaned.
 void showSessionStart(ChemicalDiagramWidget& view, bool queryMode)
 {
@@ -434,11 +453,50 @@ void showSessionStart(ChemicalDiagramWidget& view, bool queryMode)
     view.clean();
 }
 
+/// The snapshot with each atom's 2D position as a read gives it: from the record's centre and
+/// the bond length it reads under (a molecule just made has the settings'), without a 3D
+/// position. No read takes the positions
+/// an archive holds, and the atoms of a drawing no restore has made may hold them in another
+/// scale (a Clean gives the toolkit's) or not at all (an atom added without one).
+/// With `read`, the centres are those of the bytes that were read into the snapshot's drawing.
+QByteArray withPositionsAsARead(const QByteArray& snapshot,
+                                double bondLength = ChemicalDiagramSettings().bondLength(),
+                                const QByteArray& read = {})
+{
+    SceneSnapshotRecords records;
+    SceneSnapshotRecords source;
+    if (!decodeSceneSnapshot(snapshot, records) ||
+        !decodeSceneSnapshot(read.isEmpty() ? snapshot : read, source) ||
+        source.atoms.size() != records.atoms.size())
+        return {};
+    for (qsizetype i = 0; i < records.atoms.size(); ++i) {
+        SnapshotAtomRecord& record = records.atoms[i];
+        if (!record.hasAtom)
+            continue;
+        corvane::Atom atom;
+        if (!atomFromArchive(record.atomArchive.toStdString(), atom))
+            return {};
+        atom.setPosition(modelPosition(source.atoms[i].centre, bondLength));
+        atom.setPosition3D(corvane::XYZCoordinate());
+        record.atomArchive = atomArchiveText(atom);
+    }
+    return encodedSceneSnapshot(records);
+}
+
+/// The snapshot a read of the same bytes under the bond length gives, from a fresh read's.
+template <class State> QByteArray readUnder(const State& fresh, double bondLength)
+{
+    return bondLength == fresh.bondLength
+               ? fresh.snapshot
+               : withPositionsAsARead(fresh.snapshot, bondLength, fresh.read);
+}
+
+/// A restore reads under the scale of its step; a fresh view, under a new molecule's.
 void expectSameDrawing(const DrawnState& restored, const DrawnState& fresh)
 {
     EXPECT_EQ(restored.atoms, fresh.atoms);
     EXPECT_EQ(restored.bonds, fresh.bonds);
-    EXPECT_EQ(restored.snapshot, fresh.snapshot);
+    EXPECT_EQ(restored.snapshot, readUnder(fresh, restored.bondLength));
     EXPECT_TRUE(restored.image == fresh.image) << "the two views draw differently";
 }
 
@@ -448,30 +506,9 @@ DrawnState freshlyRestored(const QByteArray& snapshot, bool queryMode)
     ChemicalDiagramWidget view;
     view.setOption(QueryMode, queryMode);
     view.restoreSnapshot(snapshot);
-    return drawnState(view);
-}
-
-/// The snapshot with each atom's 2D position as a read gives it: from the record's centre and
-/// the bond length of a molecule just made, without a 3D position. No read takes the positions
-/// an archive holds, and the atoms of a drawing no restore has made may hold them in another
-/// scale (a Clean gives the toolkit's) or not at all (an atom added without one).
-QByteArray withPositionsAsARead(const QByteArray& snapshot)
-{
-    SceneSnapshotRecords records;
-    if (!decodeSceneSnapshot(snapshot, records))
-        return {};
-    const double bondLength = ChemicalDiagramSettings().bondLength();
-    for (SnapshotAtomRecord& record : records.atoms) {
-        if (!record.hasAtom)
-            continue;
-        corvane::Atom atom;
-        if (!atomFromArchive(record.atomArchive.toStdString(), atom))
-            return {};
-        atom.setPosition(modelPosition(record.centre, bondLength));
-        atom.setPosition3D(corvane::XYZCoordinate());
-        record.atomArchive = atomArchiveText(atom);
-    }
-    return encodedSceneSnapshot(records);
+    DrawnState state = drawnState(view);
+    state.read = snapshot;
+    return state;
 }
 
 /// Makes the first bond of the given type single as one undo step and lays the drawing out; the
@@ -943,10 +980,7 @@ TEST(DiagramHistoryRestoreTest, ACarbonMovedAcrossItsOxygenDrawsAsAFreshReadDoes
     for (const bool queryMode : {false, true}) {
         SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
         ChemicalDiagramWidget view;
-        view.setOption(QueryMode, queryMode);
-        view.setMolecule(moleculeFromSmiles("CCO"));
-        view.clean();
-        view.structureEdited();
+        showCleaned(view, "CCO", queryMode);
         GraphicsAtom* oxygen = nullptr;
         for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
             if (atom->atom()->elementType() == 8)
@@ -1130,6 +1164,29 @@ void showLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
     view.structureEdited();
 }
 
+/// The archive texts the writer wrote during the action.
+std::uint64_t textsWritten(const std::function<void()>& action)
+{
+    const std::uint64_t before = archiveTextsSerialised();
+    action();
+    return archiveTextsSerialised() - before;
+}
+
+/// What `count` gives on laid-out chains of n and 4n units, in the mode.
+std::vector<std::uint64_t>
+onChainsOfTwoSizes(bool queryMode,
+                   const std::function<std::uint64_t(ChemicalDiagramWidget&)>& count)
+{
+    std::vector<std::uint64_t> counts;
+    for (const int units : {20, 80}) {
+        SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+        ChemicalDiagramWidget view;
+        showLaidOutChain(view, units, queryMode);
+        counts.push_back(count(view));
+    }
+    return counts;
+}
+
 /// The same after one restore: the next ones know what the items stand for.
 void showRestoredLaidOutChain(ChemicalDiagramWidget& view, int units, bool queryMode)
 {
@@ -1282,12 +1339,7 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
         std::uint64_t turnedStep = 0;
         qsizetype atoms = 0;
     };
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
-    const auto work = [&textsWritten](int units, bool queryMode) {
+    const auto work = [](int units, bool queryMode) {
         ChemicalDiagramWidget view;
         showLaidOutChain(view, units, queryMode);
         GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(3 * units / 2);
@@ -1328,16 +1380,40 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
             EXPECT_LE(w->labelEdit, 2u);
             EXPECT_LE(w->undo, 40u);
             EXPECT_LE(w->redo, 40u);
-            // Turned atoms hold new positions in molecule mode; query atoms keep theirs.
-            if (!queryMode) {
-                EXPECT_GE(w->turnedStep, std::uint64_t(w->atoms) / 2);
-            }
-            EXPECT_LE(w->turnedStep, std::uint64_t(w->atoms));
+            // Turned atoms hold new positions: each takes the text written before with its own.
+            EXPECT_LE(w->turnedStep, 2u);
         }
         EXPECT_EQ(large.press, small.press);
         EXPECT_EQ(large.labelEdit, small.labelEdit);
         EXPECT_LE(large.undo, small.undo + 2);
         EXPECT_LE(large.redo, small.redo + 2);
+        EXPECT_EQ(large.turnedStep, small.turnedStep);
+    }
+}
+
+// A step that moves every atom (a turn by a new angle, the query read after it, a clean) leaves
+// the snapshot after it to write no text anew: each atom and query atom takes the text written
+// before with its own position, at n and at 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, ASnapshotAfterEveryAtomMovedWritesNoTextAnew)
+{
+    for (const bool queryMode : {false, true}) {
+        const std::vector<std::uint64_t> written = onChainsOfTwoSizes(queryMode, [](auto& view) {
+            view.recordStep();
+            std::uint64_t all = 0;
+            for (const float angle : {37.0f, -11.5f, 90.0f}) {
+                SCOPED_TRACE(angle);
+                view.rotateMolecule(angle);
+                (void)view.query(0);
+                const std::uint64_t turned = textsWritten([&] { view.recordStep(); });
+                EXPECT_EQ(turned, 0u);
+                all += turned;
+            }
+            view.clean();
+            const std::uint64_t cleaned = textsWritten([&] { view.recordStep(); });
+            EXPECT_LE(cleaned, 4u);
+            return all + cleaned;
+        });
+        EXPECT_EQ(written[1], written[0]);
     }
 }
 
@@ -1346,17 +1422,8 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
 // write the texts of the few objects that changed besides their ids, as many at n as at 4n atoms.
 TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnlyWhatChanged)
 {
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
     for (const bool queryMode : {false, true}) {
-        std::vector<std::uint64_t> written;
-        for (const int units : {20, 80}) {
-            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
-            ChemicalDiagramWidget view;
-            showLaidOutChain(view, units, queryMode);
+        const std::vector<std::uint64_t> written = onChainsOfTwoSizes(queryMode, [](auto& view) {
             GraphicsMolecule* molecule = view.graphicsMolecule();
             const auto deleteAnEarlyAtom = [&] {
                 view.takeSnapshot(2);
@@ -1372,8 +1439,8 @@ TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnly
                 textsWritten([&] { emit molecule->notifier()->labelEditStarted(); });
             EXPECT_LE(press, 20u);
             EXPECT_LE(labelEdit, 20u);
-            written.push_back(press + labelEdit);
-        }
+            return press + labelEdit;
+        });
         EXPECT_LE(written[1], written[0] + 2);
     }
 }
@@ -1383,11 +1450,6 @@ TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnly
 // none of them again, at n and at 4n atoms, in both modes.
 TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextAgain)
 {
-    const auto textsWritten = [](const std::function<void()>& action) {
-        const std::uint64_t before = archiveTextsSerialised();
-        action();
-        return archiveTextsSerialised() - before;
-    };
     for (const bool queryMode : {false, true})
         for (const int units : {20, 80}) {
             SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
@@ -1409,6 +1471,57 @@ TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextA
                 textsWritten([&] { emit view.graphicsMolecule()->notifier()->labelEditStarted(); }),
                 0u);
         }
+}
+
+// Clean and a paste set the scene bond length that shows the drawing's coordinates at the
+// settings' length. An undo and a redo give each step the length it had: the molfile and the
+// snapshot written after them are the ones written at that step, in both modes, again and again.
+TEST(DiagramHistoryRestoreTest, UndoAndRedoGiveBackTheBondLengthOfTheirStep)
+{
+    const auto written = [](ChemicalDiagramWidget& view, bool queryMode) {
+        if (queryMode)
+            return writeQueryMolfileV2000(*view.query(0));
+        MolfileRecord record;
+        record.setMolecule(view.molecule());
+        std::ostringstream text;
+        MolfileWriter().writeRecord(record, text, true);
+        return text.str();
+    };
+    struct Step
+    {
+        double bondLength = 0;
+        std::string molfile;
+        QByteArray snapshot;
+    };
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        ChemicalDiagramWidget view;
+        showCleaned(view, "CC(=O)Nc1ccc(O)cc1.OCC", queryMode);
+        const auto taken = [&] {
+            Step step{view.graphicsMolecule()->bondLength(), written(view, queryMode), {}};
+            step.snapshot = view.graphicsMolecule()->snapshot(0);
+            return step;
+        };
+        const Step cleaned = taken();
+        ASSERT_GT(std::abs(cleaned.bondLength - view.graphicsMolecule()->settings().bondLength()),
+                  1.0);
+        view.recordStep();
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(2);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        const Step edited = taken();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            for (const bool undo : {true, false}) {
+                SCOPED_TRACE(undo ? "undo" : "redo");
+                undo ? view.undo() : view.redo();
+                const Step& expected = undo ? cleaned : edited;
+                EXPECT_EQ(view.graphicsMolecule()->bondLength(), expected.bondLength);
+                EXPECT_EQ(view.graphicsMolecule()->snapshot(0), expected.snapshot);
+                EXPECT_EQ(written(view, queryMode), expected.molfile);
+            }
+        }
+    }
 }
 
 namespace {
@@ -1508,12 +1621,15 @@ struct HeldState
     std::string smarts;
     std::string smiles;
     QStringList labels;
+    double bondLength = 0;
+    QByteArray read;
 };
 
 HeldState heldState(const GraphicsMolecule& molecule)
 {
     HeldState state;
     state.snapshot = molecule.snapshot(0);
+    state.bondLength = molecule.bondLength();
     SmartsWriter writer;
     state.smarts = writer.querySmarts(*molecule.query(0));
     state.smiles = moleculeToSmiles(molecule.molecule(), 0x01 | 0x20 | 0x40);
@@ -1529,12 +1645,14 @@ HeldState newlyRead(const QByteArray& bytes, bool queryMode)
     molecule->setQueryMode(queryMode);
     for (GraphicsAtom* atom : molecule->atoms())
         atom->updateLabel();
-    return heldState(*molecule);
+    HeldState state = heldState(*molecule);
+    state.read = bytes;
+    return state;
 }
 
 void expectSameHeldState(const HeldState& restored, const HeldState& read)
 {
-    EXPECT_EQ(restored.snapshot, read.snapshot);
+    EXPECT_EQ(restored.snapshot, readUnder(read, restored.bondLength));
     EXPECT_EQ(restored.smarts, read.smarts);
     EXPECT_EQ(restored.smiles, read.smiles);
     EXPECT_EQ(restored.labels, read.labels);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDataStream>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsPathItem>
@@ -448,7 +449,8 @@ TEST(PasteSession, ALargeStructureIsBroughtIntoView)
 }
 
 // After an undo that keeps items, every atom holds what the same snapshot gives when it is
-// read into a new drawing, also the values the snapshot leaves out.
+// read into a new drawing under the bond length of its step (the paste's), also the values the
+// snapshot leaves out.
 TEST(UndoHistoryEnds, AnUndoGivesEveryAtomWhatAFreshReadGives)
 {
     for (const Kind kind : {Kind::Molecule, Kind::Query}) {
@@ -459,12 +461,15 @@ TEST(UndoHistoryEnds, AnUndoGivesEveryAtomWhatAFreshReadGives)
             atom->atom()->setPartialCharge(0.25);
         installTool<ChemistrySketcherDrawTool>(sketch.view);
         const QByteArray before = sketch.view->graphicsMolecule()->snapshot(0);
+        const double bondLength = sketch.view->graphicsMolecule()->bondLength();
         drag(*sketch.view, viewPointOf(*sketch.view, sketch.firstAtom()),
              viewPointOf(*sketch.view, sketch.firstAtom()) + QPoint(0, 45));
         sketch.keys(Qt::Key_Z);
 
-        std::unique_ptr<GraphicsMolecule> fresh(GraphicsMolecule::fromSnapshot(before));
-        ASSERT_TRUE(fresh);
+        auto fresh = std::make_unique<GraphicsMolecule>();
+        fresh->setBondLength(bondLength);
+        QDataStream stream(before);
+        ASSERT_TRUE(fresh->readSnapshot(stream));
         const QList<GraphicsAtom*> shown = sketch.view->graphicsMolecule()->atoms();
         const QList<GraphicsAtom*> read = fresh->atoms();
         ASSERT_EQ(shown.size(), read.size());

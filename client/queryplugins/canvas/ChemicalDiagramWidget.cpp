@@ -100,10 +100,12 @@ ChemicalDiagramWidget::ChemicalDiagramWidget(QWidget* parent)
             newDataRevision();
         emit snapshotTaken();
     });
-    // Each entry keeps the data revision of the drawing it holds beside the owner's state.
+    // Each entry keeps the data revision of the drawing it holds beside the owner's state, and
+    // the scene bond length the drawing had (stepBondLength).
     m_history.setSideState([this] {
         return QVariant(QVariantList{QVariant::fromValue(m_dataRevision),
-                                     m_takeSideState ? m_takeSideState() : QVariant()});
+                                     m_takeSideState ? m_takeSideState() : QVariant(),
+                                     m_molecule ? m_molecule->bondLength() : 0.0});
     });
     qRegisterMetaType<GraphicsAtom*>();
     qRegisterMetaType<GraphicsBond*>();

@@ -245,6 +245,9 @@ private:
     void showWholeMolecule();
     /// Hands the side state of the entry just shown to its owner.
     void restoreSideState();
+    /// The scene bond length kept with the entry at the history's index, under which a restore
+    /// of it reads; a new molecule's when none was kept.
+    double stepBondLength() const;
     void newDataRevision() { m_dataRevision = ++m_dataRevisionsMade; }
     /// Runs the step with the steps it pushes taken as layout steps.
     void asLayoutStep(const std::function<void()>& step);
@@ -261,7 +264,7 @@ private:
     /// The parts every restore shares: what it ends first, the read of a new scene molecule
     /// when the items cannot be kept, and what follows.
     void beginRestore();
-    void readAnew(const QByteArray& snapshot);
+    void readAnew(const QByteArray& snapshot, double bondLength);
     void finishRestore();
 
     GraphicsMolecule* m_molecule = nullptr;

@@ -14,12 +14,14 @@
 
 #include <QClipboard>
 #include <QCursor>
+#include <QDataStream>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStringList>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +168,16 @@ void ChemicalDiagramWidget::redo()
     }
 }
 
+double ChemicalDiagramWidget::stepBondLength() const
+{
+    // A step taken after a Clean or a paste had set another scale than a new molecule's keeps
+    // its own, so that the drawing writes the coordinates it wrote at that step.
+    bool kept = false;
+    const double length = m_history.sideState(m_history.index()).toList().value(2).toDouble(&kept);
+    return kept && std::isfinite(length) && length > 0 ? length
+                                                       : ChemicalDiagramSettings().bondLength();
+}
+
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
     restoreEntry(snapshot, nullptr);
@@ -176,11 +188,15 @@ void ChemicalDiagramWidget::restoreEntry(const QByteArray& snapshot,
                                          const SceneSnapshotRecords* liveRecords)
 {
     beginRestore();
+    // Bytes from outside the history read as into a new molecule.
+    const double bondLength = ChemicalDiagramSettings().bondLength();
     // An undo step changes a few items: the others stay, which spares making a text document
     // for each, and each label is laid out once, in the query mode.
+    if (m_molecule)
+        m_molecule->setBondLength(bondLength);
     if (!m_molecule ||
         !m_molecule->restoreKeepingItems(snapshot, (m_options & QueryMode) != 0, liveRecords))
-        readAnew(snapshot);
+        readAnew(snapshot, bondLength);
     finishRestore();
 }
 
@@ -188,9 +204,13 @@ void ChemicalDiagramWidget::restoreEntry(const SceneSnapshotRecords& records,
                                          const SceneSnapshotRecords* liveRecords)
 {
     beginRestore();
+    // The atoms lie where a read under the step's scale places them.
+    const double bondLength = stepBondLength();
+    if (m_molecule)
+        m_molecule->setBondLength(bondLength);
     if (!m_molecule ||
         !m_molecule->restoreKeepingItems(records, (m_options & QueryMode) != 0, liveRecords))
-        readAnew(encodedSceneSnapshot(records));
+        readAnew(encodedSceneSnapshot(records), bondLength);
     else
         // The history's texts are this writer's: the next snapshot (a press, a label edit)
         // takes them as they were read.
@@ -205,10 +225,14 @@ void ChemicalDiagramWidget::beginRestore()
     m_labelSnapshot.reset();
 }
 
-void ChemicalDiagramWidget::readAnew(const QByteArray& snapshot)
+void ChemicalDiagramWidget::readAnew(const QByteArray& snapshot, double bondLength)
 {
     replaceMolecule(nullptr);
-    replaceMolecule(GraphicsMolecule::fromSnapshot(snapshot));
+    auto* molecule = new GraphicsMolecule;
+    molecule->setBondLength(bondLength);
+    QDataStream stream(snapshot);
+    molecule->readSnapshot(stream);
+    replaceMolecule(molecule);
     for (GraphicsAtom* atom : m_molecule->atoms())
         atom->updateLabel();
 }

@@ -376,9 +376,9 @@ bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, 
             removeBond(currentBonds[i]);
     for (qsizetype i = target.atoms.size(); i < currentAtoms.size(); ++i)
         removeAtom(currentAtoms[i]);
-    // The molecule's own state as a molecule just made has it until the labels are laid out.
+    // The molecule's own state as a molecule just made has it until the labels are laid out; the
+    // scale is the one the caller set to read under.
     m_settings = ChemicalDiagramSettings();
-    m_sceneBondLength = m_settings.bondLength();
     m_queryMode = false;
 
     const QList<GraphicsAtom*> atomItems = snapshotAtomItems(target, models, currentAtoms, stream);
@@ -514,7 +514,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const SceneSnapshotRecords* liveRecords)
 {
     // A scale set since (by a clean) is no matter: every kept atom is placed at its centre
-    // under the scale a read uses.
+    // under the scale the caller set to read under.
     if (!liveRecords || !m_restored || m_restored->queryMode != queryMode)
         return false;
     const RestoredState& shown = *m_restored;
@@ -656,7 +656,6 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     // As the whole restore: the molecule's own state as a molecule just made has it until the
     // labels are laid out.
     m_settings = ChemicalDiagramSettings();
-    m_sceneBondLength = m_settings.bondLength();
     m_queryMode = false;
 
     QList<GraphicsAtom*> atomItems;

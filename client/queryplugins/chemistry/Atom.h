@@ -129,6 +129,10 @@ bool isHydrogenAtom(const boost::shared_ptr<Atom>& atom);
 /// True for an empty pointer or an atom whose element type is not 1.
 bool isNotHydrogenAtom(const boost::shared_ptr<Atom>& atom);
 
+/// The texts an atom's archive holds for its 2D position (when storable) and its 3D position.
+std::string archivedPositionText(const XYCoordinate& position);
+std::string archivedPosition3DText(const XYZCoordinate& position);
+
 } // namespace corvane
 
 BOOST_CLASS_VERSION(corvane::Atom, 10)

@@ -30,15 +30,6 @@ namespace {
 
 constexpr int positionTextPrecision = 7;
 
-std::string positionText(const XYCoordinate& position)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(positionTextPrecision);
-    out << position.x() << ' ' << position.y();
-    return out.str();
-}
-
 bool parseFloat(const std::string& token, float& value)
 {
     const char* begin = token.data();
@@ -79,6 +70,20 @@ constexpr long long u16Maximum = 0xFFFF;
 
 } // namespace
 
+std::string archivedPositionText(const XYCoordinate& position)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(positionTextPrecision);
+    out << position.x() << ' ' << position.y();
+    return out.str();
+}
+
+std::string archivedPosition3DText(const XYZCoordinate& position)
+{
+    return position.toText(positionTextPrecision);
+}
+
 template <class Archive> void Atom::save(Archive& archive, const unsigned int /*version*/) const
 {
     archive& boost::serialization::base_object<Annotations>(*this);
@@ -90,10 +95,10 @@ template <class Archive> void Atom::save(Archive& archive, const unsigned int /*
     const bool defined = m_position.isStorable();
     archive& defined;
     if (defined) {
-        const std::string text = positionText(m_position);
+        const std::string text = archivedPositionText(m_position);
         archive& text;
     }
-    const std::string text3D = m_position3D.toText(positionTextPrecision);
+    const std::string text3D = archivedPosition3DText(m_position3D);
     archive& text3D;
     const int cipLabel = m_cipLabel;
     archive& cipLabel;

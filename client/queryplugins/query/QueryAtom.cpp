@@ -131,6 +131,11 @@ void QueryAtom::setLabel(const std::string& label)
 
 std::uint64_t QueryAtom::editStamp() const
 {
+    return std::max(editStampButPosition(), m_moves.value());
+}
+
+std::uint64_t QueryAtom::editStampButPosition() const
+{
     return greatestEditStamp(m_edits.value(), m_constraints);
 }
 

@@ -97,7 +97,7 @@ public:
                 std::bit_cast<std::uint32_t>(m_position.y()))
             return;
         m_position = position;
-        m_edits.note();
+        m_moves.note();
     }
 
     /// When set, the search may leave this query atom unmatched. Set by stored records.
@@ -112,6 +112,8 @@ public:
     /// constraints held (also those changed in place). Not seen: the label changed through its
     /// reference and the annotations, which a caller that keeps values compares itself.
     std::uint64_t editStamp() const;
+    /// The same but for the position: unchanged while only the position changed.
+    std::uint64_t editStampButPosition() const;
 
     /// True for a single-element query atom of that element.
     bool isSingleElement(corvane::ElementType elementType) const;
@@ -132,6 +134,8 @@ private:
     mutable chemistry::LogicCombination m_logic; // caches fill during matching
     bool m_optional = false;
     EditStamp m_edits;
+    /// Of the changes of the position alone.
+    EditStamp m_moves;
 };
 
 /// True when the constraints, joined by the combination, hold for the atom. An empty list holds;

@@ -1028,3 +1028,124 @@ TEST(SnapshotRecords, KeptQueryAtomAndBondTextsAreTheWrittenOnesAfterEveryChange
     queryAtomArchiveText(recursive);
     EXPECT_EQ(archiveTextsSerialised() - serialised, 2u);
 }
+
+namespace {
+
+/// Positions a drawing gives its atoms, and the odd ones: signed zeros, the unset marker,
+/// numbers of every size, and what no stored form holds (NaN, infinities).
+const std::vector<corvane::XYCoordinate>& variedPositions()
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    static const std::vector<corvane::XYCoordinate> positions = {
+        {1.5f, -2.25f},
+        {0.0f, 0.0f},
+        {-0.0f, 0.0f},
+        {0.0f, -0.0f},
+        {0.1f, -1.0f / 3.0f},
+        {123456.789f, -9.87654e6f},
+        {3.0e38f, -std::numeric_limits<float>::max()},
+        {1.0e-30f, -std::numeric_limits<float>::denorm_min()},
+        {std::numeric_limits<float>::min(), 2.0f},
+        corvane::XYCoordinate(),
+        {nan, 1.0f},
+        {1.0f, -nan},
+        {infinity, -infinity},
+        {12.0f, 7.0f},
+    };
+    return positions;
+}
+
+} // namespace
+
+// A drawing moves its atoms (a drag, a turn, a clean) and renumbers them: an atom that differs
+// from one written before only in its positions, CIP label, id or stereo group, and a query atom
+// that changed only in its position since its text was written, take the text written before
+// with their own values written into it, without the archive writer. The text is the one the
+// writer makes anew, for every position, after every other change, on copies and on objects
+// assigned from them.
+TEST(SnapshotRecords, AnObjectThatDiffersOnlyInWhereItLiesTakesTheTextWrittenBefore)
+{
+    const auto fresh = [](const auto& object) {
+        return freshArchiveText(object).toStdString();
+    };
+    const auto atomText = [](const corvane::Atom& atom) {
+        return atomArchiveText(atom).toStdString();
+    };
+    const auto queryAtomText = [](const QueryAtom& atom) {
+        return queryAtomArchiveText(atom).toStdString();
+    };
+    // Every other change first, then each position in turn: no further text is serialised.
+    for (const auto& c : atomObjectChanges()) {
+        SCOPED_TRACE(c.name);
+        corvane::Atom atom(corvane::ElementType(6));
+        atom.setName("C 1.5 -2.25");
+        c.change(atom);
+        EXPECT_EQ(atomText(atom), fresh(atom));
+        const std::uint64_t serialised = archiveTextsSerialised();
+        int id = 0;
+        for (const corvane::XYCoordinate& position : variedPositions()) {
+            SCOPED_TRACE(testing::Message() << position.x() << ' ' << position.y());
+            corvane::Atom moved = atom;
+            moved.setPosition(position);
+            EXPECT_EQ(atomText(moved), fresh(moved));
+            moved.setPosition3D({position.y(), position.x(), 4.5f});
+            moved.setId(id += 97);
+            moved.setCipLabel(corvane::RSStereoChemistry(id % 3));
+            moved.setStereoGroup({std::uint8_t(id % 4), id % 7});
+            EXPECT_EQ(atomText(moved), fresh(moved));
+            corvane::Atom assigned(corvane::ElementType(8));
+            assigned = moved;
+            EXPECT_EQ(atomText(assigned), fresh(assigned));
+        }
+        EXPECT_EQ(archiveTextsSerialised(), serialised);
+    }
+    for (const auto& c : queryAtomObjectChanges()) {
+        SCOPED_TRACE(c.name);
+        QueryAtom atom = variedQueryAtom();
+        atom.setLabel("1.500000000e+00");
+        c.change(atom);
+        EXPECT_EQ(queryAtomText(atom), fresh(atom));
+        const QueryAtom copy = atom;
+        EXPECT_EQ(queryAtomText(copy), fresh(copy));
+        const std::uint64_t serialised = archiveTextsSerialised();
+        for (const corvane::XYCoordinate& position : variedPositions()) {
+            SCOPED_TRACE(testing::Message() << position.x() << ' ' << position.y());
+            atom.setPosition(position);
+            EXPECT_EQ(queryAtomText(atom), fresh(atom));
+            EXPECT_EQ(queryAtomText(copy), fresh(copy));
+        }
+        EXPECT_EQ(archiveTextsSerialised(), serialised);
+        // A change besides the position after a move is written anew, and moves again after it.
+        c.change(atom);
+        atom.setLabel("R2");
+        atom.setPosition({4.0f, 5.0f});
+        EXPECT_EQ(queryAtomText(atom), fresh(atom));
+        atom.setPosition({-4.0f, 5.0f});
+        EXPECT_EQ(queryAtomText(atom), fresh(atom));
+        QueryAtom assigned(corvane::ElementType(8));
+        assigned = atom;
+        EXPECT_EQ(queryAtomText(assigned), fresh(assigned));
+        assigned.setPosition({6.0f, 5.0f});
+        EXPECT_EQ(queryAtomText(assigned), fresh(assigned));
+    }
+    // A query atom whose text holds its position's text twice (in its label here) is written
+    // anew at each move: its text stays exact.
+    QueryAtom twice = variedQueryAtom();
+    twice.setPosition({1.5f, 2.0f});
+    twice.setLabel("1.500000000e+00 2.000000000e+00");
+    EXPECT_EQ(queryAtomText(twice), fresh(twice));
+    twice.setPosition({3.0f, 2.0f});
+    EXPECT_EQ(queryAtomText(twice), fresh(twice));
+    // A text handed over for a query atom read from it moves with it as well.
+    QueryAtom read;
+    const QString handed = queryAtomArchiveText(variedQueryAtom());
+    ASSERT_TRUE(queryAtomFromArchive(handed.toStdString(), read));
+    keepQueryAtomArchiveText(read, handed);
+    const std::uint64_t serialised = archiveTextsSerialised();
+    for (const corvane::XYCoordinate& position : variedPositions()) {
+        read.setPosition(position);
+        EXPECT_EQ(queryAtomText(read), fresh(read));
+    }
+    EXPECT_EQ(archiveTextsSerialised(), serialised);
+}

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 #include <type_traits>
@@ -353,19 +354,38 @@ private:
 thread_local std::uint64_t archiveTextCount = 0;
 thread_local std::uint64_t archiveTextSerialisedCount = 0;
 
-template <class T> QString serialisedText(const T& value)
+/// The stream archive texts are written on, emptied. A scene writes a few texts per item: one
+/// stream serves them all, and as it holds chars only, the archive needs no code conversion
+/// facet of its own.
+std::ostringstream& archiveStream()
 {
-    ++archiveTextSerialisedCount;
-    // A scene writes a few texts per item: one stream serves them all, and as it holds chars
-    // only, the archive needs no code conversion facet of its own.
     thread_local std::ostringstream text;
     text.str(std::string());
     text.clear();
+    return text;
+}
+
+template <class T> QString serialisedText(const T& value)
+{
+    ++archiveTextSerialisedCount;
+    std::ostringstream& text = archiveStream();
     {
         boost::archive::text_oarchive archive(text, boost::archive::no_codecvt);
         archive << value;
     }
     return QString::fromStdString(text.str());
+}
+
+/// A float as the text archive writes it, on the stream it writes on.
+std::string archivedFloatText(float value)
+{
+    std::ostringstream& text = archiveStream();
+    const std::ios_base::fmtflags flags = text.flags();
+    const std::streamsize precision = text.precision();
+    text << std::setprecision(std::numeric_limits<float>::max_digits10) << std::scientific << value;
+    text.flags(flags);
+    text.precision(precision);
+    return text.str();
 }
 
 /// Every value an atom's or a bond's archive holds, as bytes: equal keys write equal texts.
@@ -396,7 +416,9 @@ private:
     std::string m_bytes;
 };
 
-std::string archivedFields(const corvane::Atom& atom)
+/// The values an atom's archive writes before its 2D position: those a drawing keeps as it
+/// moves and renumbers its atoms.
+ArchivedFieldsKey fieldsBeforeEnding(const corvane::Atom& atom)
 {
     ArchivedFieldsKey key;
     key.add(static_cast<const corvane::Annotations&>(atom));
@@ -404,6 +426,23 @@ std::string archivedFields(const corvane::Atom& atom)
     key.add(atom.massNumber());
     key.add(atom.name());
     key.add(atom.formalCharge());
+    return key;
+}
+
+/// The values a bond's archive writes before its id.
+ArchivedFieldsKey fieldsBeforeEnding(const corvane::Bond& bond)
+{
+    ArchivedFieldsKey key;
+    key.add(static_cast<const corvane::Annotations&>(bond));
+    key.add(int(bond.type()));
+    key.add(bond.wedge());
+    key.add(bond.inRing().value);
+    return key;
+}
+
+std::string archivedFields(const corvane::Atom& atom)
+{
+    ArchivedFieldsKey key = fieldsBeforeEnding(atom);
     key.add(atom.position().x());
     key.add(atom.position().y());
     key.add(atom.position3D().x());
@@ -418,11 +457,7 @@ std::string archivedFields(const corvane::Atom& atom)
 
 std::string archivedFields(const corvane::Bond& bond)
 {
-    ArchivedFieldsKey key;
-    key.add(static_cast<const corvane::Annotations&>(bond));
-    key.add(int(bond.type()));
-    key.add(bond.wedge());
-    key.add(bond.inRing().value);
+    ArchivedFieldsKey key = fieldsBeforeEnding(bond);
     key.add(bond.id());
     key.add(int(bond.doubleBondStereo()));
     return key.take();
@@ -459,8 +494,53 @@ std::string fieldsKey(const corvane::Atom& atom)
 {
     return archivedFields(atom);
 }
-std::string fieldsKey(const QueryAtom& queryAtom)
+
+/// The text a query atom's archive holds for a position.
+QString archivedQueryAtomPositionText(const corvane::XYCoordinate& position)
 {
+    return QString::fromStdString(archivedFloatText(position.x()) + ' ' +
+                                  archivedFloatText(position.y()));
+}
+
+/// Where a query atom's position lies in a text of it: where the position's text occurs once,
+/// between delimiters. No length when it does not (a text may hold it elsewhere too).
+struct PlaceInText
+{
+    qsizetype at = 0;
+    qsizetype length = 0;
+};
+
+PlaceInText placeInText(const QString& text, const corvane::XYCoordinate& position)
+{
+    const QString written = archivedQueryAtomPositionText(position);
+    const qsizetype at = text.indexOf(written);
+    const qsizetype end = at + written.size();
+    if (at > 0 && end < text.size() && text.at(at - 1).isSpace() && text.at(end).isSpace() &&
+        text.indexOf(written, at + 1) < 0)
+        return {at, written.size()};
+    return {};
+}
+
+/// What a query atom's text holds but for where it lies: the text with no position in place of
+/// its own.
+std::string textButPlace(const QString& text, const PlaceInText& place)
+{
+    return (text.left(place.at) + archivedQueryAtomPositionText(corvane::XYCoordinate()) +
+            text.mid(place.at + place.length))
+        .toStdString();
+}
+
+/// What the object loaded from the text holds but for where it lies, as a key.
+std::string keyButPlace(const QString&, corvane::Atom& atom)
+{
+    clearPlace(atom);
+    return fieldsKey(atom);
+}
+std::string keyButPlace(const QString& text, QueryAtom& queryAtom)
+{
+    if (const PlaceInText place = placeInText(text, queryAtom.position()); place.length > 0)
+        return textButPlace(text, place);
+    clearPlace(queryAtom);
     return serialisedText(queryAtom).toStdString();
 }
 
@@ -490,10 +570,8 @@ template <class T> std::string keyWithoutPlace(const QString& text)
         return *found;
     T object{};
     std::string key;
-    if (loadFromArchive(text.toStdString(), object, nullptr)) {
-        clearPlace(object);
-        key = fieldsKey(object);
-    }
+    if (loadFromArchive(text.toStdString(), object, nullptr))
+        key = keyButPlace(text, object);
     keepKeyWithoutPlace<T>(text, key);
     return key;
 }
@@ -506,21 +584,29 @@ template <class T> bool sameButPlace(const QString& a, const QString& b)
     return !key.empty() && key == keyWithoutPlace<T>(b);
 }
 
-/// What an atom's or a bond's archive writes after its id: its last values.
-std::string valuesAfterId(const corvane::Atom& atom)
+/// The end of an atom's archive text from its 2D position on, the newline after it aside: a
+/// flag, the position's text when it has one, the 3D position's text, the CIP label, the id and
+/// the stereo group.
+QString archivedEnding(const corvane::Atom& atom)
 {
-    return ' ' + std::to_string(int(atom.stereoGroup().kind)) + ' ' +
-           std::to_string(int(atom.stereoGroup().number));
-}
-std::string valuesAfterId(const corvane::Bond& bond)
-{
-    return ' ' + std::to_string(int(bond.doubleBondStereo()));
+    const auto text = [](const std::string& value) {
+        return ' ' + std::to_string(value.size()) + ' ' + value;
+    };
+    std::string ending = atom.position().isStorable()
+                             ? " 1" + text(corvane::archivedPositionText(atom.position()))
+                             : std::string(" 0");
+    ending += text(corvane::archivedPosition3DText(atom.position3D()));
+    ending += ' ' + std::to_string(int(atom.cipLabel())) + ' ' + std::to_string(atom.id()) + ' ' +
+              std::to_string(int(atom.stereoGroup().kind)) + ' ' +
+              std::to_string(int(atom.stereoGroup().number));
+    return QString::fromStdString(ending);
 }
 
-/// The end of the object's archive text from its id on, the newline after it aside.
-template <class T> QString endingFromId(const T& value)
+/// The end of a bond's archive text from its id on, the newline after it aside.
+QString archivedEnding(const corvane::Bond& bond)
 {
-    return QString::fromStdString(' ' + std::to_string(value.id()) + valuesAfterId(value));
+    return QString::fromStdString(' ' + std::to_string(bond.id()) + ' ' +
+                                  std::to_string(int(bond.doubleBondStereo())));
 }
 
 /// The white space a text ends with.
@@ -532,56 +618,49 @@ qsizetype trailingSpace(const QString& text)
     return text.size() - end;
 }
 
-/// A text written for some id, with its end from that id on.
-struct TextOfAnId
+/// A text written for some values of an ending, with that ending.
+struct TextOfAnEnding
 {
     QString text;
     QString ending;
 };
 
-/// Texts of atoms or bonds by every value but the id: ids follow the order of the items, so an
-/// item added or removed early in a drawing gives every later object a new one, and the text of
-/// such an object is the one written before with its own id at the end. Bounded: once full, it
-/// starts over.
-template <class T> std::unordered_map<std::string, TextOfAnId>& textsByFieldsButId()
+/// Texts of atoms or bonds by the values written before their endings. A drawing moves its
+/// atoms (a drag, a turn, a clean) and renumbers them (ids follow the order of the items, so an
+/// item added or removed early gives every later object a new one): the text of such an object
+/// is the one written before with its own ending. Bounded: once full, it starts over.
+template <class T> std::unordered_map<std::string, TextOfAnEnding>& textsByFieldsBeforeEnding()
 {
-    thread_local std::unordered_map<std::string, TextOfAnId> texts;
+    thread_local std::unordered_map<std::string, TextOfAnEnding> texts;
     return texts;
 }
 
-template <class T> std::string archivedFieldsButId(const T& value)
+/// The text of an object that differs from one written before only in its ending, or a null
+/// text.
+template <class T> QString textWithOwnEnding(const T& value, const std::string& keyBeforeEnding)
 {
-    T withoutId = value;
-    withoutId.setId(0);
-    return archivedFields(withoutId);
-}
-
-/// The text of an object that differs from one written before only in its id, or a null text.
-template <class T> QString textWithOwnId(const T& value, const std::string& keyButId)
-{
-    const std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
-    const auto found = texts.find(keyButId);
+    const std::unordered_map<std::string, TextOfAnEnding>& texts = textsByFieldsBeforeEnding<T>();
+    const auto found = texts.find(keyBeforeEnding);
     if (found == texts.end())
         return {};
-    const TextOfAnId& kept = found->second;
+    const TextOfAnEnding& kept = found->second;
     const qsizetype trailing = trailingSpace(kept.text);
-    return kept.text.left(kept.text.size() - trailing - kept.ending.size()) + endingFromId(value) +
-           kept.text.right(trailing);
+    return kept.text.left(kept.text.size() - trailing - kept.ending.size()) +
+           archivedEnding(value) + kept.text.right(trailing);
 }
 
-/// Keeps the text for objects of other ids when it ends as the archive writes the id and what
-/// follows it.
+/// Keeps the text for objects of other endings when it ends as the archive writes the ending.
 template <class T>
-void keepTextForOtherIds(const T& value, const QString& text, std::string keyButId)
+void keepTextForOtherEndings(const T& value, const QString& text, std::string keyBeforeEnding)
 {
     constexpr std::size_t capacity = 1 << 14;
-    QString ending = endingFromId(value);
+    QString ending = archivedEnding(value);
     if (!text.chopped(trailingSpace(text)).endsWith(ending))
         return;
-    std::unordered_map<std::string, TextOfAnId>& texts = textsByFieldsButId<T>();
+    std::unordered_map<std::string, TextOfAnEnding>& texts = textsByFieldsBeforeEnding<T>();
     if (texts.size() >= capacity)
         texts.clear();
-    texts.insert_or_assign(std::move(keyButId), TextOfAnId{text, std::move(ending)});
+    texts.insert_or_assign(std::move(keyBeforeEnding), TextOfAnEnding{text, std::move(ending)});
 }
 
 /// The texts of atoms and bonds written before, by every value their archives hold: a scene
@@ -596,11 +675,11 @@ template <class T> QString textByFields(const T& value)
         return found->second;
     if (texts.size() >= capacity)
         texts.clear();
-    std::string keyButId = archivedFieldsButId(value);
-    QString text = textWithOwnId(value, keyButId);
+    std::string keyBeforeEnding = fieldsBeforeEnding(value).take();
+    QString text = textWithOwnEnding(value, keyBeforeEnding);
     if (text.isNull()) {
         text = serialisedText(value);
-        keepTextForOtherIds(value, text, std::move(keyButId));
+        keepTextForOtherEndings(value, text, std::move(keyBeforeEnding));
     }
     texts.emplace(std::move(key), text);
     // What an atom's text holds but for where it lies is known here without reading it back.
@@ -642,6 +721,11 @@ struct StampedText
     std::string label;
     std::vector<corvane::Annotations::Entry> entries;
     QString text;
+    /// For a query atom: its stamp but for the position, and where the position's text lies in
+    /// the text (no length when the text is not known to hold it once).
+    std::uint64_t stampButPosition = 0;
+    qsizetype positionAt = 0;
+    qsizetype positionLength = 0;
 };
 
 bool stillHolds(const StampedText& kept, const QueryAtom& queryAtom)
@@ -659,6 +743,40 @@ void keepUnstamped(StampedText& kept, const QueryAtom& queryAtom)
     kept.entries = queryAtom.entries();
 }
 void keepUnstamped(StampedText&, const QueryBond&) {}
+
+/// Notes where the query atom's position lies in its kept text, and what the text holds but for
+/// it: known here, it is not read back to tell which texts differ only in where they lie.
+void keepPlaceInText(StampedText& kept, const QueryAtom& queryAtom)
+{
+    kept.stampButPosition = queryAtom.editStampButPosition();
+    const PlaceInText place = placeInText(kept.text, queryAtom.position());
+    kept.positionAt = place.at;
+    kept.positionLength = place.length;
+    if (place.length > 0)
+        keepKeyWithoutPlace<QueryAtom>(kept.text, textButPlace(kept.text, place));
+}
+void keepPlaceInText(StampedText&, const QueryBond&) {}
+
+/// The kept text with the query atom's own position written into it, when the query atom has
+/// changed only in its position since; else a null text.
+QString textWithOwnPosition(StampedText& kept, const QueryAtom& queryAtom)
+{
+    if (kept.positionLength == 0 || kept.stampButPosition != queryAtom.editStampButPosition() ||
+        kept.label != queryAtom.label() || kept.entries != queryAtom.entries())
+        return {};
+    const QString position = archivedQueryAtomPositionText(queryAtom.position());
+    kept.text = kept.text.left(kept.positionAt) + position +
+                kept.text.mid(kept.positionAt + kept.positionLength);
+    kept.positionLength = position.size();
+    kept.stamp = queryAtom.editStamp();
+    keepKeyWithoutPlace<QueryAtom>(kept.text,
+                                   textButPlace(kept.text, {kept.positionAt, kept.positionLength}));
+    return kept.text;
+}
+QString textWithOwnPosition(StampedText&, const QueryBond&)
+{
+    return {};
+}
 
 /// The texts of query atoms and bonds by object: a scene writes the same objects again at each
 /// step, mostly unchanged, and their stamps tell which changed. A stamp is never drawn twice, so
@@ -685,13 +803,17 @@ template <class T> StampedText& stampedEntry(const T& value)
 
 template <class T> QString stampedText(const T& value)
 {
-    const std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
-    if (const auto found = texts.find(&value);
-        found != texts.end() && stillHolds(found->second, value))
-        return found->second.text;
+    std::unordered_map<const T*, StampedText>& texts = stampedTexts<T>();
+    if (const auto found = texts.find(&value); found != texts.end()) {
+        if (stillHolds(found->second, value))
+            return found->second.text;
+        if (QString text = textWithOwnPosition(found->second, value); !text.isNull())
+            return text;
+    }
     // The stamp is read before the text is written: a change made meanwhile is not missed.
     StampedText& kept = stampedEntry(value);
     kept.text = serialisedText(value);
+    keepPlaceInText(kept, value);
     return kept.text;
 }
 
@@ -1081,7 +1203,9 @@ template <class T> void keepStampedText(const T& value, const QString& text)
     if (const auto found = texts.find(&value);
         found != texts.end() && stillHolds(found->second, value))
         return;
-    stampedEntry(value).text = text;
+    StampedText& kept = stampedEntry(value);
+    kept.text = text;
+    keepPlaceInText(kept, value);
 }
 
 } // namespace
