@@ -8,6 +8,7 @@
 #include "chemistry/Bond.h"
 
 #include <QPointF>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -53,8 +54,9 @@ private:
     struct AtomEntry
     {
         /// The item, for the one check that asks for the very item: whether it still lies where
-        /// it lay.
-        const GraphicsAtom* item = nullptr;
+        /// it lay. Null once the item is gone, so that a new item made where it lay in memory is
+        /// not taken for it.
+        QPointer<const GraphicsAtom> item;
         corvane::Atom values;
         bool hasQueryAtom = false;
         std::uint32_t itemFlags = 0;
