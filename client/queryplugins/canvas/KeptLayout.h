@@ -7,6 +7,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 
@@ -23,10 +24,28 @@ class GraphicsMolecule;
 struct DrawingParts
 {
     explicit DrawingParts(const GraphicsMolecule& molecule);
+    /// The parts of the molecule's items, given in child order.
+    DrawingParts(const QList<GraphicsAtom*>& atomItems, const QList<GraphicsBond*>& bondItems);
+
+    /// An atom item about to be removed with its bonds.
+    struct Removal
+    {
+        const GraphicsAtom* item = nullptr;
+        QList<GraphicsBond*> bonds;
+    };
+    /// The parts as the molecule holds them once the removed items are gone and the added ones
+    /// (made after every other item, in that order) are there, worked out from the changes
+    /// alone. False, with nothing changed, when that could split, join or reorder parts: a
+    /// removed item with more than one bond or first in its part, an added one bonded into two
+    /// parts or none. An item both added and removed is as if never made. partOfItem is not
+    /// brought up to date.
+    bool update(const std::vector<Removal>& removed, const std::vector<GraphicsAtom*>& added);
 
     std::vector<std::vector<GraphicsAtom*>> atoms;
     std::vector<std::vector<GraphicsBond*>> bonds;
     std::unordered_map<const GraphicsAtom*, std::size_t> partOf;
+    /// The part of each atom item, in the order of the items the parts were worked out from.
+    std::vector<std::size_t> partOfItem;
 };
 
 class KeptLayout
