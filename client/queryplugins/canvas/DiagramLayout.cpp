@@ -661,6 +661,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         return;
     // What the layout leaves is kept for the next one: the parts it laid out or moved items of.
     // The parts left are those before but for the hydrogens the layout added and removed.
+    ++layoutWork().keptLayouts;
     std::vector<bool> keep = changes.parts;
     if (!parts.update(removedItems, addedItems)) {
         const DrawingParts before = std::move(parts);
