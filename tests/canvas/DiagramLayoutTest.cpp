@@ -7,6 +7,7 @@
 #include "canvas/DiagramLayout.h"
 #include "canvas/KeptLayout.h"
 #include "canvas/LayoutWork.h"
+#include "canvas/SceneItemIndex.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
@@ -480,6 +481,43 @@ TEST_F(SceneLayoutTest, ANewItemWhereAKeptItemLayInMemoryIsNotTakenForIt)
               std::bit_cast<std::uint64_t>(fresh->pos().x()));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(laidOut.y()),
               std::bit_cast<std::uint64_t>(fresh->pos().y()));
+}
+
+TEST_F(SceneLayoutTest, AnIndexOfSomeItemsFindsWhatTheMoleculesOwnLookUpsFind)
+{
+    molecule->setMolecule(moleculeFromSmiles("CCO.c1ccccc1N.[Na+]"), true);
+    const QList<GraphicsAtom*> atoms = molecule->atoms();
+    struct Case
+    {
+        const char* name;
+        std::vector<GraphicsAtom*> indexed;
+    };
+    std::vector<GraphicsAtom*> everyOther;
+    for (qsizetype i = 0; i < atoms.size(); i += 2)
+        everyOther.push_back(atoms[i]);
+    const Case cases[] = {
+        {"none", {}},
+        {"every other item", everyOther},
+        {"all", std::vector<GraphicsAtom*>(atoms.begin(), atoms.end())},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SceneItemIndex index(*molecule, row.indexed);
+        // An item made afterwards is added, as the layout adds the hydrogens it makes.
+        GraphicsAtom* made = molecule->createAtomItem(boost::make_shared<corvane::Atom>(1));
+        index.add(made);
+        for (const GraphicsAtom* item : molecule->atoms()) {
+            EXPECT_EQ(index.atomItem(item->atom()), molecule->atomItem(item->atom()));
+            EXPECT_EQ(index.queryAtomItem(item->queryAtom()),
+                      molecule->queryAtomItem(item->queryAtom()));
+        }
+        for (const GraphicsBond* item : molecule->bonds())
+            EXPECT_EQ(index.bondItem(item->bond()), molecule->bondItem(item->bond()));
+        EXPECT_EQ(index.atomItem(boost::make_shared<corvane::Atom>(6)), nullptr);
+        EXPECT_EQ(index.atomItem(nullptr), nullptr);
+        EXPECT_EQ(index.bondItem(nullptr), nullptr);
+        molecule->removeAtom(made);
+    }
 }
 
 TEST_F(SceneLayoutTest, CleanUpGivesBackTheReferenceThatKeepsItsOrientation)
