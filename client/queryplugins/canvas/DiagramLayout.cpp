@@ -639,21 +639,31 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         refreshAtomItems(molecule);
     } else {
         // Items of the parts laid out, those the layout added, and those of the other parts
-        // that a layout moved away from their atoms' positions afterwards, in child order.
+        // that a layout moved away from their atoms' positions afterwards, in child order. Of
+        // the other parts' items, only those shown or hidden since are shown or hidden again:
+        // the rule gives the rest what they show.
         const std::unordered_set<const GraphicsAtom*> unplaced(changes.unplaced.begin(),
                                                                changes.unplaced.end());
-        std::vector<GraphicsAtom*> refreshed;
-        for (qsizetype i = 0; i < atomItems.size(); ++i)
-            if (!removed.count(atomItems[i]) &&
-                (changes.parts[parts.partOfItem[std::size_t(i)]] || unplaced.count(atomItems[i])))
-                refreshed.push_back(atomItems[i]);
+        const std::unordered_set<const GraphicsAtom*> reshown(changes.reshown.begin(),
+                                                              changes.reshown.end());
+        std::vector<std::pair<GraphicsAtom*, bool>> refreshed;
+        for (qsizetype i = 0; i < atomItems.size(); ++i) {
+            GraphicsAtom* item = atomItems[i];
+            if (removed.count(item))
+                continue;
+            if (changes.parts[parts.partOfItem[std::size_t(i)]])
+                refreshed.emplace_back(item, true);
+            else if (unplaced.count(item))
+                refreshed.emplace_back(item, reshown.count(item) != 0);
+        }
         for (GraphicsAtom* item : addedItems)
             if (!removed.count(item))
-                refreshed.push_back(item);
-        for (GraphicsAtom* item : refreshed) {
+                refreshed.emplace_back(item, true);
+        for (const auto& [item, showToo] : refreshed) {
             ++layoutWork().itemsRefreshed;
             item->updatePosition();
-            item->updateVisibility();
+            if (showToo)
+                item->updateVisibility();
         }
     }
     const std::vector<const GraphicsAtom*> moved = settleShownHydrogens(molecule, shownBefore);

@@ -247,6 +247,8 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
                                ((entry.itemFlags ^ item->itemFlags()) & FollowsVisibilityRule) == 0;
             if (!shown || (!placed && !liesAtItsAtom(*item)))
                 changes.unplaced.push_back(item);
+            if (!shown)
+                changes.reshown.push_back(item);
         }
     }
     return changes;

@@ -59,6 +59,9 @@ public:
         /// them to their atoms puts them (moved by hand, by the layout or by a restore), or that
         /// were shown or hidden since.
         std::vector<GraphicsAtom*> unplaced;
+        /// Those of them shown or hidden since, or no longer following the rule: the others
+        /// only lie elsewhere, and are shown or hidden as they are.
+        std::vector<const GraphicsAtom*> reshown;
     };
     /// What differs from what the last layouts kept, read once the atoms have the positions of
     /// their items: every part when the drawing, its settings or the mode differ.
