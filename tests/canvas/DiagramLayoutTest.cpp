@@ -5,6 +5,9 @@
 
 #include "canvas/AtomOverlaps.h"
 #include "canvas/DiagramLayout.h"
+#include "canvas/KeptLayout.h"
+#include "canvas/LayoutWork.h"
+#include "canvas/SceneItemIndex.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitConversion.h"
@@ -19,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -420,6 +425,99 @@ TEST_F(SceneLayoutTest, LayoutLeavesValenceMarksToMarkValenceErrors)
     EXPECT_FALSE(crowded->itemFlags() & ValenceErrorLabel);
     markValenceErrors(molecule.get());
     EXPECT_TRUE(crowded->itemFlags() & ValenceErrorLabel);
+}
+
+TEST_F(SceneLayoutTest, ANewItemWhereAKeptItemLayInMemoryIsNotTakenForIt)
+{
+    molecule->setMolecule(moleculeFromSmiles("CCO.[Cl-]"), true);
+    cleanUpStructure(*molecule, corvane::MoleculeText(std::string(), 1));
+    KeptLayout kept;
+    layoutDrawnStructure(*molecule, {.kept = &kept});
+    layoutDrawnStructure(*molecule, {.kept = &kept});
+    GraphicsAtom* chloride = nullptr;
+    for (GraphicsAtom* item : molecule->atoms())
+        if (item->atom()->elementType() == 17)
+            chloride = item;
+    ASSERT_NE(chloride, nullptr);
+    const void* freed = chloride;
+    const corvane::AtomPtr atom = chloride->atom();
+    const QPointF pos = chloride->pos();
+    const QPointF chlorideCentre = chloride->centre();
+    const bool visible = chloride->isVisible();
+    const std::uint32_t flags = chloride->itemFlags();
+    molecule->removeAtom(chloride);
+    // The allocator hands the freed memory to one of the next items of the same kind.
+    GraphicsAtom* fresh = nullptr;
+    QList<GraphicsAtom*> others;
+    for (int attempt = 0; attempt < 64 && !fresh; ++attempt) {
+        GraphicsAtom* made = molecule->createAtomItem(atom);
+        if (static_cast<const void*>(made) == freed)
+            fresh = made;
+        else
+            others.append(made);
+    }
+    for (GraphicsAtom* other : others)
+        molecule->removeAtom(other);
+    ASSERT_NE(fresh, nullptr) << "no new item took the freed item's memory";
+    // The same atom, shown alike, at the same position and centre bit for bit, but scaled about
+    // its centre, so that it does not lie where moving it to its atom puts it.
+    fresh->updateVisibility();
+    fresh->setPos(pos);
+    const QPointF centre = fresh->labelRect().center();
+    fresh->setTransform(QTransform::fromTranslate(centre.x(), centre.y())
+                            .scale(2, 2)
+                            .translate(-centre.x(), -centre.y()));
+    ASSERT_EQ(fresh->centre(), chlorideCentre);
+    ASSERT_EQ(fresh->isVisible(), visible);
+    ASSERT_EQ(fresh->itemFlags(), flags);
+
+    layoutWork() = {};
+    layoutDrawnStructure(*molecule, {.kept = &kept});
+    EXPECT_EQ(layoutWork().atomsLaidOut, 0u) << "the part is the one kept, by its values";
+    EXPECT_EQ(layoutWork().itemsRefreshed, 1u) << "the new item is moved to its atom";
+    const QPointF laidOut = fresh->pos();
+    fresh->updatePosition();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(laidOut.x()),
+              std::bit_cast<std::uint64_t>(fresh->pos().x()));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(laidOut.y()),
+              std::bit_cast<std::uint64_t>(fresh->pos().y()));
+}
+
+TEST_F(SceneLayoutTest, AnIndexOfSomeItemsFindsWhatTheMoleculesOwnLookUpsFind)
+{
+    molecule->setMolecule(moleculeFromSmiles("CCO.c1ccccc1N.[Na+]"), true);
+    const QList<GraphicsAtom*> atoms = molecule->atoms();
+    struct Case
+    {
+        const char* name;
+        std::vector<GraphicsAtom*> indexed;
+    };
+    std::vector<GraphicsAtom*> everyOther;
+    for (qsizetype i = 0; i < atoms.size(); i += 2)
+        everyOther.push_back(atoms[i]);
+    const Case cases[] = {
+        {"none", {}},
+        {"every other item", everyOther},
+        {"all", std::vector<GraphicsAtom*>(atoms.begin(), atoms.end())},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SceneItemIndex index(*molecule, row.indexed);
+        // An item made afterwards is added, as the layout adds the hydrogens it makes.
+        GraphicsAtom* made = molecule->createAtomItem(boost::make_shared<corvane::Atom>(1));
+        index.add(made);
+        for (const GraphicsAtom* item : molecule->atoms()) {
+            EXPECT_EQ(index.atomItem(item->atom()), molecule->atomItem(item->atom()));
+            EXPECT_EQ(index.queryAtomItem(item->queryAtom()),
+                      molecule->queryAtomItem(item->queryAtom()));
+        }
+        for (const GraphicsBond* item : molecule->bonds())
+            EXPECT_EQ(index.bondItem(item->bond()), molecule->bondItem(item->bond()));
+        EXPECT_EQ(index.atomItem(boost::make_shared<corvane::Atom>(6)), nullptr);
+        EXPECT_EQ(index.atomItem(nullptr), nullptr);
+        EXPECT_EQ(index.bondItem(nullptr), nullptr);
+        molecule->removeAtom(made);
+    }
 }
 
 TEST_F(SceneLayoutTest, CleanUpGivesBackTheReferenceThatKeepsItsOrientation)

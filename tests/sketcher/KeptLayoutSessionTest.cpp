@@ -235,6 +235,9 @@ struct EditWork
 {
     std::size_t atomsLaidOut = 0;
     std::size_t itemsRefreshed = 0;
+    std::size_t atomItemsIndexed = 0;
+    std::size_t partWalks = 0;
+    std::size_t keptLayouts = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -280,7 +283,9 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
         layoutWork() = {};
         edit();
         QApplication::processEvents();
-        work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed});
+        work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
+                        layoutWork().atomItemsIndexed, layoutWork().partWalks,
+                        layoutWork().keptLayouts});
     }
     return work;
 }
@@ -296,6 +301,12 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             SCOPED_TRACE("edit " + std::to_string(i));
             EXPECT_EQ(small[i].atomsLaidOut, large[i].atomsLaidOut);
             EXPECT_EQ(small[i].itemsRefreshed, large[i].itemsRefreshed);
+            EXPECT_EQ(small[i].atomItemsIndexed, large[i].atomItemsIndexed);
+            // The parts are worked out from the whole drawing once per layout, those it leaves
+            // from what it changed.
+            EXPECT_GE(small[i].keptLayouts, 1u);
+            EXPECT_EQ(small[i].partWalks, small[i].keptLayouts);
+            EXPECT_EQ(large[i].partWalks, large[i].keptLayouts);
         }
         // Each edit lays out the structure it changed, more than the atoms it drew.
         for (const EditWork& edit : small)

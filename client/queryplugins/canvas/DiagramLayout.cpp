@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -401,23 +402,29 @@ void placeHiddenHydrogens(GraphicsAtom* atom, double distance)
     }
 }
 
+namespace {
+
+/// The hydrogen neighbour removeHydrogenNeighbour removes, a hidden one first; null for none.
+GraphicsAtom* hydrogenNeighbourToRemove(const GraphicsAtom& atom)
+{
+    const QList<GraphicsAtom*> neighbours = atom.neighbours();
+    for (GraphicsAtom* neighbour : neighbours)
+        if (isPlainHydrogenAtomItem(neighbour) && !neighbour->isVisible())
+            return neighbour;
+    for (GraphicsAtom* neighbour : neighbours)
+        if (isPlainHydrogenAtomItem(neighbour))
+            return neighbour;
+    return nullptr;
+}
+
+} // namespace
+
 void removeHydrogenNeighbour(GraphicsAtom* atom, GraphicsMolecule* molecule)
 {
     if (!atom || !molecule)
         return;
-    const QList<GraphicsAtom*> neighbours = atom->neighbours();
-    for (GraphicsAtom* neighbour : neighbours) {
-        if (isPlainHydrogenAtomItem(neighbour) && !neighbour->isVisible()) {
-            molecule->removeAtom(neighbour);
-            return;
-        }
-    }
-    for (GraphicsAtom* neighbour : neighbours) {
-        if (isPlainHydrogenAtomItem(neighbour)) {
-            molecule->removeAtom(neighbour);
-            return;
-        }
-    }
+    if (GraphicsAtom* hydrogen = hydrogenNeighbourToRemove(*atom))
+        molecule->removeAtom(hydrogen);
 }
 
 void placeDiagramLabels(GraphicsMolecule*) {}
@@ -494,16 +501,17 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     // The toolkit reads each connected part on its own, and a part that a layout left stays as it
     // is when it is laid out again: only the parts that differ from what the last layout kept are
     // laid out, the others keep their atoms, bonds and items as they are.
+    const QList<GraphicsAtom*> atomItems = molecule.atoms();
     QSet<const GraphicsAtom*> shownBefore;
-    for (const GraphicsAtom* item : molecule.atoms())
+    for (const GraphicsAtom* item : atomItems)
         if (item->isVisible())
             shownBefore.insert(item);
     // Only a part an edit changed holds a hydrogen past its valence.
-    settleOverbondedHydrogens(molecule.atoms(), options.queryMode);
+    settleOverbondedHydrogens(atomItems, options.queryMode);
     const corvane::MoleculePtr built = molecule.molecule();
     if (!built)
         return;
-    const DrawingParts parts(molecule);
+    DrawingParts parts(atomItems, molecule.bonds());
     KeptLayout::Changes changes;
     if (options.kept)
         changes = options.kept->changes(molecule, parts, options.queryMode);
@@ -577,9 +585,21 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             placeHydrogenAtoms(*built, partsOf);
     }
 
-    SceneItemIndex items(molecule);
+    // The items of the parts laid out, in child order: the hydrogens the toolkit added and
+    // removed are theirs.
+    std::vector<GraphicsAtom*> laidOutItems;
+    if (!whole)
+        for (qsizetype i = 0; i < atomItems.size(); ++i)
+            if (changes.parts[parts.partOfItem[std::size_t(i)]])
+                laidOutItems.push_back(atomItems[i]);
+    const std::unique_ptr<SceneItemIndex> index =
+        hydrogens.added.empty() && hydrogens.removed.empty() ? nullptr
+        : whole ? std::make_unique<SceneItemIndex>(molecule)
+                : std::make_unique<SceneItemIndex>(molecule, laidOutItems);
+    std::vector<GraphicsAtom*> addedItems;
     for (const corvane::AtomPtr& hydrogen : hydrogens.added) {
-        if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule, items)) {
+        if (GraphicsAtom* item = addHydrogenAtomItem(hydrogen, *built, molecule, *index)) {
+            addedItems.push_back(item);
             item->updatePosition();
             // The placement leaves out the hydrogens of carbons. One without a position is never
             // shown, and a read of the drawing gives it the one of its item: it takes that now.
@@ -593,15 +613,22 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     }
     QList<GraphicsAtom*> bearers;
     for (const corvane::AtomPtr& hydrogen : hydrogens.removed) {
-        const GraphicsAtom* item = items.atomItem(hydrogen);
+        const GraphicsAtom* item = index->atomItem(hydrogen);
         if (!item)
             continue;
         const QList<GraphicsAtom*> neighbours = item->neighbours();
         if (neighbours.size() == 1)
             bearers.append(neighbours.first());
     }
-    for (GraphicsAtom* bearer : bearers)
-        removeHydrogenNeighbour(bearer, &molecule);
+    std::vector<DrawingParts::Removal> removedItems;
+    std::unordered_set<const GraphicsAtom*> removed;
+    for (GraphicsAtom* bearer : bearers) {
+        if (GraphicsAtom* hydrogen = hydrogenNeighbourToRemove(*bearer)) {
+            removedItems.push_back({hydrogen, hydrogen->bonds()});
+            removed.insert(hydrogen);
+            molecule.removeAtom(hydrogen);
+        }
+    }
 
     built->clearStereoGroups(2);
     if (built->hasStereoGroups())
@@ -613,28 +640,50 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         refreshAtomItems(molecule);
     } else {
         // Items of the parts laid out, those the layout added, and those of the other parts
-        // that a layout moved away from their atoms' positions afterwards.
+        // that a layout moved away from their atoms' positions afterwards, in child order. Of
+        // the other parts' items, only those shown or hidden since are shown or hidden again:
+        // the rule gives the rest what they show.
         const std::unordered_set<const GraphicsAtom*> unplaced(changes.unplaced.begin(),
                                                                changes.unplaced.end());
-        for (GraphicsAtom* item : molecule.atoms()) {
-            const auto part = parts.partOf.find(item);
-            if (part != parts.partOf.end() && !changes.parts[part->second] && !unplaced.count(item))
+        const std::unordered_set<const GraphicsAtom*> reshown(changes.reshown.begin(),
+                                                              changes.reshown.end());
+        std::vector<std::pair<GraphicsAtom*, bool>> refreshed;
+        for (qsizetype i = 0; i < atomItems.size(); ++i) {
+            GraphicsAtom* item = atomItems[i];
+            if (removed.count(item))
                 continue;
+            if (changes.parts[parts.partOfItem[std::size_t(i)]])
+                refreshed.emplace_back(item, true);
+            else if (unplaced.count(item))
+                refreshed.emplace_back(item, reshown.count(item) != 0);
+        }
+        for (GraphicsAtom* item : addedItems)
+            if (!removed.count(item))
+                refreshed.emplace_back(item, true);
+        for (const auto& [item, showToo] : refreshed) {
             ++layoutWork().itemsRefreshed;
             item->updatePosition();
-            item->updateVisibility();
+            if (showToo)
+                item->updateVisibility();
         }
     }
     const std::vector<const GraphicsAtom*> moved = settleShownHydrogens(molecule, shownBefore);
     if (!options.kept)
         return;
     // What the layout leaves is kept for the next one: the parts it laid out or moved items of.
-    const DrawingParts left(molecule);
-    std::vector<bool> keep(left.atoms.size(), false);
-    for (std::size_t index = 0; index < left.atoms.size(); ++index) {
-        const auto before = parts.partOf.find(left.atoms[index].front());
-        keep[index] = before == parts.partOf.end() || changes.parts[before->second];
+    // The parts left are those before but for the hydrogens the layout added and removed.
+    ++layoutWork().keptLayouts;
+    std::vector<bool> keep = changes.parts;
+    if (!parts.update(removedItems, addedItems)) {
+        const DrawingParts before = std::move(parts);
+        parts = DrawingParts(molecule);
+        keep.assign(parts.atoms.size(), false);
+        for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
+            const auto found = before.partOf.find(parts.atoms[index].front());
+            keep[index] = found == before.partOf.end() || changes.parts[found->second];
+        }
     }
+    const DrawingParts& left = parts;
     const auto keepPartOf = [&left, &keep](const GraphicsAtom* item) {
         if (const auto found = left.partOf.find(item); found != left.partOf.end())
             keep[found->second] = true;

@@ -5,6 +5,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/LayoutWork.h"
 #include "canvas/snapshot/SceneSnapshotRecords.h"
 
 #include <bit>
@@ -61,8 +62,14 @@ bool liesAtItsAtom(const GraphicsAtom& item)
 } // namespace
 
 DrawingParts::DrawingParts(const GraphicsMolecule& molecule)
+    : DrawingParts(molecule.atoms(), molecule.bonds())
 {
-    const QList<GraphicsAtom*> atomItems = molecule.atoms();
+}
+
+DrawingParts::DrawingParts(const QList<GraphicsAtom*>& atomItems,
+                           const QList<GraphicsBond*>& bondItems)
+{
+    ++layoutWork().partWalks;
     std::unordered_map<const GraphicsAtom*, std::size_t> indexOf;
     indexOf.reserve(std::size_t(atomItems.size()));
     for (GraphicsAtom* item : atomItems)
@@ -74,7 +81,6 @@ DrawingParts::DrawingParts(const GraphicsMolecule& molecule)
             index = root[index] = root[root[index]];
         return index;
     };
-    const QList<GraphicsBond*> bondItems = molecule.bonds();
     for (const GraphicsBond* item : bondItems) {
         const auto begin = indexOf.find(item->beginAtom());
         const auto end = indexOf.find(item->endAtom());
@@ -88,6 +94,7 @@ DrawingParts::DrawingParts(const GraphicsMolecule& molecule)
     }
     std::vector<std::size_t> partOfRoot(root.size(), ~std::size_t(0));
     partOf.reserve(root.size());
+    partOfItem.reserve(root.size());
     for (std::size_t index = 0; index < root.size(); ++index) {
         const std::size_t top = find(index);
         if (partOfRoot[top] == ~std::size_t(0)) {
@@ -96,11 +103,59 @@ DrawingParts::DrawingParts(const GraphicsMolecule& molecule)
         }
         atoms[partOfRoot[top]].push_back(atomItems[qsizetype(index)]);
         partOf.emplace(atomItems[qsizetype(index)], partOfRoot[top]);
+        partOfItem.push_back(partOfRoot[top]);
     }
     bonds.resize(atoms.size());
     for (GraphicsBond* item : bondItems)
         if (const auto found = partOf.find(item->beginAtom()); found != partOf.end())
             bonds[found->second].push_back(item);
+}
+
+bool DrawingParts::update(const std::vector<Removal>& removed,
+                          const std::vector<GraphicsAtom*>& added)
+{
+    std::unordered_set<const GraphicsAtom*> gone;
+    for (const Removal& removal : removed)
+        gone.insert(removal.item);
+    // Checked first: the parts change only when all of it holds.
+    std::vector<std::pair<GraphicsAtom*, std::size_t>> joining;
+    for (GraphicsAtom* item : added) {
+        if (gone.count(item))
+            continue;
+        std::size_t part = ~std::size_t(0);
+        for (const GraphicsAtom* neighbour : item->neighbours()) {
+            const auto found = partOf.find(neighbour);
+            if (found == partOf.end() || (part != ~std::size_t(0) && part != found->second))
+                return false;
+            part = found->second;
+        }
+        if (part == ~std::size_t(0))
+            return false;
+        joining.emplace_back(item, part);
+    }
+    for (const Removal& removal : removed) {
+        const auto found = partOf.find(removal.item);
+        if (found == partOf.end())
+            continue;
+        if (removal.bonds.size() > 1 || atoms[found->second].front() == removal.item)
+            return false;
+    }
+    for (const auto& [item, part] : joining) {
+        atoms[part].push_back(item);
+        partOf.emplace(item, part);
+        for (GraphicsBond* bond : item->bonds())
+            bonds[part].push_back(bond);
+    }
+    for (const Removal& removal : removed) {
+        const auto found = partOf.find(removal.item);
+        if (found == partOf.end())
+            continue;
+        std::erase(atoms[found->second], removal.item);
+        for (GraphicsBond* bond : removal.bonds)
+            std::erase(bonds[found->second], bond);
+        partOf.erase(found);
+    }
+    return true;
 }
 
 KeptLayout::Drawing KeptLayout::drawingOf(const GraphicsMolecule& molecule, bool queryMode)
@@ -192,6 +247,8 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
                                ((entry.itemFlags ^ item->itemFlags()) & FollowsVisibilityRule) == 0;
             if (!shown || (!placed && !liesAtItsAtom(*item)))
                 changes.unplaced.push_back(item);
+            if (!shown)
+                changes.reshown.push_back(item);
         }
     }
     return changes;

@@ -7,7 +7,9 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -22,10 +24,28 @@ class GraphicsMolecule;
 struct DrawingParts
 {
     explicit DrawingParts(const GraphicsMolecule& molecule);
+    /// The parts of the molecule's items, given in child order.
+    DrawingParts(const QList<GraphicsAtom*>& atomItems, const QList<GraphicsBond*>& bondItems);
+
+    /// An atom item about to be removed with its bonds.
+    struct Removal
+    {
+        const GraphicsAtom* item = nullptr;
+        QList<GraphicsBond*> bonds;
+    };
+    /// The parts as the molecule holds them once the removed items are gone and the added ones
+    /// (made after every other item, in that order) are there, worked out from the changes
+    /// alone. False, with nothing changed, when that could split, join or reorder parts: a
+    /// removed item with more than one bond or first in its part, an added one bonded into two
+    /// parts or none. An item both added and removed is as if never made. partOfItem is not
+    /// brought up to date.
+    bool update(const std::vector<Removal>& removed, const std::vector<GraphicsAtom*>& added);
 
     std::vector<std::vector<GraphicsAtom*>> atoms;
     std::vector<std::vector<GraphicsBond*>> bonds;
     std::unordered_map<const GraphicsAtom*, std::size_t> partOf;
+    /// The part of each atom item, in the order of the items the parts were worked out from.
+    std::vector<std::size_t> partOfItem;
 };
 
 class KeptLayout
@@ -39,6 +59,9 @@ public:
         /// them to their atoms puts them (moved by hand, by the layout or by a restore), or that
         /// were shown or hidden since.
         std::vector<GraphicsAtom*> unplaced;
+        /// Those of them shown or hidden since, or no longer following the rule: the others
+        /// only lie elsewhere, and are shown or hidden as they are.
+        std::vector<const GraphicsAtom*> reshown;
     };
     /// What differs from what the last layouts kept, read once the atoms have the positions of
     /// their items: every part when the drawing, its settings or the mode differ.
@@ -53,8 +76,9 @@ private:
     struct AtomEntry
     {
         /// The item, for the one check that asks for the very item: whether it still lies where
-        /// it lay.
-        const GraphicsAtom* item = nullptr;
+        /// it lay. Null once the item is gone, so that a new item made where it lay in memory is
+        /// not taken for it.
+        QPointer<const GraphicsAtom> item;
         corvane::Atom values;
         bool hasQueryAtom = false;
         std::uint32_t itemFlags = 0;

@@ -31,6 +31,12 @@ struct LayoutWork
     std::size_t atomsLaidOut = 0;
     /// Atom items a layout after an edit moved to their atoms and showed or hid.
     std::size_t itemsRefreshed = 0;
+    /// Layouts after an edit that kept what they left for the next one.
+    std::size_t keptLayouts = 0;
+    /// Walks over every item of a drawing that worked out its connected parts.
+    std::size_t partWalks = 0;
+    /// Atom items a layout looked its model objects up among.
+    std::size_t atomItemsIndexed = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.

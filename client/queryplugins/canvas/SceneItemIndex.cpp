@@ -3,6 +3,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/LayoutWork.h"
 
 namespace {
 
@@ -30,25 +31,37 @@ SceneItemIndex::SceneItemIndex(const GraphicsMolecule& molecule)
         keepFirst(m_bonds, item->bond().get(), item);
 }
 
+SceneItemIndex::SceneItemIndex(const GraphicsMolecule& molecule,
+                               const std::vector<GraphicsAtom*>& atoms)
+    : m_rest(&molecule)
+{
+    for (GraphicsAtom* item : atoms)
+        add(item);
+}
+
 void SceneItemIndex::add(GraphicsAtom* item)
 {
     if (!item)
         return;
+    ++layoutWork().atomItemsIndexed;
     keepFirst(m_atoms, item->atom().get(), item);
     keepFirst(m_queryAtoms, item->queryAtom().get(), item);
 }
 
 GraphicsAtom* SceneItemIndex::atomItem(const corvane::AtomPtr& atom) const
 {
-    return lookUp(m_atoms, atom.get());
+    GraphicsAtom* item = lookUp(m_atoms, atom.get());
+    return item || !m_rest || !atom ? item : m_rest->atomItem(atom);
 }
 
 GraphicsAtom* SceneItemIndex::queryAtomItem(const QueryAtomPtr& queryAtom) const
 {
-    return lookUp(m_queryAtoms, queryAtom.get());
+    GraphicsAtom* item = lookUp(m_queryAtoms, queryAtom.get());
+    return item || !m_rest || !queryAtom ? item : m_rest->queryAtomItem(queryAtom);
 }
 
 GraphicsBond* SceneItemIndex::bondItem(const corvane::BondPtr& bond) const
 {
-    return lookUp(m_bonds, bond.get());
+    GraphicsBond* item = lookUp(m_bonds, bond.get());
+    return item || !m_rest || !bond ? item : m_rest->bondItem(bond);
 }

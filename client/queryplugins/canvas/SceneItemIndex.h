@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsMolecule;
@@ -20,6 +22,10 @@ class SceneItemIndex
 public:
     /// The molecule's items as they are now; items made later are added with add.
     explicit SceneItemIndex(const GraphicsMolecule& molecule);
+    /// Only the given atom items of the molecule, in child order, and no bond items: an atom or
+    /// query atom no other item holds is found among them, any other is looked up in the
+    /// molecule, which finds the first item holding it.
+    SceneItemIndex(const GraphicsMolecule& molecule, const std::vector<GraphicsAtom*>& atoms);
 
     /// The first item in child order holding that very object, as GraphicsMolecule::atomItem,
     /// queryAtomItem and bondItem give it; null for a null object.
@@ -31,6 +37,8 @@ public:
     void add(GraphicsAtom* item);
 
 private:
+    /// The molecule to look up what the index does not hold; null when it holds every item.
+    const GraphicsMolecule* m_rest = nullptr;
     QHash<const corvane::Atom*, GraphicsAtom*> m_atoms;
     QHash<const QueryAtom*, GraphicsAtom*> m_queryAtoms;
     QHash<const corvane::Bond*, GraphicsBond*> m_bonds;

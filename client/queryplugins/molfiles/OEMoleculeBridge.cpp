@@ -491,14 +491,12 @@ HydrogenEdit OEMoleculeBridge::makeHydrogenEdit(const AtomPtr& atom, int n)
             break;
         edit.removed.push_back(hydrogen);
     }
-    for (int i = 0; i < n; ++i) {
-        const auto [vertex, found] = m_molecule->indexOfAtom(atom);
-        if (!found)
-            break;
+    // A hydrogen is added after every vertex: the atom stays where it is found now.
+    const auto [vertex, found] = m_molecule->indexOfAtom(atom);
+    for (int i = 0; found && i < n; ++i)
         if (AtomPtr hydrogen = m_molecule->addHydrogenTo(vertex))
             edit.added.push_back(hydrogen);
-    }
-    if (m_molecule->indexOfAtom(atom).second)
+    if (found)
         edit.changed.push_back(atom);
     return edit;
 }
@@ -583,8 +581,11 @@ OEMoleculeBridge::completeHydrogensTo(const std::vector<std::pair<AtomPtr, int>>
             continue;
         const int present = corvane::hydrogenNeighbourCount(found->second, *m_molecule, 0);
         if (present != wanted) {
-            edit.merge(makeHydrogenEdit(atom, wanted - present));
-            findVertices();
+            const HydrogenEdit made = makeHydrogenEdit(atom, wanted - present);
+            edit.merge(made);
+            // Added hydrogens come after every vertex; only a removal moves vertices.
+            if (!made.removed.empty())
+                findVertices();
         }
     }
     m_molecule->placeStereoHydrogens(1);
