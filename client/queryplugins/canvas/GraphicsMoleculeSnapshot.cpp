@@ -585,11 +585,22 @@ bool sameAtomRecordButCentreAndId(const SnapshotAtomRecord& a, const SnapshotAto
     return sameAtomRecord(a, other);
 }
 
-/// The two atom records read into the same item but for where it lies, or but for its atom's
-/// id.
-bool sameAtomRecordButPlaceOrId(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+/// The two atom records read into the same item but for where it lies and its atom's id.
+bool sameAtomRecordButPlaceAndId(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
 {
-    return sameAtomRecordButPlace(a, withAtomTextOf(a, b));
+    if (!a.hasAtom || !b.hasAtom || a.atomArchive == b.atomArchive)
+        return sameAtomRecordButPlace(a, b);
+    const auto [aBegin, aEnd] = idRange(a.atomArchive, atomValuesAfterId);
+    const auto [bBegin, bEnd] = idRange(b.atomArchive, atomValuesAfterId);
+    const QStringView aId = QStringView(a.atomArchive).sliced(aBegin, aEnd - aBegin);
+    if (aEnd == 0 || bEnd == 0 || aId == QStringView(b.atomArchive).sliced(bBegin, bEnd - bBegin))
+        return sameAtomRecordButPlace(a, b);
+    // The text of b with the id of a: the same text as a's when they differ only there.
+    SnapshotAtomRecord other = withAtomTextOf(a, b);
+    if (other.atomArchive != a.atomArchive)
+        other.atomArchive =
+            b.atomArchive.first(bBegin) + aId.toString() + b.atomArchive.sliced(bEnd);
+    return sameAtomRecordButPlace(a, other);
 }
 
 /// The two bond records are the same but for the atoms they name and the bond's id.
@@ -603,71 +614,57 @@ bool sameBondRecordButEndsAndId(const SnapshotBondRecord& a, SnapshotBondRecord 
     return sameBondRecord(a, b);
 }
 
-/// The most insertions and deletions an alignment of records looks for: a step changes a few
-/// items, and one that changes more makes them over anyway.
-constexpr qsizetype maxAlignedEdits = 128;
-
-/// The partner among the m elements of a second sequence of each of the n elements of a first
-/// (-1 for none), from a shortest script of insertions and deletions that pairs only elements
-/// `same` finds equal: a few edits take time linear in the lengths. Null when it takes more than
-/// maxAlignedEdits edits.
-template <class Same>
-std::optional<std::vector<qsizetype>> alignedSequences(qsizetype n, qsizetype m, const Same& same)
+/// A hash of an atom record's atom text (its query atom's, without one) but for the id: records
+/// the same but for their centres and ids have the same.
+std::size_t atomTextKey(const SnapshotAtomRecord& record)
 {
-    const qsizetype limit = std::min(n + m, maxAlignedEdits);
-    const qsizetype offset = limit + 1;
-    // The furthest x reached on each diagonal k = x - y, after each number of edits.
-    std::vector<qsizetype> reach(std::size_t(2 * limit + 3), 0);
-    std::vector<std::vector<qsizetype>> trace;
-    const auto at = [offset](std::vector<qsizetype>& row, qsizetype k) -> qsizetype& {
-        return row[std::size_t(k + offset)];
-    };
-    for (qsizetype edits = 0; edits <= limit; ++edits) {
-        for (qsizetype k = -edits; k <= edits; k += 2) {
-            const bool down = k == -edits || (k != edits && at(reach, k - 1) < at(reach, k + 1));
-            qsizetype x = down ? at(reach, k + 1) : at(reach, k - 1) + 1;
-            qsizetype y = x - k;
-            while (x < n && y < m && same(x, y)) {
-                ++x;
-                ++y;
-            }
-            at(reach, k) = x;
-            if (x < n || y < m)
-                continue;
-            // Back along the path: the runs of equal elements between the edits are the pairs.
-            std::vector<qsizetype> partner(std::size_t(n), -1);
-            for (qsizetype d = edits; d > 0; --d) {
-                std::vector<qsizetype>& before = trace[std::size_t(d - 1)];
-                const qsizetype diagonal = x - y;
-                const bool fromAbove =
-                    diagonal == -d ||
-                    (diagonal != d && at(before, diagonal - 1) < at(before, diagonal + 1));
-                const qsizetype previous = fromAbove ? diagonal + 1 : diagonal - 1;
-                const qsizetype previousX = at(before, previous);
-                const qsizetype runStart = fromAbove ? previousX : previousX + 1;
-                for (; x > runStart; --x, --y)
-                    partner[std::size_t(x - 1)] = y - 1;
-                x = previousX;
-                y = previousX - previous;
-            }
-            for (; x > 0 && y > 0; --x, --y)
-                partner[std::size_t(x - 1)] = y - 1;
-            return partner;
-        }
-        trace.push_back(reach);
-    }
-    return std::nullopt;
+    const QString& text = record.hasAtom ? record.atomArchive : record.queryAtomArchive;
+    const auto [begin, end] = idRange(text, atomValuesAfterId);
+    if (end == 0)
+        return qHash(text);
+    return qHashMulti(0, QStringView(text).first(begin), QStringView(text).sliced(end));
 }
 
-/// The partner of each of n records among m others: the alignment of the records `same` finds
-/// equal, then, between two pairs, the records left over in their order when `alike` finds them
-/// so (a record moved since is alike, not equal). Without an alignment, the records pair in
-/// their order where they are alike.
-template <class Same, class Alike>
-std::vector<qsizetype> pairedRecords(qsizetype n, qsizetype m, const Same& same, const Alike& alike)
+/// Keeps of the pairs first → partner (-1 for none) a largest set whose partners increase with
+/// their firsts, a longest increasing subsequence found in n log n time, and clears the others.
+void keepIncreasingPairs(std::vector<qsizetype>& partner)
 {
-    std::vector<qsizetype> partner =
-        alignedSequences(n, m, same).value_or(std::vector<qsizetype>(std::size_t(n), -1));
+    // The first of the smallest last partner of an increasing run of each length, and for each
+    // first the one before it in its run.
+    std::vector<qsizetype> tails;
+    std::vector<qsizetype> previous(partner.size(), -1);
+    for (qsizetype i = 0; i < qsizetype(partner.size()); ++i) {
+        const qsizetype value = partner[std::size_t(i)];
+        if (value < 0)
+            continue;
+        const auto place =
+            std::lower_bound(tails.begin(), tails.end(), value, [&](qsizetype tail, qsizetype v) {
+                return partner[std::size_t(tail)] < v;
+            });
+        previous[std::size_t(i)] = place == tails.begin() ? -1 : *(place - 1);
+        if (place == tails.end())
+            tails.push_back(i);
+        else
+            *place = i;
+    }
+    std::vector<bool> kept(partner.size(), false);
+    for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[std::size_t(i)])
+        kept[std::size_t(i)] = true;
+    for (std::size_t i = 0; i < partner.size(); ++i)
+        if (!kept[i])
+            partner[i] = -1;
+}
+
+/// The partner of each record among m others, from candidate pairs (-1 for none): the most of
+/// them that keep both orders, then, between two such pairs, the records left over paired from
+/// either end in their order while `alike` finds them so (a record moved since is alike, not
+/// equal). Without candidates, the records pair in their order where they are alike.
+template <class Alike>
+std::vector<qsizetype> pairedRecords(std::vector<qsizetype> partner, qsizetype m,
+                                     const Alike& alike)
+{
+    keepIncreasingPairs(partner);
+    const qsizetype n = qsizetype(partner.size());
     qsizetype next = 0;
     for (qsizetype first = 0; first < n;) {
         if (partner[std::size_t(first)] >= 0) {
@@ -678,10 +675,12 @@ std::vector<qsizetype> pairedRecords(qsizetype n, qsizetype m, const Same& same,
         qsizetype end = first;
         while (end < n && partner[std::size_t(end)] < 0)
             ++end;
-        const qsizetype otherEnd = end < n ? partner[std::size_t(end)] : m;
-        for (; first < end && next < otherEnd; ++first, ++next)
-            if (alike(first, next))
-                partner[std::size_t(first)] = next;
+        qsizetype otherEnd = end < n ? partner[std::size_t(end)] : m;
+        for (; first < end && next < otherEnd && alike(first, next); ++first, ++next)
+            partner[std::size_t(first)] = next;
+        for (qsizetype last = end; last > first && otherEnd > next && alike(last - 1, otherEnd - 1);
+             --last, --otherEnd)
+            partner[std::size_t(last - 1)] = otherEnd - 1;
         first = end;
     }
     return partner;
@@ -797,21 +796,32 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                kept.itemFlags == item->itemFlags() && kept.toolFlag == item->toolFlag() &&
                kept.flags == item->flags() && item->labelOption() == 2 && !item->isEditing() &&
                !item->labelCommitWaiting() &&
-               sameAtomRecordButPlaceOrId(live.atoms[i], shown.written.atoms[j]);
+               sameAtomRecordButPlaceAndId(live.atoms[i], shown.written.atoms[j]);
     };
     std::vector<qsizetype> readOfItem = restoredIndexes(currentAtoms, shown.atoms);
     std::vector<qsizetype> itemOfRead(std::size_t(read.atoms.size()), -1);
     for (qsizetype i = 0; i < currentAtoms.size(); ++i)
         if (const qsizetype j = readOfItem[std::size_t(i)]; j >= 0 && asRestoredButPlace(i, j))
             itemOfRead[std::size_t(j)] = i;
+    // Records pair first by their atom texts but for the ids, where a text names one record.
     const qsizetype atomCount = target.atoms.size();
-    const std::vector<qsizetype> readOfTarget = pairedRecords(
-        atomCount, read.atoms.size(),
-        [&](qsizetype t, qsizetype j) {
-            return sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[j]);
-        },
-        [&](qsizetype t, qsizetype j) {
-            return sameAtomRecordButPlaceOrId(target.atoms[t], read.atoms[j]);
+    QHash<std::size_t, qsizetype> readOfKey;
+    readOfKey.reserve(read.atoms.size());
+    for (qsizetype j = 0; j < read.atoms.size(); ++j) {
+        const std::size_t key = atomTextKey(read.atoms[j]);
+        if (const auto found = readOfKey.find(key); found != readOfKey.end())
+            *found = -1;
+        else
+            readOfKey.insert(key, j);
+    }
+    std::vector<qsizetype> sameAtoms(std::size_t(atomCount), -1);
+    for (qsizetype t = 0; t < atomCount; ++t)
+        if (const qsizetype j = readOfKey.value(atomTextKey(target.atoms[t]), -1);
+            j >= 0 && sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[j]))
+            sameAtoms[std::size_t(t)] = j;
+    const std::vector<qsizetype> readOfTarget =
+        pairedRecords(std::move(sameAtoms), read.atoms.size(), [&](qsizetype t, qsizetype j) {
+            return sameAtomRecordButPlaceAndId(target.atoms[t], read.atoms[j]);
         });
 
     std::vector<qsizetype> itemOfTarget(std::size_t(atomCount), -1);
@@ -859,7 +869,8 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     for (qsizetype b = 0; b < currentBonds.size(); ++b)
         if (const qsizetype rb = readOfBondItem[std::size_t(b)]; rb >= 0 && bondAsRestored(b, rb))
             bondItemOfRead[std::size_t(rb)] = b;
-    // Bonds pair when they join paired atoms and are the same but for their ids.
+    // Bonds pair when they join paired atoms and are the same but for their ids; two atoms are
+    // joined by one bond at most.
     const auto bondsPair = [&](qsizetype tb, qsizetype rb) {
         const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
         const SnapshotBondRecord& before = read.bonds[readBonds[rb]];
@@ -867,8 +878,27 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                readOfTarget[std::size_t(record.secondAtom)] == before.secondAtom &&
                sameBondRecordButEndsAndId(record, before);
     };
+    const auto endsKey = [](qsizetype first, qsizetype second) {
+        return (quint64(quint32(first)) << 32) | quint32(second);
+    };
+    QHash<quint64, qsizetype> readOfEnds;
+    readOfEnds.reserve(readBonds.size());
+    for (qsizetype rb = 0; rb < readBonds.size(); ++rb) {
+        const SnapshotBondRecord& record = read.bonds[readBonds[rb]];
+        readOfEnds.insert(endsKey(record.firstAtom, record.secondAtom), rb);
+    }
+    std::vector<qsizetype> sameBonds(std::size_t(targetBonds.size()), -1);
+    for (qsizetype tb = 0; tb < targetBonds.size(); ++tb) {
+        const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
+        const qsizetype first = readOfTarget[std::size_t(record.firstAtom)];
+        const qsizetype second = readOfTarget[std::size_t(record.secondAtom)];
+        if (const qsizetype rb =
+                first >= 0 && second >= 0 ? readOfEnds.value(endsKey(first, second), -1) : -1;
+            rb >= 0 && bondsPair(tb, rb))
+            sameBonds[std::size_t(tb)] = rb;
+    }
     const std::vector<qsizetype> readOfTargetBond =
-        pairedRecords(targetBonds.size(), readBonds.size(), bondsPair, bondsPair);
+        pairedRecords(std::move(sameBonds), readBonds.size(), bondsPair);
     std::vector<qsizetype> bondItemOfTarget(std::size_t(targetBonds.size()), -1);
     std::vector<bool> bondItemPaired(std::size_t(currentBonds.size()), false);
     std::vector<bool> bondDiffers(std::size_t(targetBonds.size()), false);
