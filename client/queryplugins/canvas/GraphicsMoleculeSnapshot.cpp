@@ -580,6 +580,8 @@ SnapshotAtomRecord withAtomTextOf(const SnapshotAtomRecord& a, SnapshotAtomRecor
 /// The two atom records are the same but for the item's centre and the atom's id.
 bool sameAtomRecordButCentreAndId(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
 {
+    if (sameSnapshotPoint(a.centre, b.centre) && a.atomArchive == b.atomArchive)
+        return sameAtomRecord(a, b);
     SnapshotAtomRecord other = withAtomTextOf(a, b);
     other.centre = a.centre;
     return sameAtomRecord(a, other);
@@ -604,14 +606,18 @@ bool sameAtomRecordButPlaceAndId(const SnapshotAtomRecord& a, const SnapshotAtom
 }
 
 /// The two bond records are the same but for the atoms they name and the bond's id.
-bool sameBondRecordButEndsAndId(const SnapshotBondRecord& a, SnapshotBondRecord b)
+bool sameBondRecordButEndsAndId(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
 {
-    b.firstAtom = a.firstAtom;
-    b.secondAtom = a.secondAtom;
+    if (a.firstAtom == b.firstAtom && a.secondAtom == b.secondAtom &&
+        a.bondArchive == b.bondArchive)
+        return sameBondRecord(a, b);
+    SnapshotBondRecord other = b;
+    other.firstAtom = a.firstAtom;
+    other.secondAtom = a.secondAtom;
     if (a.bondArchive != b.bondArchive &&
         sameTextButId(a.bondArchive, b.bondArchive, bondValuesAfterId))
-        b.bondArchive = a.bondArchive;
-    return sameBondRecord(a, b);
+        other.bondArchive = a.bondArchive;
+    return sameBondRecord(a, other);
 }
 
 /// A hash of an atom record's atom text (its query atom's, without one) but for the id: records
@@ -691,13 +697,19 @@ std::vector<qsizetype> pairedRecords(std::vector<qsizetype> partner, qsizetype m
 template <class Item, class Kept>
 std::vector<qsizetype> restoredIndexes(const QList<Item*>& items, const std::vector<Kept>& kept)
 {
-    QHash<const Item*, qsizetype> indexes;
-    indexes.reserve(qsizetype(kept.size()));
-    for (std::size_t j = 0; j < kept.size(); ++j)
-        indexes.insert(kept[j].item, qsizetype(j));
+    // Mostly the items are where they were: only those after the first that is not are looked up.
     std::vector<qsizetype> restored(std::size_t(items.size()), -1);
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < items.size(); ++i)
+    qsizetype same = 0;
+    while (same < items.size() && std::size_t(same) < kept.size() &&
+           kept[std::size_t(same)].item == items[same]) {
+        restored[std::size_t(same)] = same;
+        ++same;
+    }
+    QHash<const Item*, qsizetype> indexes;
+    for (std::size_t j = std::size_t(same); j < kept.size(); ++j)
+        indexes.insert(kept[j].item, qsizetype(j));
+    qsizetype last = same - 1;
+    for (qsizetype i = same; i < items.size(); ++i)
         if (const qsizetype j = indexes.value(items[i], -1); j > last)
             restored[std::size_t(i)] = last = j;
     return restored;
@@ -803,20 +815,30 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     for (qsizetype i = 0; i < currentAtoms.size(); ++i)
         if (const qsizetype j = readOfItem[std::size_t(i)]; j >= 0 && asRestoredButPlace(i, j))
             itemOfRead[std::size_t(j)] = i;
-    // Records pair first by their atom texts but for the ids, where a text names one record.
+    // Records pair first with the one in their place, then by their atom texts but for the
+    // ids, where a text names one record of those left.
     const qsizetype atomCount = target.atoms.size();
+    std::vector<qsizetype> sameAtoms(std::size_t(atomCount), -1);
+    std::vector<bool> readPaired(std::size_t(read.atoms.size()), false);
+    for (qsizetype t = 0; t < std::min(atomCount, read.atoms.size()); ++t)
+        if (sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[t])) {
+            sameAtoms[std::size_t(t)] = t;
+            readPaired[std::size_t(t)] = true;
+        }
     QHash<std::size_t, qsizetype> readOfKey;
-    readOfKey.reserve(read.atoms.size());
     for (qsizetype j = 0; j < read.atoms.size(); ++j) {
+        if (readPaired[std::size_t(j)])
+            continue;
         const std::size_t key = atomTextKey(read.atoms[j]);
         if (const auto found = readOfKey.find(key); found != readOfKey.end())
             *found = -1;
         else
             readOfKey.insert(key, j);
     }
-    std::vector<qsizetype> sameAtoms(std::size_t(atomCount), -1);
-    for (qsizetype t = 0; t < atomCount; ++t)
-        if (const qsizetype j = readOfKey.value(atomTextKey(target.atoms[t]), -1);
+    for (qsizetype t = 0; t < atomCount && !readOfKey.isEmpty(); ++t)
+        if (const qsizetype j = sameAtoms[std::size_t(t)] < 0
+                                    ? readOfKey.value(atomTextKey(target.atoms[t]), -1)
+                                    : -1;
             j >= 0 && sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[j]))
             sameAtoms[std::size_t(t)] = j;
     const std::vector<qsizetype> readOfTarget =
@@ -881,14 +903,23 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     const auto endsKey = [](qsizetype first, qsizetype second) {
         return (quint64(quint32(first)) << 32) | quint32(second);
     };
+    std::vector<qsizetype> sameBonds(std::size_t(targetBonds.size()), -1);
+    std::vector<bool> readBondPaired(std::size_t(readBonds.size()), false);
+    for (qsizetype tb = 0; tb < std::min(targetBonds.size(), readBonds.size()); ++tb)
+        if (bondsPair(tb, tb)) {
+            sameBonds[std::size_t(tb)] = tb;
+            readBondPaired[std::size_t(tb)] = true;
+        }
     QHash<quint64, qsizetype> readOfEnds;
-    readOfEnds.reserve(readBonds.size());
     for (qsizetype rb = 0; rb < readBonds.size(); ++rb) {
+        if (readBondPaired[std::size_t(rb)])
+            continue;
         const SnapshotBondRecord& record = read.bonds[readBonds[rb]];
         readOfEnds.insert(endsKey(record.firstAtom, record.secondAtom), rb);
     }
-    std::vector<qsizetype> sameBonds(std::size_t(targetBonds.size()), -1);
-    for (qsizetype tb = 0; tb < targetBonds.size(); ++tb) {
+    for (qsizetype tb = 0; tb < targetBonds.size() && !readOfEnds.isEmpty(); ++tb) {
+        if (sameBonds[std::size_t(tb)] >= 0)
+            continue;
         const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
         const qsizetype first = readOfTarget[std::size_t(record.firstAtom)];
         const qsizetype second = readOfTarget[std::size_t(record.secondAtom)];
