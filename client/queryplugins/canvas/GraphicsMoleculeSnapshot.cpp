@@ -791,8 +791,9 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     // An item is as the last restore left it when it holds the same objects and writes what it
     // wrote then; such an item stands for the record it was read from. Items are found by
     // themselves, not by their place: an edit since may have removed or added some before them.
-    // The records to restore are paired with the records read then by an alignment, as an
-    // atom or bond removed or added early in the drawing shifts every later record.
+    // The records to restore are paired with the records read then in both orders, by their
+    // texts but for the ids, as an atom or bond removed or added early in the drawing shifts
+    // every later record and renumbers its object.
     // An atom is made over when it has no such item, or when one of its bonds is made over; and
     // so is each neighbour of such an atom, whose label follows the atoms it is bonded to.
     // A label follows its text, font and neighbours, never where the atom lies nor its id: an
