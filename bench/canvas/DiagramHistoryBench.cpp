@@ -576,6 +576,81 @@ void BM_BondEditWithLayout(benchmark::State& state)
 }
 BENCHMARK(BM_BondEditWithLayout)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+/// A label typed on the first carbon that carries two hydrogens or more, as its commit makes it:
+/// the state before stored, the carbon an oxygen, the layout after it dropping hydrogens early in
+/// the drawing's atom list. False when no carbon carries two.
+bool typeAnOxygenOnACarbon(Drawing& drawing)
+{
+    for (GraphicsAtom* atom : drawing.molecule().atoms()) {
+        if (atom->atom()->elementType() != 6 ||
+            atom->neighboursOfElement(corvane::Hydrogen).size() < 2)
+            continue;
+        emit drawing.molecule().notifier()->labelEditStarted();
+        atom->atom()->setIsotope(corvane::Atom(corvane::ElementType(8)).isotope());
+        if (drawing.view.options() & QueryMode)
+            atom->setQueryAtom(parseSmartsAtomExpression("[#8]"));
+        atom->updateLabel();
+        emit drawing.molecule().notifier()->labelCommitted();
+        return true;
+    }
+    return false;
+}
+
+/// The undo and the redo of that label, one of each per iteration, after one of each made
+/// outside the timing (the restores then know what the items stand for); the second argument 1
+/// takes a query drawing. "renewed" counts the items the last redo made over.
+void BM_UndoRedoOfALabelThatDropsHydrogens(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    const qsizetype atomsBefore = drawing.molecule().atoms().size();
+    if (!typeAnOxygenOnACarbon(drawing) || drawing.molecule().atoms().size() >= atomsBefore) {
+        state.SkipWithError("the label dropped no hydrogen");
+        return;
+    }
+    drawing.view.undo();
+    drawing.view.redo();
+    for (auto _ : state) {
+        drawing.view.undo();
+        drawing.view.redo();
+    }
+    setRestoreCounters(state, drawing.molecule());
+    state.counters["dropped"] = double(atomsBefore - drawing.molecule().atoms().size());
+}
+BENCHMARK(BM_UndoRedoOfALabelThatDropsHydrogens)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+/// The reference: the states before and after that label, each read anew as a view that keeps
+/// no item reads it, one of each per iteration.
+void BM_FreshReadsOfALabelThatDropsHydrogens(benchmark::State& state)
+{
+    Drawing drawing(int(state.range(0)), state.range(1) != 0);
+    const QByteArray before = drawing.molecule().snapshot(0);
+    if (!typeAnOxygenOnACarbon(drawing)) {
+        state.SkipWithError("no carbon carries two hydrogens");
+        return;
+    }
+    const QByteArray after = drawing.molecule().snapshot(0);
+    const bool queryMode = state.range(1) != 0;
+    QGraphicsScene scene;
+    std::unique_ptr<GraphicsMolecule> shown;
+    for (auto _ : state)
+        for (const QByteArray* bytes : {&before, &after}) {
+            shown.reset();
+            shown.reset(GraphicsMolecule::fromSnapshot(*bytes));
+            shown->setQueryMode(queryMode);
+            scene.addItem(shown.get());
+            for (GraphicsAtom* atom : shown->atoms())
+                atom->updateLabel();
+        }
+    setAtomCounters(state, drawing.molecule());
+}
+BENCHMARK(BM_FreshReadsOfALabelThatDropsHydrogens)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"atoms", "query"})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 VARNEX_OFFSCREEN_BENCHMARK_MAIN()

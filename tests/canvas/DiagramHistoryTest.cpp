@@ -1445,8 +1445,9 @@ TEST(DiagramHistoryGrowthTest, APressAfterAnEditThatRenumberedTheAtomsWritesOnly
     }
 }
 
-// A restore that makes many items over (an atom deleted early in the drawing shifts every later
-// record) reads their query texts from the history: the press and the label edit after it write
+// A restore that makes many items over (the first, which knows no item) reads their query texts
+// from the history, and one after an atom deleted early in the drawing, which shifts every later
+// record, keeps the texts of the items it keeps: the press and the label edit after them write
 // none of them again, at n and at 4n atoms, in both modes.
 TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextAgain)
 {
@@ -1459,10 +1460,9 @@ TEST(DiagramHistoryGrowthTest, APressAfterARestoreThatMadeItemsOverWritesNoTextA
             view.graphicsMolecule()->removeAtom(view.graphicsMolecule()->atoms().at(1));
             view.structureEdited();
             view.undo();
+            ASSERT_GT(view.graphicsMolecule()->lastRestoreWork().atomsRenewed, units);
             view.redo();
             view.undo();
-            const GraphicsMolecule::RestoreWork& work = view.graphicsMolecule()->lastRestoreWork();
-            ASSERT_GT(work.atomsRenewed, units);
             EXPECT_EQ(textsWritten([&] { view.takeSnapshot(0); }), 0u);
             view.takeSnapshot(1);
             view.redo();
@@ -1522,6 +1522,80 @@ TEST(DiagramHistoryRestoreTest, UndoAndRedoGiveBackTheBondLengthOfTheirStep)
             }
         }
     }
+}
+
+namespace {
+
+/// Types the label on the atom as a person does (the key on the hovered atom, then its commit):
+/// one undo step, laid out after it.
+void typeLabel(viewtest::ShownView& shown, GraphicsAtom* atom, const QString& keys)
+{
+    atom->setItemFlag(KeysEditLabel, true);
+    atom->setEditing(true);
+    QTest::keyClicks(shown.viewport(), keys);
+    atom->finishEditing();
+}
+
+} // namespace
+
+// Undo and redo find the items by themselves, not by their place in the list: a typed label that
+// drops the hydrogens of an early carbon, or an atom deleted early in the drawing, shifts every
+// later record, and undoing and redoing it still makes over only the items whose records differ,
+// as many at n as at 4n atoms, in both modes; each restore draws what a fresh read draws.
+TEST(DiagramHistoryGrowthTest, UndoAndRedoOfAnEarlyRemovalRenewOnlyWhatDiffers)
+{
+    using Edit = std::function<void(viewtest::ShownView&)>;
+    const struct
+    {
+        const char* name;
+        Edit edit;
+    } cases[] = {
+        {"a label that drops hydrogens",
+         [](viewtest::ShownView& shown) {
+             GraphicsAtom* carbon = shown.view->graphicsMolecule()->atoms().front();
+             ASSERT_EQ(carbon->neighboursOfElement(corvane::Hydrogen).size(), 3);
+             typeLabel(shown, carbon, QStringLiteral("o"));
+             ASSERT_EQ(carbon->atom()->elementType(), 8);
+         }},
+        {"an early atom deleted",
+         [](viewtest::ShownView& shown) {
+             ChemicalDiagramWidget& view = *shown.view;
+             view.takeSnapshot(2);
+             view.graphicsMolecule()->removeAtom(view.graphicsMolecule()->atoms().at(1));
+             view.structureEdited();
+         }},
+    };
+    for (const bool queryMode : {false, true})
+        for (const auto& c : cases) {
+            std::vector<qsizetype> renewed[2];
+            for (const int units : {10, 40}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (queryMode ? ", query mode, " : ", ") << units);
+                viewtest::ShownView shown;
+                shown.tool->selects = false;
+                ChemicalDiagramWidget& view = *shown.view;
+                showLaidOutChain(view, units, queryMode);
+                view.takeSnapshot(2);
+                view.undo();
+                const qsizetype atomsBefore = view.graphicsMolecule()->atoms().size();
+                const QByteArray before = view.graphicsMolecule()->snapshot(0);
+                c.edit(shown);
+                const QByteArray after = view.graphicsMolecule()->snapshot(0);
+                ASSERT_NE(view.graphicsMolecule()->atoms().size(), atomsBefore);
+                for (int restore = 0; restore < 4; ++restore) {
+                    const bool undo = restore % 2 == 0;
+                    SCOPED_TRACE(undo ? "undo" : "redo");
+                    undo ? view.undo() : view.redo();
+                    const GraphicsMolecule::RestoreWork& work =
+                        view.graphicsMolecule()->lastRestoreWork();
+                    renewed[units == 40].push_back(work.atomsRenewed + work.bondsRenewed);
+                    EXPECT_LT(work.atomsRenewed, 20);
+                    expectSameDrawing(drawnState(view),
+                                      freshlyRestored(undo ? before : after, queryMode));
+                }
+            }
+            EXPECT_EQ(renewed[1], renewed[0]) << c.name << (queryMode ? ", query mode" : "");
+        }
 }
 
 namespace {

@@ -274,12 +274,13 @@ private:
         SceneSnapshotRecords written;
     };
     /// `written`, when given, holds the records of the items the restore kept as they wrote
-    /// them before it; the others are written here, their query objects aside: those are the
+    /// them before it, at the indexes `writtenAtoms` and `writtenBonds` give for each item now
+    /// (-1 for none); the others are written here, their query objects aside: those are the
     /// ones read from `records`, which the restore does not change, and stand for their texts.
     void rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
                                const SceneSnapshotRecords* written = nullptr,
-                               const std::vector<bool>* keptAtoms = nullptr,
-                               const std::vector<bool>* keptBonds = nullptr);
+                               const std::vector<qsizetype>* writtenAtoms = nullptr,
+                               const std::vector<qsizetype>* writtenBonds = nullptr);
     /// The record of one atom or bond item as snapshots write it; with `read`, the record its
     /// query object was read from, whose text it takes instead of writing its own.
     SnapshotAtomRecord atomRecord(const GraphicsAtom* item, const QDataStream& stream,
@@ -289,9 +290,11 @@ private:
                                   const SnapshotBondRecord* read = nullptr) const;
     /// Makes over only the items that are no longer as the last restore left them (their records
     /// in `liveRecords` differ from the ones written then) and the items whose records differ
-    /// from the ones read then, with their neighbours; false, with nothing changed, without live
-    /// records, a remembered restore or the same settings, or when the items do not match the
-    /// live records.
+    /// from the ones read then, with their neighbours. Items are found by themselves and records
+    /// by an alignment with the ones read then, so that items added or removed before an item
+    /// leave it kept; new items take their records' places in the child order. False, with
+    /// nothing changed, without live records, a remembered restore or the same settings, or when
+    /// the items do not match the live records.
     bool restoreChangedItems(const SceneSnapshotRecords& target, const QDataStream& stream,
                              bool queryMode, const SceneSnapshotRecords* liveRecords);
 

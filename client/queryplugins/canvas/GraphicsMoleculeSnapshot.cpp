@@ -22,6 +22,9 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -419,8 +422,8 @@ QList<qsizetype> readBondRecords(const SceneSnapshotRecords& records)
 
 void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool queryMode,
                                              const SceneSnapshotRecords* written,
-                                             const std::vector<bool>* keptAtoms,
-                                             const std::vector<bool>* keptBonds)
+                                             const std::vector<qsizetype>* writtenAtoms,
+                                             const std::vector<qsizetype>* writtenBonds)
 {
     const QDataStream stream;
     RestoredState state;
@@ -440,8 +443,9 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
                                item->isSelected(), item->isVisibleTo(this), item->isEnabled(),
                                item->itemFlags(), item->toolFlag(), item->flags()});
         // A kept item writes what it wrote before the restore, its centre aside.
-        if (written && keptAtoms && (*keptAtoms)[std::size_t(i)]) {
-            state.written.atoms.append(written->atoms[i]);
+        if (const qsizetype before = written && writtenAtoms ? (*writtenAtoms)[std::size_t(i)] : -1;
+            before >= 0) {
+            state.written.atoms.append(written->atoms[before]);
             state.written.atoms.back().centre = item->centre();
         } else {
             state.written.atoms.append(
@@ -452,12 +456,19 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
         const GraphicsBond* item = bondItems[b];
         state.bonds.push_back({item, item->bond().get(), item->queryBond().get(), item->beginAtom(),
                                item->endAtom(), item->flags(), item->isSelected()});
-        if (written && keptBonds && (*keptBonds)[std::size_t(b)])
-            state.written.bonds.append(written->bonds[b]);
-        else
-            state.written.bonds.append(bondRecord(
-                item, indexes.value(item->beginAtom(), -1), indexes.value(item->endAtom(), -1),
-                stream, itemsOfRecords ? &state.records.bonds[bondRecords[b]] : nullptr));
+        const qint32 first = indexes.value(item->beginAtom(), -1);
+        const qint32 second = indexes.value(item->endAtom(), -1);
+        if (const qsizetype before = written && writtenBonds ? (*writtenBonds)[std::size_t(b)] : -1;
+            before >= 0) {
+            // ... with the indexes of its atoms now.
+            state.written.bonds.append(written->bonds[before]);
+            state.written.bonds.back().firstAtom = first;
+            state.written.bonds.back().secondAtom = second;
+        } else {
+            state.written.bonds.append(
+                bondRecord(item, first, second, stream,
+                           itemsOfRecords ? &state.records.bonds[bondRecords[b]] : nullptr));
+        }
     }
     m_restored = std::move(state);
 }
@@ -509,6 +520,239 @@ void GraphicsMolecule::keepRestoredQueryTexts() const
             keepQueryBondArchiveText(*queryBond, written.bonds[b].queryBondArchive);
 }
 
+namespace {
+
+/// An atom's archive text ends with its id and the two numbers of its stereo group, a bond's
+/// with its id and its double-bond stereo.
+constexpr int atomValuesAfterId = 2;
+constexpr int bondValuesAfterId = 1;
+
+/// Where the id lies in an archive text that ends with the id and `valuesAfter` numbers, one
+/// space apart; an empty range when the text does not end so.
+std::pair<qsizetype, qsizetype> idRange(QStringView text, int valuesAfter)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    for (int value = 0;; ++value) {
+        qsizetype begin = end;
+        while (begin > 0 && !text[begin - 1].isSpace())
+            --begin;
+        if (begin == end || begin == 0)
+            return {};
+        if (value == valuesAfter) {
+            bool number = false;
+            static_cast<void>(text.sliced(begin, end - begin).toInt(&number));
+            return number ? std::pair{begin, end} : std::pair<qsizetype, qsizetype>{};
+        }
+        end = begin - 1;
+    }
+}
+
+/// True when the two texts differ at most in the id they end with.
+bool sameTextButId(const QString& a, const QString& b, int valuesAfter)
+{
+    const auto [aBegin, aEnd] = idRange(a, valuesAfter);
+    const auto [bBegin, bEnd] = idRange(b, valuesAfter);
+    return aEnd > 0 && bEnd > 0 && QStringView(a).first(aBegin) == QStringView(b).first(bBegin) &&
+           QStringView(a).sliced(aEnd) == QStringView(b).sliced(bEnd);
+}
+
+/// The id an archive text ends with.
+std::optional<int> archivedId(const QString& text, int valuesAfter)
+{
+    const auto [begin, end] = idRange(text, valuesAfter);
+    if (end == 0)
+        return std::nullopt;
+    return QStringView(text).sliced(begin, end - begin).toInt();
+}
+
+/// `b` with the atom text of `a` when the two texts differ only in the id: ids follow the
+/// items' order, which an item added or removed before them changes.
+SnapshotAtomRecord withAtomTextOf(const SnapshotAtomRecord& a, SnapshotAtomRecord b)
+{
+    if (a.hasAtom && b.hasAtom && a.atomArchive != b.atomArchive &&
+        sameTextButId(a.atomArchive, b.atomArchive, atomValuesAfterId))
+        b.atomArchive = a.atomArchive;
+    return b;
+}
+
+/// The two atom records are the same but for the item's centre and the atom's id.
+bool sameAtomRecordButCentreAndId(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+{
+    if (sameSnapshotPoint(a.centre, b.centre) && a.atomArchive == b.atomArchive)
+        return sameAtomRecord(a, b);
+    SnapshotAtomRecord other = withAtomTextOf(a, b);
+    other.centre = a.centre;
+    return sameAtomRecord(a, other);
+}
+
+/// The two atom records read into the same item but for where it lies and its atom's id.
+bool sameAtomRecordButPlaceAndId(const SnapshotAtomRecord& a, const SnapshotAtomRecord& b)
+{
+    if (!a.hasAtom || !b.hasAtom || a.atomArchive == b.atomArchive)
+        return sameAtomRecordButPlace(a, b);
+    const auto [aBegin, aEnd] = idRange(a.atomArchive, atomValuesAfterId);
+    const auto [bBegin, bEnd] = idRange(b.atomArchive, atomValuesAfterId);
+    const QStringView aId = QStringView(a.atomArchive).sliced(aBegin, aEnd - aBegin);
+    if (aEnd == 0 || bEnd == 0 || aId == QStringView(b.atomArchive).sliced(bBegin, bEnd - bBegin))
+        return sameAtomRecordButPlace(a, b);
+    // The text of b with the id of a: the same text as a's when they differ only there.
+    SnapshotAtomRecord other = withAtomTextOf(a, b);
+    if (other.atomArchive != a.atomArchive)
+        other.atomArchive =
+            b.atomArchive.first(bBegin) + aId.toString() + b.atomArchive.sliced(bEnd);
+    return sameAtomRecordButPlace(a, other);
+}
+
+/// The two bond records are the same but for the atoms they name and the bond's id.
+bool sameBondRecordButEndsAndId(const SnapshotBondRecord& a, const SnapshotBondRecord& b)
+{
+    if (a.firstAtom == b.firstAtom && a.secondAtom == b.secondAtom &&
+        a.bondArchive == b.bondArchive)
+        return sameBondRecord(a, b);
+    SnapshotBondRecord other = b;
+    other.firstAtom = a.firstAtom;
+    other.secondAtom = a.secondAtom;
+    if (a.bondArchive != b.bondArchive &&
+        sameTextButId(a.bondArchive, b.bondArchive, bondValuesAfterId))
+        other.bondArchive = a.bondArchive;
+    return sameBondRecord(a, other);
+}
+
+/// A hash of an atom record's atom text (its query atom's, without one) but for the id: records
+/// the same but for their centres and ids have the same.
+std::size_t atomTextKey(const SnapshotAtomRecord& record)
+{
+    const QString& text = record.hasAtom ? record.atomArchive : record.queryAtomArchive;
+    const auto [begin, end] = idRange(text, atomValuesAfterId);
+    if (end == 0)
+        return qHash(text);
+    return qHashMulti(0, QStringView(text).first(begin), QStringView(text).sliced(end));
+}
+
+/// Keeps of the pairs first → partner (-1 for none) a largest set whose partners increase with
+/// their firsts, a longest increasing subsequence found in n log n time, and clears the others.
+void keepIncreasingPairs(std::vector<qsizetype>& partner)
+{
+    // The first of the smallest last partner of an increasing run of each length, and for each
+    // first the one before it in its run.
+    std::vector<qsizetype> tails;
+    std::vector<qsizetype> previous(partner.size(), -1);
+    for (qsizetype i = 0; i < qsizetype(partner.size()); ++i) {
+        const qsizetype value = partner[std::size_t(i)];
+        if (value < 0)
+            continue;
+        const auto place =
+            std::lower_bound(tails.begin(), tails.end(), value, [&](qsizetype tail, qsizetype v) {
+                return partner[std::size_t(tail)] < v;
+            });
+        previous[std::size_t(i)] = place == tails.begin() ? -1 : *(place - 1);
+        if (place == tails.end())
+            tails.push_back(i);
+        else
+            *place = i;
+    }
+    std::vector<bool> kept(partner.size(), false);
+    for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[std::size_t(i)])
+        kept[std::size_t(i)] = true;
+    for (std::size_t i = 0; i < partner.size(); ++i)
+        if (!kept[i])
+            partner[i] = -1;
+}
+
+/// The partner of each record among m others, from candidate pairs (-1 for none): the most of
+/// them that keep both orders, then, between two such pairs, the records left over paired from
+/// either end in their order while `alike` finds them so (a record moved since is alike, not
+/// equal). Without candidates, the records pair in their order where they are alike.
+template <class Alike>
+std::vector<qsizetype> pairedRecords(std::vector<qsizetype> partner, qsizetype m,
+                                     const Alike& alike)
+{
+    keepIncreasingPairs(partner);
+    const qsizetype n = qsizetype(partner.size());
+    qsizetype next = 0;
+    for (qsizetype first = 0; first < n;) {
+        if (partner[std::size_t(first)] >= 0) {
+            next = partner[std::size_t(first)] + 1;
+            ++first;
+            continue;
+        }
+        qsizetype end = first;
+        while (end < n && partner[std::size_t(end)] < 0)
+            ++end;
+        qsizetype otherEnd = end < n ? partner[std::size_t(end)] : m;
+        for (; first < end && next < otherEnd && alike(first, next); ++first, ++next)
+            partner[std::size_t(first)] = next;
+        for (qsizetype last = end; last > first && otherEnd > next && alike(last - 1, otherEnd - 1);
+             --last, --otherEnd)
+            partner[std::size_t(last - 1)] = otherEnd - 1;
+        first = end;
+    }
+    return partner;
+}
+
+/// For each item, the index of the entry a restore kept for it (-1 for an item made since), in
+/// increasing order: items keep their order, and the ones made since follow them.
+template <class Item, class Kept>
+std::vector<qsizetype> restoredIndexes(const QList<Item*>& items, const std::vector<Kept>& kept)
+{
+    // Mostly the items are where they were: only those after the first that is not are looked up.
+    std::vector<qsizetype> restored(std::size_t(items.size()), -1);
+    qsizetype same = 0;
+    while (same < items.size() && std::size_t(same) < kept.size() &&
+           kept[std::size_t(same)].item == items[same]) {
+        restored[std::size_t(same)] = same;
+        ++same;
+    }
+    QHash<const Item*, qsizetype> indexes;
+    for (std::size_t j = std::size_t(same); j < kept.size(); ++j)
+        indexes.insert(kept[j].item, qsizetype(j));
+    qsizetype last = same - 1;
+    for (qsizetype i = same; i < items.size(); ++i)
+        if (const qsizetype j = indexes.value(items[i], -1); j > last)
+            restored[std::size_t(i)] = last = j;
+    return restored;
+}
+
+/// Where the items of the records to restore come from, so that they stand in the records'
+/// order as a read makes them: a record keeps its paired item; one without takes the next item
+/// left over before the next paired one (made over), or a new item placed before that one.
+struct ItemPlaces
+{
+    /// The item each record takes (its index among the items), or -1 for a new one.
+    std::vector<qsizetype> item;
+    /// For a new item, the item it is placed before (-1: after the last).
+    std::vector<qsizetype> before;
+    /// For each item, its record, or -1 when no record takes it.
+    std::vector<qsizetype> record;
+};
+
+ItemPlaces itemPlaces(const std::vector<qsizetype>& pairedItems, qsizetype itemCount)
+{
+    ItemPlaces places{pairedItems, std::vector<qsizetype>(pairedItems.size(), -1),
+                      std::vector<qsizetype>(std::size_t(itemCount), -1)};
+    std::vector<bool> paired(std::size_t(itemCount), false);
+    for (const qsizetype item : pairedItems)
+        if (item >= 0)
+            paired[std::size_t(item)] = true;
+    qsizetype next = 0;
+    for (std::size_t r = 0; r < pairedItems.size(); ++r) {
+        if (pairedItems[r] >= 0) {
+            next = pairedItems[r] + 1;
+        } else if (next < itemCount && !paired[std::size_t(next)]) {
+            places.item[r] = next++;
+        } else {
+            places.before[r] = next < itemCount ? next : -1;
+            continue;
+        }
+        places.record[std::size_t(places.item[r])] = qsizetype(r);
+    }
+    return places;
+}
+
+} // namespace
+
 bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                                            const QDataStream& stream, bool queryMode,
                                            const SceneSnapshotRecords* liveRecords)
@@ -537,77 +781,181 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     }
     const QList<qsizetype> targetBonds = readBondRecords(target);
     const QList<qsizetype> readBonds = readBondRecords(read);
+    // The items of the last restore stood for its records in their order.
+    if (qsizetype(shown.atoms.size()) != read.atoms.size() ||
+        shown.written.atoms.size() != read.atoms.size() ||
+        qsizetype(shown.bonds.size()) != readBonds.size() ||
+        shown.written.bonds.size() != readBonds.size())
+        return false;
 
     // An item is as the last restore left it when it holds the same objects and writes what it
-    // wrote then; such an item stands for the record it was read from. An atom is made over
-    // when it is not, or when the record it stands for differs from the one to restore, or when
-    // one of its bonds is made over; and so is each neighbour of such an atom, whose label
-    // follows the atoms it is bonded to.
-    // A label follows its text, font and neighbours, never where the atom lies: an item that
-    // differs from its record only in its centre and the positions its objects hold is moved,
-    // not made over (a read places the atom at the centre; a query atom takes the one read).
-    const qsizetype atomCount = target.atoms.size();
-    const auto asRestoredButPlace = [&](qsizetype i) {
-        if (std::size_t(i) >= shown.atoms.size() || i >= read.atoms.size())
-            return false;
+    // wrote then; such an item stands for the record it was read from. Items are found by
+    // themselves, not by their place: an edit since may have removed or added some before them.
+    // The records to restore are paired with the records read then in both orders, by their
+    // texts but for the ids, as an atom or bond removed or added early in the drawing shifts
+    // every later record and renumbers its object.
+    // An atom is made over when it has no such item, or when one of its bonds is made over; and
+    // so is each neighbour of such an atom, whose label follows the atoms it is bonded to.
+    // A label follows its text, font and neighbours, never where the atom lies nor its id: an
+    // item that differs from its record only in its centre, the positions its objects hold and
+    // its atom's id is moved, not made over (a read places the atom at the centre; a query atom
+    // takes the one read).
+    const auto asRestoredButPlace = [&](qsizetype i, qsizetype j) {
         const GraphicsAtom* item = currentAtoms[i];
-        const RestoredAtom& kept = shown.atoms[std::size_t(i)];
+        const RestoredAtom& kept = shown.atoms[std::size_t(j)];
         return kept.item == item && kept.atom == item->atom().get() &&
                kept.queryAtom == item->queryAtom().get() && kept.selected == item->isSelected() &&
                kept.visible == item->isVisibleTo(this) && kept.enabled == item->isEnabled() &&
                kept.itemFlags == item->itemFlags() && kept.toolFlag == item->toolFlag() &&
                kept.flags == item->flags() && item->labelOption() == 2 && !item->isEditing() &&
                !item->labelCommitWaiting() &&
-               sameAtomRecordButPlace(live.atoms[i], shown.written.atoms[i]);
+               sameAtomRecordButPlaceAndId(live.atoms[i], shown.written.atoms[j]);
     };
+    std::vector<qsizetype> readOfItem = restoredIndexes(currentAtoms, shown.atoms);
+    std::vector<qsizetype> itemOfRead(std::size_t(read.atoms.size()), -1);
+    for (qsizetype i = 0; i < currentAtoms.size(); ++i)
+        if (const qsizetype j = readOfItem[std::size_t(i)]; j >= 0 && asRestoredButPlace(i, j))
+            itemOfRead[std::size_t(j)] = i;
+    // Records pair first with the one in their place, then by their atom texts but for the
+    // ids, where a text names one record of those left.
+    const qsizetype atomCount = target.atoms.size();
+    std::vector<qsizetype> sameAtoms(std::size_t(atomCount), -1);
+    std::vector<bool> readPaired(std::size_t(read.atoms.size()), false);
+    for (qsizetype t = 0; t < std::min(atomCount, read.atoms.size()); ++t)
+        if (sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[t])) {
+            sameAtoms[std::size_t(t)] = t;
+            readPaired[std::size_t(t)] = true;
+        }
+    QHash<std::size_t, qsizetype> readOfKey;
+    for (qsizetype j = 0; j < read.atoms.size(); ++j) {
+        if (readPaired[std::size_t(j)])
+            continue;
+        const std::size_t key = atomTextKey(read.atoms[j]);
+        if (const auto found = readOfKey.find(key); found != readOfKey.end())
+            *found = -1;
+        else
+            readOfKey.insert(key, j);
+    }
+    for (qsizetype t = 0; t < atomCount && !readOfKey.isEmpty(); ++t)
+        if (const qsizetype j = sameAtoms[std::size_t(t)] < 0
+                                    ? readOfKey.value(atomTextKey(target.atoms[t]), -1)
+                                    : -1;
+            j >= 0 && sameAtomRecordButCentreAndId(target.atoms[t], read.atoms[j]))
+            sameAtoms[std::size_t(t)] = j;
+    const std::vector<qsizetype> readOfTarget =
+        pairedRecords(std::move(sameAtoms), read.atoms.size(), [&](qsizetype t, qsizetype j) {
+            return sameAtomRecordButPlaceAndId(target.atoms[t], read.atoms[j]);
+        });
+
+    std::vector<qsizetype> itemOfTarget(std::size_t(atomCount), -1);
+    std::vector<qsizetype> targetOfItem(std::size_t(currentAtoms.size()), -1);
     std::vector<bool> differs(std::size_t(atomCount), false);
     std::vector<bool> moveAtom(std::size_t(atomCount), false);
     std::vector<bool> takeQueryAtom(std::size_t(atomCount), false);
-    for (qsizetype i = 0; i < atomCount; ++i) {
-        if (i >= currentAtoms.size() || !asRestoredButPlace(i) ||
-            !sameAtomRecordButPlace(target.atoms[i], read.atoms[i])) {
-            differs[std::size_t(i)] = true;
+    // The id a kept atom takes from its record, where the texts differ.
+    std::vector<std::optional<int>> atomIds(static_cast<std::size_t>(atomCount));
+    for (qsizetype t = 0; t < atomCount; ++t) {
+        const qsizetype j = readOfTarget[std::size_t(t)];
+        const qsizetype i = j >= 0 ? itemOfRead[std::size_t(j)] : -1;
+        const SnapshotAtomRecord& record = target.atoms[t];
+        if (i >= 0 && record.hasAtom && live.atoms[i].atomArchive != record.atomArchive)
+            atomIds[std::size_t(t)] = archivedId(record.atomArchive, atomValuesAfterId);
+        if (i < 0 || (record.hasAtom && live.atoms[i].atomArchive != record.atomArchive &&
+                      !atomIds[std::size_t(t)])) {
+            differs[std::size_t(t)] = true;
             continue;
         }
-        moveAtom[std::size_t(i)] =
-            !sameSnapshotPoint(live.atoms[i].centre, target.atoms[i].centre) ||
-            !sameSnapshotPoint(shown.atoms[std::size_t(i)].centre, target.atoms[i].centre);
-        takeQueryAtom[std::size_t(i)] =
-            target.atoms[i].hasQueryAtom &&
-            live.atoms[i].queryAtomArchive != target.atoms[i].queryAtomArchive;
+        itemOfTarget[std::size_t(t)] = i;
+        targetOfItem[std::size_t(i)] = t;
+        moveAtom[std::size_t(t)] =
+            !sameSnapshotPoint(live.atoms[i].centre, record.centre) ||
+            !sameSnapshotPoint(shown.atoms[std::size_t(j)].centre, record.centre);
+        takeQueryAtom[std::size_t(t)] =
+            record.hasQueryAtom && live.atoms[i].queryAtomArchive != record.queryAtomArchive;
     }
     const auto markDiffering = [&](qint32 index) {
         if (index >= 0 && index < atomCount)
             differs[std::size_t(index)] = true;
     };
-    const auto bondAsRestored = [&](qsizetype b) {
-        if (std::size_t(b) >= shown.bonds.size() || b >= readBonds.size())
-            return false;
+
+    const auto bondAsRestored = [&](qsizetype b, qsizetype rb) {
         const GraphicsBond* item = currentBonds[b];
-        const RestoredBond& kept = shown.bonds[std::size_t(b)];
+        const RestoredBond& kept = shown.bonds[std::size_t(rb)];
         return kept.item == item && kept.begin == item->beginAtom() &&
                kept.end == item->endAtom() && kept.bond == item->bond().get() &&
                kept.queryBond == item->queryBond().get() && kept.flags == item->flags() &&
                kept.selected == item->isSelected() &&
-               sameBondRecord(live.bonds[b], shown.written.bonds[b]);
+               sameBondRecordButEndsAndId(live.bonds[b], shown.written.bonds[rb]);
     };
-    std::vector<bool> bondDiffers(std::size_t(targetBonds.size()), false);
-    for (qsizetype b = 0; b < std::max(targetBonds.size(), currentBonds.size()); ++b) {
-        const bool inTarget = b < targetBonds.size();
-        const bool current = b < currentBonds.size();
-        if (inTarget && current && bondAsRestored(b) &&
-            sameBondRecord(target.bonds[targetBonds[b]], read.bonds[readBonds[b]]))
+    const std::vector<qsizetype> readOfBondItem = restoredIndexes(currentBonds, shown.bonds);
+    std::vector<qsizetype> bondItemOfRead(std::size_t(readBonds.size()), -1);
+    for (qsizetype b = 0; b < currentBonds.size(); ++b)
+        if (const qsizetype rb = readOfBondItem[std::size_t(b)]; rb >= 0 && bondAsRestored(b, rb))
+            bondItemOfRead[std::size_t(rb)] = b;
+    // Bonds pair when they join paired atoms and are the same but for their ids; two atoms are
+    // joined by one bond at most.
+    const auto bondsPair = [&](qsizetype tb, qsizetype rb) {
+        const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
+        const SnapshotBondRecord& before = read.bonds[readBonds[rb]];
+        return readOfTarget[std::size_t(record.firstAtom)] == before.firstAtom &&
+               readOfTarget[std::size_t(record.secondAtom)] == before.secondAtom &&
+               sameBondRecordButEndsAndId(record, before);
+    };
+    const auto endsKey = [](qsizetype first, qsizetype second) {
+        return (quint64(quint32(first)) << 32) | quint32(second);
+    };
+    std::vector<qsizetype> sameBonds(std::size_t(targetBonds.size()), -1);
+    std::vector<bool> readBondPaired(std::size_t(readBonds.size()), false);
+    for (qsizetype tb = 0; tb < std::min(targetBonds.size(), readBonds.size()); ++tb)
+        if (bondsPair(tb, tb)) {
+            sameBonds[std::size_t(tb)] = tb;
+            readBondPaired[std::size_t(tb)] = true;
+        }
+    QHash<quint64, qsizetype> readOfEnds;
+    for (qsizetype rb = 0; rb < readBonds.size(); ++rb) {
+        if (readBondPaired[std::size_t(rb)])
             continue;
-        if (inTarget) {
-            bondDiffers[std::size_t(b)] = true;
-            markDiffering(target.bonds[targetBonds[b]].firstAtom);
-            markDiffering(target.bonds[targetBonds[b]].secondAtom);
-        }
-        if (current) {
-            markDiffering(live.bonds[b].firstAtom);
-            markDiffering(live.bonds[b].secondAtom);
-        }
+        const SnapshotBondRecord& record = read.bonds[readBonds[rb]];
+        readOfEnds.insert(endsKey(record.firstAtom, record.secondAtom), rb);
     }
+    for (qsizetype tb = 0; tb < targetBonds.size() && !readOfEnds.isEmpty(); ++tb) {
+        if (sameBonds[std::size_t(tb)] >= 0)
+            continue;
+        const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
+        const qsizetype first = readOfTarget[std::size_t(record.firstAtom)];
+        const qsizetype second = readOfTarget[std::size_t(record.secondAtom)];
+        if (const qsizetype rb =
+                first >= 0 && second >= 0 ? readOfEnds.value(endsKey(first, second), -1) : -1;
+            rb >= 0 && bondsPair(tb, rb))
+            sameBonds[std::size_t(tb)] = rb;
+    }
+    const std::vector<qsizetype> readOfTargetBond =
+        pairedRecords(std::move(sameBonds), readBonds.size(), bondsPair);
+    std::vector<qsizetype> bondItemOfTarget(std::size_t(targetBonds.size()), -1);
+    std::vector<bool> bondItemPaired(std::size_t(currentBonds.size()), false);
+    std::vector<bool> bondDiffers(std::size_t(targetBonds.size()), false);
+    std::vector<std::optional<int>> bondIds(static_cast<std::size_t>(targetBonds.size()));
+    for (qsizetype tb = 0; tb < targetBonds.size(); ++tb) {
+        const qsizetype rb = readOfTargetBond[std::size_t(tb)];
+        const qsizetype b = rb >= 0 ? bondItemOfRead[std::size_t(rb)] : -1;
+        const SnapshotBondRecord& record = target.bonds[targetBonds[tb]];
+        if (b >= 0 && live.bonds[b].bondArchive != record.bondArchive)
+            bondIds[std::size_t(tb)] = archivedId(record.bondArchive, bondValuesAfterId);
+        if (b < 0 ||
+            (live.bonds[b].bondArchive != record.bondArchive && !bondIds[std::size_t(tb)])) {
+            bondDiffers[std::size_t(tb)] = true;
+            markDiffering(record.firstAtom);
+            markDiffering(record.secondAtom);
+            continue;
+        }
+        bondItemOfTarget[std::size_t(tb)] = b;
+        bondItemPaired[std::size_t(b)] = true;
+    }
+    // A bond item that stands for no record leaves its atoms.
+    for (qsizetype b = 0; b < currentBonds.size(); ++b)
+        if (!bondItemPaired[std::size_t(b)])
+            for (const qint32 end : {live.bonds[b].firstAtom, live.bonds[b].secondAtom})
+                markDiffering(qint32(targetOfItem[std::size_t(end)]));
     std::vector<bool> renewAtom = differs;
     for (const qsizetype b : targetBonds) {
         const SnapshotBondRecord& record = target.bonds[b];
@@ -633,26 +981,30 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     if (!loadSnapshotModels(target, models, nullptr, nullptr, &selection))
         return false;
 
+    const ItemPlaces atomPlaces = itemPlaces(itemOfTarget, currentAtoms.size());
+    const ItemPlaces bondPlaces = itemPlaces(bondItemOfTarget, currentBonds.size());
     // Bonds made over or gone leave their atoms first, as atoms made over must have none.
     QSet<const GraphicsAtom*> bondListsChanged;
     for (GraphicsLinker* linker : linkers())
         removeLinker(linker);
     for (qsizetype b = 0; b < currentBonds.size(); ++b) {
         GraphicsBond* item = currentBonds[b];
-        if (b < targetBonds.size() && !renewBond[std::size_t(b)])
+        const qsizetype record = bondPlaces.record[std::size_t(b)];
+        if (record >= 0 && !renewBond[std::size_t(record)])
             continue;
         for (GraphicsAtom* atom : {item->beginAtom(), item->endAtom()})
             if (atom) {
                 atom->removeBond(item);
                 bondListsChanged.insert(atom);
             }
-        if (b < targetBonds.size())
+        if (record >= 0)
             item->detachAtoms();
         else
             removeBond(item);
     }
-    for (qsizetype i = atomCount; i < currentAtoms.size(); ++i)
-        removeAtom(currentAtoms[i]);
+    for (qsizetype i = 0; i < currentAtoms.size(); ++i)
+        if (atomPlaces.record[std::size_t(i)] < 0)
+            removeAtom(currentAtoms[i]);
     // As the whole restore: the molecule's own state as a molecule just made has it until the
     // labels are laid out.
     m_settings = ChemicalDiagramSettings();
@@ -662,12 +1014,12 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     RestoreWork work;
     // Kept atoms whose objects now hold other values than the live records give.
     std::vector<bool> rewritten(std::size_t(atomCount), false);
-    for (qsizetype i = 0; i < atomCount; ++i) {
-        if (!renewAtom[std::size_t(i)]) {
-            GraphicsAtom* item = currentAtoms[i];
-            const QPointF& centre = target.atoms[i].centre;
+    for (qsizetype t = 0; t < atomCount; ++t) {
+        if (!renewAtom[std::size_t(t)]) {
+            GraphicsAtom* item = currentAtoms[itemOfTarget[std::size_t(t)]];
+            const QPointF& centre = target.atoms[t].centre;
             // As a kept model object of the whole restore: what no archive holds starts anew,
-            // and the atom lies where a read places it.
+            // and the atom lies where a read places it, with the id its record holds.
             if (const corvane::AtomPtr& atom = item->atom()) {
                 atom->setPartialCharge(corvane::Atom().partialCharge());
                 const corvane::XYCoordinate position = modelPosition(centre, m_sceneBondLength);
@@ -675,44 +1027,64 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                     !sameBits(atom->position3D(), corvane::XYZCoordinate())) {
                     atom->setPosition(position);
                     atom->setPosition3D(corvane::XYZCoordinate());
-                    rewritten[std::size_t(i)] = true;
+                    rewritten[std::size_t(t)] = true;
+                }
+                if (const std::optional<int>& id = atomIds[std::size_t(t)];
+                    id && *id != atom->id()) {
+                    atom->setId(*id);
+                    rewritten[std::size_t(t)] = true;
                 }
             }
-            if (takeQueryAtom[std::size_t(i)]) {
-                item->setQueryAtom(models.queryAtoms[std::size_t(i)]);
-                rewritten[std::size_t(i)] = true;
+            if (takeQueryAtom[std::size_t(t)]) {
+                item->setQueryAtom(models.queryAtoms[std::size_t(t)]);
+                rewritten[std::size_t(t)] = true;
             }
-            if (moveAtom[std::size_t(i)]) {
+            if (moveAtom[std::size_t(t)]) {
                 item->setCentre(centre);
                 ++work.atomsMoved;
             }
             atomItems.append(item);
             continue;
         }
-        atomItems.append(snapshotAtomItem(i < currentAtoms.size() ? currentAtoms[i] : nullptr,
-                                          target, models, i, stream));
+        const qsizetype reused = atomPlaces.item[std::size_t(t)];
+        GraphicsAtom* item = snapshotAtomItem(reused >= 0 ? currentAtoms[reused] : nullptr, target,
+                                              models, t, stream);
+        if (const qsizetype before = atomPlaces.before[std::size_t(t)]; reused < 0 && before >= 0)
+            item->stackBefore(currentAtoms[before]);
+        atomItems.append(item);
         ++work.atomsRenewed;
     }
     QList<GraphicsBond*> bondItems;
+    std::vector<bool> bondRewritten(std::size_t(targetBonds.size()), false);
     for (qsizetype b = 0; b < targetBonds.size(); ++b) {
         if (!renewBond[std::size_t(b)]) {
-            bondItems.append(currentBonds[b]);
+            GraphicsBond* item = currentBonds[bondItemOfTarget[std::size_t(b)]];
+            if (const std::optional<int>& id = bondIds[std::size_t(b)];
+                id && item->bond() && *id != item->bond()->id()) {
+                item->bond()->setId(*id);
+                bondRewritten[std::size_t(b)] = true;
+            }
+            bondItems.append(item);
             continue;
         }
-        bondItems.append(snapshotBondItem(b < currentBonds.size() ? currentBonds[b] : nullptr,
-                                          atomItems, target.bonds[targetBonds[b]], models,
-                                          std::size_t(targetBonds[b]), stream));
+        const qsizetype reused = bondPlaces.item[std::size_t(b)];
+        GraphicsBond* item = snapshotBondItem(reused >= 0 ? currentBonds[reused] : nullptr,
+                                              atomItems, target.bonds[targetBonds[b]], models,
+                                              std::size_t(targetBonds[b]), stream);
+        if (const qsizetype before = bondPlaces.before[std::size_t(b)]; reused < 0 && before >= 0)
+            item->stackBefore(currentBonds[before]);
+        bondItems.append(item);
         ++work.bondsRenewed;
     }
     // A kept atom whose bonds were made over lists them in the records' order, as a read adds
     // them.
-    const auto relisted = [&](qint32 i) {
-        return !renewAtom[std::size_t(i)] && bondListsChanged.contains(atomItems[i]);
+    const auto relisted = [&](qint32 t) {
+        return !renewAtom[std::size_t(t)] && bondListsChanged.contains(atomItems[t]);
     };
-    for (qint32 i = 0; i < qint32(atomCount); ++i)
-        if (relisted(i))
-            for (GraphicsBond* bond : QList<GraphicsBond*>(atomItems[i]->bonds()))
-                atomItems[i]->removeBond(bond);
+    for (qint32 t = 0; t < qint32(atomCount); ++t)
+        if (relisted(t))
+            for (GraphicsBond* bond : QList<GraphicsBond*>(atomItems[t]->bonds()))
+                atomItems[t]->removeBond(bond);
     for (qsizetype b = 0; b < targetBonds.size(); ++b) {
         const SnapshotBondRecord& record = target.bonds[targetBonds[b]];
         for (const qint32 end : {record.firstAtom, record.secondAtom})
@@ -723,16 +1095,20 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     const QFont firstFont = m_settings.labelFont();
     finishSnapshotItems(target, atomItems, models, stream, false);
     m_queryMode = queryMode;
-    for (qsizetype i = 0; i < atomCount; ++i)
-        if (renewAtom[std::size_t(i)])
-            atomItems[i]->finishDeferredLabel(queryMode, firstFont);
-    // An atom given a new position or query atom writes its record anew.
-    std::vector<bool> keptAtoms(renewAtom.size());
-    for (std::size_t i = 0; i < keptAtoms.size(); ++i)
-        keptAtoms[i] = !renewAtom[i] && !rewritten[i];
-    std::vector<bool> keptBonds(renewBond.size());
-    std::transform(renewBond.begin(), renewBond.end(), keptBonds.begin(), std::logical_not<>());
-    rememberRestoredState(target, queryMode, &live, &keptAtoms, &keptBonds);
+    for (qsizetype t = 0; t < atomCount; ++t)
+        if (renewAtom[std::size_t(t)])
+            atomItems[t]->finishDeferredLabel(queryMode, firstFont);
+    // A kept item writes its live record again, but for an atom given a new position, id or
+    // query atom, or a bond given a new id, which writes its record anew.
+    std::vector<qsizetype> liveAtoms(std::size_t(atomCount), -1);
+    for (std::size_t t = 0; t < liveAtoms.size(); ++t)
+        if (!renewAtom[t] && !rewritten[t])
+            liveAtoms[t] = itemOfTarget[t];
+    std::vector<qsizetype> liveBonds(std::size_t(targetBonds.size()), -1);
+    for (std::size_t b = 0; b < liveBonds.size(); ++b)
+        if (!renewBond[b] && !bondRewritten[b])
+            liveBonds[b] = bondItemOfTarget[b];
+    rememberRestoredState(target, queryMode, &live, &liveAtoms, &liveBonds);
     return true;
 }
 
