@@ -37,10 +37,7 @@ struct ReleaseWork
 ReleaseWork workOfRelease(Kind kind, int copies, QPoint direction)
 {
     Sketch sketch(kind);
-    std::string text;
-    for (int i = 0; i < copies; ++i)
-        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
-    sketch.paste(text.c_str());
+    sketch.paste(copiesOfOneStructure(copies).c_str());
     QApplication::processEvents();
     sketch.clickTool(SketcherTool::Draw);
     const GraphicsAtom* start = heavyAtomAt(*sketch.view, 0);
