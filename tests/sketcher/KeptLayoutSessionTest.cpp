@@ -243,10 +243,7 @@ struct EditWork
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
 {
     Sketch sketch(kind);
-    std::string text;
-    for (int i = 0; i < copies; ++i)
-        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
-    sketch.paste(text.c_str());
+    sketch.paste(sketchertest::copiesOfOneStructure(copies).c_str());
     QApplication::processEvents();
     const auto firstHeavyAtom = [&sketch] {
         return sketchertest::heavyAtomAt(*sketch.view, 0);

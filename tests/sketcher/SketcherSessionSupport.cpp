@@ -87,6 +87,14 @@ void Sketch::keys(int key, Qt::KeyboardModifiers modifiers) const
     QApplication::processEvents();
 }
 
+std::string copiesOfOneStructure(int copies)
+{
+    std::string text;
+    for (int i = 0; i < copies; ++i)
+        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
+    return text;
+}
+
 void Sketch::paste(const char* text) const
 {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text));

@@ -31,6 +31,9 @@ SketcherKind sketcherKindOf(Kind kind);
 /// The tool of the row with that object-name stem; fails the test when there is none.
 SketcherTool toolOfStem(const char* stem);
 
+/// That many copies of one structure of 15 heavy atoms and 16 bonds, as one SMILES text.
+std::string copiesOfOneStructure(int copies);
+
 /// One shown sketcher of the kind, 640 x 460, with the drawing focused.
 struct Sketch
 {

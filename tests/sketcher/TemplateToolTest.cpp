@@ -412,10 +412,7 @@ std::ostream& operator<<(std::ostream& out, const ClickWork& work)
 std::vector<ClickWork> workOfClicks(Kind kind, int copies)
 {
     Sketch sketch(kind);
-    std::string text;
-    for (int i = 0; i < copies; ++i)
-        text += std::string(i ? "." : "") + "c1ccc2[nH]ccc2c1C[C@H](N)C(=O)O";
-    sketch.paste(text.c_str());
+    sketch.paste(sketchertest::copiesOfOneStructure(copies).c_str());
     QApplication::processEvents();
     sketch.clickTool(SketcherTool::Template);
     ChemicalDiagramWidget& view = *sketch.view;

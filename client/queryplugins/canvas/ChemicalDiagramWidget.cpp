@@ -48,6 +48,17 @@ template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
     return nullptr;
 }
 
+/// The view's items at the viewport point. The scene asks the scene molecule for its bounds
+/// several times per look-up; they are worked out once.
+QList<QGraphicsItem*> itemsAt(const ChemicalDiagramWidget& view, const QPoint& viewportPoint)
+{
+    const GraphicsMolecule* molecule = view.graphicsMolecule();
+    if (!molecule)
+        return view.items(viewportPoint);
+    const GraphicsMolecule::KeptBounds keptBounds(*molecule);
+    return view.items(viewportPoint);
+}
+
 const QString framingObjectName = QStringLiteral("framingUntilShown");
 
 /// Frames the drawing again each time the hidden view is shown or laid out, until the user
@@ -406,22 +417,22 @@ bool ChemicalDiagramWidget::isEmpty() const
 
 GraphicsAtom* ChemicalDiagramWidget::atomAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsAtom>(items(viewportPoint));
+    return firstItemOfType<GraphicsAtom>(itemsAt(*this, viewportPoint));
 }
 
 QList<GraphicsAtom*> ChemicalDiagramWidget::atomsAt(const QPoint& viewportPoint) const
 {
-    return itemsOfType<GraphicsAtom>(items(viewportPoint));
+    return itemsOfType<GraphicsAtom>(itemsAt(*this, viewportPoint));
 }
 
 GraphicsBond* ChemicalDiagramWidget::bondAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsBond>(items(viewportPoint));
+    return firstItemOfType<GraphicsBond>(itemsAt(*this, viewportPoint));
 }
 
 GraphicsLinker* ChemicalDiagramWidget::linkerAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsLinker>(items(viewportPoint));
+    return firstItemOfType<GraphicsLinker>(itemsAt(*this, viewportPoint));
 }
 
 bool ChemicalDiagramWidget::glowEnabled() const

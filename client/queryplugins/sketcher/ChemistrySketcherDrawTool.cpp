@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -280,14 +281,18 @@ void ChemistrySketcherDrawTool::mouseReleaseEvent(QMouseEvent* event)
     GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
     if (!scene || !m_startAtom)
         return;
+    // Both look-ups see the same drawing: the scene molecule's bounds are worked out once.
+    std::optional<GraphicsMolecule::KeptBounds> keptBounds(std::in_place, *scene);
     GraphicsAtom* underStart = existingAtomUnder(m_startAtom);
     if (!m_endAtom) {
+        keptBounds.reset();
         settleClickedStartAtom(underStart);
         resetDrag();
         diagram->structureEdited();
         return;
     }
     GraphicsAtom* underEnd = existingAtomUnder(m_endAtom);
+    keptBounds.reset();
     if (m_edit)
         m_edit->commit();
     removeTemporaryItem();
