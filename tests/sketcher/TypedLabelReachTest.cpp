@@ -125,6 +125,30 @@ TEST(TypedLabelReach, KeyThatCannotReachTheHoveredAtomIsShownNotLost)
     }
 }
 
+TEST(TypedLabelReach, AtomLeftUnderAnotherToolTakesTheKeysWhenHoveredAgain)
+{
+    // The pointer leaves the first atom while the eraser is on; back with the pen, the second
+    // atom is typed on, then the first one.
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(kindName(kind));
+        EthaneSketch sketch(kind);
+        GraphicsAtom* first = heavyAtomAt(*sketch.view, 0);
+        GraphicsAtom* second = heavyAtomAt(*sketch.view, 1);
+        ASSERT_TRUE(first && second);
+        sketch.clickTool("draw");
+        sketch.restPointerOn(first);
+        sketch.clickTool("erase");
+        QTest::mouseMove(sketch.view->viewport(), QPoint(6, 6));
+        sketch.clickTool("draw");
+        sketch.restPointerOn(second);
+        typeOnFocus(QStringLiteral("n"));
+        sketch.restPointerOn(first);
+        typeOnFocus(QStringLiteral("o"));
+        EXPECT_EQ(first->atom()->atomicNumber(), 8) << "typed on the hovered atom";
+        EXPECT_EQ(second->atom()->atomicNumber(), 7) << "the atom typed before stays as typed";
+    }
+}
+
 TEST(TypedLabelReach, HydrogenIsotopeAndMassLabelsAreWrittenAsTyped)
 {
     struct Case

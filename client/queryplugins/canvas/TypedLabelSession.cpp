@@ -91,7 +91,9 @@ void TypedLabelSession::setEditing(bool on)
 
 void TypedLabelSession::leaveEditing()
 {
-    if (hasBits(m_item.m_state.itemFlags, editBits) && state().editing) {
+    // Also when the tool took the edit bits away meanwhile: an atom left behind still editing
+    // would not take the keys when the pointer comes back.
+    if (state().editing) {
         state().editing = false;
         m_item.setTextInteractionFlags(Qt::NoTextInteraction);
     }
