@@ -233,7 +233,9 @@ settleShownHydrogens(GraphicsMolecule& molecule, const std::vector<GraphicsAtom*
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
     QList<GraphicsAtom*> shown;
+    shown.reserve(qsizetype(atomItems.size()));
     AtomCentreGrid centres(bondLength);
+    centres.reserve(atomItems.size());
     for (GraphicsAtom* item : atomItems) {
         if (item->isVisible()) {
             shown.append(item);
@@ -324,6 +326,7 @@ void refreshAtomItem(GraphicsAtom& item, bool showToo,
     item.updatePosition();
     if (!showToo)
         return;
+    ++layoutWork().visibilitiesNoted;
     const bool shownBefore = item.isVisible();
     item.updateVisibility();
     if (!shownBefore && item.isVisible())

@@ -46,17 +46,18 @@ int drawnTypeOf(const GraphicsBond& item, bool queryMode)
                               end ? end->queryAtom().get() : nullptr);
 }
 
-/// True when the item lies where moving it to its atom's position puts it.
-bool liesAtItsAtom(const GraphicsAtom& item)
+/// True when the item, a child of a molecule of that scale, lies where moving it to its atom's
+/// position puts it.
+bool liesAtItsAtom(const GraphicsAtom& item, double scale)
 {
-    const GraphicsMolecule* molecule = item.molecule();
-    if (!item.atom() || !molecule || item.atom()->position().isUndefined())
+    const corvane::AtomPtr atom = item.atom();
+    if (!atom || atom->position().isUndefined())
         return true;
     if (!item.transform().isIdentity())
         return false;
-    const corvane::XYCoordinate& p = item.atom()->position();
-    return samePoint(item.pos(), modelToScene(QPointF(p.x(), p.y()), molecule->bondLength()) -
-                                     item.labelRect().center());
+    const corvane::XYCoordinate& p = atom->position();
+    return samePoint(item.pos(),
+                     modelToScene(QPointF(p.x(), p.y()), scale) - item.labelRect().center());
 }
 
 } // namespace
@@ -263,7 +264,7 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
                 entry.placed && entry.item == item && samePoint(entry.position, item->pos());
             const bool shown = entry.visible == item->isVisible() && !reshown.count(item) &&
                                ((entry.itemFlags ^ item->itemFlags()) & FollowsVisibilityRule) == 0;
-            if (!shown || (!placed && !liesAtItsAtom(*item)))
+            if (!shown || (!placed && !liesAtItsAtom(*item, molecule.bondLength())))
                 changes.unplaced.push_back(item);
             if (!shown)
                 changes.reshown.push_back(item);
@@ -272,10 +273,12 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
     return changes;
 }
 
-KeptLayout::Part KeptLayout::partOf(const DrawingParts& parts, std::size_t index) const
+KeptLayout::Part KeptLayout::partOf(const DrawingParts& parts, std::size_t index,
+                                    double scale) const
 {
     const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
     const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
+    layoutWork().atomsRecorded += atoms.size();
     Part part;
     part.atoms.reserve(atoms.size());
     for (const GraphicsAtom* item : atoms) {
@@ -287,7 +290,7 @@ KeptLayout::Part KeptLayout::partOf(const DrawingParts& parts, std::size_t index
         entry.itemFlags = item->itemFlags();
         entry.visible = item->isVisible();
         entry.position = item->pos();
-        entry.placed = liesAtItsAtom(*item);
+        entry.placed = liesAtItsAtom(*item, scale);
         part.atoms.push_back(std::move(entry));
     }
     // An end outside the part is recorded at the first place, where no bond of it finds it.
@@ -310,12 +313,14 @@ KeptLayout::Part KeptLayout::partOf(const DrawingParts& parts, std::size_t index
     return part;
 }
 
-bool KeptLayout::refresh(Part& part, const DrawingParts& parts, std::size_t index) const
+bool KeptLayout::refresh(Part& part, const DrawingParts& parts, std::size_t index,
+                         double scale) const
 {
     const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
     const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
     if (part.atoms.size() != atoms.size() || part.bonds.size() != bonds.size())
         return false;
+    layoutWork().atomsRecorded += atoms.size();
     for (std::size_t i = 0; i < bonds.size(); ++i) {
         BondEntry& entry = part.bonds[i];
         const GraphicsBond* item = bonds[i];
@@ -341,7 +346,7 @@ bool KeptLayout::refresh(Part& part, const DrawingParts& parts, std::size_t inde
         entry.itemFlags = item->itemFlags();
         entry.visible = item->isVisible();
         entry.position = item->pos();
-        entry.placed = liesAtItsAtom(*item);
+        entry.placed = liesAtItsAtom(*item, scale);
     }
     return true;
 }
@@ -357,15 +362,15 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
         const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
         const auto matched = m_matched.find(atoms.front());
         if (matched == m_matched.end()) {
-            kept.emplace(keyOf(atoms), partOf(parts, index));
+            kept.emplace(keyOf(atoms), partOf(parts, index, molecule.bondLength()));
             continue;
         }
         // A part that did not change keeps the record it matched, brought up to date.
         Part part = std::move(*matched->second);
         m_matched.erase(matched);
         if (which[index]) {
-            if (!refresh(part, parts, index))
-                part = partOf(parts, index);
+            if (!refresh(part, parts, index, molecule.bondLength()))
+                part = partOf(parts, index, molecule.bondLength());
         } else {
             for (std::size_t i = 0; i < atoms.size(); ++i) {
                 AtomEntry& entry = part.atoms[i];
@@ -373,7 +378,7 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
                     continue;
                 entry.item = atoms[i];
                 entry.position = atoms[i]->pos();
-                entry.placed = liesAtItsAtom(*atoms[i]);
+                entry.placed = liesAtItsAtom(*atoms[i], molecule.bondLength());
             }
         }
         kept.emplace(keyOf(atoms), std::move(part));

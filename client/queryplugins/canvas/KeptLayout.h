@@ -136,11 +136,12 @@ private:
     /// The kept part the atoms and bonds hold, or none.
     Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
                    const std::vector<GraphicsBond*>& bonds);
-    Part partOf(const DrawingParts& parts, std::size_t index) const;
+    /// The record of a part of a molecule of that scale.
+    Part partOf(const DrawingParts& parts, std::size_t index, double scale) const;
     /// Brings a record the part matched up to what partOf gives now, but for the atoms' ids;
     /// false, with the record half done, when the part's atoms or bonds no longer lie as
     /// recorded.
-    bool refresh(Part& part, const DrawingParts& parts, std::size_t index) const;
+    bool refresh(Part& part, const DrawingParts& parts, std::size_t index, double scale) const;
 
     Drawing m_drawing;
     std::unordered_multimap<std::uint64_t, Part> m_parts;
