@@ -238,6 +238,8 @@ struct EditWork
     std::size_t atomItemsIndexed = 0;
     std::size_t partWalks = 0;
     std::size_t keptLayouts = 0;
+    std::size_t atomsRecorded = 0;
+    std::size_t visibilitiesNoted = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -282,7 +284,8 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
         QApplication::processEvents();
         work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
                         layoutWork().atomItemsIndexed, layoutWork().partWalks,
-                        layoutWork().keptLayouts});
+                        layoutWork().keptLayouts, layoutWork().atomsRecorded,
+                        layoutWork().visibilitiesNoted});
     }
     return work;
 }
@@ -299,15 +302,22 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             EXPECT_EQ(small[i].atomsLaidOut, large[i].atomsLaidOut);
             EXPECT_EQ(small[i].itemsRefreshed, large[i].itemsRefreshed);
             EXPECT_EQ(small[i].atomItemsIndexed, large[i].atomItemsIndexed);
+            // What is kept for the next layout, and the visibility that tells a hydrogen shown
+            // only now, are worked out for the items laid out alone.
+            EXPECT_EQ(small[i].atomsRecorded, large[i].atomsRecorded);
+            EXPECT_EQ(small[i].visibilitiesNoted, large[i].visibilitiesNoted);
             // The parts are worked out from the whole drawing once per layout, those it leaves
             // from what it changed.
             EXPECT_GE(small[i].keptLayouts, 1u);
             EXPECT_EQ(small[i].partWalks, small[i].keptLayouts);
             EXPECT_EQ(large[i].partWalks, large[i].keptLayouts);
         }
-        // Each edit lays out the structure it changed, more than the atoms it drew.
-        for (const EditWork& edit : small)
+        // Each edit lays out the structure it changed, more than the atoms it drew, and
+        // records what it left of it.
+        for (const EditWork& edit : small) {
             EXPECT_GT(edit.atomsLaidOut, 20u);
+            EXPECT_GE(edit.atomsRecorded, edit.atomsLaidOut);
+        }
     }
 }
 

@@ -224,16 +224,19 @@ QPointF freeHydrogenPoint(const GraphicsAtom* bearer, const GraphicsAtom* hydrog
 /// Moves every shown hydrogen that lies on top of another shown atom to a free direction
 /// around its atom, and so every hydrogen shown only now that lies far from its atom, where its
 /// hidden item was left; its atom takes the new position. A shown hydrogen moved by hand stays
-/// where it was put unless it lies on an atom.
-std::vector<const GraphicsAtom*> settleShownHydrogens(GraphicsMolecule& molecule,
-                                                      const QSet<const GraphicsAtom*>& shownBefore)
+/// where it was put unless it lies on an atom. The atom items are the molecule's, in child order.
+std::vector<const GraphicsAtom*>
+settleShownHydrogens(GraphicsMolecule& molecule, const std::vector<GraphicsAtom*>& atomItems,
+                     const std::unordered_set<const GraphicsAtom*>& shownOnlyNow)
 {
     std::vector<const GraphicsAtom*> moved;
     const double bondLength = molecule.settings().bondLength();
     const double scale = molecule.bondLength();
     QList<GraphicsAtom*> shown;
+    shown.reserve(qsizetype(atomItems.size()));
     AtomCentreGrid centres(bondLength);
-    for (GraphicsAtom* item : molecule.atoms()) {
+    centres.reserve(atomItems.size());
+    for (GraphicsAtom* item : atomItems) {
         if (item->isVisible()) {
             shown.append(item);
             centres.place(item, item->centre());
@@ -248,7 +251,7 @@ std::vector<const GraphicsAtom*> settleShownHydrogens(GraphicsMolecule& molecule
         const GraphicsAtom* bearer = neighbours.front();
         const double distance = QLineF(bearer->centre(), hydrogen->centre()).length();
         const bool stray =
-            !shownBefore.contains(hydrogen) && distance > strayHydrogenDistance * bondLength;
+            shownOnlyNow.count(hydrogen) && distance > strayHydrogenDistance * bondLength;
         if (centres.nearestDistance(hydrogen->centre(), hydrogen) >=
                 hydrogenClearance * bondLength &&
             !stray)
@@ -312,6 +315,22 @@ void refreshAtomItems(GraphicsMolecule& molecule)
         item->updatePosition();
         item->updateVisibility();
     }
+}
+
+/// Moves the item to its atom's position, and shows or hides it when showToo; an item shown
+/// only by that joins shownOnlyNow.
+void refreshAtomItem(GraphicsAtom& item, bool showToo,
+                     std::unordered_set<const GraphicsAtom*>& shownOnlyNow)
+{
+    ++layoutWork().itemsRefreshed;
+    item.updatePosition();
+    if (!showToo)
+        return;
+    ++layoutWork().visibilitiesNoted;
+    const bool shownBefore = item.isVisible();
+    item.updateVisibility();
+    if (!shownBefore && item.isVisible())
+        shownOnlyNow.insert(&item);
 }
 
 } // namespace
@@ -502,10 +521,6 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     // is when it is laid out again: only the parts that differ from what the last layout kept are
     // laid out, the others keep their atoms, bonds and items as they are.
     const QList<GraphicsAtom*> atomItems = molecule.atoms();
-    QSet<const GraphicsAtom*> shownBefore;
-    for (const GraphicsAtom* item : atomItems)
-        if (item->isVisible())
-            shownBefore.insert(item);
     // Only a part an edit changed holds a hydrogen past its valence.
     settleOverbondedHydrogens(atomItems, options.queryMode);
     const corvane::MoleculePtr built = molecule.molecule();
@@ -635,9 +650,23 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         for (const corvane::AtomPtr& atom : built->atoms())
             if (atom->isChiral() && !atom->hasStereoGroup() && !labelledBefore.count(atom))
                 atom->setStereoGroup(corvane::StereoGroup(corvane::StereoGroup::Absolute, 1));
+    // The molecule's atom items now, in child order: those before but for the removed ones,
+    // then those the layout added. Until now the layout showed or hid only the items it added,
+    // none of which was shown before.
+    std::vector<GraphicsAtom*> itemsLeft;
+    itemsLeft.reserve(std::size_t(atomItems.size()) + addedItems.size());
+    for (GraphicsAtom* item : atomItems)
+        if (removed.empty() || !removed.count(item))
+            itemsLeft.push_back(item);
+    const std::size_t addedFrom = itemsLeft.size();
+    for (GraphicsAtom* item : addedItems)
+        if (!removed.count(item))
+            itemsLeft.push_back(item);
+    std::unordered_set<const GraphicsAtom*> shownOnlyNow(itemsLeft.begin() + addedFrom,
+                                                         itemsLeft.end());
     if (whole) {
-        layoutWork().itemsRefreshed += std::size_t(molecule.atoms().size());
-        refreshAtomItems(molecule);
+        for (GraphicsAtom* item : itemsLeft)
+            refreshAtomItem(*item, true, shownOnlyNow);
     } else {
         // Items of the parts laid out, those the layout added, and those of the other parts
         // that a layout moved away from their atoms' positions afterwards, in child order. Of
@@ -650,24 +679,20 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         std::vector<std::pair<GraphicsAtom*, bool>> refreshed;
         for (qsizetype i = 0; i < atomItems.size(); ++i) {
             GraphicsAtom* item = atomItems[i];
-            if (removed.count(item))
-                continue;
-            if (changes.parts[parts.partOfItem[std::size_t(i)]])
-                refreshed.emplace_back(item, true);
-            else if (unplaced.count(item))
+            if (changes.parts[parts.partOfItem[std::size_t(i)]]) {
+                if (removed.empty() || !removed.count(item))
+                    refreshed.emplace_back(item, true);
+            } else if (!unplaced.empty() && unplaced.count(item) && !removed.count(item)) {
                 refreshed.emplace_back(item, reshown.count(item) != 0);
+            }
         }
-        for (GraphicsAtom* item : addedItems)
-            if (!removed.count(item))
-                refreshed.emplace_back(item, true);
-        for (const auto& [item, showToo] : refreshed) {
-            ++layoutWork().itemsRefreshed;
-            item->updatePosition();
-            if (showToo)
-                item->updateVisibility();
-        }
+        for (auto item = itemsLeft.begin() + addedFrom; item != itemsLeft.end(); ++item)
+            refreshed.emplace_back(*item, true);
+        for (const auto& [item, showToo] : refreshed)
+            refreshAtomItem(*item, showToo, shownOnlyNow);
     }
-    const std::vector<const GraphicsAtom*> moved = settleShownHydrogens(molecule, shownBefore);
+    const std::vector<const GraphicsAtom*> moved =
+        settleShownHydrogens(molecule, itemsLeft, shownOnlyNow);
     if (!options.kept)
         return;
     // What the layout leaves is kept for the next one: the parts it laid out or moved items of.
@@ -679,14 +704,14 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         parts = DrawingParts(molecule);
         keep.assign(parts.atoms.size(), false);
         for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-            const auto found = before.partOf.find(parts.atoms[index].front());
-            keep[index] = found == before.partOf.end() || changes.parts[found->second];
+            const DrawingParts::Place* place = before.placeOf(parts.atoms[index].front());
+            keep[index] = !place || changes.parts[place->part];
         }
     }
     const DrawingParts& left = parts;
     const auto keepPartOf = [&left, &keep](const GraphicsAtom* item) {
-        if (const auto found = left.partOf.find(item); found != left.partOf.end())
-            keep[found->second] = true;
+        if (const DrawingParts::Place* place = left.placeOf(item))
+            keep[place->part] = true;
     };
     std::for_each(changes.unplaced.begin(), changes.unplaced.end(), keepPartOf);
     std::for_each(moved.begin(), moved.end(), keepPartOf);

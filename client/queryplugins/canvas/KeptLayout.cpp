@@ -46,17 +46,18 @@ int drawnTypeOf(const GraphicsBond& item, bool queryMode)
                               end ? end->queryAtom().get() : nullptr);
 }
 
-/// True when the item lies where moving it to its atom's position puts it.
-bool liesAtItsAtom(const GraphicsAtom& item)
+/// True when the item, a child of a molecule of that scale, lies where moving it to its atom's
+/// position puts it.
+bool liesAtItsAtom(const GraphicsAtom& item, double scale)
 {
-    const GraphicsMolecule* molecule = item.molecule();
-    if (!item.atom() || !molecule || item.atom()->position().isUndefined())
+    const corvane::AtomPtr atom = item.atom();
+    if (!atom || atom->position().isUndefined())
         return true;
     if (!item.transform().isIdentity())
         return false;
-    const corvane::XYCoordinate& p = item.atom()->position();
-    return samePoint(item.pos(), modelToScene(QPointF(p.x(), p.y()), molecule->bondLength()) -
-                                     item.labelRect().center());
+    const corvane::XYCoordinate& p = atom->position();
+    return samePoint(item.pos(),
+                     modelToScene(QPointF(p.x(), p.y()), scale) - item.labelRect().center());
 }
 
 } // namespace
@@ -70,11 +71,12 @@ DrawingParts::DrawingParts(const QList<GraphicsAtom*>& atomItems,
                            const QList<GraphicsBond*>& bondItems)
 {
     ++layoutWork().partWalks;
-    std::unordered_map<const GraphicsAtom*, std::size_t> indexOf;
-    indexOf.reserve(std::size_t(atomItems.size()));
-    for (GraphicsAtom* item : atomItems)
-        indexOf.emplace(item, indexOf.size());
-    std::vector<std::size_t> root(indexOf.size());
+    const std::size_t count = std::size_t(atomItems.size());
+    // Until the parts are known, the index of each item is its index among all of them.
+    m_places.reserve(qsizetype(count));
+    for (std::size_t index = 0; index < count; ++index)
+        m_places.insert(atomItems[qsizetype(index)], {0, index});
+    std::vector<std::size_t> root(count);
     std::iota(root.begin(), root.end(), std::size_t(0));
     const auto find = [&root](std::size_t index) {
         while (root[index] != index)
@@ -82,33 +84,46 @@ DrawingParts::DrawingParts(const QList<GraphicsAtom*>& atomItems,
         return index;
     };
     for (const GraphicsBond* item : bondItems) {
-        const auto begin = indexOf.find(item->beginAtom());
-        const auto end = indexOf.find(item->endAtom());
-        if (begin == indexOf.end() || end == indexOf.end())
+        const auto begin = m_places.constFind(item->beginAtom());
+        const auto end = m_places.constFind(item->endAtom());
+        if (begin == m_places.cend() || end == m_places.cend())
             continue;
-        const std::size_t a = find(begin->second);
-        const std::size_t b = find(end->second);
+        const std::size_t a = find(begin->index);
+        const std::size_t b = find(end->index);
         // The part is named by its first atom item.
         if (a != b)
             root[std::max(a, b)] = std::min(a, b);
     }
-    std::vector<std::size_t> partOfRoot(root.size(), ~std::size_t(0));
-    partOf.reserve(root.size());
-    partOfItem.reserve(root.size());
-    for (std::size_t index = 0; index < root.size(); ++index) {
+    std::vector<std::size_t> partOfRoot(count, ~std::size_t(0));
+    partOfItem.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
         const std::size_t top = find(index);
         if (partOfRoot[top] == ~std::size_t(0)) {
             partOfRoot[top] = atoms.size();
             atoms.emplace_back();
         }
-        atoms[partOfRoot[top]].push_back(atomItems[qsizetype(index)]);
-        partOf.emplace(atomItems[qsizetype(index)], partOfRoot[top]);
-        partOfItem.push_back(partOfRoot[top]);
+        const std::size_t part = partOfRoot[top];
+        GraphicsAtom* item = atomItems[qsizetype(index)];
+        m_places[item] = {part, atoms[part].size()};
+        atoms[part].push_back(item);
+        partOfItem.push_back(part);
     }
     bonds.resize(atoms.size());
     for (GraphicsBond* item : bondItems)
-        if (const auto found = partOf.find(item->beginAtom()); found != partOf.end())
-            bonds[found->second].push_back(item);
+        if (const Place* place = placeOf(item->beginAtom()))
+            bonds[place->part].push_back(item);
+}
+
+const DrawingParts::Place* DrawingParts::placeOf(const GraphicsAtom* item) const
+{
+    const auto found = m_places.constFind(item);
+    return found == m_places.cend() ? nullptr : &*found;
+}
+
+void DrawingParts::numberAtomsOf(std::size_t part)
+{
+    for (std::size_t index = 0; index < atoms[part].size(); ++index)
+        m_places[atoms[part][index]].index = index;
 }
 
 bool DrawingParts::update(const std::vector<Removal>& removed,
@@ -124,37 +139,44 @@ bool DrawingParts::update(const std::vector<Removal>& removed,
             continue;
         std::size_t part = ~std::size_t(0);
         for (const GraphicsAtom* neighbour : item->neighbours()) {
-            const auto found = partOf.find(neighbour);
-            if (found == partOf.end() || (part != ~std::size_t(0) && part != found->second))
+            const Place* place = placeOf(neighbour);
+            if (!place || (part != ~std::size_t(0) && part != place->part))
                 return false;
-            part = found->second;
+            part = place->part;
         }
         if (part == ~std::size_t(0))
             return false;
         joining.emplace_back(item, part);
     }
     for (const Removal& removal : removed) {
-        const auto found = partOf.find(removal.item);
-        if (found == partOf.end())
+        const Place* place = placeOf(removal.item);
+        if (!place)
             continue;
-        if (removal.bonds.size() > 1 || atoms[found->second].front() == removal.item)
+        if (removal.bonds.size() > 1 || atoms[place->part].front() == removal.item)
             return false;
     }
     for (const auto& [item, part] : joining) {
+        m_places.insert(item, {part, atoms[part].size()});
         atoms[part].push_back(item);
-        partOf.emplace(item, part);
         for (GraphicsBond* bond : item->bonds())
             bonds[part].push_back(bond);
     }
+    std::vector<std::size_t> shortened;
     for (const Removal& removal : removed) {
-        const auto found = partOf.find(removal.item);
-        if (found == partOf.end())
+        const Place* place = placeOf(removal.item);
+        if (!place)
             continue;
-        std::erase(atoms[found->second], removal.item);
+        const std::size_t part = place->part;
+        std::erase(atoms[part], removal.item);
         for (GraphicsBond* bond : removal.bonds)
-            std::erase(bonds[found->second], bond);
-        partOf.erase(found);
+            std::erase(bonds[part], bond);
+        m_places.remove(removal.item);
+        shortened.push_back(part);
     }
+    std::sort(shortened.begin(), shortened.end());
+    shortened.erase(std::unique(shortened.begin(), shortened.end()), shortened.end());
+    for (const std::size_t part : shortened)
+        numberAtomsOf(part);
     return true;
 }
 
@@ -180,24 +202,21 @@ bool KeptLayout::holds(const Part& part, const std::vector<GraphicsAtom*>& atoms
 {
     if (part.atoms.size() != atoms.size() || part.bonds.size() != bonds.size())
         return false;
-    std::unordered_map<const GraphicsAtom*, std::size_t> place;
-    place.reserve(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         const AtomEntry& kept = part.atoms[i];
         const GraphicsAtom* item = atoms[i];
         if (!item->atom() || !sameValues(kept.values, *item->atom()) ||
             kept.hasQueryAtom != bool(item->queryAtom()))
             return false;
-        place.emplace(item, i);
     }
+    // A part lists each atom item once, so a bond joins the atoms at the kept places exactly
+    // when the items at those places are its atoms.
     for (std::size_t i = 0; i < bonds.size(); ++i) {
         const BondEntry& kept = part.bonds[i];
         const GraphicsBond* item = bonds[i];
-        const auto begin = place.find(item->beginAtom());
-        const auto end = place.find(item->endAtom());
         if (!item->bond() || !sameValues(kept.values, *item->bond()) ||
-            kept.hasQueryBond != bool(item->queryBond()) || begin == place.end() ||
-            end == place.end() || kept.begin != begin->second || kept.end != end->second ||
+            kept.hasQueryBond != bool(item->queryBond()) ||
+            atoms[kept.begin] != item->beginAtom() || atoms[kept.end] != item->endAtom() ||
             kept.drawnType != drawnTypeOf(*item, queryMode))
             return false;
     }
@@ -245,7 +264,7 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
                 entry.placed && entry.item == item && samePoint(entry.position, item->pos());
             const bool shown = entry.visible == item->isVisible() && !reshown.count(item) &&
                                ((entry.itemFlags ^ item->itemFlags()) & FollowsVisibilityRule) == 0;
-            if (!shown || (!placed && !liesAtItsAtom(*item)))
+            if (!shown || (!placed && !liesAtItsAtom(*item, molecule.bondLength())))
                 changes.unplaced.push_back(item);
             if (!shown)
                 changes.reshown.push_back(item);
@@ -254,11 +273,13 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
     return changes;
 }
 
-KeptLayout::Part KeptLayout::partOf(const std::vector<GraphicsAtom*>& atoms,
-                                    const std::vector<GraphicsBond*>& bonds) const
+KeptLayout::Part KeptLayout::partOf(const DrawingParts& parts, std::size_t index,
+                                    double scale) const
 {
+    const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
+    const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
+    layoutWork().atomsRecorded += atoms.size();
     Part part;
-    std::unordered_map<const GraphicsAtom*, std::size_t> place;
     part.atoms.reserve(atoms.size());
     for (const GraphicsAtom* item : atoms) {
         AtomEntry entry;
@@ -269,10 +290,14 @@ KeptLayout::Part KeptLayout::partOf(const std::vector<GraphicsAtom*>& atoms,
         entry.itemFlags = item->itemFlags();
         entry.visible = item->isVisible();
         entry.position = item->pos();
-        entry.placed = liesAtItsAtom(*item);
-        place.emplace(item, part.atoms.size());
+        entry.placed = liesAtItsAtom(*item, scale);
         part.atoms.push_back(std::move(entry));
     }
+    // An end outside the part is recorded at the first place, where no bond of it finds it.
+    const auto placeIn = [&parts, index](const GraphicsAtom* item) {
+        const DrawingParts::Place* place = parts.placeOf(item);
+        return place && place->part == index ? place->index : 0;
+    };
     part.bonds.reserve(bonds.size());
     for (const GraphicsBond* item : bonds) {
         BondEntry entry;
@@ -280,12 +305,50 @@ KeptLayout::Part KeptLayout::partOf(const std::vector<GraphicsAtom*>& atoms,
             entry.values = *item->bond();
         entry.hasQueryBond = bool(item->queryBond());
         entry.drawnType = drawnTypeOf(*item, m_drawing.queryMode);
-        entry.begin = place.count(item->beginAtom()) ? place.at(item->beginAtom()) : 0;
-        entry.end = place.count(item->endAtom()) ? place.at(item->endAtom()) : 0;
+        entry.begin = placeIn(item->beginAtom());
+        entry.end = placeIn(item->endAtom());
         entry.visible = item->isVisible();
         part.bonds.push_back(std::move(entry));
     }
     return part;
+}
+
+bool KeptLayout::refresh(Part& part, const DrawingParts& parts, std::size_t index,
+                         double scale) const
+{
+    const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
+    const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
+    if (part.atoms.size() != atoms.size() || part.bonds.size() != bonds.size())
+        return false;
+    layoutWork().atomsRecorded += atoms.size();
+    for (std::size_t i = 0; i < bonds.size(); ++i) {
+        BondEntry& entry = part.bonds[i];
+        const GraphicsBond* item = bonds[i];
+        if (!item->bond() || atoms[entry.begin] != item->beginAtom() ||
+            atoms[entry.end] != item->endAtom())
+            return false;
+        if (!sameValues(entry.values, *item->bond()))
+            entry.values = *item->bond();
+        entry.hasQueryBond = bool(item->queryBond());
+        entry.drawnType = drawnTypeOf(*item, m_drawing.queryMode);
+        entry.visible = item->isVisible();
+    }
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        AtomEntry& entry = part.atoms[i];
+        const GraphicsAtom* item = atoms[i];
+        if (!item->atom())
+            return false;
+        if (!sameValues(entry.values, *item->atom()))
+            entry.values = *item->atom();
+        if (entry.item != item)
+            entry.item = item;
+        entry.hasQueryAtom = bool(item->queryAtom());
+        entry.itemFlags = item->itemFlags();
+        entry.visible = item->isVisible();
+        entry.position = item->pos();
+        entry.placed = liesAtItsAtom(*item, scale);
+    }
+    return true;
 }
 
 void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& parts,
@@ -297,22 +360,26 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
     kept.reserve(parts.atoms.size());
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
         const std::vector<GraphicsAtom*>& atoms = parts.atoms[index];
-        const std::vector<GraphicsBond*>& bonds = parts.bonds[index];
-        // A part left as it is keeps the record it matched.
-        const auto matched = which[index] ? m_matched.end() : m_matched.find(atoms.front());
+        const auto matched = m_matched.find(atoms.front());
         if (matched == m_matched.end()) {
-            kept.emplace(keyOf(atoms), partOf(atoms, bonds));
+            kept.emplace(keyOf(atoms), partOf(parts, index, molecule.bondLength()));
             continue;
         }
+        // A part that did not change keeps the record it matched, brought up to date.
         Part part = std::move(*matched->second);
         m_matched.erase(matched);
-        for (std::size_t i = 0; i < atoms.size(); ++i) {
-            AtomEntry& entry = part.atoms[i];
-            if (entry.item == atoms[i] && samePoint(entry.position, atoms[i]->pos()))
-                continue;
-            entry.item = atoms[i];
-            entry.position = atoms[i]->pos();
-            entry.placed = liesAtItsAtom(*atoms[i]);
+        if (which[index]) {
+            if (!refresh(part, parts, index, molecule.bondLength()))
+                part = partOf(parts, index, molecule.bondLength());
+        } else {
+            for (std::size_t i = 0; i < atoms.size(); ++i) {
+                AtomEntry& entry = part.atoms[i];
+                if (entry.item == atoms[i] && samePoint(entry.position, atoms[i]->pos()))
+                    continue;
+                entry.item = atoms[i];
+                entry.position = atoms[i]->pos();
+                entry.placed = liesAtItsAtom(*atoms[i], molecule.bondLength());
+            }
         }
         kept.emplace(keyOf(atoms), std::move(part));
     }

@@ -7,6 +7,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -41,11 +42,25 @@ struct DrawingParts
     /// brought up to date.
     bool update(const std::vector<Removal>& removed, const std::vector<GraphicsAtom*>& added);
 
+    /// Where an atom item lies: its part and its index in the part's atoms.
+    struct Place
+    {
+        std::size_t part = 0;
+        std::size_t index = 0;
+    };
+    /// Null for an item in no part.
+    const Place* placeOf(const GraphicsAtom* item) const;
+
     std::vector<std::vector<GraphicsAtom*>> atoms;
     std::vector<std::vector<GraphicsBond*>> bonds;
-    std::unordered_map<const GraphicsAtom*, std::size_t> partOf;
     /// The part of each atom item, in the order of the items the parts were worked out from.
     std::vector<std::size_t> partOfItem;
+
+private:
+    /// The places of a part's atoms after some left it.
+    void numberAtomsOf(std::size_t part);
+
+    QHash<const GraphicsAtom*, Place> m_places;
 };
 
 class KeptLayout
@@ -121,8 +136,12 @@ private:
     /// The kept part the atoms and bonds hold, or none.
     Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
                    const std::vector<GraphicsBond*>& bonds);
-    Part partOf(const std::vector<GraphicsAtom*>& atoms,
-                const std::vector<GraphicsBond*>& bonds) const;
+    /// The record of a part of a molecule of that scale.
+    Part partOf(const DrawingParts& parts, std::size_t index, double scale) const;
+    /// Brings a record the part matched up to what partOf gives now, but for the atoms' ids;
+    /// false, with the record half done, when the part's atoms or bonds no longer lie as
+    /// recorded.
+    bool refresh(Part& part, const DrawingParts& parts, std::size_t index, double scale) const;
 
     Drawing m_drawing;
     std::unordered_multimap<std::uint64_t, Part> m_parts;

@@ -37,6 +37,11 @@ struct LayoutWork
     std::size_t partWalks = 0;
     /// Atom items a layout looked its model objects up among.
     std::size_t atomItemsIndexed = 0;
+    /// Atoms whose kept record a layout after an edit made or brought up to date.
+    std::size_t atomsRecorded = 0;
+    /// Atom items whose visibility before it a layout after an edit noted, to tell the
+    /// hydrogens it shows only now.
+    std::size_t visibilitiesNoted = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
