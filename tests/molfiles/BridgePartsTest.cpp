@@ -7,6 +7,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
+#include "molfiles/ToolkitWork.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,23 @@ std::vector<AtomPtr> partAt(const Molecule& molecule, std::size_t vertex)
     return atoms;
 }
 
+/// Whether the drawing keeps the stereo centre records of its reading, which make the bridge
+/// convert the whole molecule, or holds none, as a drawing read from the scene.
+enum class CentreRecords
+{
+    Kept,
+    None,
+};
+
 /// The drawing laid out by the toolkit, each part drawn at its own bond length, as a person
 /// draws, and settled once as a whole.
-MoleculePtr settledDrawing()
+MoleculePtr settledDrawing(CentreRecords records)
 {
     MoleculePtr molecule = moleculeFromSmiles(drawing);
     if (!molecule || !generate2DDepiction(*molecule))
         return {};
+    if (records == CentreRecords::None)
+        molecule->clearStereoCentres();
     float scale = 1.0f;
     std::vector<bool> scaled(molecule->atomCount(), false);
     for (std::size_t vertex = 0; vertex < molecule->atomCount(); ++vertex) {
@@ -116,15 +127,17 @@ void expectSameMolecule(const Molecule& limited, const Molecule& whole)
     }
 }
 
-TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+struct Change
 {
-    struct Change
-    {
-        const char* name;
-        /// Changes the molecule at the vertex; the same change on both copies.
-        std::function<void(Molecule&, std::size_t)> apply;
-    };
-    const std::vector<Change> changes{
+    const char* name;
+    /// Changes the molecule at the vertex; the same change on both copies.
+    std::function<void(Molecule&, std::size_t)> apply;
+};
+
+/// The edits a person makes at an atom, as they reach the molecule.
+const std::vector<Change>& changesAtAnAtom()
+{
+    static const std::vector<Change> changes{
         {"nothing",
          [](Molecule&, std::size_t) {
          }},
@@ -162,27 +175,116 @@ TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave
                                        corvane::graphVertex(m, v)->position().y()));
              m.addBond(v, carbon, boost::make_shared<Bond>(Bond::Single));
          }},
+        {"a wedge drawn",
+         [](Molecule& m, std::size_t v) {
+             for (const auto& edge : corvane::outEdgeRange(m, v))
+                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() !=
+                     corvane::Hydrogen) {
+                     corvane::graphEdge(m, edge)->setWedge(boost::source(edge, m.graph()) == v
+                                                               ? Bond::SolidNarrowAtSource
+                                                               : Bond::SolidNarrowAtTarget);
+                     return;
+                 }
+         }},
+        {"a hashed wedge to a hydrogen",
+         [](Molecule& m, std::size_t v) {
+             for (const auto& edge : corvane::outEdgeRange(m, v))
+                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() ==
+                     corvane::Hydrogen) {
+                     corvane::graphEdge(m, edge)->setWedge(boost::source(edge, m.graph()) == v
+                                                               ? Bond::HashedNarrowAtSource
+                                                               : Bond::HashedNarrowAtTarget);
+                     return;
+                 }
+         }},
+        {"a bond drawn aromatic",
+         [](Molecule& m, std::size_t v) {
+             for (const auto& edge : corvane::outEdgeRange(m, v))
+                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() !=
+                     corvane::Hydrogen) {
+                     corvane::graphEdge(m, edge)->setType(Bond::Aromatic);
+                     return;
+                 }
+         }},
     };
-    const MoleculePtr reference = settledDrawing();
-    ASSERT_TRUE(reference);
-    std::vector<std::size_t> heavyVertices;
-    for (std::size_t vertex = 0; vertex < reference->atomCount(); ++vertex)
-        if (corvane::graphVertex(*reference, vertex)->elementType() != corvane::Hydrogen)
-            heavyVertices.push_back(vertex);
-    for (const Change& change : changes)
-        for (const std::size_t vertex : heavyVertices) {
-            SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex));
-            const MoleculePtr limited = settledDrawing();
-            const MoleculePtr whole = settledDrawing();
-            ASSERT_TRUE(limited && whole);
-            change.apply(*limited, vertex);
-            change.apply(*whole, vertex);
-            settle(*limited, partAt(*limited, vertex));
-            settle(*whole, {});
-            expectSameMolecule(*limited, *whole);
-            if (::testing::Test::HasFailure())
-                return;
-        }
+    return changes;
+}
+
+/// The heavy vertices of the molecule.
+std::vector<std::size_t> heavyVerticesOf(const Molecule& molecule)
+{
+    std::vector<std::size_t> vertices;
+    for (std::size_t vertex = 0; vertex < molecule.atomCount(); ++vertex)
+        if (corvane::graphVertex(molecule, vertex)->elementType() != corvane::Hydrogen)
+            vertices.push_back(vertex);
+    return vertices;
+}
+
+TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+{
+    for (const CentreRecords records : {CentreRecords::Kept, CentreRecords::None}) {
+        const MoleculePtr reference = settledDrawing(records);
+        ASSERT_TRUE(reference);
+        for (const Change& change : changesAtAnAtom())
+            for (const std::size_t vertex : heavyVerticesOf(*reference)) {
+                SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex) +
+                             (records == CentreRecords::None ? ", no centre records" : ""));
+                const MoleculePtr limited = settledDrawing(records);
+                const MoleculePtr whole = settledDrawing(records);
+                ASSERT_TRUE(limited && whole);
+                change.apply(*limited, vertex);
+                change.apply(*whole, vertex);
+                toolkitWork() = {};
+                settle(*limited, partAt(*limited, vertex));
+                const std::size_t partAtoms = toolkitWork().atomsConverted;
+                toolkitWork() = {};
+                settle(*whole, {});
+                // Without centre records the toolkit reads the part alone.
+                if (records == CentreRecords::None)
+                    EXPECT_LT(partAtoms, toolkitWork().atomsConverted);
+                expectSameMolecule(*limited, *whole);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+    }
+}
+
+TEST(BridgeParts, AnAtomsHydrogenEditReadsItsPartAsTheWholeMoleculeDoes)
+{
+    // A bridge that converted the whole molecule before counts the atom's hydrogens there; a
+    // fresh one converts only the atom's part.
+    for (const CentreRecords records : {CentreRecords::Kept, CentreRecords::None}) {
+        const MoleculePtr reference = settledDrawing(records);
+        ASSERT_TRUE(reference);
+        for (const Change& change : changesAtAnAtom())
+            for (const std::size_t vertex : heavyVerticesOf(*reference)) {
+                SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex) +
+                             (records == CentreRecords::None ? ", no centre records" : ""));
+                const MoleculePtr limited = settledDrawing(records);
+                const MoleculePtr whole = settledDrawing(records);
+                ASSERT_TRUE(limited && whole);
+                change.apply(*limited, vertex);
+                change.apply(*whole, vertex);
+                toolkitWork() = {};
+                OEMoleculeBridge partBridge(limited.get());
+                const HydrogenEdit partEdit =
+                    partBridge.hydrogenEdit(corvane::graphVertex(*limited, vertex));
+                EXPECT_FALSE(partBridge.toolkitMolecule());
+                if (records == CentreRecords::None)
+                    EXPECT_LT(toolkitWork().atomsConverted, limited->atomCount());
+                OEMoleculeBridge wholeBridge(whole.get());
+                wholeBridge.ensureToolkitMolecule();
+                ASSERT_EQ(wholeBridge.atomPairs().size(), whole->atomCount());
+                const HydrogenEdit wholeEdit =
+                    wholeBridge.hydrogenEdit(corvane::graphVertex(*whole, vertex));
+                EXPECT_EQ(partEdit.added.size(), wholeEdit.added.size());
+                EXPECT_EQ(partEdit.removed.size(), wholeEdit.removed.size());
+                EXPECT_EQ(partEdit.changed.size(), wholeEdit.changed.size());
+                expectSameMolecule(*limited, *whole);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "molfiles/ToolkitWork.h"
 
 #include <QApplication>
 #include <QTest>
@@ -238,6 +239,9 @@ struct EditWork
     std::size_t atomItemsIndexed = 0;
     std::size_t partWalks = 0;
     std::size_t keptLayouts = 0;
+    std::size_t atomsConverted = 0;
+    std::size_t cipPairsRead = 0;
+    std::size_t verticesIndexed = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -278,11 +282,13 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
     std::vector<EditWork> work;
     for (const auto& edit : edits) {
         layoutWork() = {};
+        toolkitWork() = {};
         edit();
         QApplication::processEvents();
         work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
                         layoutWork().atomItemsIndexed, layoutWork().partWalks,
-                        layoutWork().keptLayouts});
+                        layoutWork().keptLayouts, toolkitWork().atomsConverted,
+                        toolkitWork().cipPairsRead, toolkitWork().verticesIndexed});
     }
     return work;
 }
@@ -299,6 +305,11 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             EXPECT_EQ(small[i].atomsLaidOut, large[i].atomsLaidOut);
             EXPECT_EQ(small[i].itemsRefreshed, large[i].itemsRefreshed);
             EXPECT_EQ(small[i].atomItemsIndexed, large[i].atomItemsIndexed);
+            // The toolkit converts and perceives the parts laid out, and the perception looks
+            // up only their atoms.
+            EXPECT_EQ(small[i].atomsConverted, large[i].atomsConverted);
+            EXPECT_EQ(small[i].cipPairsRead, large[i].cipPairsRead);
+            EXPECT_EQ(small[i].verticesIndexed, large[i].verticesIndexed);
             // The parts are worked out from the whole drawing once per layout, those it leaves
             // from what it changed.
             EXPECT_GE(small[i].keptLayouts, 1u);
