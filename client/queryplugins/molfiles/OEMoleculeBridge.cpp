@@ -603,14 +603,19 @@ OEMoleculeBridge::completeHydrogensTo(const std::vector<std::pair<AtomPtr, int>>
     HydrogenEdit edit;
     if (!m_molecule)
         return edit;
-    // Vertices looked up once, and again only after an edit has moved them.
+    // Vertices of the atoms counted looked up once, and again only after an edit has moved them.
+    std::unordered_set<const corvane::Atom*> counted;
+    counted.reserve(counts.size());
+    for (const auto& entry : counts)
+        counted.insert(entry.first.get());
     std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
     const auto findVertices = [&] {
         vertexOf.clear();
-        vertexOf.reserve(m_molecule->atomCount());
+        vertexOf.reserve(counted.size());
         const auto& graph = std::as_const(*m_molecule).graph();
         for (std::size_t vertex = 0; vertex < m_molecule->atomCount(); ++vertex)
-            vertexOf.emplace(graph[vertex].get(), vertex);
+            if (counted.count(graph[vertex].get()))
+                vertexOf.emplace(graph[vertex].get(), vertex);
     };
     findVertices();
     for (const auto& [atom, wanted] : counts) {
