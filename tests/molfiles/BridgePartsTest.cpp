@@ -18,6 +18,7 @@
 
 using corvane::AtomPtr;
 using corvane::Bond;
+using corvane::BondPtr;
 using corvane::Molecule;
 using corvane::MoleculePtr;
 
@@ -134,6 +135,24 @@ struct Change
     std::function<void(Molecule&, std::size_t)> apply;
 };
 
+/// The first bond of the vertex to a hydrogen or to a heavy atom, and whether the vertex is its
+/// source; null for none.
+std::pair<BondPtr, bool> firstBondOf(Molecule& m, std::size_t v, bool toHydrogen)
+{
+    for (const auto& edge : corvane::outEdgeRange(m, v))
+        if ((corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() ==
+             corvane::Hydrogen) == toHydrogen)
+            return {corvane::graphEdge(m, edge), boost::source(edge, m.graph()) == v};
+    return {};
+}
+
+/// A wedge with its narrow end at the vertex on its first such bond.
+void wedgeFirstBond(Molecule& m, std::size_t v, bool toHydrogen, int atSource, int atTarget)
+{
+    if (const auto [bond, fromVertex] = firstBondOf(m, v, toHydrogen); bond)
+        bond->setWedge(fromVertex ? atSource : atTarget);
+}
+
 /// The edits a person makes at an atom, as they reach the molecule.
 const std::vector<Change>& changesAtAnAtom()
 {
@@ -177,34 +196,16 @@ const std::vector<Change>& changesAtAnAtom()
          }},
         {"a wedge drawn",
          [](Molecule& m, std::size_t v) {
-             for (const auto& edge : corvane::outEdgeRange(m, v))
-                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() !=
-                     corvane::Hydrogen) {
-                     corvane::graphEdge(m, edge)->setWedge(boost::source(edge, m.graph()) == v
-                                                               ? Bond::SolidNarrowAtSource
-                                                               : Bond::SolidNarrowAtTarget);
-                     return;
-                 }
+             wedgeFirstBond(m, v, false, Bond::SolidNarrowAtSource, Bond::SolidNarrowAtTarget);
          }},
         {"a hashed wedge to a hydrogen",
          [](Molecule& m, std::size_t v) {
-             for (const auto& edge : corvane::outEdgeRange(m, v))
-                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() ==
-                     corvane::Hydrogen) {
-                     corvane::graphEdge(m, edge)->setWedge(boost::source(edge, m.graph()) == v
-                                                               ? Bond::HashedNarrowAtSource
-                                                               : Bond::HashedNarrowAtTarget);
-                     return;
-                 }
+             wedgeFirstBond(m, v, true, Bond::HashedNarrowAtSource, Bond::HashedNarrowAtTarget);
          }},
         {"a bond drawn aromatic",
          [](Molecule& m, std::size_t v) {
-             for (const auto& edge : corvane::outEdgeRange(m, v))
-                 if (corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() !=
-                     corvane::Hydrogen) {
-                     corvane::graphEdge(m, edge)->setType(Bond::Aromatic);
-                     return;
-                 }
+             if (const BondPtr bond = firstBondOf(m, v, false).first)
+                 bond->setType(Bond::Aromatic);
          }},
     };
     return changes;
@@ -220,7 +221,12 @@ std::vector<std::size_t> heavyVerticesOf(const Molecule& molecule)
     return vertices;
 }
 
-TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+/// Each change at each heavy atom made on two copies of the drawing, with and without centre
+/// records; the check gets the copies and tells whether the records are there. Stops at the
+/// first failure.
+void checkEachChangeAtEachAtom(
+    const std::function<void(Molecule& limited, Molecule& whole, std::size_t vertex,
+                             CentreRecords records)>& check)
 {
     for (const CentreRecords records : {CentreRecords::Kept, CentreRecords::None}) {
         const MoleculePtr reference = settledDrawing(records);
@@ -234,14 +240,7 @@ TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave
                 ASSERT_TRUE(limited && whole);
                 change.apply(*limited, vertex);
                 change.apply(*whole, vertex);
-                toolkitWork() = {};
-                settle(*limited, partAt(*limited, vertex));
-                const std::size_t partAtoms = toolkitWork().atomsConverted;
-                toolkitWork() = {};
-                settle(*whole, {});
-                // Without centre records the toolkit reads the part alone.
-                if (records == CentreRecords::None)
-                    EXPECT_LT(partAtoms, toolkitWork().atomsConverted);
+                check(*limited, *whole, vertex, records);
                 expectSameMolecule(*limited, *whole);
                 if (::testing::Test::HasFailure())
                     return;
@@ -249,42 +248,43 @@ TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave
     }
 }
 
+TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+{
+    checkEachChangeAtEachAtom(
+        [](Molecule& limited, Molecule& whole, std::size_t vertex, CentreRecords records) {
+            toolkitWork() = {};
+            settle(limited, partAt(limited, vertex));
+            const std::size_t partAtoms = toolkitWork().atomsConverted;
+            toolkitWork() = {};
+            settle(whole, {});
+            // Without centre records the toolkit reads the part alone.
+            if (records == CentreRecords::None)
+                EXPECT_LT(partAtoms, toolkitWork().atomsConverted);
+        });
+}
+
 TEST(BridgeParts, AnAtomsHydrogenEditReadsItsPartAsTheWholeMoleculeDoes)
 {
     // A bridge that converted the whole molecule before counts the atom's hydrogens there; a
     // fresh one converts only the atom's part.
-    for (const CentreRecords records : {CentreRecords::Kept, CentreRecords::None}) {
-        const MoleculePtr reference = settledDrawing(records);
-        ASSERT_TRUE(reference);
-        for (const Change& change : changesAtAnAtom())
-            for (const std::size_t vertex : heavyVerticesOf(*reference)) {
-                SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex) +
-                             (records == CentreRecords::None ? ", no centre records" : ""));
-                const MoleculePtr limited = settledDrawing(records);
-                const MoleculePtr whole = settledDrawing(records);
-                ASSERT_TRUE(limited && whole);
-                change.apply(*limited, vertex);
-                change.apply(*whole, vertex);
-                toolkitWork() = {};
-                OEMoleculeBridge partBridge(limited.get());
-                const HydrogenEdit partEdit =
-                    partBridge.hydrogenEdit(corvane::graphVertex(*limited, vertex));
-                EXPECT_FALSE(partBridge.toolkitMolecule());
-                if (records == CentreRecords::None)
-                    EXPECT_LT(toolkitWork().atomsConverted, limited->atomCount());
-                OEMoleculeBridge wholeBridge(whole.get());
-                wholeBridge.ensureToolkitMolecule();
-                ASSERT_EQ(wholeBridge.atomPairs().size(), whole->atomCount());
-                const HydrogenEdit wholeEdit =
-                    wholeBridge.hydrogenEdit(corvane::graphVertex(*whole, vertex));
-                EXPECT_EQ(partEdit.added.size(), wholeEdit.added.size());
-                EXPECT_EQ(partEdit.removed.size(), wholeEdit.removed.size());
-                EXPECT_EQ(partEdit.changed.size(), wholeEdit.changed.size());
-                expectSameMolecule(*limited, *whole);
-                if (::testing::Test::HasFailure())
-                    return;
-            }
-    }
+    checkEachChangeAtEachAtom(
+        [](Molecule& limited, Molecule& whole, std::size_t vertex, CentreRecords records) {
+            toolkitWork() = {};
+            OEMoleculeBridge partBridge(&limited);
+            const HydrogenEdit partEdit =
+                partBridge.hydrogenEdit(corvane::graphVertex(limited, vertex));
+            EXPECT_FALSE(partBridge.toolkitMolecule());
+            if (records == CentreRecords::None)
+                EXPECT_LT(toolkitWork().atomsConverted, limited.atomCount());
+            OEMoleculeBridge wholeBridge(&whole);
+            wholeBridge.ensureToolkitMolecule();
+            ASSERT_EQ(wholeBridge.atomPairs().size(), whole.atomCount());
+            const HydrogenEdit wholeEdit =
+                wholeBridge.hydrogenEdit(corvane::graphVertex(whole, vertex));
+            EXPECT_EQ(partEdit.added.size(), wholeEdit.added.size());
+            EXPECT_EQ(partEdit.removed.size(), wholeEdit.removed.size());
+            EXPECT_EQ(partEdit.changed.size(), wholeEdit.changed.size());
+        });
 }
 
 } // namespace
