@@ -228,14 +228,20 @@ void OEMoleculeBridge::ensureToolkitMolecule()
 
 bool OEMoleculeBridge::isInSync(const Molecule& molecule) const
 {
-    const std::vector<AtomPtr> atoms = molecule.atoms();
-    const std::set<AtomPtr> present(atoms.begin(), atoms.end());
+    // The paired atoms not yet found among the molecule's: a set of the pairs rather than of the
+    // molecule, which for a bridge limited to parts is far smaller.
+    std::unordered_set<const corvane::Atom*> missing;
+    missing.reserve(m_atomPairs.size());
     for (const auto& [atom, toolkitAtom] : m_atomPairs) {
-        if (!present.count(atom) || !toolkitAtom || toolkitAtom->isDeleted() ||
+        if (!atom || !toolkitAtom || toolkitAtom->isDeleted() ||
             toolkitAtom->formalCharge() != atom->formalCharge())
             return false;
+        missing.insert(atom.get());
     }
-    return true;
+    const auto& graph = molecule.graph();
+    for (std::size_t vertex = 0; vertex < molecule.atomCount() && !missing.empty(); ++vertex)
+        missing.erase(graph[vertex].get());
+    return missing.empty();
 }
 
 unsigned int OEMoleculeBridge::perceiveAromaticBonds()
