@@ -7,6 +7,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "molfiles/OEMoleculeBridge.h"
 #include "molfiles/ToolkitConversion.h"
+#include "molfiles/ToolkitWork.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 using corvane::AtomPtr;
 using corvane::Bond;
+using corvane::BondPtr;
 using corvane::Molecule;
 using corvane::MoleculePtr;
 
@@ -58,13 +60,23 @@ std::vector<AtomPtr> partAt(const Molecule& molecule, std::size_t vertex)
     return atoms;
 }
 
+/// Whether the drawing keeps the stereo centre records of its reading, which make the bridge
+/// convert the whole molecule, or holds none, as a drawing read from the scene.
+enum class CentreRecords
+{
+    Kept,
+    None,
+};
+
 /// The drawing laid out by the toolkit, each part drawn at its own bond length, as a person
 /// draws, and settled once as a whole.
-MoleculePtr settledDrawing()
+MoleculePtr settledDrawing(CentreRecords records)
 {
     MoleculePtr molecule = moleculeFromSmiles(drawing);
     if (!molecule || !generate2DDepiction(*molecule))
         return {};
+    if (records == CentreRecords::None)
+        molecule->clearStereoCentres();
     float scale = 1.0f;
     std::vector<bool> scaled(molecule->atomCount(), false);
     for (std::size_t vertex = 0; vertex < molecule->atomCount(); ++vertex) {
@@ -116,15 +128,35 @@ void expectSameMolecule(const Molecule& limited, const Molecule& whole)
     }
 }
 
-TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+struct Change
 {
-    struct Change
-    {
-        const char* name;
-        /// Changes the molecule at the vertex; the same change on both copies.
-        std::function<void(Molecule&, std::size_t)> apply;
-    };
-    const std::vector<Change> changes{
+    const char* name;
+    /// Changes the molecule at the vertex; the same change on both copies.
+    std::function<void(Molecule&, std::size_t)> apply;
+};
+
+/// The first bond of the vertex to a hydrogen or to a heavy atom, and whether the vertex is its
+/// source; null for none.
+std::pair<BondPtr, bool> firstBondOf(Molecule& m, std::size_t v, bool toHydrogen)
+{
+    for (const auto& edge : corvane::outEdgeRange(m, v))
+        if ((corvane::graphVertex(m, boost::target(edge, m.graph()))->elementType() ==
+             corvane::Hydrogen) == toHydrogen)
+            return {corvane::graphEdge(m, edge), boost::source(edge, m.graph()) == v};
+    return {};
+}
+
+/// A wedge with its narrow end at the vertex on its first such bond.
+void wedgeFirstBond(Molecule& m, std::size_t v, bool toHydrogen, int atSource, int atTarget)
+{
+    if (const auto [bond, fromVertex] = firstBondOf(m, v, toHydrogen); bond)
+        bond->setWedge(fromVertex ? atSource : atTarget);
+}
+
+/// The edits a person makes at an atom, as they reach the molecule.
+const std::vector<Change>& changesAtAnAtom()
+{
+    static const std::vector<Change> changes{
         {"nothing",
          [](Molecule&, std::size_t) {
          }},
@@ -162,27 +194,97 @@ TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave
                                        corvane::graphVertex(m, v)->position().y()));
              m.addBond(v, carbon, boost::make_shared<Bond>(Bond::Single));
          }},
+        {"a wedge drawn",
+         [](Molecule& m, std::size_t v) {
+             wedgeFirstBond(m, v, false, Bond::SolidNarrowAtSource, Bond::SolidNarrowAtTarget);
+         }},
+        {"a hashed wedge to a hydrogen",
+         [](Molecule& m, std::size_t v) {
+             wedgeFirstBond(m, v, true, Bond::HashedNarrowAtSource, Bond::HashedNarrowAtTarget);
+         }},
+        {"a bond drawn aromatic",
+         [](Molecule& m, std::size_t v) {
+             if (const BondPtr bond = firstBondOf(m, v, false).first)
+                 bond->setType(Bond::Aromatic);
+         }},
     };
-    const MoleculePtr reference = settledDrawing();
-    ASSERT_TRUE(reference);
-    std::vector<std::size_t> heavyVertices;
-    for (std::size_t vertex = 0; vertex < reference->atomCount(); ++vertex)
-        if (corvane::graphVertex(*reference, vertex)->elementType() != corvane::Hydrogen)
-            heavyVertices.push_back(vertex);
-    for (const Change& change : changes)
-        for (const std::size_t vertex : heavyVertices) {
-            SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex));
-            const MoleculePtr limited = settledDrawing();
-            const MoleculePtr whole = settledDrawing();
-            ASSERT_TRUE(limited && whole);
-            change.apply(*limited, vertex);
-            change.apply(*whole, vertex);
-            settle(*limited, partAt(*limited, vertex));
-            settle(*whole, {});
-            expectSameMolecule(*limited, *whole);
-            if (::testing::Test::HasFailure())
-                return;
-        }
+    return changes;
+}
+
+/// The heavy vertices of the molecule.
+std::vector<std::size_t> heavyVerticesOf(const Molecule& molecule)
+{
+    std::vector<std::size_t> vertices;
+    for (std::size_t vertex = 0; vertex < molecule.atomCount(); ++vertex)
+        if (corvane::graphVertex(molecule, vertex)->elementType() != corvane::Hydrogen)
+            vertices.push_back(vertex);
+    return vertices;
+}
+
+/// Each change at each heavy atom made on two copies of the drawing, with and without centre
+/// records; the check gets the copies and tells whether the records are there. Stops at the
+/// first failure.
+void checkEachChangeAtEachAtom(
+    const std::function<void(Molecule& limited, Molecule& whole, std::size_t vertex,
+                             CentreRecords records)>& check)
+{
+    for (const CentreRecords records : {CentreRecords::Kept, CentreRecords::None}) {
+        const MoleculePtr reference = settledDrawing(records);
+        ASSERT_TRUE(reference);
+        for (const Change& change : changesAtAnAtom())
+            for (const std::size_t vertex : heavyVerticesOf(*reference)) {
+                SCOPED_TRACE(std::string(change.name) + " at vertex " + std::to_string(vertex) +
+                             (records == CentreRecords::None ? ", no centre records" : ""));
+                const MoleculePtr limited = settledDrawing(records);
+                const MoleculePtr whole = settledDrawing(records);
+                ASSERT_TRUE(limited && whole);
+                change.apply(*limited, vertex);
+                change.apply(*whole, vertex);
+                check(*limited, *whole, vertex, records);
+                expectSameMolecule(*limited, *whole);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+    }
+}
+
+TEST(BridgeParts, StepsOnTheChangedPartsLeaveWhatTheStepsOnTheWholeMoleculeLeave)
+{
+    checkEachChangeAtEachAtom(
+        [](Molecule& limited, Molecule& whole, std::size_t vertex, CentreRecords records) {
+            toolkitWork() = {};
+            settle(limited, partAt(limited, vertex));
+            const std::size_t partAtoms = toolkitWork().atomsConverted;
+            toolkitWork() = {};
+            settle(whole, {});
+            // Without centre records the toolkit reads the part alone.
+            if (records == CentreRecords::None)
+                EXPECT_LT(partAtoms, toolkitWork().atomsConverted);
+        });
+}
+
+TEST(BridgeParts, AnAtomsHydrogenEditReadsItsPartAsTheWholeMoleculeDoes)
+{
+    // A bridge that converted the whole molecule before counts the atom's hydrogens there; a
+    // fresh one converts only the atom's part.
+    checkEachChangeAtEachAtom(
+        [](Molecule& limited, Molecule& whole, std::size_t vertex, CentreRecords records) {
+            toolkitWork() = {};
+            OEMoleculeBridge partBridge(&limited);
+            const HydrogenEdit partEdit =
+                partBridge.hydrogenEdit(corvane::graphVertex(limited, vertex));
+            EXPECT_FALSE(partBridge.toolkitMolecule());
+            if (records == CentreRecords::None)
+                EXPECT_LT(toolkitWork().atomsConverted, limited.atomCount());
+            OEMoleculeBridge wholeBridge(&whole);
+            wholeBridge.ensureToolkitMolecule();
+            ASSERT_EQ(wholeBridge.atomPairs().size(), whole.atomCount());
+            const HydrogenEdit wholeEdit =
+                wholeBridge.hydrogenEdit(corvane::graphVertex(whole, vertex));
+            EXPECT_EQ(partEdit.added.size(), wholeEdit.added.size());
+            EXPECT_EQ(partEdit.removed.size(), wholeEdit.removed.size());
+            EXPECT_EQ(partEdit.changed.size(), wholeEdit.changed.size());
+        });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "molfiles/ToolkitWork.h"
 
 #include <QApplication>
 #include <QTest>
@@ -240,6 +241,9 @@ struct EditWork
     std::size_t keptLayouts = 0;
     std::size_t atomsRecorded = 0;
     std::size_t visibilitiesNoted = 0;
+    std::size_t atomsConverted = 0;
+    std::size_t cipPairsRead = 0;
+    std::size_t verticesIndexed = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -280,12 +284,14 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
     std::vector<EditWork> work;
     for (const auto& edit : edits) {
         layoutWork() = {};
+        toolkitWork() = {};
         edit();
         QApplication::processEvents();
         work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
                         layoutWork().atomItemsIndexed, layoutWork().partWalks,
                         layoutWork().keptLayouts, layoutWork().atomsRecorded,
-                        layoutWork().visibilitiesNoted});
+                        layoutWork().visibilitiesNoted, toolkitWork().atomsConverted,
+                        toolkitWork().cipPairsRead, toolkitWork().verticesIndexed});
     }
     return work;
 }
@@ -306,6 +312,11 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             // only now, are worked out for the items laid out alone.
             EXPECT_EQ(small[i].atomsRecorded, large[i].atomsRecorded);
             EXPECT_EQ(small[i].visibilitiesNoted, large[i].visibilitiesNoted);
+            // The toolkit converts and perceives the parts laid out, and the perception looks
+            // up only their atoms.
+            EXPECT_EQ(small[i].atomsConverted, large[i].atomsConverted);
+            EXPECT_EQ(small[i].cipPairsRead, large[i].cipPairsRead);
+            EXPECT_EQ(small[i].verticesIndexed, large[i].verticesIndexed);
             // The parts are worked out from the whole drawing once per layout, those it leaves
             // from what it changed.
             EXPECT_GE(small[i].keptLayouts, 1u);

@@ -455,10 +455,13 @@ namespace {
 std::vector<int> bondOrdersOf(const corvane::Molecule& molecule)
 {
     std::vector<int> orders;
-    for (const corvane::BondPtr& bond : molecule.bonds())
+    orders.reserve(molecule.bondCount());
+    for (const auto& edge : corvane::edgeRange(molecule)) {
+        const corvane::BondPtr& bond = corvane::graphEdge(molecule, edge);
         orders.push_back(!bond || bond->type() == corvane::Bond::Aromatic
                              ? -1
                              : corvane::bondOrder(bond->type()));
+    }
     return orders;
 }
 

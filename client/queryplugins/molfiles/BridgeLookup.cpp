@@ -1,6 +1,7 @@
 #include "molfiles/BridgeLookup.h"
 
 #include "chemistry/MoleculeGraph.h"
+#include "molfiles/ToolkitWork.h"
 
 BridgeLookup::BridgeLookup(const OEMoleculeBridge& bridge, const corvane::Molecule* molecule)
 {
@@ -12,8 +13,10 @@ BridgeLookup::BridgeLookup(const OEMoleculeBridge& bridge, const corvane::Molecu
     }
     if (!molecule)
         molecule = bridge.molecule();
+    m_molecule = molecule;
     if (!molecule)
         return;
+    toolkitWork().verticesIndexed += molecule->atomCount();
     for (const std::size_t vertex : corvane::vertexRange(*molecule))
         if (const corvane::AtomPtr& atom = corvane::graphVertex(*molecule, vertex))
             m_vertices.emplace(atom.get(), vertex);

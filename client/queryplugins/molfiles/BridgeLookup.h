@@ -26,8 +26,11 @@ public:
     std::pair<std::size_t, bool> vertexOf(const corvane::AtomPtr& atom) const;
     /// As Molecule::bondSourceAtom: the source of the first edge.
     corvane::AtomPtr bondSourceAtom(const corvane::BondPtr& bond) const;
+    /// The molecule whose graph the lookup holds; null for a bridge without one.
+    const corvane::Molecule* molecule() const { return m_molecule; }
 
 private:
+    const corvane::Molecule* m_molecule = nullptr;
     std::unordered_map<const corvane::Atom*, toolkit::ToolkitAtom*> m_toolkitAtoms;
     std::unordered_map<const toolkit::ToolkitAtom*, corvane::AtomPtr> m_atoms;
     std::unordered_map<const corvane::Atom*, std::size_t> m_vertices;

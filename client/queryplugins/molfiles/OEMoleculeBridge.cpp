@@ -9,6 +9,7 @@
 #include "molfiles/BridgeLookup.h"
 #include "molfiles/EitherStereo.h"
 #include "molfiles/ToolkitConversion.h"
+#include "molfiles/ToolkitWork.h"
 #include "toolkit/ToolkitMolecule.h"
 
 #include <boost/make_shared.hpp>
@@ -156,6 +157,7 @@ void OEMoleculeBridge::clear()
 {
     m_atomPairs.clear();
     m_bondPairs.clear();
+    m_convertedParts.reset();
 }
 
 void OEMoleculeBridge::addAtomPair(const AtomPtr& atom, ToolkitAtom* toolkitAtom)
@@ -206,8 +208,11 @@ void OEMoleculeBridge::limitToPartsOf(std::vector<AtomPtr> atoms)
 std::shared_ptr<toolkit::ToolkitMolecule> OEMoleculeBridge::convertMolecule(ToolkitStereo stereo)
 {
     if (!m_partAtoms.empty())
-        if (const corvane::MoleculePtr parts = partsHolding(*m_molecule, m_partAtoms))
-            return toOEMol(*parts, *this, stereo);
+        if (corvane::MoleculePtr parts = partsHolding(*m_molecule, m_partAtoms)) {
+            auto toolkitMolecule = toOEMol(*parts, *this, stereo);
+            m_convertedParts = std::move(parts);
+            return toolkitMolecule;
+        }
     return toOEMol(*m_molecule, *this, stereo);
 }
 
@@ -223,14 +228,20 @@ void OEMoleculeBridge::ensureToolkitMolecule()
 
 bool OEMoleculeBridge::isInSync(const Molecule& molecule) const
 {
-    const std::vector<AtomPtr> atoms = molecule.atoms();
-    const std::set<AtomPtr> present(atoms.begin(), atoms.end());
+    // The paired atoms not yet found among the molecule's: a set of the pairs rather than of the
+    // molecule, which for a bridge limited to parts is far smaller.
+    std::unordered_set<const corvane::Atom*> missing;
+    missing.reserve(m_atomPairs.size());
     for (const auto& [atom, toolkitAtom] : m_atomPairs) {
-        if (!present.count(atom) || !toolkitAtom || toolkitAtom->isDeleted() ||
+        if (!atom || !toolkitAtom || toolkitAtom->isDeleted() ||
             toolkitAtom->formalCharge() != atom->formalCharge())
             return false;
+        missing.insert(atom.get());
     }
-    return true;
+    const auto& graph = molecule.graph();
+    for (std::size_t vertex = 0; vertex < molecule.atomCount() && !missing.empty(); ++vertex)
+        missing.erase(graph[vertex].get());
+    return missing.empty();
 }
 
 unsigned int OEMoleculeBridge::perceiveAromaticBonds()
@@ -256,16 +267,20 @@ void OEMoleculeBridge::perceiveAromaticity()
     // All stereo is set before any label is read: a label can depend on other centres, and
     // the toolkit perceives labels once per state.
     {
-        const BridgeLookup lookup(*this);
+        const BridgeLookup lookup(*this, convertedMolecule());
         for (const auto& [atom, toolkitAtom] : m_atomPairs)
             setToolkitStereoFromGeometry(toolkitAtom, atom, lookup);
     }
     for (const auto& [atom, toolkitAtom] : m_atomPairs)
         atom->setCipLabel(
             static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*toolkitAtom)));
+    toolkitWork().cipPairsRead += m_atomPairs.size() + m_bondPairs.size();
     std::vector<bool> set(m_bondPairs.size(), false);
-    for (std::size_t i = 0; i < m_bondPairs.size(); ++i)
-        set[i] = setToolkitBondStereo(m_bondPairs[i]);
+    {
+        const BridgeLookup lookup(*this, convertedMolecule());
+        for (std::size_t i = 0; i < m_bondPairs.size(); ++i)
+            set[i] = setToolkitBondStereo(m_bondPairs[i], lookup);
+    }
     for (std::size_t i = 0; i < m_bondPairs.size(); ++i) {
         if (!set[i])
             continue;
@@ -326,10 +341,11 @@ bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, co
     if (!toolkitAtom || !atom || !m_molecule || corvane::isHydrogenAtom(atom) ||
         atom->position().isUndefined())
         return false;
+    const Molecule* graph = lookup.molecule();
     const auto [vertex, found] = lookup.vertexOf(atom);
-    if (!found || !hasWedgedBond(*m_molecule, vertex))
+    if (!graph || !found || !hasWedgedBond(*graph, vertex))
         return false;
-    const corvane::TetrahedralCentre centre(vertex, *m_molecule);
+    const corvane::TetrahedralCentre centre(vertex, *graph);
     if (!centre.hasParity())
         return false;
     const std::vector<ToolkitAtom*> neighbours = toolkitAtom->neighbours();
@@ -346,13 +362,21 @@ bool OEMoleculeBridge::setToolkitStereoFromGeometry(ToolkitAtom* toolkitAtom, co
 
 bool OEMoleculeBridge::setToolkitBondStereo(const BondPair& pair)
 {
-    const auto& [bond, toolkitBond] = pair;
-    if (!bond || !toolkitBond || !m_molecule || bond->type() != corvane::Bond::Double)
+    if (!m_molecule)
         return false;
-    const auto [edge, found] = m_molecule->edgeOfBond(bond);
+    return setToolkitBondStereo(pair, BridgeLookup(*this));
+}
+
+bool OEMoleculeBridge::setToolkitBondStereo(const BondPair& pair, const BridgeLookup& lookup)
+{
+    const auto& [bond, toolkitBond] = pair;
+    const Molecule* graph = lookup.molecule();
+    if (!bond || !toolkitBond || !graph || bond->type() != corvane::Bond::Double)
+        return false;
+    const auto [edge, found] = graph->edgeOfBond(bond);
     if (!found)
         return false;
-    const corvane::DoubleBondArrangement arrangement = m_molecule->perceiveDoubleBondStereo(edge);
+    const corvane::DoubleBondArrangement arrangement = graph->perceiveDoubleBondStereo(edge);
     if (arrangement.atoms.size() != 4)
         return false;
     int value = toolkit::BondStereo::None;
@@ -369,9 +393,9 @@ bool OEMoleculeBridge::setToolkitBondStereo(const BondPair& pair)
     default:
         return false;
     }
-    ToolkitAtom* first = toolkitAtomFor(arrangement.atoms.front());
-    ToolkitAtom* last = toolkitAtomFor(arrangement.atoms.back());
-    if (toolkitBond->begin() != toolkitAtomFor(arrangement.atoms[1]))
+    ToolkitAtom* first = lookup.toolkitAtomFor(arrangement.atoms.front());
+    ToolkitAtom* last = lookup.toolkitAtomFor(arrangement.atoms.back());
+    if (toolkitBond->begin() != lookup.toolkitAtomFor(arrangement.atoms[1]))
         std::swap(first, last);
     return toolkitBond->setStereo(first, last, value);
 }
@@ -506,6 +530,22 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
     HydrogenEdit edit;
     if (!atom || !m_molecule)
         return edit;
+    // One atom's count is read from the part holding it: a bridge without a toolkit molecule
+    // converts that part alone and releases it afterwards, so that no later step reads it.
+    const bool partOnly = !m_toolkitMolecule && m_partAtoms.empty();
+    const auto ensurePart = [this, &atom, partOnly] {
+        if (partOnly)
+            m_partAtoms = {atom};
+        ensureToolkitMolecule();
+        if (partOnly)
+            m_partAtoms.clear();
+    };
+    const auto releasePart = [this, partOnly] {
+        if (partOnly) {
+            clear();
+            m_toolkitMolecule.reset();
+        }
+    };
     if (corvane::isHydrogenAtom(atom)) {
         if (m_molecule->degreeOf(atom) != 1) {
             for (const auto& edge : m_molecule->outEdgesOfAtom(atom)) {
@@ -514,16 +554,20 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
                     edit.removed.push_back(neighbour);
             }
         }
-        ensureToolkitMolecule();
+        ensurePart();
+        releasePart();
         return edit;
     }
-    ensureToolkitMolecule();
+    ensurePart();
     ToolkitAtom* toolkitAtom = toolkitAtomFor(atom);
-    if (!toolkitAtom || !m_toolkitMolecule)
+    if (!toolkitAtom || !m_toolkitMolecule) {
+        releasePart();
         return edit;
+    }
     m_toolkitMolecule->suppressHydrogens(toolkitAtom, {false, false, true});
     m_toolkitMolecule->assignImplicitHydrogens(toolkitAtom);
     const int wanted = toolkitAtom->totalHydrogenCount();
+    releasePart();
     const int present = m_molecule->hydrogenNeighbourCountOf(atom, 1);
     return makeHydrogenEdit(atom, wanted - present);
 }
@@ -565,14 +609,19 @@ OEMoleculeBridge::completeHydrogensTo(const std::vector<std::pair<AtomPtr, int>>
     HydrogenEdit edit;
     if (!m_molecule)
         return edit;
-    // Vertices looked up once, and again only after an edit has moved them.
+    // Vertices of the atoms counted looked up once, and again only after an edit has moved them.
+    std::unordered_set<const corvane::Atom*> counted;
+    counted.reserve(counts.size());
+    for (const auto& entry : counts)
+        counted.insert(entry.first.get());
     std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
     const auto findVertices = [&] {
         vertexOf.clear();
-        vertexOf.reserve(m_molecule->atomCount());
+        vertexOf.reserve(counted.size());
         const auto& graph = std::as_const(*m_molecule).graph();
         for (std::size_t vertex = 0; vertex < m_molecule->atomCount(); ++vertex)
-            vertexOf.emplace(graph[vertex].get(), vertex);
+            if (counted.count(graph[vertex].get()))
+                vertexOf.emplace(graph[vertex].get(), vertex);
     };
     findVertices();
     for (const auto& [atom, wanted] : counts) {

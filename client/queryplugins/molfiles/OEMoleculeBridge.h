@@ -83,6 +83,13 @@ public:
     std::shared_ptr<toolkit::ToolkitMolecule> convertMolecule(ToolkitStereo stereo);
     /// True when the bridge converts only parts of the molecule.
     bool isLimited() const { return !m_partAtoms.empty(); }
+    /// The molecule the pairs were made from: the parts convertMolecule gave the toolkit, else
+    /// the bridge's molecule. The perception reads its graph, so that it costs what the parts
+    /// hold; the parts share their atoms and bonds, joined alike and in the same order.
+    const corvane::Molecule* convertedMolecule() const
+    {
+        return m_convertedParts ? m_convertedParts.get() : m_molecule;
+    }
 
     /// Rebuilds the toolkit molecule (and the pairs) unless it is in sync with the molecule.
     void ensureToolkitMolecule();
@@ -109,7 +116,8 @@ public:
 
     /// n > 0 adds n hydrogens to the atom, n < 0 removes up to |n|.
     HydrogenEdit makeHydrogenEdit(const corvane::AtomPtr& atom, int n);
-    /// Brings the atom's hydrogen neighbours to the toolkit's count.
+    /// Brings the atom's hydrogen neighbours to the toolkit's count. Without a toolkit molecule,
+    /// only the part holding the atom is converted (see limitToPartsOf), and released afterwards.
     HydrogenEdit hydrogenEdit(const corvane::AtomPtr& atom);
     /// Brings every atom's hydrogen neighbours to the toolkit's count; the toolkit molecule is
     /// released afterwards.
@@ -128,12 +136,14 @@ public:
 private:
     bool setToolkitStereoFromGeometry(toolkit::ToolkitAtom* toolkitAtom,
                                       const corvane::AtomPtr& atom, const BridgeLookup& lookup);
+    bool setToolkitBondStereo(const BondPair& pair, const BridgeLookup& lookup);
 
     corvane::Molecule* m_molecule;
     std::shared_ptr<toolkit::ToolkitMolecule> m_toolkitMolecule;
     std::vector<AtomPair> m_atomPairs;
     std::vector<BondPair> m_bondPairs;
     std::vector<corvane::AtomPtr> m_partAtoms;
+    corvane::MoleculePtr m_convertedParts;
 };
 
 /// Clears the centres and CIP labels and perceives them anew from the drawing; false, with

@@ -7,6 +7,7 @@
 #include "molfiles/MolfileColumns.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/OEMoleculeBridge.h"
+#include "molfiles/ToolkitWork.h"
 #include "smiles/AtomCount.h"
 #include "toolkit/ToolkitMolecule.h"
 
@@ -447,6 +448,7 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, T
         toolkitAtoms[vertex] = toolkitAtom;
         bridge.addAtomPair(atom, toolkitAtom);
     }
+    toolkitWork().atomsConverted += toolkitMolecule->atomCount();
     const auto& graph = molecule.graph();
     for (const auto& edge : boost::make_iterator_range(boost::edges(graph))) {
         ToolkitAtom* source = toolkitAtoms[boost::source(edge, graph)];

@@ -1,0 +1,7 @@
+#include "molfiles/ToolkitWork.h"
+
+ToolkitWork& toolkitWork()
+{
+    static ToolkitWork work;
+    return work;
+}
