@@ -297,4 +297,7 @@ private:
     bool m_showPasteErrors = true;
     bool m_parentPastesText = false;
     bool m_pasteHandled = false;
+    /// Every drawing this view has shown, and so every step of its history, held the valence
+    /// marks of a whole pass: a layout of part of the drawing marks that part alone.
+    bool m_marksKept = true;
 };

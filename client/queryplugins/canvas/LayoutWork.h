@@ -37,6 +37,8 @@ struct LayoutWork
     std::size_t partWalks = 0;
     /// Atom items a layout looked its model objects up among.
     std::size_t atomItemsIndexed = 0;
+    /// Atoms whose valence the valence-error marks checked.
+    std::size_t valenceChecks = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
