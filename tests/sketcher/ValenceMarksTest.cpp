@@ -105,6 +105,13 @@ void typeLabel(Sketch& sketch, int atom, const char* label)
     retype(*sketch.view, heavyAtomAt(*sketch.view, atom), QString::fromLatin1(label));
 }
 
+/// A benzene ring clicked on empty space at the top left of the view.
+void placeRing(Sketch& sketch)
+{
+    sketch.clickTool(SketcherTool::Template);
+    click(*sketch.view, QPoint(25, 25));
+}
+
 /// Neopentane's centre (heavy atom 1), ethanol (5 to 7), a quaternary ammonium (8 to 12), in
 /// parts of their own.
 const char* drawing = "CC(C)(C)C.CCO.C[N+](C)(C)C";
@@ -145,6 +152,14 @@ const std::vector<EditCase>& editCases()
          [](Sketch& s) {
              s.clickTool(SketcherTool::Erase);
              click(*s.view, pointOfHeavyAtom(s, heavyAtomCount(*s.view) - 1));
+         },
+         2},
+        {"a ring placed beside the drawing", placeRing, 2},
+        {"undone", [](Sketch& s) { s.keys(Qt::Key_Z); }, 2},
+        {"the same ring placed again, which the layout takes for the one it kept", placeRing, 2},
+        {"a bond drawn on the ring",
+         [](Sketch& s) {
+             dragBond(s, heavyAtomCount(*s.view) - 1, {30, 30});
          },
          2},
     };

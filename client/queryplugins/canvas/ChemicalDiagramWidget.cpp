@@ -317,7 +317,7 @@ void ChemicalDiagramWidget::showMolecule(const corvane::MoleculePtr& molecule)
     replaceMolecule(shown);
     frameMolecule();
     if (m_options & MarkValenceErrors)
-        markValenceErrors(m_molecule);
+        markValenceErrors(m_molecule, &m_markedItems);
     activateTool();
 }
 

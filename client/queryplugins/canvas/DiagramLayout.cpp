@@ -365,10 +365,15 @@ void markAtomItem(GraphicsAtom* item, bool failing)
 
 } // namespace
 
-void markValenceErrors(GraphicsMolecule* molecule)
+void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked)
 {
     if (!molecule)
         return;
+    if (marked) {
+        marked->clear();
+        for (GraphicsAtom* item : molecule->atoms())
+            marked->emplace(item, item);
+    }
     std::unordered_set<const corvane::Atom*> failing;
     if (const corvane::MoleculePtr built = molecule->molecule()) {
         layoutWork().valenceChecks += built->atomCount();
@@ -379,25 +384,36 @@ void markValenceErrors(GraphicsMolecule* molecule)
         markAtomItem(item, item->atom() && failing.count(item->atom().get()));
 }
 
-void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut)
+void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut,
+                       MarkedAtomItems& markedBefore)
 {
     if (!molecule)
         return;
     if (laidOut.whole) {
-        markValenceErrors(molecule);
+        markValenceErrors(molecule, &markedBefore);
         return;
     }
     const QList<GraphicsAtom*> items = molecule->atoms();
     std::vector<GraphicsAtom*> marked;
     std::unordered_set<const corvane::Atom*> drawn;
     drawn.reserve(std::size_t(items.size()));
+    MarkedAtomItems markedNow;
+    markedNow.reserve(std::size_t(items.size()));
     for (GraphicsAtom* item : items) {
         if (item->atom())
             drawn.insert(item->atom().get());
-        // A selection change sets a label's colour without its mark.
-        if (laidOut.items.count(item) || item->isSelected())
+        // A part the layout matched with one it kept may hold items made since; a selection
+        // change sets a label's colour without its mark; a deferred label is laid out by the
+        // first pass over it.
+        const auto before = markedBefore.find(item);
+        const bool made = before == markedBefore.end() ||
+                          before->second.data() != static_cast<const QObject*>(item);
+        if (made || laidOut.items.count(item) || item->isSelected() ||
+            item->resettableState().labelDeferred)
             marked.push_back(item);
+        markedNow.emplace(item, item);
     }
+    markedBefore = std::move(markedNow);
     // The valence of an atom depends on its bonds alone: the check reads the marked atoms with
     // their bonds as the drawing's molecule holds them.
     corvane::Molecule around;

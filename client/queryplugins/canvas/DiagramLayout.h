@@ -7,6 +7,10 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -90,14 +94,20 @@ bool keepingBondTypes(corvane::Molecule& molecule, Perception&& perception)
 void flipGraphicsMolecule(GraphicsMolecule* molecule, bool vertical);
 /// Turns the atom items about their centroid, keeping the drawing's centre.
 void rotateGraphicsMolecule(GraphicsMolecule* molecule, double degrees);
+/// The atom items the last marks of a drawing went over: an item made since (by a tool, which
+/// gives it a label of its own) is marked by the next marks whatever the layout found.
+using MarkedAtomItems = std::unordered_map<const GraphicsAtom*, QPointer<QObject>>;
+
 /// Sets the valence-error mark of every atom item whose atom has a valence that is not allowed,
-/// and lays every label out again.
-void markValenceErrors(GraphicsMolecule* molecule);
+/// and lays every label out again; the items go into marked when given.
+void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked = nullptr);
 /// The same for the drawing after a layout that worked on part of it, whose other items held
-/// the marks and labels of the whole pass before: only the items laid out and the selected ones
-/// (whose colour a selection change set) are marked and labelled again, and the atoms take the
+/// the marks and labels of the whole pass before: only the items laid out, the selected ones
+/// (whose colour a selection change set) and those with a deferred label are marked and
+/// labelled again, and so are the items not among those of the last marks; the atoms take the
 /// ids and positions a read of the drawing gives them, as in the whole pass.
-void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut);
+void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut,
+                       MarkedAtomItems& marked);
 /// placeHiddenHydrogens on both ends of every double bond.
 void placeDoubleBondHydrogens(GraphicsMolecule* molecule);
 /// Moves the atom's hidden hydrogen neighbours to free directions at half a bond length.

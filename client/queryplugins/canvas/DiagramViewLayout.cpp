@@ -36,10 +36,12 @@ void ChemicalDiagramWidget::layoutStructure()
     activateTool();
     if (!(m_options & MarkValenceErrors))
         return;
-    // A query atom's constraints, which the layout does not compare, may allow other elements.
-    if (!m_marksKept || (m_options & QueryMode))
+    // A query atom's constraints, which the layout does not compare, may allow other elements,
+    // and the items a restore renewed take their colours from the tool only after their labels.
+    if (!m_marksKept || m_restoredSinceMarks || (m_options & QueryMode))
         laidOut.whole = true;
-    markValenceErrors(m_molecule, laidOut);
+    m_restoredSinceMarks = false;
+    markValenceErrors(m_molecule, laidOut, m_markedItems);
 }
 
 void ChemicalDiagramWidget::setLayoutKept(bool on)
@@ -53,6 +55,9 @@ void ChemicalDiagramWidget::updateSceneRect()
 {
     if (!m_molecule)
         return;
+    // Nothing below changes an item: the bounds are worked out once, also for the update of the
+    // molecule item and the framing that scroll bars coming or going may bring about.
+    const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
     const QRectF shown = sceneRect();
     const QRectF bounds = m_molecule->sceneBoundingRect();
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
