@@ -301,8 +301,6 @@ private:
     /// Every drawing this view has shown, and so every step of its history, held the valence
     /// marks of a whole pass: a layout of part of the drawing marks that part alone.
     bool m_marksKept = true;
-    /// A restore renewed items since the last marks: the next marks are a whole pass.
-    bool m_restoredSinceMarks = false;
     /// The atom items the last marks went over.
     MarkedAtomItems m_markedItems;
 };

@@ -365,6 +365,11 @@ void markAtomItem(GraphicsAtom* item, bool failing)
 
 } // namespace
 
+void markValenceErrors(GraphicsMolecule* molecule)
+{
+    markValenceErrors(molecule, nullptr);
+}
+
 void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked)
 {
     if (!molecule)

@@ -99,8 +99,10 @@ void rotateGraphicsMolecule(GraphicsMolecule* molecule, double degrees);
 using MarkedAtomItems = std::unordered_map<const GraphicsAtom*, QPointer<QObject>>;
 
 /// Sets the valence-error mark of every atom item whose atom has a valence that is not allowed,
-/// and lays every label out again; the items go into marked when given.
-void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked = nullptr);
+/// and lays every label out again.
+void markValenceErrors(GraphicsMolecule* molecule);
+/// The same, the items going into marked when given.
+void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked);
 /// The same for the drawing after a layout that worked on part of it, whose other items held
 /// the marks and labels of the whole pass before: only the items laid out, the selected ones
 /// (whose colour a selection change set) and those with a deferred label are marked and

@@ -241,7 +241,6 @@ void ChemicalDiagramWidget::readAnew(const QByteArray& snapshot, double bondLeng
 
 void ChemicalDiagramWidget::finishRestore()
 {
-    m_restoredSinceMarks = true;
     setOption(PendingChange, true);
     activateTool();
     // What the tool set on the items is as it sets it on a fresh read: the next restore keeps them.

@@ -36,11 +36,9 @@ void ChemicalDiagramWidget::layoutStructure()
     activateTool();
     if (!(m_options & MarkValenceErrors))
         return;
-    // A query atom's constraints, which the layout does not compare, may allow other elements,
-    // and the items a restore renewed take their colours from the tool only after their labels.
-    if (!m_marksKept || m_restoredSinceMarks || (m_options & QueryMode))
+    // A query atom's constraints, which the layout does not compare, may allow other elements.
+    if (!m_marksKept || (m_options & QueryMode))
         laidOut.whole = true;
-    m_restoredSinceMarks = false;
     markValenceErrors(m_molecule, laidOut, m_markedItems);
 }
 
