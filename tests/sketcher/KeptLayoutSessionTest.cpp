@@ -63,6 +63,8 @@ void expectSameDrawing(const Sketch& kept, const Sketch& whole)
         EXPECT_EQ(bitsOf(left->pos().y()), bitsOf(right->pos().y()));
         EXPECT_EQ(left->isVisible(), right->isVisible());
         EXPECT_EQ(left->itemFlags(), right->itemFlags());
+        EXPECT_EQ(left->toPlainText(), right->toPlainText());
+        EXPECT_EQ(left->defaultTextColor().rgba(), right->defaultTextColor().rgba());
         ASSERT_EQ(bool(left->atom()), bool(right->atom()));
         if (left->atom()) {
             EXPECT_EQ(left->atom()->elementType(), right->atom()->elementType());

@@ -211,7 +211,10 @@ void ChemicalDiagramWidget::setOption(std::uint32_t bits, bool on)
         const std::uint32_t saved = m_tool->savedOptions();
         m_tool->setSavedOptions(on ? (saved | bits) : (saved & ~bits));
     }
+    const std::uint32_t before = m_options;
     m_options = on ? (m_options | bits) : (m_options & ~bits);
+    if ((before ^ m_options) & (MarkValenceErrors | QueryMode))
+        m_marksKept = false;
     if (m_molecule)
         m_molecule->setQueryMode((m_options & QueryMode) != 0);
 }
@@ -314,7 +317,7 @@ void ChemicalDiagramWidget::showMolecule(const corvane::MoleculePtr& molecule)
     replaceMolecule(shown);
     frameMolecule();
     if (m_options & MarkValenceErrors)
-        markValenceErrors(m_molecule);
+        markValenceErrors(m_molecule, &m_markedItems);
     activateTool();
 }
 
@@ -328,6 +331,8 @@ void ChemicalDiagramWidget::setQuery(const boost::shared_ptr<SubstructureSearchQ
                                      int mode)
 {
     clear(0);
+    // A query is shown without marks.
+    m_marksKept = false;
     auto* shown = new GraphicsMolecule;
     shown->setSettings(m_settings);
     replaceMolecule(shown);

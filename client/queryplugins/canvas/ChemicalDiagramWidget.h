@@ -6,6 +6,7 @@
 
 #include "canvas/ChemicalDiagramSettings.h"
 #include "canvas/DiagramHistory.h"
+#include "canvas/DiagramLayout.h"
 #include "chemistry/Molecule.h"
 
 #include <QByteArray>
@@ -297,4 +298,9 @@ private:
     bool m_showPasteErrors = true;
     bool m_parentPastesText = false;
     bool m_pasteHandled = false;
+    /// Every drawing this view has shown, and so every step of its history, held the valence
+    /// marks of a whole pass: a layout of part of the drawing marks that part alone.
+    bool m_marksKept = true;
+    /// The atom items the last marks went over.
+    MarkedAtomItems m_markedItems;
 };

@@ -36,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -363,23 +364,132 @@ void rotateGraphicsMolecule(GraphicsMolecule* molecule, double degrees)
     molecule->setCentre(centre);
 }
 
+namespace {
+
+const corvane::ValenceErrorChecker& valenceChecker()
+{
+    static const corvane::ValenceErrorChecker checker;
+    return checker;
+}
+
+/// Writes the item's valence-error mark (only when it changes) and lays its label out again; an
+/// item whose query atom allows other than one element is never marked.
+void markAtomItem(GraphicsAtom* item, bool failing)
+{
+    const bool mark = failing && !(item->queryAtom() && hasUnusualElementCount(*item->queryAtom()));
+    if (((item->itemFlags() & ValenceErrorLabel) != 0) != mark)
+        item->setItemFlag(ValenceErrorLabel, mark);
+    item->updateLabel();
+}
+
+} // namespace
+
 void markValenceErrors(GraphicsMolecule* molecule)
+{
+    markValenceErrors(molecule, nullptr);
+}
+
+void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked)
 {
     if (!molecule)
         return;
-    static const corvane::ValenceErrorChecker checker;
-    std::vector<corvane::AtomPtr> failing;
-    if (const corvane::MoleculePtr built = molecule->molecule())
-        failing = checker.check(*built);
-    for (GraphicsAtom* item : molecule->atoms()) {
-        bool mark = false;
-        if (!(item->queryAtom() && hasUnusualElementCount(*item->queryAtom())))
-            mark = item->atom() &&
-                   std::find(failing.begin(), failing.end(), item->atom()) != failing.end();
-        if (((item->itemFlags() & ValenceErrorLabel) != 0) != mark)
-            item->setItemFlag(ValenceErrorLabel, mark);
-        item->updateLabel();
+    if (marked) {
+        marked->clear();
+        for (GraphicsAtom* item : molecule->atoms())
+            marked->emplace(item, item);
     }
+    std::unordered_set<const corvane::Atom*> failing;
+    if (const corvane::MoleculePtr built = molecule->molecule()) {
+        layoutWork().valenceChecks += built->atomCount();
+        for (const corvane::AtomPtr& atom : valenceChecker().check(*built))
+            failing.insert(atom.get());
+    }
+    for (GraphicsAtom* item : molecule->atoms())
+        markAtomItem(item, item->atom() && failing.count(item->atom().get()));
+}
+
+void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut,
+                       MarkedAtomItems& markedBefore)
+{
+    if (!molecule)
+        return;
+    if (laidOut.whole) {
+        markValenceErrors(molecule, &markedBefore);
+        return;
+    }
+    const QList<GraphicsAtom*> items = molecule->atoms();
+    std::vector<GraphicsAtom*> marked;
+    std::unordered_set<const corvane::Atom*> drawn;
+    drawn.reserve(std::size_t(items.size()));
+    MarkedAtomItems markedNow;
+    markedNow.reserve(std::size_t(items.size()));
+    for (GraphicsAtom* item : items) {
+        if (item->atom())
+            drawn.insert(item->atom().get());
+        // A part the layout matched with one it kept may hold items made since; a selection
+        // change sets a label's colour without its mark; a deferred label is laid out by the
+        // first pass over it.
+        const auto before = markedBefore.find(item);
+        const bool made = before == markedBefore.end() ||
+                          before->second.data() != static_cast<const QObject*>(item);
+        if (made || laidOut.items.count(item) || item->isSelected() ||
+            item->resettableState().labelDeferred)
+            marked.push_back(item);
+        markedNow.emplace(item, item);
+    }
+    markedBefore = std::move(markedNow);
+    // The valence of an atom depends on its bonds alone: the check reads the marked atoms with
+    // their bonds as the drawing's molecule holds them.
+    corvane::Molecule around;
+    std::unordered_map<const corvane::Atom*, std::size_t> vertexOf;
+    const auto vertex = [&around, &vertexOf](const corvane::AtomPtr& atom) {
+        const auto [found, added] = vertexOf.emplace(atom.get(), 0);
+        if (added)
+            found->second = around.addAtom(atom);
+        return found->second;
+    };
+    std::unordered_set<const GraphicsBond*> bondsRead;
+    for (const GraphicsAtom* item : marked) {
+        if (!item->atom())
+            continue;
+        vertex(item->atom());
+        for (const GraphicsBond* bond : item->bonds()) {
+            const GraphicsAtom* begin = bond->beginAtom();
+            const GraphicsAtom* end = bond->endAtom();
+            if (!bond->bond() || !begin || !end || !begin->atom() || !end->atom() ||
+                !drawn.count(begin->atom().get()) || !drawn.count(end->atom().get()) ||
+                !bondsRead.insert(bond).second)
+                continue;
+            around.addBond(vertex(begin->atom()), vertex(end->atom()), bond->bond());
+        }
+    }
+    std::unordered_set<const corvane::Atom*> failing;
+    for (const GraphicsAtom* item : marked) {
+        if (!item->atom())
+            continue;
+        ++layoutWork().valenceChecks;
+        if (!valenceChecker().isAtomValid(vertexOf.at(item->atom().get()), around))
+            failing.insert(item->atom().get());
+    }
+    // The ids and positions a read of the drawing gives, as the whole pass leaves them: the
+    // items the layout did not move lie where they lay when it read the drawing.
+    int atomId = 0;
+    for (const GraphicsAtom* item : items) {
+        const corvane::AtomPtr& atom = item->atom();
+        if (!atom)
+            continue;
+        if (laidOut.moved.count(item) && atom->position().isDefined())
+            atom->setPosition(modelPosition(item->centre(), molecule->bondLength()));
+        atom->setId(atomId++);
+    }
+    int bondId = 0;
+    for (const GraphicsBond* bond : molecule->bonds())
+        if (bond->bond() && bond->beginAtom() && bond->endAtom() && bond->beginAtom()->atom() &&
+            bond->endAtom()->atom() && drawn.count(bond->beginAtom()->atom().get()) &&
+            drawn.count(bond->endAtom()->atom().get()))
+            bond->bond()->setId(bondId++);
+    for (GraphicsAtom* item : marked)
+        markAtomItem(item, item->atom() && failing.count(item->atom().get()));
 }
 
 void placeDoubleBondHydrogens(GraphicsMolecule* molecule)
@@ -711,6 +821,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
             keep[index] = !place || changes.parts[place->part];
         }
     }
+    const std::vector<bool> laidOutParts = keep;
     const DrawingParts& left = parts;
     const auto keepPartOf = [&left, &keep](const GraphicsAtom* item) {
         if (const DrawingParts::Place* place = left.placeOf(item))
@@ -719,6 +830,28 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
     std::for_each(changes.unplaced.begin(), changes.unplaced.end(), keepPartOf);
     std::for_each(moved.begin(), moved.end(), keepPartOf);
     options.kept->keep(molecule, left, keep);
+    if (options.laidOut && !whole) {
+        LaidOutItems& out = *options.laidOut;
+        out.whole = false;
+        for (std::size_t index = 0; index < left.atoms.size(); ++index) {
+            if (!laidOutParts[index])
+                continue;
+            out.items.insert(left.atoms[index].begin(), left.atoms[index].end());
+            out.moved.insert(left.atoms[index].begin(), left.atoms[index].end());
+        }
+        for (const GraphicsAtom* item : changes.unplaced)
+            if (!removed.count(item))
+                out.moved.insert(item);
+        out.moved.insert(moved.begin(), moved.end());
+        // A label may show whether its neighbours are shown.
+        for (const GraphicsAtom* item : changes.reshown) {
+            if (removed.count(item))
+                continue;
+            out.items.insert(item);
+            for (const GraphicsAtom* neighbour : item->neighbours())
+                out.items.insert(neighbour);
+        }
+    }
 }
 
 corvane::MoleculeText cleanUpStructure(GraphicsMolecule& molecule,

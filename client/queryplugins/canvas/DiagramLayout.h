@@ -7,12 +7,27 @@
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 class GraphicsAtom;
 class GraphicsMolecule;
 class KeptLayout;
+
+/// What a layout after an edit worked on; whole when it worked on the whole drawing.
+struct LaidOutItems
+{
+    bool whole = true;
+    /// The atom items of the parts it laid out, and those it showed or hid with their neighbours.
+    std::unordered_set<const GraphicsAtom*> items;
+    /// The atom items it laid out or moved.
+    std::unordered_set<const GraphicsAtom*> moved;
+};
 
 struct StructureLayoutOptions
 {
@@ -22,6 +37,8 @@ struct StructureLayoutOptions
     /// What the last layouts of the drawing left, for a layout that works only on the parts
     /// that differ from it, kept up to date; null for a layout of the whole drawing.
     KeptLayout* kept = nullptr;
+    /// Given, what the layout worked on.
+    LaidOutItems* laidOut = nullptr;
 };
 
 /// Lets the toolkit settle hydrogens and aromaticity, adds and removes hydrogen items, keeps
@@ -77,8 +94,22 @@ bool keepingBondTypes(corvane::Molecule& molecule, Perception&& perception)
 void flipGraphicsMolecule(GraphicsMolecule* molecule, bool vertical);
 /// Turns the atom items about their centroid, keeping the drawing's centre.
 void rotateGraphicsMolecule(GraphicsMolecule* molecule, double degrees);
-/// Sets the valence-error mark of every atom item whose atom has a valence that is not allowed.
+/// The atom items the last marks of a drawing went over: an item made since (by a tool, which
+/// gives it a label of its own) is marked by the next marks whatever the layout found.
+using MarkedAtomItems = std::unordered_map<const GraphicsAtom*, QPointer<QObject>>;
+
+/// Sets the valence-error mark of every atom item whose atom has a valence that is not allowed,
+/// and lays every label out again.
 void markValenceErrors(GraphicsMolecule* molecule);
+/// The same, the items going into marked when given.
+void markValenceErrors(GraphicsMolecule* molecule, MarkedAtomItems* marked);
+/// The same for the drawing after a layout that worked on part of it, whose other items held
+/// the marks and labels of the whole pass before: only the items laid out, the selected ones
+/// (whose colour a selection change set) and those with a deferred label are marked and
+/// labelled again, and so are the items not among those of the last marks; the atoms take the
+/// ids and positions a read of the drawing gives them, as in the whole pass.
+void markValenceErrors(GraphicsMolecule* molecule, const LaidOutItems& laidOut,
+                       MarkedAtomItems& marked);
 /// placeHiddenHydrogens on both ends of every double bond.
 void placeDoubleBondHydrogens(GraphicsMolecule* molecule);
 /// Moves the atom's hidden hydrogen neighbours to free directions at half a bond length.

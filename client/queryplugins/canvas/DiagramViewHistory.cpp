@@ -180,6 +180,8 @@ double ChemicalDiagramWidget::stepBondLength() const
 
 void ChemicalDiagramWidget::restoreSnapshot(const QByteArray& snapshot)
 {
+    // Bytes from outside may hold other marks than a whole pass gives.
+    m_marksKept = false;
     restoreEntry(snapshot, nullptr);
     newDataRevision();
 }

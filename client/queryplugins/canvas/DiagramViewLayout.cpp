@@ -28,12 +28,18 @@ void ChemicalDiagramWidget::layoutStructure()
         return;
     if (m_layoutKept && !m_keptLayout)
         m_keptLayout = std::make_shared<KeptLayout>();
+    LaidOutItems laidOut;
     layoutDrawnStructure(*m_molecule, {.queryMode = (m_options & QueryMode) != 0,
-                                       .kept = m_layoutKept ? m_keptLayout.get() : nullptr});
+                                       .kept = m_layoutKept ? m_keptLayout.get() : nullptr,
+                                       .laidOut = &laidOut});
     // The tool prepares the items the layout added before the marks recolour the labels.
     activateTool();
-    if (m_options & MarkValenceErrors)
-        markValenceErrors(m_molecule);
+    if (!(m_options & MarkValenceErrors))
+        return;
+    // A query atom's constraints, which the layout does not compare, may allow other elements.
+    if (!m_marksKept || (m_options & QueryMode))
+        laidOut.whole = true;
+    markValenceErrors(m_molecule, laidOut, m_markedItems);
 }
 
 void ChemicalDiagramWidget::setLayoutKept(bool on)
@@ -47,6 +53,9 @@ void ChemicalDiagramWidget::updateSceneRect()
 {
     if (!m_molecule)
         return;
+    // Nothing below changes an item: the bounds are worked out once, also for the update of the
+    // molecule item and the framing that scroll bars coming or going may bring about.
+    const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
     const QRectF shown = sceneRect();
     const QRectF bounds = m_molecule->sceneBoundingRect();
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();

@@ -42,6 +42,8 @@ struct LayoutWork
     /// Atom items whose visibility before it a layout after an edit noted, to tell the
     /// hydrogens it shows only now.
     std::size_t visibilitiesNoted = 0;
+    /// Atoms whose valence the valence-error marks checked.
+    std::size_t valenceChecks = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
