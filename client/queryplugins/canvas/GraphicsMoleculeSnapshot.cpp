@@ -728,6 +728,18 @@ struct ItemPlaces
     std::vector<qsizetype> record;
 };
 
+/// True when the item given the centre would stay where it lies, off the position the centre
+/// gives it: setPos takes a move it finds fuzzily equal to none for none. An item made over is
+/// placed from its origin, as a new one, and meets no such move.
+bool placingLeavesOff(const GraphicsAtom* item, const QPointF& centre)
+{
+    const QPointF label = item->labelRect().center();
+    const QPointF wanted = item->transform().isIdentity()
+                               ? centre - label
+                               : item->pos() + centre - item->mapToParent(label);
+    return item->pos() == wanted && !sameSnapshotPoint(item->pos(), wanted);
+}
+
 ItemPlaces itemPlaces(const std::vector<qsizetype>& pairedItems, qsizetype itemCount)
 {
     ItemPlaces places{pairedItems, std::vector<qsizetype>(pairedItems.size(), -1),
@@ -865,11 +877,16 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             differs[std::size_t(t)] = true;
             continue;
         }
+        const bool move = !sameSnapshotPoint(live.atoms[i].centre, record.centre) ||
+                          !sameSnapshotPoint(shown.atoms[std::size_t(j)].centre, record.centre);
+        // An item a hair from its place is made over, as setPos would not move it there.
+        if (move && placingLeavesOff(currentAtoms[i], record.centre)) {
+            differs[std::size_t(t)] = true;
+            continue;
+        }
         itemOfTarget[std::size_t(t)] = i;
         targetOfItem[std::size_t(i)] = t;
-        moveAtom[std::size_t(t)] =
-            !sameSnapshotPoint(live.atoms[i].centre, record.centre) ||
-            !sameSnapshotPoint(shown.atoms[std::size_t(j)].centre, record.centre);
+        moveAtom[std::size_t(t)] = move;
         takeQueryAtom[std::size_t(t)] =
             record.hasQueryAtom && live.atoms[i].queryAtomArchive != record.queryAtomArchive;
     }
