@@ -1264,6 +1264,32 @@ TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
         }
 }
 
+// An undo and a redo of one moved atom read as many query objects from their records, and keep
+// as many texts, whatever the size of the drawing: the kept items' query objects write their
+// texts already. At n and 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, AnUndoOfOneMovedAtomReadsAsManyQueryObjectsAtAnySize)
+{
+    for (const bool queryMode : {false, true}) {
+        std::vector<qsizetype> read;
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showRestoredLaidOutChain(view, units, queryMode);
+            view.takeSnapshot(2);
+            GraphicsAtom* atom = view.graphicsMolecule()->atoms().at(1);
+            atom->setCentre(atom->centre() + QPointF(9, -5));
+            view.structureEdited();
+            qsizetype count = 0;
+            for (int restore = 0; restore < 4; ++restore) {
+                restore % 2 == 0 ? view.undo() : view.redo();
+                count += view.graphicsMolecule()->lastRestoreWork().queryObjectsRead;
+            }
+            read.push_back(count);
+        }
+        EXPECT_EQ(read[1], read[0]) << (queryMode ? "query mode" : "molecule mode");
+    }
+}
+
 // A turn moves every atom, and the query a sketcher reads after it gives every query atom its new
 // position: an undo and a redo still make nothing over, move each atom, and draw what a fresh read
 // draws, at n and at 4n atoms, in both modes.

@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -403,6 +404,11 @@ bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, 
     for (GraphicsAtom* atom : atomItems)
         atom->finishDeferredLabel(queryMode, firstFont);
     rememberRestoredState(std::move(target), queryMode);
+    m_restored->queryAtomsRead.resize(std::size_t(atomItems.size()));
+    std::iota(m_restored->queryAtomsRead.begin(), m_restored->queryAtomsRead.end(), 0);
+    m_restored->queryBondsRead.resize(std::size_t(bondCount));
+    std::iota(m_restored->queryBondsRead.begin(), m_restored->queryBondsRead.end(), 0);
+    m_lastRestoreWork.queryObjectsRead = atomItems.size() + bondCount;
     return true;
 }
 
@@ -505,19 +511,22 @@ void GraphicsMolecule::keepRestoredQueryTexts() const
 {
     if (!m_restored)
         return;
-    const SceneSnapshotRecords& written = m_restored->written;
-    const QList<GraphicsAtom*> atomItems = atoms();
-    const QList<GraphicsBond*> bondItems = bonds();
-    if (atomItems.size() != written.atoms.size() || bondItems.size() != written.bonds.size())
-        return;
-    for (qsizetype i = 0; i < atomItems.size(); ++i)
-        if (const QueryAtomPtr& queryAtom = atomItems[i]->queryAtom();
+    const RestoredState& state = *m_restored;
+    const SceneSnapshotRecords& written = state.written;
+    for (const qsizetype i : state.queryAtomsRead) {
+        if (std::size_t(i) >= state.atoms.size() || i >= written.atoms.size())
+            continue;
+        if (const QueryAtomPtr& queryAtom = state.atoms[std::size_t(i)].item->queryAtom();
             queryAtom && written.atoms[i].hasQueryAtom)
             keepQueryAtomArchiveText(*queryAtom, written.atoms[i].queryAtomArchive);
-    for (qsizetype b = 0; b < bondItems.size(); ++b)
-        if (const auto& queryBond = bondItems[b]->queryBond();
+    }
+    for (const qsizetype b : state.queryBondsRead) {
+        if (std::size_t(b) >= state.bonds.size() || b >= written.bonds.size())
+            continue;
+        if (const auto& queryBond = state.bonds[std::size_t(b)].item->queryBond();
             queryBond && written.bonds[b].hasQueryBond)
             keepQueryBondArchiveText(*queryBond, written.bonds[b].queryBondArchive);
+    }
 }
 
 namespace {
@@ -1126,6 +1135,14 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         if (!renewBond[b] && !bondRewritten[b])
             liveBonds[b] = bondItemOfTarget[b];
     rememberRestoredState(target, queryMode, &live, &liveAtoms, &liveBonds);
+    for (qsizetype t = 0; t < atomCount; ++t)
+        if (renewAtom[std::size_t(t)] || takeQueryAtom[std::size_t(t)])
+            m_restored->queryAtomsRead.push_back(t);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b)
+        if (renewBond[std::size_t(b)])
+            m_restored->queryBondsRead.push_back(b);
+    m_lastRestoreWork.queryObjectsRead =
+        qsizetype(m_restored->queryAtomsRead.size() + m_restored->queryBondsRead.size());
     return true;
 }
 
