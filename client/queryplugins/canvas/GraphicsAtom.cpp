@@ -286,11 +286,8 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     }
     if (defaultTextColor() != newItemColour)
         setDefaultTextColor(newItemColour);
-    // Centres are placed relative to the position and the label, so rounding follows a new
-    // item's only from its origin and its font: setPos ignores a move it finds fuzzily equal,
-    // and which moves it meets follows from the label rects on the way.
-    if (font() != QFont())
-        setFont(QFont());
+    // Centres are placed relative to the position, so rounding follows a new item's only from
+    // its origin.
     setPos(QPointF());
     deferLabel();
     updatePosition();

@@ -94,6 +94,18 @@ bool sameBits(const corvane::XYZCoordinate& a, const corvane::XYZCoordinate& b)
     return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
 }
 
+/// True when the item given the centre would stay where it lies, off the position the centre
+/// gives it: setPos takes a move it finds fuzzily equal to none for none. An item made over is
+/// placed from its origin, as a new one, and meets no such move.
+bool placingLeavesOff(const GraphicsAtom* item, const QPointF& centre)
+{
+    const QPointF label = item->labelRect().center();
+    const QPointF wanted = item->transform().isIdentity()
+                               ? centre - label
+                               : item->pos() + centre - item->mapToParent(label);
+    return item->pos() == wanted && !sameSnapshotPoint(item->pos(), wanted);
+}
+
 } // namespace
 
 void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
@@ -196,10 +208,15 @@ GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
     atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
     atom->setPosition3D(corvane::XYZCoordinate());
     GraphicsAtom* item = reused;
-    if (item)
+    if (item) {
         item->renew(atom);
-    else
+        // A new item takes the centre under a new item's font, and then under the record's, which
+        // moves it there; an item made over under the record's font already may not be moved.
+        if (placingLeavesOff(item, record.centre))
+            item->setFont(QFont());
+    } else {
         item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
+    }
     item->setCentre(record.centre);
     item->setQueryAtom(models.queryAtoms[std::size_t(index)]);
     applyAtomRecord(item, record, stream);
@@ -442,6 +459,11 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
     const bool itemsOfRecords =
         atomItems.size() == state.records.atoms.size() && bondItems.size() == bondRecords.size();
     QHash<const GraphicsAtom*, qint32> indexes;
+    indexes.reserve(atomItems.size());
+    state.atoms.reserve(std::size_t(atomItems.size()));
+    state.written.atoms.reserve(atomItems.size());
+    state.bonds.reserve(std::size_t(bondItems.size()));
+    state.written.bonds.reserve(bondItems.size());
     for (qsizetype i = 0; i < atomItems.size(); ++i) {
         const GraphicsAtom* item = atomItems[i];
         indexes.insert(item, qint32(i));
@@ -737,18 +759,6 @@ struct ItemPlaces
     std::vector<qsizetype> record;
 };
 
-/// True when the item given the centre would stay where it lies, off the position the centre
-/// gives it: setPos takes a move it finds fuzzily equal to none for none. An item made over is
-/// placed from its origin, as a new one, and meets no such move.
-bool placingLeavesOff(const GraphicsAtom* item, const QPointF& centre)
-{
-    const QPointF label = item->labelRect().center();
-    const QPointF wanted = item->transform().isIdentity()
-                               ? centre - label
-                               : item->pos() + centre - item->mapToParent(label);
-    return item->pos() == wanted && !sameSnapshotPoint(item->pos(), wanted);
-}
-
 ItemPlaces itemPlaces(const std::vector<qsizetype>& pairedItems, qsizetype itemCount)
 {
     ItemPlaces places{pairedItems, std::vector<qsizetype>(pairedItems.size(), -1),
@@ -1028,9 +1038,17 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         else
             removeBond(item);
     }
+    // The linkers went above, and so did the bonds of an atom no record takes: removeAtom would
+    // look through every linker for each.
     for (qsizetype i = 0; i < currentAtoms.size(); ++i)
-        if (atomPlaces.record[std::size_t(i)] < 0)
-            removeAtom(currentAtoms[i]);
+        if (GraphicsAtom* item = currentAtoms[i]; atomPlaces.record[std::size_t(i)] < 0) {
+            if (!item->bonds().isEmpty()) {
+                removeAtom(item);
+                continue;
+            }
+            delete item->highlightItem();
+            delete item;
+        }
     // As the whole restore: the molecule's own state as a molecule just made has it until the
     // labels are laid out.
     m_settings = ChemicalDiagramSettings();
