@@ -1264,6 +1264,32 @@ TEST(DiagramHistoryGrowthTest, AStepThatOnlyShiftedTheItemsMovesThemBack)
         }
 }
 
+// An undo and a redo of one moved atom read as many query objects from their records, and keep
+// as many texts, whatever the size of the drawing: the kept items' query objects write their
+// texts already. At n and 4n atoms, in both modes.
+TEST(DiagramHistoryGrowthTest, AnUndoOfOneMovedAtomReadsAsManyQueryObjectsAtAnySize)
+{
+    for (const bool queryMode : {false, true}) {
+        std::vector<qsizetype> read;
+        for (const int units : {20, 80}) {
+            SCOPED_TRACE(testing::Message() << (queryMode ? "query mode " : "") << units);
+            ChemicalDiagramWidget view;
+            showRestoredLaidOutChain(view, units, queryMode);
+            view.takeSnapshot(2);
+            GraphicsAtom* atom = view.graphicsMolecule()->atoms().at(1);
+            atom->setCentre(atom->centre() + QPointF(9, -5));
+            view.structureEdited();
+            qsizetype count = 0;
+            for (int restore = 0; restore < 4; ++restore) {
+                restore % 2 == 0 ? view.undo() : view.redo();
+                count += view.graphicsMolecule()->lastRestoreWork().queryObjectsRead;
+            }
+            read.push_back(count);
+        }
+        EXPECT_EQ(read[1], read[0]) << (queryMode ? "query mode" : "molecule mode");
+    }
+}
+
 // A turn moves every atom, and the query a sketcher reads after it gives every query atom its new
 // position: an undo and a redo still make nothing over, move each atom, and draw what a fresh read
 // draws, at n and at 4n atoms, in both modes.
@@ -1804,6 +1830,77 @@ TEST(DiagramHistoryRestoreTest, ARestoreAfterChangesOutsideTheHistoryEndsAsANewR
             c.change(view.graphicsMolecule());
             view.undo();
             expectSameHeldState(heldState(*view.graphicsMolecule()), newlyRead(before, queryMode));
+        }
+    }
+}
+
+namespace {
+
+/// Places the item at the centre, a few bits off the one it has, whichever its way there: setPos
+/// ignores a move that small, so the item goes far first.
+void moveByAHair(GraphicsAtom* atom)
+{
+    const QPointF centre = atom->centre();
+    double y = centre.y();
+    for (int bit = 0; bit < 4; ++bit)
+        y = std::nextafter(y, y + 1);
+    atom->setCentre(centre + QPointF(40, 40));
+    atom->setCentre(QPointF(centre.x(), y));
+}
+
+/// The first carbon, whose label is empty.
+GraphicsAtom* firstCarbon(GraphicsMolecule* molecule)
+{
+    for (GraphicsAtom* atom : molecule->atoms())
+        if (atom->atom() && atom->atom()->elementType() == 6)
+            return atom;
+    return nullptr;
+}
+
+} // namespace
+
+// An atom a hair's breadth from its record's centre, or from the centre its model position gives:
+// QGraphicsItem::setPos takes a move that small for none, and a restore that keeps the item, or
+// makes it over, must still place it where a fresh read places it.
+TEST(DiagramHistoryRestoreTest, AnAtomAHairFromItsCentreIsRestoredWhereAFreshReadPlacesIt)
+{
+    using Edit = std::function<void(GraphicsAtom*)>;
+    const Edit hair = moveByAHair;
+    const Edit charge = [](GraphicsAtom* carbon) {
+        carbon->setCharge(1);
+        carbon->updateLabel();
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Edit> steps;
+    } cases[] = {
+        {"kept and moved back", {hair}},
+        {"made over where it was moved", {hair, charge}},
+    };
+    for (const bool queryMode : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (queryMode ? ", query mode" : ""));
+            ChemicalDiagramWidget view;
+            showSessionStart(view, queryMode);
+            GraphicsAtom* carbon = firstCarbon(view.graphicsMolecule());
+            ASSERT_TRUE(carbon);
+            ASSERT_TRUE(carbon->toPlainText().isEmpty());
+            std::vector<QByteArray> states = {view.graphicsMolecule()->snapshot(0)};
+            for (const Edit& edit : c.steps) {
+                view.takeSnapshot(2);
+                edit(carbon);
+                view.structureEdited();
+                states.push_back(view.graphicsMolecule()->snapshot(0));
+            }
+            for (std::size_t state = states.size() - 1; state-- > 0;) {
+                view.undo();
+                expectSameDrawing(drawnState(view), freshlyRestored(states[state], queryMode));
+            }
+            for (std::size_t state = 1; state < states.size(); ++state) {
+                view.redo();
+                expectSameDrawing(drawnState(view), freshlyRestored(states[state], queryMode));
+            }
         }
     }
 }

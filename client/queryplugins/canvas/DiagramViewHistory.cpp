@@ -247,10 +247,23 @@ void ChemicalDiagramWidget::finishRestore()
     m_molecule->noteToolState();
     // A kept item under the pointer was entered before the restore, and the scene sends it no
     // new hover enter; an item that moved away gets its hover leave on the next pointer move.
-    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    if (GraphicsAtom* atom = atomAt(pointer))
+    // One look-up, under one union of the drawing's bounds, finds the atom and the bond there.
+    QList<QGraphicsItem*> under;
+    {
+        const GraphicsMolecule::KeptBounds keptBounds(*m_molecule);
+        under = items(viewport()->mapFromGlobal(QCursor::pos()));
+    }
+    GraphicsAtom* atom = nullptr;
+    GraphicsBond* bond = nullptr;
+    for (QGraphicsItem* item : under) {
+        if (!atom)
+            atom = qgraphicsitem_cast<GraphicsAtom*>(item);
+        if (!bond)
+            bond = qgraphicsitem_cast<GraphicsBond*>(item);
+    }
+    if (atom)
         atom->replayHover();
-    else if (GraphicsBond* bond = bondAt(pointer))
+    else if (bond)
         bond->replayHover();
     viewport()->update();
 }

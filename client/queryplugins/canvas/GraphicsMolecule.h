@@ -193,6 +193,9 @@ public:
         qsizetype bondsRenewed = 0;
         /// Kept atom items only placed at their record's centre.
         qsizetype atomsMoved = 0;
+        /// Query atoms and query bonds read from the records (the items made over and the kept
+        /// atoms that take the query atom read), whose texts keepRestoredQueryTexts keeps.
+        qsizetype queryObjectsRead = 0;
     };
     const RestoreWork& lastRestoreWork() const { return m_lastRestoreWork; }
     /// Takes the flags a tool set on the items right after the last restore as part of that
@@ -200,7 +203,8 @@ public:
     void noteToolState();
     /// Takes the query texts the last restoreKeepingItems read as the ones the items' query
     /// objects write, so that the next snapshot does not write them again: for records this
-    /// writer wrote (the history's), whose texts writing their objects again would give.
+    /// writer wrote (the history's), whose texts writing their objects again would give. Right
+    /// after the restore, before any item changes.
     void keepRestoredQueryTexts() const;
     /// The records the items stood for right after the last restoreKeepingItems, which the next
     /// one compares the items with; null before the first or after a full one that failed.
@@ -272,6 +276,10 @@ private:
         /// What the items wrote right after the restore: an item that writes the same now is
         /// still as the read of its record made it, whatever was done to the scene since.
         SceneSnapshotRecords written;
+        /// The items (their indexes) whose query objects were read from the records; the others
+        /// kept theirs, which write their texts already.
+        std::vector<qsizetype> queryAtomsRead;
+        std::vector<qsizetype> queryBondsRead;
     };
     /// `written`, when given, holds the records of the items the restore kept as they wrote
     /// them before it, at the indexes `writtenAtoms` and `writtenBonds` give for each item now

@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -91,6 +92,18 @@ bool sameBits(const corvane::XYCoordinate& a, const corvane::XYCoordinate& b)
 bool sameBits(const corvane::XYZCoordinate& a, const corvane::XYZCoordinate& b)
 {
     return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
+}
+
+/// True when the item given the centre would stay where it lies, off the position the centre
+/// gives it: setPos takes a move it finds fuzzily equal to none for none. An item made over is
+/// placed from its origin, as a new one, and meets no such move.
+bool placingLeavesOff(const GraphicsAtom* item, const QPointF& centre)
+{
+    const QPointF label = item->labelRect().center();
+    const QPointF wanted = item->transform().isIdentity()
+                               ? centre - label
+                               : item->pos() + centre - item->mapToParent(label);
+    return item->pos() == wanted && !sameSnapshotPoint(item->pos(), wanted);
 }
 
 } // namespace
@@ -195,10 +208,15 @@ GraphicsAtom* GraphicsMolecule::snapshotAtomItem(GraphicsAtom* reused,
     atom->setPosition(modelPosition(record.centre, m_sceneBondLength));
     atom->setPosition3D(corvane::XYZCoordinate());
     GraphicsAtom* item = reused;
-    if (item)
+    if (item) {
         item->renew(atom);
-    else
+        // A new item takes the centre under a new item's font, and then under the record's, which
+        // moves it there; an item made over under the record's font already may not be moved.
+        if (placingLeavesOff(item, record.centre))
+            item->setFont(QFont());
+    } else {
         item = new GraphicsAtom(atom, this, GraphicsAtom::DeferLabel{});
+    }
     item->setCentre(record.centre);
     item->setQueryAtom(models.queryAtoms[std::size_t(index)]);
     applyAtomRecord(item, record, stream);
@@ -403,6 +421,11 @@ bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, 
     for (GraphicsAtom* atom : atomItems)
         atom->finishDeferredLabel(queryMode, firstFont);
     rememberRestoredState(std::move(target), queryMode);
+    m_restored->queryAtomsRead.resize(std::size_t(atomItems.size()));
+    std::iota(m_restored->queryAtomsRead.begin(), m_restored->queryAtomsRead.end(), 0);
+    m_restored->queryBondsRead.resize(std::size_t(bondCount));
+    std::iota(m_restored->queryBondsRead.begin(), m_restored->queryBondsRead.end(), 0);
+    m_lastRestoreWork.queryObjectsRead = atomItems.size() + bondCount;
     return true;
 }
 
@@ -436,6 +459,11 @@ void GraphicsMolecule::rememberRestoredState(SceneSnapshotRecords records, bool 
     const bool itemsOfRecords =
         atomItems.size() == state.records.atoms.size() && bondItems.size() == bondRecords.size();
     QHash<const GraphicsAtom*, qint32> indexes;
+    indexes.reserve(atomItems.size());
+    state.atoms.reserve(std::size_t(atomItems.size()));
+    state.written.atoms.reserve(atomItems.size());
+    state.bonds.reserve(std::size_t(bondItems.size()));
+    state.written.bonds.reserve(bondItems.size());
     for (qsizetype i = 0; i < atomItems.size(); ++i) {
         const GraphicsAtom* item = atomItems[i];
         indexes.insert(item, qint32(i));
@@ -505,19 +533,22 @@ void GraphicsMolecule::keepRestoredQueryTexts() const
 {
     if (!m_restored)
         return;
-    const SceneSnapshotRecords& written = m_restored->written;
-    const QList<GraphicsAtom*> atomItems = atoms();
-    const QList<GraphicsBond*> bondItems = bonds();
-    if (atomItems.size() != written.atoms.size() || bondItems.size() != written.bonds.size())
-        return;
-    for (qsizetype i = 0; i < atomItems.size(); ++i)
-        if (const QueryAtomPtr& queryAtom = atomItems[i]->queryAtom();
+    const RestoredState& state = *m_restored;
+    const SceneSnapshotRecords& written = state.written;
+    for (const qsizetype i : state.queryAtomsRead) {
+        if (std::size_t(i) >= state.atoms.size() || i >= written.atoms.size())
+            continue;
+        if (const QueryAtomPtr& queryAtom = state.atoms[std::size_t(i)].item->queryAtom();
             queryAtom && written.atoms[i].hasQueryAtom)
             keepQueryAtomArchiveText(*queryAtom, written.atoms[i].queryAtomArchive);
-    for (qsizetype b = 0; b < bondItems.size(); ++b)
-        if (const auto& queryBond = bondItems[b]->queryBond();
+    }
+    for (const qsizetype b : state.queryBondsRead) {
+        if (std::size_t(b) >= state.bonds.size() || b >= written.bonds.size())
+            continue;
+        if (const auto& queryBond = state.bonds[std::size_t(b)].item->queryBond();
             queryBond && written.bonds[b].hasQueryBond)
             keepQueryBondArchiveText(*queryBond, written.bonds[b].queryBondArchive);
+    }
 }
 
 namespace {
@@ -865,11 +896,16 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
             differs[std::size_t(t)] = true;
             continue;
         }
+        const bool move = !sameSnapshotPoint(live.atoms[i].centre, record.centre) ||
+                          !sameSnapshotPoint(shown.atoms[std::size_t(j)].centre, record.centre);
+        // An item a hair from its place is made over, as setPos would not move it there.
+        if (move && placingLeavesOff(currentAtoms[i], record.centre)) {
+            differs[std::size_t(t)] = true;
+            continue;
+        }
         itemOfTarget[std::size_t(t)] = i;
         targetOfItem[std::size_t(i)] = t;
-        moveAtom[std::size_t(t)] =
-            !sameSnapshotPoint(live.atoms[i].centre, record.centre) ||
-            !sameSnapshotPoint(shown.atoms[std::size_t(j)].centre, record.centre);
+        moveAtom[std::size_t(t)] = move;
         takeQueryAtom[std::size_t(t)] =
             record.hasQueryAtom && live.atoms[i].queryAtomArchive != record.queryAtomArchive;
     }
@@ -1002,9 +1038,17 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         else
             removeBond(item);
     }
+    // The linkers went above, and so did the bonds of an atom no record takes: removeAtom would
+    // look through every linker for each.
     for (qsizetype i = 0; i < currentAtoms.size(); ++i)
-        if (atomPlaces.record[std::size_t(i)] < 0)
-            removeAtom(currentAtoms[i]);
+        if (GraphicsAtom* item = currentAtoms[i]; atomPlaces.record[std::size_t(i)] < 0) {
+            if (!item->bonds().isEmpty()) {
+                removeAtom(item);
+                continue;
+            }
+            delete item->highlightItem();
+            delete item;
+        }
     // As the whole restore: the molecule's own state as a molecule just made has it until the
     // labels are laid out.
     m_settings = ChemicalDiagramSettings();
@@ -1109,6 +1153,14 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
         if (!renewBond[b] && !bondRewritten[b])
             liveBonds[b] = bondItemOfTarget[b];
     rememberRestoredState(target, queryMode, &live, &liveAtoms, &liveBonds);
+    for (qsizetype t = 0; t < atomCount; ++t)
+        if (renewAtom[std::size_t(t)] || takeQueryAtom[std::size_t(t)])
+            m_restored->queryAtomsRead.push_back(t);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b)
+        if (renewBond[std::size_t(b)])
+            m_restored->queryBondsRead.push_back(b);
+    m_lastRestoreWork.queryObjectsRead =
+        qsizetype(m_restored->queryAtomsRead.size() + m_restored->queryBondsRead.size());
     return true;
 }
 
