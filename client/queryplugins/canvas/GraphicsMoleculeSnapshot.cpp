@@ -129,7 +129,9 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
     SnapshotBondRecord record;
     record.firstAtom = first;
     record.secondAtom = second;
-    record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
+    // The item's own bond, not a copy: its text is kept by the object.
+    static const corvane::Bond noBond;
+    record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : noBond);
     record.hasQueryBond = bool(item->queryBond());
     if (record.hasQueryBond)
         record.queryBondArchive = read && read->hasQueryBond

@@ -1,5 +1,8 @@
 #include "canvas/snapshot/CompactSnapshots.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -80,6 +83,159 @@ bool plainUtf8(const QString& text)
 QString emptyText()
 {
     return QString(0, QChar());
+}
+
+/// True when the value has data of its own (not raw data nor none), which sharing keeps alive.
+template <class Value> bool ownsData(const Value& value)
+{
+    // data_ptr() only gives the pointer: nothing is detached.
+    return const_cast<Value&>(value).data_ptr().d_ptr() != nullptr;
+}
+
+/// True when the two hold the same characters, the same data first.
+template <class Text> bool sameData(const Text& a, const Text& b)
+{
+    if (a.size() != b.size())
+        return false;
+    return (ownsData(a) && a.isSharedWith(b) && a.constData() == b.constData()) || a == b;
+}
+
+/// The fields of one record as the packer reads them, in its order: records of the same fields
+/// pack into the same bytes.
+class FieldValues
+{
+public:
+    template <class... Flags> void bits(const Flags&... flags)
+    {
+        std::uint32_t value = 0;
+        int bit = 0;
+        ((value |= std::uint32_t(flags ? 1 : 0) << bit++), ...);
+        number(value);
+    }
+    void signedNumber(qint32 value) { number(std::uint32_t(value)); }
+    void point(const QPointF& point)
+    {
+        number(std::bit_cast<std::uint64_t>(point.x()));
+        number(std::bit_cast<std::uint64_t>(point.y()));
+    }
+    void text(const QString& text) { add(m_texts, m_textCount, &text); }
+    void sharedArchive(const QString& text) { this->text(text); }
+    void archive(const QString& text) { this->text(text); }
+    void block(const QByteArray& block) { add(m_blocks, m_blockCount, &block); }
+
+    bool operator==(const FieldValues& other) const
+    {
+        if (m_overflow || other.m_overflow || m_numberCount != other.m_numberCount ||
+            m_textCount != other.m_textCount || m_blockCount != other.m_blockCount)
+            return false;
+        for (int i = 0; i < m_numberCount; ++i)
+            if (m_numbers[std::size_t(i)] != other.m_numbers[std::size_t(i)])
+                return false;
+        for (int i = 0; i < m_textCount; ++i) {
+            const QString& a = *m_texts[std::size_t(i)];
+            const QString& b = *other.m_texts[std::size_t(i)];
+            // A null text packs as none, an empty one as a text.
+            if (a.isNull() != b.isNull() || !sameData(a, b))
+                return false;
+        }
+        for (int i = 0; i < m_blockCount; ++i) {
+            const QByteArray& a = *m_blocks[std::size_t(i)];
+            const QByteArray& b = *other.m_blocks[std::size_t(i)];
+            // An empty block packs as none.
+            if (!(a.isEmpty() && b.isEmpty()) && !sameData(a, b))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    template <class T, std::size_t N> void add(std::array<T, N>& values, int& count, T value)
+    {
+        if (std::size_t(count) == N) {
+            m_overflow = true;
+            return;
+        }
+        values[std::size_t(count++)] = value;
+    }
+    void number(std::uint64_t value) { add(m_numbers, m_numberCount, value); }
+
+    std::array<std::uint64_t, 8> m_numbers{};
+    std::array<const QString*, 4> m_texts{};
+    std::array<const QByteArray*, 4> m_blocks{};
+    int m_numberCount = 0;
+    int m_textCount = 0;
+    int m_blockCount = 0;
+    bool m_overflow = false;
+};
+
+thread_local std::uint64_t recordsPackedCount = 0;
+
+/// How many records two lists share at their start and, after that, at their end.
+struct RepeatedRuns
+{
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+
+template <class Record, class FieldsOf>
+RepeatedRuns repeatedRuns(const QList<Record>& before, const QList<Record>& now, FieldsOf fieldsOf)
+{
+    const auto same = [&fieldsOf](const Record& a, const Record& b) {
+        FieldValues first;
+        FieldValues second;
+        fieldsOf(first, a);
+        fieldsOf(second, b);
+        return first == second;
+    };
+    RepeatedRuns runs;
+    const qsizetype shorter = std::min(before.size(), now.size());
+    while (runs.prefix < shorter && same(before[runs.prefix], now[runs.prefix]))
+        ++runs.prefix;
+    while (runs.suffix < shorter - runs.prefix &&
+           same(before[before.size() - 1 - runs.suffix], now[now.size() - 1 - runs.suffix]))
+        ++runs.suffix;
+    return runs;
+}
+
+/// Counts the text's writers up or down; a text no record writes is left out, as a fresh count
+/// leaves it.
+void countWriter(QHash<QString, int>& writers, const QString& text, int by)
+{
+    if (text.isNull())
+        return;
+    const auto found = writers.find(text);
+    if (found == writers.end()) {
+        if (by > 0)
+            writers.insert(text, by);
+    } else if ((*found += by) <= 0) {
+        writers.erase(found);
+    }
+}
+
+/// The shared text of each kind of record: the one the packer holds whole when many write it.
+const QString& sharedTextOf(const SnapshotAtomRecord& atom)
+{
+    return atom.queryAtomArchive;
+}
+const QString& sharedTextOf(const SnapshotBondRecord& bond)
+{
+    return bond.queryBondArchive;
+}
+const QString& sharedTextOf(const SnapshotLinkerRecord& linker)
+{
+    return linker.conditionArchive;
+}
+
+/// The writers of the records now from those of the records before: the records outside the
+/// runs they share are counted out and in.
+template <class Record>
+void updateWriters(QHash<QString, int>& writers, const QList<Record>& before,
+                   const QList<Record>& now, const RepeatedRuns& runs)
+{
+    for (qsizetype i = runs.prefix; i < before.size() - runs.suffix; ++i)
+        countWriter(writers, sharedTextOf(before[i]), -1);
+    for (qsizetype i = runs.prefix; i < now.size() - runs.suffix; ++i)
+        countWriter(writers, sharedTextOf(now[i]), 1);
 }
 
 } // namespace
@@ -334,64 +490,130 @@ private:
     CompactSnapshotStore& m_owner;
 };
 
+bool CompactSnapshotStore::stillKept(const StoredChunk& chunk) const
+{
+    // The chunk's bytes are held with it: a slot that shares them holds that very chunk.
+    return chunk.id < m_records.items.size() && m_records.items[chunk.id].holders > 0 &&
+           ownsData(chunk.packed) && m_records.items[chunk.id].value.isSharedWith(chunk.packed);
+}
+
 CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 {
     CompactSnapshot snapshot;
-    QHash<QString, int> writers;
-    const auto count = [&writers](const QString& text) {
-        if (!text.isNull())
-            ++writers[text];
+    LastStored next;
+    next.records = records;
+    const auto atomsOf = [](auto& fields, const auto& atom) {
+        atomFields(fields, atom);
     };
-    for (const SnapshotAtomRecord& atom : records.atoms)
-        count(atom.queryAtomArchive);
-    for (const SnapshotBondRecord& bond : records.bonds)
-        count(bond.queryBondArchive);
-    for (const SnapshotLinkerRecord& linker : records.linkers)
-        count(linker.conditionArchive);
-    Packer packer(*this, writers);
+    const auto bondsOf = [](auto& fields, const auto& bond) {
+        bondFields(fields, bond);
+    };
+    const auto linkersOf = [](auto& fields, const auto& linker) {
+        linkerFields(fields, linker);
+    };
+    // The records that repeat the last ones stored, and the writers of each shared text: those of
+    // the last records, counted again only for the records that differ.
+    RepeatedRuns atomRuns;
+    RepeatedRuns bondRuns;
+    RepeatedRuns linkerRuns;
+    if (m_last) {
+        const SceneSnapshotRecords& last = m_last->records;
+        atomRuns = repeatedRuns(last.atoms, records.atoms, atomsOf);
+        bondRuns = repeatedRuns(last.bonds, records.bonds, bondsOf);
+        linkerRuns = repeatedRuns(last.linkers, records.linkers, linkersOf);
+        next.writers = std::move(m_last->writers);
+        updateWriters(next.writers, last.atoms, records.atoms, atomRuns);
+        updateWriters(next.writers, last.bonds, records.bonds, bondRuns);
+        updateWriters(next.writers, last.linkers, records.linkers, linkerRuns);
+    } else {
+        for (const SnapshotAtomRecord& atom : records.atoms)
+            countWriter(next.writers, atom.queryAtomArchive, 1);
+        for (const SnapshotBondRecord& bond : records.bonds)
+            countWriter(next.writers, bond.queryBondArchive, 1);
+        for (const SnapshotLinkerRecord& linker : records.linkers)
+            countWriter(next.writers, linker.conditionArchive, 1);
+    }
+    Packer packer(*this, next.writers);
+    qsizetype chunkBegin = 0;
     // A chunk kept already: the fields the packer held for it once more are let go again.
-    const auto keepChunk = [this, &packer](std::vector<std::uint32_t>& chunks) {
+    const auto keepChunk = [this, &packer, &chunkBegin](std::vector<std::uint32_t>& chunks,
+                                                        std::vector<StoredChunk>& stored,
+                                                        qsizetype end) {
         const std::string& bytes = packer.bytes();
         const QByteArray packed = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        std::uint32_t id = 0;
         if (const auto found = m_records.ids.constFind(packed); found != m_records.ids.constEnd()) {
-            ++m_records.items[*found].holders;
+            id = *found;
+            ++m_records.items[id].holders;
             releaseFields(packed);
-            chunks.push_back(*found);
         } else {
-            chunks.push_back(m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+            id = m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size())));
         }
+        chunks.push_back(id);
+        stored.push_back({id, m_records.items[id].value, chunkBegin, end});
+        chunkBegin = end;
         packer.clear();
     };
-    const auto recordPacked = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
-        if (packer.endsChunk())
-            keepChunk(chunks);
+    // The records of one kind: the chunks of the last records that hold records repeated now
+    // are taken again; the records between are packed, and where their chunks end depends on the
+    // records alone, as when every record is packed: a chunk taken again at the end follows a
+    // chunk that ended there.
+    const auto storeKind = [&](const auto& now, char kind, const auto& fieldsOf,
+                               const std::vector<StoredChunk>* lastChunks, qsizetype lastSize,
+                               const RepeatedRuns& runs, std::vector<std::uint32_t>& chunks,
+                               std::vector<StoredChunk>& stored) {
+        const std::vector<StoredChunk> none;
+        const std::vector<StoredChunk>& before = lastChunks ? *lastChunks : none;
+        const qsizetype shift = now.size() - lastSize;
+        // A chunk of the records repeated at the end holds them `shift` places on.
+        const auto take = [&](const StoredChunk& chunk, qsizetype offset) {
+            ++m_records.items[chunk.id].holders;
+            chunks.push_back(chunk.id);
+            stored.push_back({chunk.id, chunk.packed, chunk.begin + offset, chunk.end + offset});
+        };
+        std::size_t front = 0;
+        while (front < before.size() && before[front].end <= runs.prefix &&
+               stillKept(before[front]))
+            take(before[front++], 0);
+        chunkBegin = stored.empty() ? 0 : stored.back().end;
+        std::size_t back = before.size();
+        while (back > front && before[back - 1].begin >= lastSize - runs.suffix &&
+               before[back - 1].begin + shift >= chunkBegin && stillKept(before[back - 1]))
+            --back;
+        qsizetype i = chunkBegin;
+        for (std::size_t taken = back;; ++taken) {
+            const qsizetype stop = taken < before.size() ? before[taken].begin + shift : now.size();
+            for (; i < stop; ++i) {
+                ++recordsPackedCount;
+                packer.begin(kind);
+                fieldsOf(packer, now[i]);
+                if (packer.endsChunk())
+                    keepChunk(chunks, stored, i + 1);
+            }
+            if (taken == before.size()) {
+                if (!packer.empty())
+                    keepChunk(chunks, stored, now.size());
+                return;
+            }
+            if (packer.empty()) {
+                for (; taken < before.size(); ++taken)
+                    take(before[taken], shift);
+                return;
+            }
+        }
     };
-    const auto endChunks = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
-        if (!packer.empty())
-            keepChunk(chunks);
-    };
-    for (const SnapshotAtomRecord& atom : records.atoms) {
-        packer.begin(AtomKind);
-        atomFields(packer, atom);
-        recordPacked(snapshot.atoms);
-    }
-    endChunks(snapshot.atoms);
-    for (const SnapshotBondRecord& bond : records.bonds) {
-        packer.begin(BondKind);
-        bondFields(packer, bond);
-        recordPacked(snapshot.bonds);
-    }
-    endChunks(snapshot.bonds);
-    for (const SnapshotLinkerRecord& linker : records.linkers) {
-        packer.begin(LinkerKind);
-        linkerFields(packer, linker);
-        recordPacked(snapshot.linkers);
-    }
-    endChunks(snapshot.linkers);
+    const LastStored* last = m_last ? &*m_last : nullptr;
+    storeKind(records.atoms, AtomKind, atomsOf, last ? &last->atoms : nullptr,
+              last ? last->records.atoms.size() : 0, atomRuns, snapshot.atoms, next.atoms);
+    storeKind(records.bonds, BondKind, bondsOf, last ? &last->bonds : nullptr,
+              last ? last->records.bonds.size() : 0, bondRuns, snapshot.bonds, next.bonds);
+    storeKind(records.linkers, LinkerKind, linkersOf, last ? &last->linkers : nullptr,
+              last ? last->records.linkers.size() : 0, linkerRuns, snapshot.linkers, next.linkers);
     snapshot.atomCount = std::uint32_t(records.atoms.size());
     snapshot.bondCount = std::uint32_t(records.bonds.size());
     snapshot.settings = records.settings.isEmpty() ? 0 : m_blocks.hold(records.settings) + 1;
     snapshot.position = records.position;
+    m_last = std::move(next);
     return snapshot;
 }
 
@@ -449,6 +671,11 @@ void CompactSnapshotStore::release(CompactSnapshot& snapshot)
     if (snapshot.settings != 0)
         m_blocks.release(snapshot.settings - 1);
     snapshot = CompactSnapshot();
+}
+
+std::uint64_t compactRecordsPacked()
+{
+    return recordsPackedCount;
 }
 
 qsizetype CompactSnapshotStore::ownBytes(const CompactSnapshot& snapshot)
