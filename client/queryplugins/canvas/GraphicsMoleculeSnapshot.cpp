@@ -149,8 +149,12 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
 {
     const bool selection = selectionOnly == 1;
     const QList<GraphicsAtom*> atomItems = selection ? selectedAtoms(false) : atoms();
+    const QList<GraphicsBond*> bondItems = selection ? selectedBonds(false) : bonds();
     QHash<const GraphicsAtom*, qint32> indexes;
+    indexes.reserve(atomItems.size());
     SceneSnapshotRecords records;
+    records.atoms.reserve(atomItems.size());
+    records.bonds.reserve(bondItems.size());
     for (GraphicsAtom* item : atomItems) {
         indexes.insert(item, qint32(records.atoms.size()));
         records.atoms.append(atomRecord(item, stream));
@@ -158,7 +162,7 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     const auto indexOf = [&indexes](const GraphicsAtom* atom) {
         return indexes.value(atom, -1);
     };
-    for (GraphicsBond* item : selection ? selectedBonds(false) : bonds()) {
+    for (GraphicsBond* item : bondItems) {
         const qint32 first = indexOf(item->beginAtom());
         const qint32 second = indexOf(item->endAtom());
         if (first < 0 || second < 0)
