@@ -571,7 +571,10 @@ TEST(CompactSnapshots, RecordsThatRepeatTheLastOnesComeBackAsAFreshStoreGivesThe
         std::vector<std::pair<CompactSnapshot, SceneSnapshotRecords>> held;
         std::string done;
         for (int step = 0; step < length; ++step) {
-            changeRecords(records, random, done);
+            // One change or two apart, as an edit early in the drawing and its new items at the
+            // end.
+            for (int change = 0, changes = 1 + int(random() % 2); change < changes; ++change)
+                changeRecords(records, random, done);
             SCOPED_TRACE(testing::Message() << "seed " << seed << ":" << done);
             held.emplace_back(store->store(records), records);
             CompactSnapshotStore fresh;
@@ -601,9 +604,9 @@ TEST(CompactSnapshots, RecordsThatRepeatTheLastOnesComeBackAsAFreshStoreGivesThe
     }
 }
 
-// A store after one record changed packs that record's chunk alone, and one after an atom record
-// was added early (every later record shifts) the chunks about it: as many records at 150 and
-// at 600 heavy atoms.
+// A store after one record changed packs that record's chunk alone, one after an atom record was
+// added early (every later record shifts) the chunks about it, and one after a change early and
+// a record added at the end the chunks about each: as many records at 150 and at 600 heavy atoms.
 TEST(CompactSnapshots, AStoreAfterAFewChangesPacksAsManyRecordsWhateverTheSizeOfTheDrawing)
 {
     struct Packed
@@ -611,6 +614,7 @@ TEST(CompactSnapshots, AStoreAfterAFewChangesPacksAsManyRecordsWhateverTheSizeOf
         std::uint64_t moved = 0;
         std::uint64_t added = 0;
         std::uint64_t same = 0;
+        std::uint64_t apart = 0;
     };
     const auto packed = [](int heavyAtoms, const char* query) {
         SceneSnapshotRecords records = drawingRecords(nciMolecule(heavyAtoms), query);
@@ -627,6 +631,9 @@ TEST(CompactSnapshots, AStoreAfterAFewChangesPacksAsManyRecordsWhateverTheSizeOf
         records.atoms.insert(3, records.atoms[7]);
         p.added = count();
         p.same = count();
+        records.atoms.removeAt(records.atoms.size() / 3);
+        records.atoms.append(records.atoms[5]);
+        p.apart = count();
         for (CompactSnapshot& snapshot : held)
             store.release(snapshot);
         return p;
@@ -640,8 +647,10 @@ TEST(CompactSnapshots, AStoreAfterAFewChangesPacksAsManyRecordsWhateverTheSizeOf
             EXPECT_LE(p->moved, 64u);
             EXPECT_LE(p->added, 128u);
             EXPECT_EQ(p->same, 0u);
+            EXPECT_LE(p->apart, 128u);
         }
         EXPECT_LE(large.moved, small.moved + 64);
         EXPECT_LE(large.added, small.added + 64);
+        EXPECT_LE(large.apart, small.apart + 64);
     }
 }

@@ -170,15 +170,24 @@ private:
 
 thread_local std::uint64_t recordsPackedCount = 0;
 
-/// How many records two lists share at their start and, after that, at their end.
-struct RepeatedRuns
+/// A chunk of the last records found again among the records now: its index among the last
+/// chunks and where its records begin now.
+struct FoundChunk
 {
-    qsizetype prefix = 0;
-    qsizetype suffix = 0;
+    std::size_t chunk = 0;
+    qsizetype begin = 0;
 };
 
-template <class Record, class FieldsOf>
-RepeatedRuns repeatedRuns(const QList<Record>& before, const QList<Record>& now, FieldsOf fieldsOf)
+/// The most places by which a run of records is looked for beside where the one before it was
+/// found, and where the change in their number puts it: an edit adds or removes a few records.
+constexpr qsizetype shiftsTried = 4;
+
+/// The chunks of the last records whose records all come again now, in order and apart: each is
+/// looked for where the one found before it puts it, a few places about that, and where the
+/// change in the number of records puts it (an edit early and one at the end).
+template <class Record, class Chunk, class FieldsOf, class Kept>
+std::vector<FoundChunk> foundChunks(const QList<Record>& before, const std::vector<Chunk>& chunks,
+                                    const QList<Record>& now, FieldsOf fieldsOf, Kept kept)
 {
     const auto same = [&fieldsOf](const Record& a, const Record& b) {
         FieldValues first;
@@ -187,14 +196,34 @@ RepeatedRuns repeatedRuns(const QList<Record>& before, const QList<Record>& now,
         fieldsOf(second, b);
         return first == second;
     };
-    RepeatedRuns runs;
-    const qsizetype shorter = std::min(before.size(), now.size());
-    while (runs.prefix < shorter && same(before[runs.prefix], now[runs.prefix]))
-        ++runs.prefix;
-    while (runs.suffix < shorter - runs.prefix &&
-           same(before[before.size() - 1 - runs.suffix], now[now.size() - 1 - runs.suffix]))
-        ++runs.suffix;
-    return runs;
+    std::vector<FoundChunk> found;
+    const qsizetype overall = now.size() - before.size();
+    qsizetype shift = 0;
+    qsizetype free = 0;
+    for (std::size_t j = 0; j < chunks.size(); ++j) {
+        const Chunk& chunk = chunks[j];
+        const auto fits = [&](qsizetype by) {
+            if (chunk.begin + by < free || chunk.end + by > now.size() || chunk.end > before.size())
+                return false;
+            for (qsizetype k = chunk.begin; k < chunk.end; ++k)
+                if (!same(before[k], now[k + by]))
+                    return false;
+            return true;
+        };
+        std::array<qsizetype, 2 + 2 * shiftsTried> shifts{shift, overall};
+        for (qsizetype d = 1; d <= shiftsTried; ++d) {
+            shifts[std::size_t(2 * d)] = shift - d;
+            shifts[std::size_t(2 * d + 1)] = shift + d;
+        }
+        for (const qsizetype by : shifts)
+            if (fits(by) && kept(chunk)) {
+                found.push_back({j, chunk.begin + by});
+                free = chunk.end + by;
+                shift = by;
+                break;
+            }
+    }
+    return found;
 }
 
 /// Counts the text's writers up or down; a text no record writes is left out, as a fresh count
@@ -227,15 +256,27 @@ const QString& sharedTextOf(const SnapshotLinkerRecord& linker)
 }
 
 /// The writers of the records now from those of the records before: the records outside the
-/// runs they share are counted out and in.
-template <class Record>
+/// chunks found again are counted out and in.
+template <class Record, class Chunk>
 void updateWriters(QHash<QString, int>& writers, const QList<Record>& before,
-                   const QList<Record>& now, const RepeatedRuns& runs)
+                   const std::vector<Chunk>& chunks, const QList<Record>& now,
+                   const std::vector<FoundChunk>& found)
 {
-    for (qsizetype i = runs.prefix; i < before.size() - runs.suffix; ++i)
-        countWriter(writers, sharedTextOf(before[i]), -1);
-    for (qsizetype i = runs.prefix; i < now.size() - runs.suffix; ++i)
-        countWriter(writers, sharedTextOf(now[i]), 1);
+    std::vector<bool> wasFound(std::size_t(before.size()), false);
+    std::vector<bool> isFound(std::size_t(now.size()), false);
+    for (const FoundChunk& f : found) {
+        const Chunk& chunk = chunks[f.chunk];
+        for (qsizetype k = chunk.begin; k < chunk.end; ++k) {
+            wasFound[std::size_t(k)] = true;
+            isFound[std::size_t(f.begin + k - chunk.begin)] = true;
+        }
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!wasFound[std::size_t(i)])
+            countWriter(writers, sharedTextOf(before[i]), -1);
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (!isFound[std::size_t(i)])
+            countWriter(writers, sharedTextOf(now[i]), 1);
 }
 
 } // namespace
@@ -511,20 +552,25 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
     const auto linkersOf = [](auto& fields, const auto& linker) {
         linkerFields(fields, linker);
     };
-    // The records that repeat the last ones stored, and the writers of each shared text: those of
-    // the last records, counted again only for the records that differ.
-    RepeatedRuns atomRuns;
-    RepeatedRuns bondRuns;
-    RepeatedRuns linkerRuns;
+    // The chunks of the last records found again, and the writers of each shared text: those of
+    // the last records, counted again only for the records outside those chunks.
+    const auto kept = [this](const StoredChunk& chunk) {
+        return stillKept(chunk);
+    };
+    std::vector<FoundChunk> atomChunks;
+    std::vector<FoundChunk> bondChunks;
+    std::vector<FoundChunk> linkerChunks;
     if (m_last) {
-        const SceneSnapshotRecords& last = m_last->records;
-        atomRuns = repeatedRuns(last.atoms, records.atoms, atomsOf);
-        bondRuns = repeatedRuns(last.bonds, records.bonds, bondsOf);
-        linkerRuns = repeatedRuns(last.linkers, records.linkers, linkersOf);
+        const LastStored& last = *m_last;
+        atomChunks = foundChunks(last.records.atoms, last.atoms, records.atoms, atomsOf, kept);
+        bondChunks = foundChunks(last.records.bonds, last.bonds, records.bonds, bondsOf, kept);
+        linkerChunks =
+            foundChunks(last.records.linkers, last.linkers, records.linkers, linkersOf, kept);
         next.writers = std::move(m_last->writers);
-        updateWriters(next.writers, last.atoms, records.atoms, atomRuns);
-        updateWriters(next.writers, last.bonds, records.bonds, bondRuns);
-        updateWriters(next.writers, last.linkers, records.linkers, linkerRuns);
+        updateWriters(next.writers, last.records.atoms, last.atoms, records.atoms, atomChunks);
+        updateWriters(next.writers, last.records.bonds, last.bonds, records.bonds, bondChunks);
+        updateWriters(next.writers, last.records.linkers, last.linkers, records.linkers,
+                      linkerChunks);
     } else {
         for (const SnapshotAtomRecord& atom : records.atoms)
             countWriter(next.writers, atom.queryAtomArchive, 1);
@@ -554,61 +600,47 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
         chunkBegin = end;
         packer.clear();
     };
-    // The records of one kind: the chunks of the last records that hold records repeated now
-    // are taken again; the records between are packed, and where their chunks end depends on the
-    // records alone, as when every record is packed: a chunk taken again at the end follows a
-    // chunk that ended there.
-    const auto storeKind = [&](const auto& now, char kind, const auto& fieldsOf,
-                               const std::vector<StoredChunk>* lastChunks, qsizetype lastSize,
-                               const RepeatedRuns& runs, std::vector<std::uint32_t>& chunks,
-                               std::vector<StoredChunk>& stored) {
-        const std::vector<StoredChunk> none;
-        const std::vector<StoredChunk>& before = lastChunks ? *lastChunks : none;
-        const qsizetype shift = now.size() - lastSize;
-        // A chunk of the records repeated at the end holds them `shift` places on.
-        const auto take = [&](const StoredChunk& chunk, qsizetype offset) {
-            ++m_records.items[chunk.id].holders;
-            chunks.push_back(chunk.id);
-            stored.push_back({chunk.id, chunk.packed, chunk.begin + offset, chunk.end + offset});
-        };
-        std::size_t front = 0;
-        while (front < before.size() && before[front].end <= runs.prefix &&
-               stillKept(before[front]))
-            take(before[front++], 0);
-        chunkBegin = stored.empty() ? 0 : stored.back().end;
-        std::size_t back = before.size();
-        while (back > front && before[back - 1].begin >= lastSize - runs.suffix &&
-               before[back - 1].begin + shift >= chunkBegin && stillKept(before[back - 1]))
-            --back;
-        qsizetype i = chunkBegin;
-        for (std::size_t taken = back;; ++taken) {
-            const qsizetype stop = taken < before.size() ? before[taken].begin + shift : now.size();
-            for (; i < stop; ++i) {
-                ++recordsPackedCount;
-                packer.begin(kind);
-                fieldsOf(packer, now[i]);
-                if (packer.endsChunk())
-                    keepChunk(chunks, stored, i + 1);
-            }
-            if (taken == before.size()) {
+    // The records of one kind: the chunks found again are taken as they are; the records between
+    // are packed, and where their chunks end depends on the records alone, as when every record
+    // is packed: a chunk found again is taken where a packed chunk ended right before it, and
+    // otherwise its records are packed too.
+    const auto storeKind =
+        [&](const auto& now, char kind, const auto& fieldsOf,
+            const std::vector<StoredChunk>* lastChunks, const std::vector<FoundChunk>& found,
+            std::vector<std::uint32_t>& chunks, std::vector<StoredChunk>& stored) {
+            chunkBegin = 0;
+            qsizetype i = 0;
+            for (std::size_t f = 0;; ++f) {
+                const qsizetype stop = f < found.size() ? found[f].begin : now.size();
+                for (; i < stop; ++i) {
+                    ++recordsPackedCount;
+                    packer.begin(kind);
+                    fieldsOf(packer, now[i]);
+                    if (packer.endsChunk())
+                        keepChunk(chunks, stored, i + 1);
+                }
+                if (f == found.size()) {
+                    if (!packer.empty())
+                        keepChunk(chunks, stored, now.size());
+                    return;
+                }
                 if (!packer.empty())
-                    keepChunk(chunks, stored, now.size());
-                return;
+                    continue;
+                const StoredChunk& chunk = (*lastChunks)[found[f].chunk];
+                const qsizetype end = found[f].begin + (chunk.end - chunk.begin);
+                ++m_records.items[chunk.id].holders;
+                chunks.push_back(chunk.id);
+                stored.push_back({chunk.id, chunk.packed, found[f].begin, end});
+                i = chunkBegin = end;
             }
-            if (packer.empty()) {
-                for (; taken < before.size(); ++taken)
-                    take(before[taken], shift);
-                return;
-            }
-        }
-    };
+        };
     const LastStored* last = m_last ? &*m_last : nullptr;
-    storeKind(records.atoms, AtomKind, atomsOf, last ? &last->atoms : nullptr,
-              last ? last->records.atoms.size() : 0, atomRuns, snapshot.atoms, next.atoms);
-    storeKind(records.bonds, BondKind, bondsOf, last ? &last->bonds : nullptr,
-              last ? last->records.bonds.size() : 0, bondRuns, snapshot.bonds, next.bonds);
-    storeKind(records.linkers, LinkerKind, linkersOf, last ? &last->linkers : nullptr,
-              last ? last->records.linkers.size() : 0, linkerRuns, snapshot.linkers, next.linkers);
+    storeKind(records.atoms, AtomKind, atomsOf, last ? &last->atoms : nullptr, atomChunks,
+              snapshot.atoms, next.atoms);
+    storeKind(records.bonds, BondKind, bondsOf, last ? &last->bonds : nullptr, bondChunks,
+              snapshot.bonds, next.bonds);
+    storeKind(records.linkers, LinkerKind, linkersOf, last ? &last->linkers : nullptr, linkerChunks,
+              snapshot.linkers, next.linkers);
     snapshot.atomCount = std::uint32_t(records.atoms.size());
     snapshot.bondCount = std::uint32_t(records.bonds.size());
     snapshot.settings = records.settings.isEmpty() ? 0 : m_blocks.hold(records.settings) + 1;
