@@ -575,6 +575,11 @@ TEST(CompactSnapshots, RecordsThatRepeatTheLastOnesComeBackAsAFreshStoreGivesThe
             // end.
             for (int change = 0, changes = 1 + int(random() % 2); change < changes; ++change)
                 changeRecords(records, random, done);
+            // Back to the records before the last ones, as an undo shows them.
+            if (random() % 6 == 0 && held.size() > 1) {
+                records = held[held.size() - 2].second;
+                done += " back";
+            }
             SCOPED_TRACE(testing::Message() << "seed " << seed << ":" << done);
             held.emplace_back(store->store(records), records);
             CompactSnapshotStore fresh;

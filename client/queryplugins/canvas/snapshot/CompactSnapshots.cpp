@@ -552,24 +552,38 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
     const auto linkersOf = [](auto& fields, const auto& linker) {
         linkerFields(fields, linker);
     };
-    // The chunks of the last records found again, and the writers of each shared text: those of
-    // the last records, counted again only for the records outside those chunks.
+    // The chunks found again of the lately stored records that share the most with these, and
+    // the writers of each shared text: those of those records, counted again only for the records
+    // outside the chunks.
     const auto kept = [this](const StoredChunk& chunk) {
         return stillKept(chunk);
     };
+    const LastStored* last = nullptr;
     std::vector<FoundChunk> atomChunks;
     std::vector<FoundChunk> bondChunks;
     std::vector<FoundChunk> linkerChunks;
-    if (m_last) {
-        const LastStored& last = *m_last;
-        atomChunks = foundChunks(last.records.atoms, last.atoms, records.atoms, atomsOf, kept);
-        bondChunks = foundChunks(last.records.bonds, last.bonds, records.bonds, bondsOf, kept);
-        linkerChunks =
-            foundChunks(last.records.linkers, last.linkers, records.linkers, linkersOf, kept);
-        next.writers = std::move(m_last->writers);
-        updateWriters(next.writers, last.records.atoms, last.atoms, records.atoms, atomChunks);
-        updateWriters(next.writers, last.records.bonds, last.bonds, records.bonds, bondChunks);
-        updateWriters(next.writers, last.records.linkers, last.linkers, records.linkers,
+    qsizetype mostFound = -1;
+    for (const LastStored& recent : m_recent) {
+        std::vector<FoundChunk> atoms =
+            foundChunks(recent.records.atoms, recent.atoms, records.atoms, atomsOf, kept);
+        std::vector<FoundChunk> bonds =
+            foundChunks(recent.records.bonds, recent.bonds, records.bonds, bondsOf, kept);
+        std::vector<FoundChunk> linkers =
+            foundChunks(recent.records.linkers, recent.linkers, records.linkers, linkersOf, kept);
+        const qsizetype found = qsizetype(atoms.size() + bonds.size() + linkers.size());
+        if (found <= mostFound)
+            continue;
+        mostFound = found;
+        last = &recent;
+        atomChunks = std::move(atoms);
+        bondChunks = std::move(bonds);
+        linkerChunks = std::move(linkers);
+    }
+    if (last) {
+        next.writers = last->writers;
+        updateWriters(next.writers, last->records.atoms, last->atoms, records.atoms, atomChunks);
+        updateWriters(next.writers, last->records.bonds, last->bonds, records.bonds, bondChunks);
+        updateWriters(next.writers, last->records.linkers, last->linkers, records.linkers,
                       linkerChunks);
     } else {
         for (const SnapshotAtomRecord& atom : records.atoms)
@@ -634,7 +648,6 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
                 i = chunkBegin = end;
             }
         };
-    const LastStored* last = m_last ? &*m_last : nullptr;
     storeKind(records.atoms, AtomKind, atomsOf, last ? &last->atoms : nullptr, atomChunks,
               snapshot.atoms, next.atoms);
     storeKind(records.bonds, BondKind, bondsOf, last ? &last->bonds : nullptr, bondChunks,
@@ -645,7 +658,10 @@ CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
     snapshot.bondCount = std::uint32_t(records.bonds.size());
     snapshot.settings = records.settings.isEmpty() ? 0 : m_blocks.hold(records.settings) + 1;
     snapshot.position = records.position;
-    m_last = std::move(next);
+    constexpr std::size_t recentKept = 2;
+    if (m_recent.size() == recentKept)
+        m_recent.erase(m_recent.begin());
+    m_recent.push_back(std::move(next));
     return snapshot;
 }
 

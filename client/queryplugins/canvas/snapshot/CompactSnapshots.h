@@ -16,7 +16,6 @@
 #include <QPointF>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,9 +100,10 @@ private:
         qsizetype begin = 0;
         qsizetype end = 0;
     };
-    /// The records stored last, with their chunks and the records that write each shared text:
-    /// the next records mostly repeat them (the state before an edit is the state after the one
-    /// before), and the chunks of the records that repeat are taken again without being packed.
+    /// Records stored lately, with their chunks and the records that write each shared text: the
+    /// next records mostly repeat the last ones (the state before an edit is the state after the
+    /// one before) or, after an undo, the ones before them, and the chunks of the records that
+    /// repeat are taken again without being packed.
     struct LastStored
     {
         SceneSnapshotRecords records;
@@ -124,7 +124,8 @@ private:
     /// Fonts, annotations and settings blocks: given out as they are kept.
     Pool<QByteArray> m_blocks;
 
-    std::optional<LastStored> m_last;
+    /// The last records stored and the ones before them, the newest last.
+    std::vector<LastStored> m_recent;
 };
 
 /// The records the stores of this thread have packed, for tests that count the work of an
