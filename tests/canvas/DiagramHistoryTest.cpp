@@ -12,6 +12,7 @@
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/LayoutWork.h"
+#include "canvas/snapshot/CompactSnapshots.h"
 #include "chemistry/Atom.h"
 #include "molfiles/MolfileRecord.h"
 #include "molfiles/MolfileWriter.h"
@@ -1414,6 +1415,46 @@ TEST(DiagramHistoryGrowthTest, APressALabelEditAnUndoAndARedoWriteOnlyWhatChange
         EXPECT_LE(large.undo, small.undo + 2);
         EXPECT_LE(large.redo, small.redo + 2);
         EXPECT_EQ(large.turnedStep, small.turnedStep);
+    }
+}
+
+// The history takes the state an edit produced as it kept it: the press after the edit and the
+// step a typed label pushes pack only the records that changed, as many at n as at 4n atoms, in
+// both modes.
+TEST(DiagramHistoryGrowthTest, APressAndALabelStepAfterAnEditPackOnlyWhatChanged)
+{
+    for (const bool queryMode : {false, true}) {
+        const std::vector<std::uint64_t> packed = onChainsOfTwoSizes(queryMode, [](auto& view) {
+            GraphicsMolecule* molecule = view.graphicsMolecule();
+            GraphicsAtom* moved = molecule->atoms().at(molecule->atoms().size() / 2);
+            const auto recordsPacked = [](const std::function<void()>& action) {
+                const std::uint64_t before = compactRecordsPacked();
+                action();
+                return compactRecordsPacked() - before;
+            };
+            const auto drag = [&] {
+                view.takeSnapshot(0);
+                moved->setCentre(moved->centre() + QPointF(3, -2));
+                view.takeSnapshot(1);
+                view.structureEdited();
+            };
+            drag();
+            drag();
+            const std::uint64_t press = recordsPacked([&] { view.takeSnapshot(0); });
+            moved->setCentre(moved->centre() + QPointF(3, -2));
+            view.takeSnapshot(1);
+            view.structureEdited();
+            emit molecule->notifier()->labelEditStarted();
+            moved->atom()->setFormalCharge(1);
+            const std::uint64_t labelStep =
+                recordsPacked([&] { emit molecule->notifier()->labelCommitted(); });
+            EXPECT_GE(press, 1u);
+            EXPECT_LE(press, 64u);
+            EXPECT_GE(labelStep, 1u);
+            EXPECT_LE(labelStep, 64u);
+            return press + labelStep;
+        });
+        EXPECT_LE(packed[1], packed[0] + 64);
     }
 }
 

@@ -142,7 +142,9 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
     SnapshotBondRecord record;
     record.firstAtom = first;
     record.secondAtom = second;
-    record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : corvane::Bond());
+    // The item's own bond, not a copy: its text is kept by the object.
+    static const corvane::Bond noBond;
+    record.bondArchive = bondArchiveText(item->bond() ? *item->bond() : noBond);
     record.hasQueryBond = bool(item->queryBond());
     if (record.hasQueryBond)
         record.queryBondArchive = read && read->hasQueryBond
@@ -160,8 +162,12 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
 {
     const bool selection = selectionOnly == 1;
     const QList<GraphicsAtom*> atomItems = selection ? selectedAtoms(false) : atoms();
+    const QList<GraphicsBond*> bondItems = selection ? selectedBonds(false) : bonds();
     QHash<const GraphicsAtom*, qint32> indexes;
+    indexes.reserve(atomItems.size());
     SceneSnapshotRecords records;
+    records.atoms.reserve(atomItems.size());
+    records.bonds.reserve(bondItems.size());
     for (GraphicsAtom* item : atomItems) {
         indexes.insert(item, qint32(records.atoms.size()));
         records.atoms.append(atomRecord(item, stream));
@@ -169,7 +175,7 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     const auto indexOf = [&indexes](const GraphicsAtom* atom) {
         return indexes.value(atom, -1);
     };
-    for (GraphicsBond* item : selection ? selectedBonds(false) : bonds()) {
+    for (GraphicsBond* item : bondItems) {
         const qint32 first = indexOf(item->beginAtom());
         const qint32 second = indexOf(item->endAtom());
         if (first < 0 || second < 0)

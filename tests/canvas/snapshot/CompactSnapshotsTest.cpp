@@ -3,6 +3,7 @@
 // that holds its entries so stays within its bound and gives back its newest entries whole.
 
 #include "canvas/snapshot/CompactSnapshots.h"
+#include "../../SessionNumbers.h"
 #include "SnapshotRecordDifferences.h"
 
 #include "canvas/DiagramHistory.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -455,4 +457,205 @@ TEST(CompactHistory, AnEntryGrowsWithItsDrawingAndAOneAtomStepAddsOneChunk)
     EXPECT_EQ(small.stepItems, 1);
     EXPECT_EQ(large.stepItems, 1);
     EXPECT_LT(large.stepBytes, 3 * small.stepBytes) << "a chunk and the entry's list of chunks";
+}
+
+namespace {
+
+/// One change of a session over records, as the edits, selections, layouts and restores of a
+/// drawing change what its snapshots hold.
+void changeRecords(SceneSnapshotRecords& records, std::mt19937& random, std::string& done)
+{
+    const auto pick = [&random](qsizetype size) {
+        return qsizetype(random() % std::uint32_t(size));
+    };
+    const auto text = [&random](const QString& of) {
+        return of.left(of.size() - 1) + QString::number(random() % 97) + QStringLiteral("\n");
+    };
+    switch (random() % 10) {
+    case 0:
+        if (!records.atoms.isEmpty()) {
+            records.atoms[pick(records.atoms.size())].centre += QPointF(0.5, -1.5);
+            done += " move";
+        }
+        break;
+    case 1:
+        if (!records.atoms.isEmpty()) {
+            bool& selected = records.atoms[pick(records.atoms.size())].selected;
+            selected = !selected;
+            done += " select";
+        }
+        break;
+    case 2:
+        if (!records.atoms.isEmpty()) {
+            const qsizetype at = pick(records.atoms.size());
+            records.atoms.insert(at, records.atoms[pick(records.atoms.size())]);
+            done += " add-atom";
+        }
+        break;
+    case 3:
+        if (!records.atoms.isEmpty()) {
+            records.atoms.removeAt(pick(records.atoms.size()));
+            done += " remove-atom";
+        }
+        break;
+    case 4:
+        if (!records.atoms.isEmpty()) {
+            SnapshotAtomRecord& atom = records.atoms[pick(records.atoms.size())];
+            atom.atomArchive = text(atom.atomArchive);
+            done += " atom-text";
+        }
+        break;
+    case 5:
+        if (!records.atoms.isEmpty()) {
+            // A query text that other records write too, or one of its own.
+            SnapshotAtomRecord& atom = records.atoms[pick(records.atoms.size())];
+            atom.queryAtomArchive = random() % 2
+                                        ? records.atoms[pick(records.atoms.size())].queryAtomArchive
+                                        : text(atom.queryAtomArchive);
+            done += " query-text";
+        }
+        break;
+    case 6:
+        if (!records.bonds.isEmpty()) {
+            const qsizetype at = pick(records.bonds.size());
+            if (random() % 2) {
+                records.bonds.removeAt(at);
+                done += " remove-bond";
+            } else {
+                records.bonds[at].firstAtom += 1;
+                records.bonds[at].bondArchive = text(records.bonds[at].bondArchive);
+                done += " bond";
+            }
+        }
+        break;
+    case 7: {
+        SnapshotLinkerRecord linker;
+        linker.label = QStringLiteral("L%1").arg(random() % 5);
+        linker.conditionArchive = records.linkers.isEmpty() || random() % 2
+                                      ? QStringLiteral("condition %1\n").arg(random() % 3)
+                                      : records.linkers.front().conditionArchive;
+        records.linkers.insert(records.linkers.isEmpty() ? 0 : pick(records.linkers.size()),
+                               linker);
+        done += " linker";
+        break;
+    }
+    case 8:
+        // Every atom moved, as a turn or a Clean moves them.
+        for (SnapshotAtomRecord& atom : records.atoms)
+            atom.centre = QPointF(-atom.centre.y(), atom.centre.x());
+        done += " turn";
+        break;
+    default:
+        done += " same";
+        break;
+    }
+}
+
+} // namespace
+
+// A store takes again the chunks of the last records it stored that the new records repeat. Over
+// seeded sessions of changes, with snapshots let go and the store copied on the way, every held
+// snapshot gives back its records field for field, as a fresh store gives them, and once all are
+// let go nothing is left held.
+TEST(CompactSnapshots, RecordsThatRepeatTheLastOnesComeBackAsAFreshStoreGivesThem)
+{
+    const unsigned seed =
+        unsigned(varnextest::givenNumber("session-seed", "VARNEX_SESSION_SEED").value_or(20261218));
+    const int length =
+        int(varnextest::givenNumber("session-length", "VARNEX_SESSION_LENGTH").value_or(40));
+    for (const char* query : {static_cast<const char*>(nullptr), "[N,O]"}) {
+        SCOPED_TRACE(query ? "query drawing" : "molecule drawing");
+        std::mt19937 random(seed + (query ? 1 : 0));
+        SceneSnapshotRecords records = drawingRecords(nciMolecule(150), query);
+        std::optional<CompactSnapshotStore> store(std::in_place);
+        std::vector<std::pair<CompactSnapshot, SceneSnapshotRecords>> held;
+        std::string done;
+        for (int step = 0; step < length; ++step) {
+            // One change or two apart, as an edit early in the drawing and its new items at the
+            // end.
+            for (int change = 0, changes = 1 + int(random() % 2); change < changes; ++change)
+                changeRecords(records, random, done);
+            // Back to the records before the last ones, as an undo shows them.
+            if (random() % 6 == 0 && held.size() > 1) {
+                records = held[held.size() - 2].second;
+                done += " back";
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ":" << done);
+            held.emplace_back(store->store(records), records);
+            CompactSnapshotStore fresh;
+            CompactSnapshot alone = fresh.store(records);
+            ASSERT_EQ(recordDifferences(store->records(held.back().first), fresh.records(alone)),
+                      "");
+            fresh.release(alone);
+            // The last one too, as a stored state that is never pushed is let go.
+            if (random() % 4 == 0) {
+                const std::size_t gone = random() % held.size();
+                store->release(held[gone].first);
+                held.erase(held.begin() + std::ptrdiff_t(gone));
+                done += " release";
+            }
+            if (random() % 15 == 0) {
+                CompactSnapshotStore copy = *store;
+                store.emplace(std::move(copy));
+                done += " copy";
+            }
+            for (const auto& [snapshot, stored] : held)
+                ASSERT_EQ(recordDifferences(store->records(snapshot), stored), "");
+        }
+        for (auto& [snapshot, stored] : held)
+            store->release(snapshot);
+        EXPECT_EQ(store->heldBytes(), 0);
+        EXPECT_EQ(store->heldItems(), 0);
+    }
+}
+
+// A store after one record changed packs that record's chunk alone, one after an atom record was
+// added early (every later record shifts) the chunks about it, and one after a change early and
+// a record added at the end the chunks about each: as many records at 150 and at 600 heavy atoms.
+TEST(CompactSnapshots, AStoreAfterAFewChangesPacksAsManyRecordsWhateverTheSizeOfTheDrawing)
+{
+    struct Packed
+    {
+        std::uint64_t moved = 0;
+        std::uint64_t added = 0;
+        std::uint64_t same = 0;
+        std::uint64_t apart = 0;
+    };
+    const auto packed = [](int heavyAtoms, const char* query) {
+        SceneSnapshotRecords records = drawingRecords(nciMolecule(heavyAtoms), query);
+        CompactSnapshotStore store;
+        std::vector<CompactSnapshot> held{store.store(records)};
+        const auto count = [&] {
+            const std::uint64_t before = compactRecordsPacked();
+            held.push_back(store.store(records));
+            return compactRecordsPacked() - before;
+        };
+        Packed p;
+        records.atoms[records.atoms.size() / 2].centre += QPointF(2, 2);
+        p.moved = count();
+        records.atoms.insert(3, records.atoms[7]);
+        p.added = count();
+        p.same = count();
+        records.atoms.removeAt(records.atoms.size() / 3);
+        records.atoms.append(records.atoms[5]);
+        p.apart = count();
+        for (CompactSnapshot& snapshot : held)
+            store.release(snapshot);
+        return p;
+    };
+    for (const char* query : {static_cast<const char*>(nullptr), "[N,O]"}) {
+        SCOPED_TRACE(query ? "query drawing" : "molecule drawing");
+        const Packed small = packed(150, query);
+        const Packed large = packed(600, query);
+        for (const Packed* p : {&small, &large}) {
+            EXPECT_GE(p->moved, 1u);
+            EXPECT_LE(p->moved, 64u);
+            EXPECT_LE(p->added, 128u);
+            EXPECT_EQ(p->same, 0u);
+            EXPECT_LE(p->apart, 128u);
+        }
+        EXPECT_LE(large.moved, small.moved + 64);
+        EXPECT_LE(large.added, small.added + 64);
+        EXPECT_LE(large.apart, small.apart + 64);
+    }
 }

@@ -1,5 +1,8 @@
 #include "canvas/snapshot/CompactSnapshots.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -80,6 +83,200 @@ bool plainUtf8(const QString& text)
 QString emptyText()
 {
     return QString(0, QChar());
+}
+
+/// True when the value has data of its own (not raw data nor none), which sharing keeps alive.
+template <class Value> bool ownsData(const Value& value)
+{
+    // data_ptr() only gives the pointer: nothing is detached.
+    return const_cast<Value&>(value).data_ptr().d_ptr() != nullptr;
+}
+
+/// True when the two hold the same characters, the same data first.
+template <class Text> bool sameData(const Text& a, const Text& b)
+{
+    if (a.size() != b.size())
+        return false;
+    return (ownsData(a) && a.isSharedWith(b) && a.constData() == b.constData()) || a == b;
+}
+
+/// The fields of one record as the packer reads them, in its order: records of the same fields
+/// pack into the same bytes.
+class FieldValues
+{
+public:
+    template <class... Flags> void bits(const Flags&... flags)
+    {
+        std::uint32_t value = 0;
+        int bit = 0;
+        ((value |= std::uint32_t(flags ? 1 : 0) << bit++), ...);
+        number(value);
+    }
+    void signedNumber(qint32 value) { number(std::uint32_t(value)); }
+    void point(const QPointF& point)
+    {
+        number(std::bit_cast<std::uint64_t>(point.x()));
+        number(std::bit_cast<std::uint64_t>(point.y()));
+    }
+    void text(const QString& text) { add(m_texts, m_textCount, &text); }
+    void sharedArchive(const QString& text) { this->text(text); }
+    void archive(const QString& text) { this->text(text); }
+    void block(const QByteArray& block) { add(m_blocks, m_blockCount, &block); }
+
+    bool operator==(const FieldValues& other) const
+    {
+        if (m_overflow || other.m_overflow || m_numberCount != other.m_numberCount ||
+            m_textCount != other.m_textCount || m_blockCount != other.m_blockCount)
+            return false;
+        for (int i = 0; i < m_numberCount; ++i)
+            if (m_numbers[std::size_t(i)] != other.m_numbers[std::size_t(i)])
+                return false;
+        for (int i = 0; i < m_textCount; ++i) {
+            const QString& a = *m_texts[std::size_t(i)];
+            const QString& b = *other.m_texts[std::size_t(i)];
+            // A null text packs as none, an empty one as a text.
+            if (a.isNull() != b.isNull() || !sameData(a, b))
+                return false;
+        }
+        for (int i = 0; i < m_blockCount; ++i) {
+            const QByteArray& a = *m_blocks[std::size_t(i)];
+            const QByteArray& b = *other.m_blocks[std::size_t(i)];
+            // An empty block packs as none.
+            if (!(a.isEmpty() && b.isEmpty()) && !sameData(a, b))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    template <class T, std::size_t N> void add(std::array<T, N>& values, int& count, T value)
+    {
+        if (std::size_t(count) == N) {
+            m_overflow = true;
+            return;
+        }
+        values[std::size_t(count++)] = value;
+    }
+    void number(std::uint64_t value) { add(m_numbers, m_numberCount, value); }
+
+    std::array<std::uint64_t, 8> m_numbers{};
+    std::array<const QString*, 4> m_texts{};
+    std::array<const QByteArray*, 4> m_blocks{};
+    int m_numberCount = 0;
+    int m_textCount = 0;
+    int m_blockCount = 0;
+    bool m_overflow = false;
+};
+
+thread_local std::uint64_t recordsPackedCount = 0;
+
+/// A chunk of the last records found again among the records now: its index among the last
+/// chunks and where its records begin now.
+struct FoundChunk
+{
+    std::size_t chunk = 0;
+    qsizetype begin = 0;
+};
+
+/// The most places by which a run of records is looked for beside where the one before it was
+/// found, and where the change in their number puts it: an edit adds or removes a few records.
+constexpr qsizetype shiftsTried = 4;
+
+/// The chunks of the last records whose records all come again now, in order and apart: each is
+/// looked for where the one found before it puts it, a few places about that, and where the
+/// change in the number of records puts it (an edit early and one at the end).
+template <class Record, class Chunk, class FieldsOf, class Kept>
+std::vector<FoundChunk> foundChunks(const QList<Record>& before, const std::vector<Chunk>& chunks,
+                                    const QList<Record>& now, FieldsOf fieldsOf, Kept kept)
+{
+    const auto same = [&fieldsOf](const Record& a, const Record& b) {
+        FieldValues first;
+        FieldValues second;
+        fieldsOf(first, a);
+        fieldsOf(second, b);
+        return first == second;
+    };
+    std::vector<FoundChunk> found;
+    const qsizetype overall = now.size() - before.size();
+    qsizetype shift = 0;
+    qsizetype free = 0;
+    for (std::size_t j = 0; j < chunks.size(); ++j) {
+        const Chunk& chunk = chunks[j];
+        const auto fits = [&](qsizetype by) {
+            if (chunk.begin + by < free || chunk.end + by > now.size() || chunk.end > before.size())
+                return false;
+            for (qsizetype k = chunk.begin; k < chunk.end; ++k)
+                if (!same(before[k], now[k + by]))
+                    return false;
+            return true;
+        };
+        std::array<qsizetype, 2 + 2 * shiftsTried> shifts{shift, overall};
+        for (qsizetype d = 1; d <= shiftsTried; ++d) {
+            shifts[std::size_t(2 * d)] = shift - d;
+            shifts[std::size_t(2 * d + 1)] = shift + d;
+        }
+        for (const qsizetype by : shifts)
+            if (fits(by) && kept(chunk)) {
+                found.push_back({j, chunk.begin + by});
+                free = chunk.end + by;
+                shift = by;
+                break;
+            }
+    }
+    return found;
+}
+
+/// Counts the text's writers up or down; a text no record writes is left out, as a fresh count
+/// leaves it.
+void countWriter(QHash<QString, int>& writers, const QString& text, int by)
+{
+    if (text.isNull())
+        return;
+    const auto found = writers.find(text);
+    if (found == writers.end()) {
+        if (by > 0)
+            writers.insert(text, by);
+    } else if ((*found += by) <= 0) {
+        writers.erase(found);
+    }
+}
+
+/// The shared text of each kind of record: the one the packer holds whole when many write it.
+const QString& sharedTextOf(const SnapshotAtomRecord& atom)
+{
+    return atom.queryAtomArchive;
+}
+const QString& sharedTextOf(const SnapshotBondRecord& bond)
+{
+    return bond.queryBondArchive;
+}
+const QString& sharedTextOf(const SnapshotLinkerRecord& linker)
+{
+    return linker.conditionArchive;
+}
+
+/// The writers of the records now from those of the records before: the records outside the
+/// chunks found again are counted out and in.
+template <class Record, class Chunk>
+void updateWriters(QHash<QString, int>& writers, const QList<Record>& before,
+                   const std::vector<Chunk>& chunks, const QList<Record>& now,
+                   const std::vector<FoundChunk>& found)
+{
+    std::vector<bool> wasFound(std::size_t(before.size()), false);
+    std::vector<bool> isFound(std::size_t(now.size()), false);
+    for (const FoundChunk& f : found) {
+        const Chunk& chunk = chunks[f.chunk];
+        for (qsizetype k = chunk.begin; k < chunk.end; ++k) {
+            wasFound[std::size_t(k)] = true;
+            isFound[std::size_t(f.begin + k - chunk.begin)] = true;
+        }
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!wasFound[std::size_t(i)])
+            countWriter(writers, sharedTextOf(before[i]), -1);
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (!isFound[std::size_t(i)])
+            countWriter(writers, sharedTextOf(now[i]), 1);
 }
 
 } // namespace
@@ -334,64 +531,137 @@ private:
     CompactSnapshotStore& m_owner;
 };
 
+bool CompactSnapshotStore::stillKept(const StoredChunk& chunk) const
+{
+    // The chunk's bytes are held with it: a slot that shares them holds that very chunk.
+    return chunk.id < m_records.items.size() && m_records.items[chunk.id].holders > 0 &&
+           ownsData(chunk.packed) && m_records.items[chunk.id].value.isSharedWith(chunk.packed);
+}
+
 CompactSnapshot CompactSnapshotStore::store(const SceneSnapshotRecords& records)
 {
     CompactSnapshot snapshot;
-    QHash<QString, int> writers;
-    const auto count = [&writers](const QString& text) {
-        if (!text.isNull())
-            ++writers[text];
+    LastStored next;
+    next.records = records;
+    const auto atomsOf = [](auto& fields, const auto& atom) {
+        atomFields(fields, atom);
     };
-    for (const SnapshotAtomRecord& atom : records.atoms)
-        count(atom.queryAtomArchive);
-    for (const SnapshotBondRecord& bond : records.bonds)
-        count(bond.queryBondArchive);
-    for (const SnapshotLinkerRecord& linker : records.linkers)
-        count(linker.conditionArchive);
-    Packer packer(*this, writers);
+    const auto bondsOf = [](auto& fields, const auto& bond) {
+        bondFields(fields, bond);
+    };
+    const auto linkersOf = [](auto& fields, const auto& linker) {
+        linkerFields(fields, linker);
+    };
+    // The chunks found again of the lately stored records that share the most with these, and
+    // the writers of each shared text: those of those records, counted again only for the records
+    // outside the chunks.
+    const auto kept = [this](const StoredChunk& chunk) {
+        return stillKept(chunk);
+    };
+    const LastStored* last = nullptr;
+    std::vector<FoundChunk> atomChunks;
+    std::vector<FoundChunk> bondChunks;
+    std::vector<FoundChunk> linkerChunks;
+    qsizetype mostFound = -1;
+    for (const LastStored& recent : m_recent) {
+        std::vector<FoundChunk> atoms =
+            foundChunks(recent.records.atoms, recent.atoms, records.atoms, atomsOf, kept);
+        std::vector<FoundChunk> bonds =
+            foundChunks(recent.records.bonds, recent.bonds, records.bonds, bondsOf, kept);
+        std::vector<FoundChunk> linkers =
+            foundChunks(recent.records.linkers, recent.linkers, records.linkers, linkersOf, kept);
+        const qsizetype found = qsizetype(atoms.size() + bonds.size() + linkers.size());
+        if (found <= mostFound)
+            continue;
+        mostFound = found;
+        last = &recent;
+        atomChunks = std::move(atoms);
+        bondChunks = std::move(bonds);
+        linkerChunks = std::move(linkers);
+    }
+    if (last) {
+        next.writers = last->writers;
+        updateWriters(next.writers, last->records.atoms, last->atoms, records.atoms, atomChunks);
+        updateWriters(next.writers, last->records.bonds, last->bonds, records.bonds, bondChunks);
+        updateWriters(next.writers, last->records.linkers, last->linkers, records.linkers,
+                      linkerChunks);
+    } else {
+        for (const SnapshotAtomRecord& atom : records.atoms)
+            countWriter(next.writers, atom.queryAtomArchive, 1);
+        for (const SnapshotBondRecord& bond : records.bonds)
+            countWriter(next.writers, bond.queryBondArchive, 1);
+        for (const SnapshotLinkerRecord& linker : records.linkers)
+            countWriter(next.writers, linker.conditionArchive, 1);
+    }
+    Packer packer(*this, next.writers);
+    qsizetype chunkBegin = 0;
     // A chunk kept already: the fields the packer held for it once more are let go again.
-    const auto keepChunk = [this, &packer](std::vector<std::uint32_t>& chunks) {
+    const auto keepChunk = [this, &packer, &chunkBegin](std::vector<std::uint32_t>& chunks,
+                                                        std::vector<StoredChunk>& stored,
+                                                        qsizetype end) {
         const std::string& bytes = packer.bytes();
         const QByteArray packed = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        std::uint32_t id = 0;
         if (const auto found = m_records.ids.constFind(packed); found != m_records.ids.constEnd()) {
-            ++m_records.items[*found].holders;
+            id = *found;
+            ++m_records.items[id].holders;
             releaseFields(packed);
-            chunks.push_back(*found);
         } else {
-            chunks.push_back(m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size()))));
+            id = m_records.hold(QByteArray(bytes.data(), qsizetype(bytes.size())));
         }
+        chunks.push_back(id);
+        stored.push_back({id, m_records.items[id].value, chunkBegin, end});
+        chunkBegin = end;
         packer.clear();
     };
-    const auto recordPacked = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
-        if (packer.endsChunk())
-            keepChunk(chunks);
-    };
-    const auto endChunks = [&packer, &keepChunk](std::vector<std::uint32_t>& chunks) {
-        if (!packer.empty())
-            keepChunk(chunks);
-    };
-    for (const SnapshotAtomRecord& atom : records.atoms) {
-        packer.begin(AtomKind);
-        atomFields(packer, atom);
-        recordPacked(snapshot.atoms);
-    }
-    endChunks(snapshot.atoms);
-    for (const SnapshotBondRecord& bond : records.bonds) {
-        packer.begin(BondKind);
-        bondFields(packer, bond);
-        recordPacked(snapshot.bonds);
-    }
-    endChunks(snapshot.bonds);
-    for (const SnapshotLinkerRecord& linker : records.linkers) {
-        packer.begin(LinkerKind);
-        linkerFields(packer, linker);
-        recordPacked(snapshot.linkers);
-    }
-    endChunks(snapshot.linkers);
+    // The records of one kind: the chunks found again are taken as they are; the records between
+    // are packed, and where their chunks end depends on the records alone, as when every record
+    // is packed: a chunk found again is taken where a packed chunk ended right before it, and
+    // otherwise its records are packed too.
+    const auto storeKind =
+        [&](const auto& now, char kind, const auto& fieldsOf,
+            const std::vector<StoredChunk>* lastChunks, const std::vector<FoundChunk>& found,
+            std::vector<std::uint32_t>& chunks, std::vector<StoredChunk>& stored) {
+            chunkBegin = 0;
+            qsizetype i = 0;
+            for (std::size_t f = 0;; ++f) {
+                const qsizetype stop = f < found.size() ? found[f].begin : now.size();
+                for (; i < stop; ++i) {
+                    ++recordsPackedCount;
+                    packer.begin(kind);
+                    fieldsOf(packer, now[i]);
+                    if (packer.endsChunk())
+                        keepChunk(chunks, stored, i + 1);
+                }
+                if (f == found.size()) {
+                    if (!packer.empty())
+                        keepChunk(chunks, stored, now.size());
+                    return;
+                }
+                if (!packer.empty())
+                    continue;
+                const StoredChunk& chunk = (*lastChunks)[found[f].chunk];
+                const qsizetype end = found[f].begin + (chunk.end - chunk.begin);
+                ++m_records.items[chunk.id].holders;
+                chunks.push_back(chunk.id);
+                stored.push_back({chunk.id, chunk.packed, found[f].begin, end});
+                i = chunkBegin = end;
+            }
+        };
+    storeKind(records.atoms, AtomKind, atomsOf, last ? &last->atoms : nullptr, atomChunks,
+              snapshot.atoms, next.atoms);
+    storeKind(records.bonds, BondKind, bondsOf, last ? &last->bonds : nullptr, bondChunks,
+              snapshot.bonds, next.bonds);
+    storeKind(records.linkers, LinkerKind, linkersOf, last ? &last->linkers : nullptr, linkerChunks,
+              snapshot.linkers, next.linkers);
     snapshot.atomCount = std::uint32_t(records.atoms.size());
     snapshot.bondCount = std::uint32_t(records.bonds.size());
     snapshot.settings = records.settings.isEmpty() ? 0 : m_blocks.hold(records.settings) + 1;
     snapshot.position = records.position;
+    constexpr std::size_t recentKept = 2;
+    if (m_recent.size() == recentKept)
+        m_recent.erase(m_recent.begin());
+    m_recent.push_back(std::move(next));
     return snapshot;
 }
 
@@ -449,6 +719,11 @@ void CompactSnapshotStore::release(CompactSnapshot& snapshot)
     if (snapshot.settings != 0)
         m_blocks.release(snapshot.settings - 1);
     snapshot = CompactSnapshot();
+}
+
+std::uint64_t compactRecordsPacked()
+{
+    return recordsPackedCount;
 }
 
 qsizetype CompactSnapshotStore::ownBytes(const CompactSnapshot& snapshot)

@@ -91,6 +91,30 @@ private:
     /// Lets go of the texts and blocks the packed records of a chunk name.
     void releaseFields(const QByteArray& packed);
 
+    /// A chunk of the last records stored: its id, its packed records (held here, so that a slot
+    /// that still shares them is known to hold this very chunk) and the records it holds.
+    struct StoredChunk
+    {
+        std::uint32_t id = 0;
+        QByteArray packed;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    /// Records stored lately, with their chunks and the records that write each shared text: the
+    /// next records mostly repeat the last ones (the state before an edit is the state after the
+    /// one before) or, after an undo, the ones before them, and the chunks of the records that
+    /// repeat are taken again without being packed.
+    struct LastStored
+    {
+        SceneSnapshotRecords records;
+        std::vector<StoredChunk> atoms;
+        std::vector<StoredChunk> bonds;
+        std::vector<StoredChunk> linkers;
+        QHash<QString, int> writers;
+    };
+    /// True when the chunk is still kept as it was stored.
+    bool stillKept(const StoredChunk& chunk) const;
+
     /// Chunks of packed records, each record led by a byte of its kind.
     Pool<QByteArray> m_records;
     /// Archive header lines, as UTF-8.
@@ -99,4 +123,11 @@ private:
     Pool<QString> m_texts;
     /// Fonts, annotations and settings blocks: given out as they are kept.
     Pool<QByteArray> m_blocks;
+
+    /// The last records stored and the ones before them, the newest last.
+    std::vector<LastStored> m_recent;
 };
+
+/// The records the stores of this thread have packed, for tests that count the work of an
+/// operation: a store packs the records it does not find among the last ones stored.
+std::uint64_t compactRecordsPacked();
