@@ -221,6 +221,40 @@ void runLockstepSession(Kind kind)
     }
 }
 
+TEST(KeptLayoutSession, AStructurePastedTwiceAtOnePlaceIsLaidOutAsTheWholeDrawingIs)
+{
+    // Two parts alike atom for atom: each is matched to a record of its own.
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        Sketch kept(kind);
+        Sketch whole(kind);
+        whole.view->setLayoutKept(false);
+        for (Sketch* sketch : {&kept, &whole}) {
+            sketch->paste("CC(=O)O");
+            QApplication::processEvents();
+            for (QGraphicsItem* item : sketch->view->scene()->items()) {
+                item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+                item->setSelected(true);
+            }
+            // Copied, and pasted twice where the copy lands.
+            sketch->view->copySelection();
+            sketch->view->pasteSnapshot();
+            sketch->view->pasteSnapshot();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(sketchertest::heavyAtomCount(*kept.view), 12);
+        for (Sketch* sketch : {&kept, &whole}) {
+            sketch->clickTool(SketcherTool::Draw);
+            const GraphicsAtom* atom = sketchertest::heavyAtomAt(*sketch->view, 0);
+            const QPoint from = sketchertest::viewPointOf(*sketch->view, atom);
+            sketchertest::drag(*sketch->view, from, from + QPoint(0, 40));
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(sketchertest::heavyAtomCount(*kept.view), 13);
+        expectSameDrawing(kept, whole);
+    }
+}
+
 TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheMoleculeSketcher)
 {
     runLockstepSession(Kind::Molecule);

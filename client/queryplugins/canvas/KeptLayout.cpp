@@ -224,11 +224,12 @@ bool KeptLayout::holds(const Part& part, const std::vector<GraphicsAtom*>& atoms
 }
 
 KeptLayout::Part* KeptLayout::keptPart(const std::vector<GraphicsAtom*>& atoms,
-                                       const std::vector<GraphicsBond*>& bonds)
+                                       const std::vector<GraphicsBond*>& bonds,
+                                       const std::unordered_set<const Part*>& matched)
 {
     const auto [from, to] = m_parts.equal_range(keyOf(atoms));
     for (auto kept = from; kept != to; ++kept)
-        if (holds(kept->second, atoms, bonds, m_drawing.queryMode))
+        if (!matched.count(&kept->second) && holds(kept->second, atoms, bonds, m_drawing.queryMode))
             return &kept->second;
     return nullptr;
 }
@@ -244,10 +245,13 @@ KeptLayout::Changes KeptLayout::changes(const GraphicsMolecule& molecule, const 
         m_drawing = drawingOf(molecule, queryMode);
         return changes;
     }
+    // Parts alike, such as a structure pasted twice at one place, each take a record of their own.
+    std::unordered_set<const Part*> matched;
     for (std::size_t index = 0; index < parts.atoms.size(); ++index) {
-        Part* kept = keptPart(parts.atoms[index], parts.bonds[index]);
+        Part* kept = keptPart(parts.atoms[index], parts.bonds[index], matched);
         if (!kept)
             continue;
+        matched.insert(kept);
         changes.parts[index] = false;
         m_matched.emplace(parts.atoms[index].front(), kept);
         // Shown or hidden since, or no longer following the rule, an item is shown or hidden

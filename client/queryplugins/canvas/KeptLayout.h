@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class GraphicsAtom;
@@ -133,9 +134,9 @@ private:
     static bool holds(const Part& part, const std::vector<GraphicsAtom*>& atoms,
                       const std::vector<GraphicsBond*>& bonds, bool queryMode);
     static Drawing drawingOf(const GraphicsMolecule& molecule, bool queryMode);
-    /// The kept part the atoms and bonds hold, or none.
-    Part* keptPart(const std::vector<GraphicsAtom*>& atoms,
-                   const std::vector<GraphicsBond*>& bonds);
+    /// The first kept record holding the atoms and bonds that no other part took, or none.
+    Part* keptPart(const std::vector<GraphicsAtom*>& atoms, const std::vector<GraphicsBond*>& bonds,
+                   const std::unordered_set<const Part*>& matched);
     /// The record of a part of a molecule of that scale.
     Part partOf(const DrawingParts& parts, std::size_t index, double scale) const;
     /// Brings a record the part matched up to what partOf gives now, but for the atoms' ids;
