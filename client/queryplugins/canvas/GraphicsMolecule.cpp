@@ -240,6 +240,11 @@ void GraphicsMolecule::removeAtom(GraphicsAtom* atom)
             removeLinker(linker);
     for (GraphicsBond* bond : QList<GraphicsBond*>(atom->bonds()))
         removeBond(bond);
+    deleteLoneAtomItem(atom);
+}
+
+void GraphicsMolecule::deleteLoneAtomItem(GraphicsAtom* atom)
+{
     delete atom->highlightItem();
     delete atom;
 }

@@ -214,6 +214,8 @@ public:
     }
 
 private:
+    /// Deletes an atom item that no bond or linker names any more.
+    static void deleteLoneAtomItem(GraphicsAtom* atom);
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;

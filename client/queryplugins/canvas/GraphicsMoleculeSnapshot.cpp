@@ -1052,8 +1052,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                 removeAtom(item);
                 continue;
             }
-            delete item->highlightItem();
-            delete item;
+            deleteLoneAtomItem(item);
         }
     // As the whole restore: the molecule's own state as a molecule just made has it until the
     // labels are laid out.

@@ -369,10 +369,11 @@ void KeptLayout::keep(const GraphicsMolecule& molecule, const DrawingParts& part
             kept.emplace(keyOf(atoms), partOf(parts, index, molecule.bondLength()));
             continue;
         }
-        // A part that did not change keeps the record it matched, brought up to date.
+        // A part that did not change keeps the record it matched, brought up to date; one laid
+        // out, or no longer of the record's size, has it made again where it differs.
         Part part = std::move(*matched->second);
         m_matched.erase(matched);
-        if (which[index]) {
+        if (which[index] || part.atoms.size() != atoms.size()) {
             if (!refresh(part, parts, index, molecule.bondLength()))
                 part = partOf(parts, index, molecule.bondLength());
         } else {

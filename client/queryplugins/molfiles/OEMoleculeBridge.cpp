@@ -554,8 +554,10 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
                     edit.removed.push_back(neighbour);
             }
         }
-        ensurePart();
-        releasePart();
+        // A part converted here would be released at once: only a bridge that keeps its
+        // toolkit molecule converts.
+        if (!partOnly)
+            ensureToolkitMolecule();
         return edit;
     }
     ensurePart();
