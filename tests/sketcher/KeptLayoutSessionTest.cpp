@@ -112,6 +112,9 @@ public:
         std::ostringstream name;
         const auto onBoth = [&](auto&& edit) {
             for (Sketch* sketch : {&m_kept, &m_whole}) {
+                // The window a person edits in is active: its items take focus and lose it.
+                sketch->widget->activateWindow();
+                QApplication::processEvents();
                 edit(*sketch);
                 QApplication::processEvents();
             }
@@ -151,8 +154,7 @@ public:
             });
             break;
         case 4: {
-            // Not "C": two sketchers given that label on a carbon may already show it apart.
-            static const QString labels[] = {"N", "O", "Cl", "S", "NH3+"};
+            static const QString labels[] = {"N", "O", "Cl", "S", "NH3+", "C"};
             const QString& label = labels[m_random() % std::size(labels)];
             name << "label " << label.toStdString() << " typed on atom " << atom;
             onBoth([&](Sketch& sketch) {
