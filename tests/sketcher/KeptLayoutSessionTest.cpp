@@ -283,6 +283,7 @@ struct EditWork
     std::size_t cipPairsRead = 0;
     std::size_t verticesIndexed = 0;
     std::uint64_t toolkitImages = 0;
+    std::uint64_t ringPerceptions = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -325,6 +326,7 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
         layoutWork() = {};
         toolkitWork() = {};
         const std::uint64_t imagesBefore = toolkit::imageCount();
+        const std::uint64_t ringsBefore = toolkit::ringPerceptionCount();
         edit();
         QApplication::processEvents();
         work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
@@ -332,7 +334,8 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
                         layoutWork().keptLayouts, layoutWork().atomsRecorded,
                         layoutWork().visibilitiesNoted, toolkitWork().conversions,
                         toolkitWork().atomsConverted, toolkitWork().cipPairsRead,
-                        toolkitWork().verticesIndexed, toolkit::imageCount() - imagesBefore});
+                        toolkitWork().verticesIndexed, toolkit::imageCount() - imagesBefore,
+                        toolkit::ringPerceptionCount() - ringsBefore});
     }
     return work;
 }
@@ -358,6 +361,7 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             EXPECT_EQ(small[i].conversions, large[i].conversions);
             EXPECT_EQ(small[i].atomsConverted, large[i].atomsConverted);
             EXPECT_EQ(small[i].toolkitImages, large[i].toolkitImages);
+            EXPECT_EQ(small[i].ringPerceptions, large[i].ringPerceptions);
             EXPECT_EQ(small[i].cipPairsRead, large[i].cipPairsRead);
             EXPECT_EQ(small[i].verticesIndexed, large[i].verticesIndexed);
             // The parts are worked out from the whole drawing once per layout, those it leaves
