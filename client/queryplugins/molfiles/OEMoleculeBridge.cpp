@@ -523,14 +523,17 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
     if (!atom || !m_molecule)
         return edit;
     // One atom's count is read from the part holding it: a bridge without a toolkit molecule
-    // converts that part alone and releases it afterwards, so that no later step reads it.
+    // converts that part alone and releases it afterwards, so that no later step reads it. The
+    // count reads neither stereo nor the other atoms' counts, and the atom's is assigned below.
     const bool partOnly = !m_toolkitMolecule && m_partAtoms.empty();
     const auto ensurePart = [this, &atom, partOnly] {
-        if (partOnly)
-            m_partAtoms = {atom};
-        ensureToolkitMolecule();
-        if (partOnly)
-            m_partAtoms.clear();
+        if (!partOnly) {
+            ensureToolkitMolecule();
+            return;
+        }
+        m_partAtoms = {atom};
+        m_toolkitMolecule = convertMolecule(ToolkitStereo::CountsAssignedLater);
+        m_partAtoms.clear();
     };
     const auto releasePart = [this, partOnly] {
         if (partOnly) {
