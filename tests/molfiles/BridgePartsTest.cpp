@@ -35,7 +35,6 @@ void settle(Molecule& molecule, const std::vector<AtomPtr>& partsOf)
     OEMoleculeBridge bridge(&molecule);
     bridge.limitToPartsOf(partsOf);
     bridge.completeHydrogens();
-    bridge.perceiveAromaticBonds();
     bridge.perceiveAromaticity();
     placeHydrogenAtoms(molecule, partsOf);
 }

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -416,6 +418,117 @@ TEST(ToolkitConversion, Type5BondsAreKekulizedBeforeWriting)
     for (std::size_t i = 0; i < 6; ++i)
         molecule->addHydrogenTo(i);
     EXPECT_EQ(rdkitCanonical(moleculeToSmiles(molecule, writerFlags)), "c1ccccc1");
+}
+
+/// The toolkit's hydrogen counts by the steps of a conversion that carries everything over.
+std::vector<std::pair<AtomPtr, int>> countsOfAFullConversion(corvane::Molecule& molecule)
+{
+    OEMoleculeBridge bridge(&molecule);
+    const ToolkitMoleculePtr toolkitMolecule = toOEMol(molecule, bridge, ToolkitStereo::Included);
+    toolkitMolecule->assignImplicitHydrogens();
+    toolkitMolecule->suppressHydrogens({false, false, true});
+    toolkitMolecule->assignImplicitHydrogens();
+    for (const BondPtr& bond : molecule.bonds())
+        if (bond->type() == corvane::Bond::Aromatic) {
+            toolkitMolecule->assignAromaticFlags(toolkit::AromaticityModel::Strict);
+            aromatizeMolfileBonds(*toolkitMolecule, {});
+            break;
+        }
+    std::vector<std::pair<AtomPtr, int>> counts;
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs())
+        counts.emplace_back(atom, toolkitAtom->totalHydrogenCount());
+    return counts;
+}
+
+/// The hydrogens placed around their drawn atoms on a conversion that carries everything over;
+/// true when any was placed.
+bool placeOnAFullConversion(corvane::Molecule& molecule)
+{
+    OEMoleculeBridge bridge(&molecule);
+    bridge.setToolkitMolecule(toOEMol(molecule, bridge, ToolkitStereo::Included));
+    toolkit::ToolkitMolecule& toolkitMolecule = *bridge.toolkitMolecule();
+    toolkitMolecule.suppressHydrogens({true, false, true});
+    toolkitMolecule.setDimension(2);
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs())
+        if (atom->position().isDefined())
+            toolkitAtom->setCoordinates(atom->position().x(), atom->position().y(), 0.0);
+    toolkitMolecule.placeHydrogens();
+    bool placed = false;
+    for (const auto& [atom, toolkitAtom] : bridge.atomPairs()) {
+        const toolkit::Coordinates c = toolkitAtom->coordinates();
+        if (corvane::isHydrogenAtom(atom) && atom->position().isUndefined() &&
+            !toolkitAtom->isDeleted() && c.found && (c.x != 0.0 || c.y != 0.0)) {
+            atom->setPosition(
+                corvane::XYCoordinate(static_cast<float>(c.x), static_cast<float>(c.y)));
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+TEST(ToolkitConversion, ConversionsForHydrogensAloneCountAndPlaceThemAsAFullConversionDoes)
+{
+    // Counting and placing hydrogens convert without the work that those steps do not read
+    // (stereo, counts assigned twice, aromatic flags, the Kekule form for a placement).
+    struct Case
+    {
+        const char* smiles;
+        /// Every aromatic bond drawn with the generic aromatic type, as a person draws it.
+        bool drawnAromatic;
+    };
+    const std::vector<Case> cases{
+        {"c1ccc2[nH]ccc2c1", false},
+        {"c1ccc2[nH]ccc2c1", true},
+        {"c1cc[n+](C)cc1", true},
+        {"[CH2]C=C", false},
+        {"[2H]C([2H])C(=O)[O-]", false},
+        {"C/C=C/[C@H](N)C(=O)O", false},
+        {"CN(=O)=O", false},
+        {"[Na+].[O-]c1ccc(cc1)[C@@H](F)Cl", true},
+        {"O=C1CC[C@@H](C)C1", false},
+        {"[NH4+]", false},
+        {"c1ccccc1[Fe]C#N", true},
+        {"[nH]1cccc1.c1ccoc1", true},
+    };
+    int casesPlaced = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + (c.drawnAromatic ? ", drawn aromatic" : ""));
+        std::vector<MoleculePtr> copies{moleculeFromSmiles(c.smiles), moleculeFromSmiles(c.smiles)};
+        for (const MoleculePtr& molecule : copies) {
+            ASSERT_TRUE(molecule);
+            for (const BondPtr& bond : molecule->bonds())
+                if (c.drawnAromatic && corvane::isAromaticBondType(bond->type()))
+                    bond->setType(corvane::Bond::Aromatic);
+            for (const AtomPtr& atom : molecule->atoms())
+                if (corvane::isHydrogenAtom(atom))
+                    atom->setPosition(corvane::XYCoordinate());
+        }
+        OEMoleculeBridge bridge(copies[0].get());
+        const std::vector<std::pair<AtomPtr, int>> counts = bridge.toolkitHydrogenCounts();
+        const std::vector<std::pair<AtomPtr, int>> fullCounts = countsOfAFullConversion(*copies[0]);
+        ASSERT_EQ(counts.size(), fullCounts.size());
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            EXPECT_EQ(counts[i].first, fullCounts[i].first);
+            EXPECT_EQ(counts[i].second, fullCounts[i].second) << "atom " << i;
+        }
+        // The placement leaves out the hydrogens of carbons.
+        const bool placed = placeHydrogenAtoms(*copies[0]);
+        EXPECT_EQ(placed, placeOnAFullConversion(*copies[1]));
+        casesPlaced += placed;
+        const std::vector<AtomPtr> atoms = copies[0]->atoms();
+        const std::vector<AtomPtr> fullAtoms = copies[1]->atoms();
+        ASSERT_EQ(atoms.size(), fullAtoms.size());
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            EXPECT_EQ(atoms[i]->position().isDefined(), fullAtoms[i]->position().isDefined());
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(atoms[i]->position().x()),
+                      std::bit_cast<std::uint32_t>(fullAtoms[i]->position().x()))
+                << "atom " << i;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(atoms[i]->position().y()),
+                      std::bit_cast<std::uint32_t>(fullAtoms[i]->position().y()))
+                << "atom " << i;
+        }
+    }
+    EXPECT_GE(casesPlaced, 4);
 }
 
 TEST(ToolkitConversion, V3000HydrogenCounts)

@@ -19,6 +19,7 @@
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "molfiles/ToolkitWork.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <QApplication>
 #include <QTest>
@@ -279,9 +280,12 @@ struct EditWork
     std::size_t keptLayouts = 0;
     std::size_t atomsRecorded = 0;
     std::size_t visibilitiesNoted = 0;
+    std::size_t conversions = 0;
     std::size_t atomsConverted = 0;
     std::size_t cipPairsRead = 0;
     std::size_t verticesIndexed = 0;
+    std::uint64_t toolkitImages = 0;
+    std::uint64_t ringPerceptions = 0;
 };
 
 std::vector<EditWork> workOfEdits(Kind kind, int copies)
@@ -323,13 +327,17 @@ std::vector<EditWork> workOfEdits(Kind kind, int copies)
     for (const auto& edit : edits) {
         layoutWork() = {};
         toolkitWork() = {};
+        const std::uint64_t imagesBefore = toolkit::imageCount();
+        const std::uint64_t ringsBefore = toolkit::ringPerceptionCount();
         edit();
         QApplication::processEvents();
         work.push_back({layoutWork().atomsLaidOut, layoutWork().itemsRefreshed,
                         layoutWork().atomItemsIndexed, layoutWork().partWalks,
                         layoutWork().keptLayouts, layoutWork().atomsRecorded,
-                        layoutWork().visibilitiesNoted, toolkitWork().atomsConverted,
-                        toolkitWork().cipPairsRead, toolkitWork().verticesIndexed});
+                        layoutWork().visibilitiesNoted, toolkitWork().conversions,
+                        toolkitWork().atomsConverted, toolkitWork().cipPairsRead,
+                        toolkitWork().verticesIndexed, toolkit::imageCount() - imagesBefore,
+                        toolkit::ringPerceptionCount() - ringsBefore});
     }
     return work;
 }
@@ -352,7 +360,10 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
             EXPECT_EQ(small[i].visibilitiesNoted, large[i].visibilitiesNoted);
             // The toolkit converts and perceives the parts laid out, and the perception looks
             // up only their atoms.
+            EXPECT_EQ(small[i].conversions, large[i].conversions);
             EXPECT_EQ(small[i].atomsConverted, large[i].atomsConverted);
+            EXPECT_EQ(small[i].toolkitImages, large[i].toolkitImages);
+            EXPECT_EQ(small[i].ringPerceptions, large[i].ringPerceptions);
             EXPECT_EQ(small[i].cipPairsRead, large[i].cipPairsRead);
             EXPECT_EQ(small[i].verticesIndexed, large[i].verticesIndexed);
             // The parts are worked out from the whole drawing once per layout, those it leaves

@@ -6,6 +6,20 @@
 #include <GraphMol/new_canon.h>
 
 #include <algorithm>
+#include <atomic>
+
+namespace toolkit {
+
+namespace {
+std::atomic<std::uint64_t> imagesMade{0};
+} // namespace
+
+std::uint64_t imageCount()
+{
+    return imagesMade.load(std::memory_order_relaxed);
+}
+
+} // namespace toolkit
 
 namespace toolkit::detail {
 
@@ -62,6 +76,7 @@ bool cumulated(const RDKit::RWMol& mol, const RDKit::Bond& bond)
 
 RDKitImage makeImage(const ToolkitMolecule& molecule, const ImageOptions& options)
 {
+    imagesMade.fetch_add(1, std::memory_order_relaxed);
     RDKitImage image;
     image.mol = std::make_unique<RDKit::RWMol>();
     RDKit::RWMol& mol = *image.mol;

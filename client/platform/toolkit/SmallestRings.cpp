@@ -1,9 +1,11 @@
 #include "toolkit/SmallestRings.h"
+#include "toolkit/ToolkitMolecule.h"
 
 #include <GraphMol/MolOps.h>
 #include <GraphMol/RingInfo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -46,6 +48,7 @@ struct KeptRings
 
 /// Most recently used first.
 thread_local std::deque<KeptRings> kept;
+std::atomic<std::uint64_t> ringPerceptions{0};
 
 } // namespace
 
@@ -59,6 +62,7 @@ void findSmallestRings(const RDKit::ROMol& mol)
     RDKit::RingInfo* rings = mol.getRingInfo();
     if (rings->isInitialized())
         return;
+    ringPerceptions.fetch_add(1, std::memory_order_relaxed);
     RingGraph graph = ringGraphOf(mol);
     const auto found = std::find_if(kept.begin(), kept.end(), [&graph](const KeptRings& entry) {
         return entry.graph == graph;
@@ -89,3 +93,12 @@ void findSmallestRings(const RDKit::ROMol& mol)
 }
 
 } // namespace toolkit::detail
+
+namespace toolkit {
+
+std::uint64_t ringPerceptionCount()
+{
+    return detail::ringPerceptions.load(std::memory_order_relaxed);
+}
+
+} // namespace toolkit

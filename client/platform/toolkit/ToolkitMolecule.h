@@ -304,6 +304,14 @@ inline constexpr std::size_t largestRDKitLayoutAtoms = 800;
 /// The number of 2D layouts depict() has made in this process.
 std::uint64_t depictionCount();
 
+/// The number of RDKit images of toolkit molecules (atoms, or the atoms of one part of them)
+/// that the toolkit's operations have made in this process: each costs what the image holds.
+std::uint64_t imageCount();
+
+/// The number of times the toolkit's operations have perceived the rings of such an image in
+/// this process, whether RDKit searched them or the rings of the same graph were kept.
+std::uint64_t ringPerceptionCount();
+
 /// The number of times RDKit has perceived stereo from wedges and coordinates in this process
 /// (each ranks every atom).
 std::uint64_t wedgePerceptionCount();

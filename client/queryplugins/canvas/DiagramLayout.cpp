@@ -700,7 +700,7 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         bridge.limitToPartsOf(partsOf);
         hydrogens = completeHydrogensKeepingCounts(bridge);
         const std::vector<int> ordersCounted = bondOrdersOf(*built);
-        bridge.perceiveAromaticBonds();
+        // Perceives the aromatic bonds first.
         bridge.perceiveAromaticity();
         drawKekuleFormOf(*built, drawnAromatic);
         // Hydrogens follow the bond orders that are drawn: an aromatic bond the toolkit could

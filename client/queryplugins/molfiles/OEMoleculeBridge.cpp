@@ -222,8 +222,8 @@ void OEMoleculeBridge::ensureToolkitMolecule()
         return;
     if (m_toolkitMolecule && isInSync(*m_molecule))
         return;
+    // The conversion has assigned the hydrogen counts already.
     m_toolkitMolecule = convertMolecule(ToolkitStereo::Included);
-    m_toolkitMolecule->assignImplicitHydrogens();
 }
 
 bool OEMoleculeBridge::isInSync(const Molecule& molecule) const
@@ -265,22 +265,18 @@ void OEMoleculeBridge::perceiveAromaticity()
     if (!m_toolkitMolecule)
         return;
     // All stereo is set before any label is read: a label can depend on other centres, and
-    // the toolkit perceives labels once per state.
-    {
-        const BridgeLookup lookup(*this, convertedMolecule());
-        for (const auto& [atom, toolkitAtom] : m_atomPairs)
-            setToolkitStereoFromGeometry(toolkitAtom, atom, lookup);
-    }
+    // the toolkit perceives labels once per state. The labels written in between change
+    // neither the graph nor the pairs the look-up indexes.
+    const BridgeLookup lookup(*this, convertedMolecule());
+    for (const auto& [atom, toolkitAtom] : m_atomPairs)
+        setToolkitStereoFromGeometry(toolkitAtom, atom, lookup);
     for (const auto& [atom, toolkitAtom] : m_atomPairs)
         atom->setCipLabel(
             static_cast<corvane::RSStereoChemistry>(cipLabelFromToolkit(*toolkitAtom)));
     toolkitWork().cipPairsRead += m_atomPairs.size() + m_bondPairs.size();
     std::vector<bool> set(m_bondPairs.size(), false);
-    {
-        const BridgeLookup lookup(*this, convertedMolecule());
-        for (std::size_t i = 0; i < m_bondPairs.size(); ++i)
-            set[i] = setToolkitBondStereo(m_bondPairs[i], lookup);
-    }
+    for (std::size_t i = 0; i < m_bondPairs.size(); ++i)
+        set[i] = setToolkitBondStereo(m_bondPairs[i], lookup);
     for (std::size_t i = 0; i < m_bondPairs.size(); ++i) {
         if (!set[i])
             continue;
@@ -308,10 +304,8 @@ KekuleReport OEMoleculeBridge::kekulize()
     // The Kekulé form reads no stereo: a toolkit molecule made for it alone leaves the stereo out,
     // whose CIP settling costs more than the rest, and is released afterwards.
     const bool madeHere = !m_toolkitMolecule || !isInSync(*m_molecule);
-    if (madeHere) {
+    if (madeHere)
         m_toolkitMolecule = convertMolecule(ToolkitStereo::Omitted);
-        m_toolkitMolecule->assignImplicitHydrogens();
-    }
     report.kekulized = m_toolkitMolecule->kekulize();
     if (report.kekulized)
         for (const auto& [bond, toolkitBond] : m_bondPairs) {
@@ -456,10 +450,8 @@ bool perceiveStereoCentres(Molecule& molecule)
         atom->setCipLabel(corvane::NoCipLabel);
     OEMoleculeBridge bridge(&molecule);
     bridge.perceiveAromaticity();
-    if (!bridge.toolkitMolecule() || !bridge.isInSync(molecule)) {
+    if (!bridge.toolkitMolecule() || !bridge.isInSync(molecule))
         bridge.setToolkitMolecule(toOEMol(molecule, bridge));
-        bridge.toolkitMolecule()->assignImplicitHydrogens();
-    }
     bridge.perceiveStereoCentresOfCandidates();
     return true;
 }
@@ -531,14 +523,17 @@ HydrogenEdit OEMoleculeBridge::hydrogenEdit(const AtomPtr& atom)
     if (!atom || !m_molecule)
         return edit;
     // One atom's count is read from the part holding it: a bridge without a toolkit molecule
-    // converts that part alone and releases it afterwards, so that no later step reads it.
+    // converts that part alone and releases it afterwards, so that no later step reads it. The
+    // count reads neither stereo nor the other atoms' counts, and the atom's is assigned below.
     const bool partOnly = !m_toolkitMolecule && m_partAtoms.empty();
     const auto ensurePart = [this, &atom, partOnly] {
-        if (partOnly)
-            m_partAtoms = {atom};
-        ensureToolkitMolecule();
-        if (partOnly)
-            m_partAtoms.clear();
+        if (!partOnly) {
+            ensureToolkitMolecule();
+            return;
+        }
+        m_partAtoms = {atom};
+        m_toolkitMolecule = convertMolecule(ToolkitStereo::CountsAssignedLater);
+        m_partAtoms.clear();
     };
     const auto releasePart = [this, partOnly] {
         if (partOnly) {
@@ -584,11 +579,9 @@ std::vector<std::pair<AtomPtr, int>> OEMoleculeBridge::toolkitHydrogenCounts()
     std::vector<std::pair<AtomPtr, int>> counts;
     if (!m_molecule)
         return counts;
-    if (!m_toolkitMolecule || !isInSync(*m_molecule)) {
-        // Only hydrogen counts are read from this toolkit molecule, and it is released below.
-        m_toolkitMolecule = convertMolecule(ToolkitStereo::Omitted);
-        m_toolkitMolecule->assignImplicitHydrogens();
-    }
+    // Only hydrogen counts are read from this toolkit molecule, and it is released below.
+    if (!m_toolkitMolecule || !isInSync(*m_molecule))
+        m_toolkitMolecule = convertMolecule(ToolkitStereo::CountsAssignedLater);
     m_toolkitMolecule->suppressHydrogens({false, false, true});
     m_toolkitMolecule->assignImplicitHydrogens();
     for (const BondPtr& bond : m_molecule->bonds())
@@ -785,8 +778,9 @@ bool placeHydrogenAtoms(Molecule& molecule, const std::vector<AtomPtr>& partsOf)
     // reads every part, is needed only for atoms without a drawn position.
     if (!partsOf.empty() && placementReadsDrawnPositions(molecule))
         bridge.limitToPartsOf(partsOf);
-    // The stereo only matters to the layout, which most calls skip.
-    bridge.setToolkitMolecule(bridge.convertMolecule(ToolkitStereo::Omitted));
+    // The placement reads the graph and the drawing alone; the layout, which most calls skip,
+    // converts again.
+    bridge.setToolkitMolecule(bridge.convertMolecule(ToolkitStereo::GraphOnly));
     bridge.toolkitMolecule()->suppressHydrogens(suppression);
     if (placementNeedsLayout(bridge)) {
         bridge.limitToPartsOf({});

@@ -448,6 +448,7 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, T
         toolkitAtoms[vertex] = toolkitAtom;
         bridge.addAtomPair(atom, toolkitAtom);
     }
+    ++toolkitWork().conversions;
     toolkitWork().atomsConverted += toolkitMolecule->atomCount();
     const auto& graph = molecule.graph();
     for (const auto& edge : boost::make_iterator_range(boost::edges(graph))) {
@@ -468,6 +469,8 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, T
     }
     if (stereo == ToolkitStereo::Included)
         setToolkitStereo(molecule, bridge, *toolkitMolecule);
+    if (stereo == ToolkitStereo::GraphOnly)
+        return toolkitMolecule;
     for (const auto& pair : bridge.bondPairs())
         if (pair.first->type() == corvane::Bond::Aromatic) {
             toolkitMolecule->kekulize();
@@ -486,6 +489,10 @@ ToolkitMoleculePtr toOEMol(const Molecule& molecule, OEMoleculeBridge& bridge, T
         else
             toolkitMolecule->addToStereoGroup(it->second, toolkitAtom);
     }
+    // The Kekulé form above reads no count yet. A caller that suppresses hydrogens assigns the
+    // counts afterwards; neither they nor what it reads depends on the aromatic flags.
+    if (stereo == ToolkitStereo::CountsAssignedLater)
+        return toolkitMolecule;
     // Atoms without hydrogen counts would read as radicals to the perception (and lose the H of
     // an aromatic [nH]); they get their default-valence hydrogens first.
     toolkitMolecule->assignImplicitHydrogens();

@@ -43,12 +43,21 @@ enum class DepictedHydrogens
     /// carbons: a query draws no implicit hydrogen.
     Query,
 };
-/// Whether toOEMol carries the stereo centres, CIP labels and double-bond stereo over.
+/// What the caller reads from the toolkit molecule toOEMol makes: the work whose results nothing
+/// reads is left out.
 enum class ToolkitStereo
 {
+    /// Stereo centres, CIP labels and double-bond stereo carried over, hydrogen counts and
+    /// aromatic flags assigned.
     Included,
-    /// For toolkit molecules whose stereo nothing reads (hydrogen counts, aromaticity).
+    /// For toolkit molecules whose stereo nothing reads (aromaticity, the Kekulé form).
     Omitted,
+    /// Hydrogen counts that the caller assigns itself after suppressing hydrogens: the Kekulé
+    /// form of generic aromatic bonds without counts, aromatic flags or stereo.
+    CountsAssignedLater,
+    /// The atoms, bonds and values that a placement of hydrogens around drawn atoms reads: no
+    /// Kekulé form, counts, aromatic flags, stereo or stereo groups.
+    GraphOnly,
 };
 
 /// The toolkit molecule of the molecule; the bridge's pairs are refilled.

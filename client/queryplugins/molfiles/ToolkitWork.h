@@ -15,6 +15,8 @@ struct ToolkitWork
     std::size_t cipPairsRead = 0;
     /// Vertices a bridge's look-up indexed.
     std::size_t verticesIndexed = 0;
+    /// Toolkit molecules made for a bridge.
+    std::size_t conversions = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
