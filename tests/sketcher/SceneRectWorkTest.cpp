@@ -1,7 +1,7 @@
 // The scroll work of an edit at two drawing sizes: once the view's rect holds the drawing, a
 // bond drawn inside it moves no scroll bar and leaves the rect as it is, fitted or zoomed in,
-// also after the person zoomed in or scrolled, however large the drawing. Each scroll replays
-// the last mouse event over every item of the scene.
+// also after the person scrolled, however large the drawing. Each scroll replays the last mouse
+// event over every item of the scene.
 
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -124,15 +124,11 @@ struct ViewCase
 {
     const char* name;
     int zoomSteps;
-    /// Zoom steps in after the first edit.
-    int laterZoomSteps;
 };
 
 TEST(SceneRectWork, ABondDrawnInsideTheDrawingMovesNoScrollBarAtAnySize)
 {
-    const ViewCase cases[] = {{"fitted by the paste", 0, 0},
-                              {"zoomed in", 6, 0},
-                              {"zoomed in after the first edit", 0, 4}};
+    const ViewCase cases[] = {{"fitted by the paste", 0}, {"zoomed in", 6}};
     for (const ViewCase& row : cases)
         for (const Kind kind : {Kind::Molecule, Kind::Query})
             for (const int copies : {3, 12}) {
@@ -142,19 +138,12 @@ TEST(SceneRectWork, ABondDrawnInsideTheDrawingMovesNoScrollBarAtAnySize)
                 // The first edit may bring scroll bars: the rect then holds the drawing and the
                 // view.
                 drawing.drawBond({30, -30});
-                const bool barsAfterFirst = drawing.hasScrollBars();
-                drawing.zoomIn(row.laterZoomSteps);
-                // A first edit in a view that had no scroll bars left the rect as it was: zoomed
-                // in, the next edit brings them.
-                if (row.laterZoomSteps > 0 && !barsAfterFirst)
-                    drawing.drawBond({30, -30});
                 const ScrollWork inside = drawing.drawBond({-30, 30});
                 ASSERT_FALSE(inside.drawingGrew);
                 EXPECT_EQ(inside.scrolls, 0);
-                // Zoomed in since, the view still lies inside the rect.
                 EXPECT_FALSE(inside.rectChanged);
                 const bool bars = drawing.hasScrollBars();
-                EXPECT_EQ(bars, row.zoomSteps + row.laterZoomSteps > 0 || copies > 3);
+                EXPECT_EQ(bars, row.zoomSteps > 0 || copies > 3);
                 if (!bars)
                     continue;
                 drawing.scrollBy(25);

@@ -303,6 +303,4 @@ private:
     bool m_marksKept = true;
     /// The atom items the last marks went over.
     MarkedAtomItems m_markedItems;
-    /// The drawing's bounds with their margin when updateSceneRect last set the rect.
-    QRectF m_updatedDrawingRect;
 };

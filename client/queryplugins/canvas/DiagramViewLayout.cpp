@@ -70,19 +70,13 @@ void ChemicalDiagramWidget::updateSceneRect()
     const QTransform zoom = transform();
     const QSizeF room(maximumViewportSize().width() / zoom.m11(),
                       maximumViewportSize().height() / zoom.m22());
-    const QRectF drawing = bounds.adjusted(-40, -40, 40, 40);
-    QRectF grown = drawing.united(QRectF(corner, room));
+    QRectF grown = bounds.adjusted(-40, -40, 40, 40).united(QRectF(corner, room));
     // Setting the view's rect drops its cached background, even for the same rect.
     const auto same = [](const QRectF& a, const QRectF& b) {
         return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
                a.height() == b.height();
     };
     if (same(m_updatedSceneRect, grown) && same(shown, grown))
-        return;
-    // The drawing reaches no further than when the rect was set, and the view, scrolled or zoomed
-    // in since, still lies inside it: nothing shown needs another rect.
-    if (same(shown, m_updatedSceneRect) && same(m_updatedDrawingRect, drawing) &&
-        shown.contains(grown))
         return;
     setSceneRect(grown);
     // The scroll ranges are already those of the viewport the bars leave, which Qt resizes only
@@ -102,7 +96,6 @@ void ChemicalDiagramWidget::updateSceneRect()
         setSceneRect(grown);
     }
     m_updatedSceneRect = grown;
-    m_updatedDrawingRect = drawing;
     m_molecule->update();
 }
 
