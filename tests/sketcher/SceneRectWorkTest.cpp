@@ -1,7 +1,9 @@
 // The scroll work of an edit at two drawing sizes: once the view's rect holds the drawing, a
 // bond drawn inside it moves no scroll bar and leaves the rect as it is, fitted or zoomed in,
 // also after the person scrolled, however large the drawing. Each scroll replays the last mouse
-// event over every item of the scene.
+// event over every item of the scene. A drawing pasted while the sketcher was hidden is framed
+// again on every layout of the view only until the person's first press has returned to the
+// event loop; were it framed after, each edit that brings or takes a scroll bar would refit it.
 
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
@@ -39,15 +41,24 @@ void returnToEventLoop()
 }
 
 /// A pasted drawing of copies of one structure, zoomed in by that many steps, with the draw
-/// tool.
+/// tool. Pasted while the sketcher is hidden, the drawing is framed again each time the view is
+/// laid out until the person works in it.
 class ShownDrawing
 {
 public:
-    ShownDrawing(Kind kind, int copies, int zoomSteps) : m_sketch(kind)
+    ShownDrawing(Kind kind, int copies, int zoomSteps, bool pastedHidden) : m_sketch(kind)
     {
+        if (pastedHidden)
+            m_sketch.widget->hide();
         m_sketch.paste(copiesOfOneStructure(copies).c_str());
+        if (pastedHidden) {
+            m_sketch.widget->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_sketch.widget.get()));
+        }
         returnToEventLoop();
-        zoomIn(zoomSteps);
+        for (int step = 0; step < zoomSteps; ++step)
+            m_sketch.keys(Qt::Key_Equal);
+        returnToEventLoop();
         m_sketch.clickTool(SketcherTool::Draw);
         returnToEventLoop();
         for (QScrollBar* bar : {view().horizontalScrollBar(), view().verticalScrollBar()})
@@ -60,13 +71,6 @@ public:
         return view().horizontalScrollBar()->isVisible() || view().verticalScrollBar()->isVisible();
     }
 
-    void zoomIn(int steps) const
-    {
-        for (int step = 0; step < steps; ++step)
-            m_sketch.keys(Qt::Key_Equal);
-        returnToEventLoop();
-    }
-
     /// A bond dragged out of the heavy atom nearest the middle of the view.
     ScrollWork drawBond(QPoint direction)
     {
@@ -76,7 +80,17 @@ public:
         const QRectF rectBefore = view().sceneRect();
         const QRectF drawingBefore = view().graphicsMolecule()->sceneBoundingRect();
         m_scrolls = 0;
-        drag(view(), from, from + direction);
+        // Each event comes from the event loop, as a person's do.
+        QWidget* viewport = view().viewport();
+        hover(view(), from);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        returnToEventLoop();
+        constexpr int moves = 6;
+        for (int move = 1; move <= moves; ++move) {
+            QTest::mouseMove(viewport, from + direction * move / moves);
+            returnToEventLoop();
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + direction);
         const ScrollWork work{
             m_scrolls, view().sceneRect() != rectBefore,
             !drawingBefore.contains(view().graphicsMolecule()->sceneBoundingRect())};
@@ -124,17 +138,20 @@ struct ViewCase
 {
     const char* name;
     int zoomSteps;
+    bool pastedHidden;
 };
 
 TEST(SceneRectWork, ABondDrawnInsideTheDrawingMovesNoScrollBarAtAnySize)
 {
-    const ViewCase cases[] = {{"fitted by the paste", 0}, {"zoomed in", 6}};
+    const ViewCase cases[] = {{"fitted by the paste", 0, false},
+                              {"zoomed in", 6, false},
+                              {"pasted while hidden, fitted when shown", 0, true}};
     for (const ViewCase& row : cases)
         for (const Kind kind : {Kind::Molecule, Kind::Query})
             for (const int copies : {3, 12}) {
                 SCOPED_TRACE(std::string(row.name) + ", " + kindName(kind) + ", " +
                              std::to_string(copies) + " copies");
-                ShownDrawing drawing(kind, copies, row.zoomSteps);
+                ShownDrawing drawing(kind, copies, row.zoomSteps, row.pastedHidden);
                 // The first edit may bring scroll bars: the rect then holds the drawing and the
                 // view.
                 drawing.drawBond({30, -30});
