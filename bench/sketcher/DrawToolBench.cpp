@@ -31,13 +31,21 @@
 
 namespace {
 
+/// Control back in the event loop after an event the benchmark sent: the posted events, and the
+/// objects deleted later, which a running loop deletes then but processEvents alone never does.
+void returnToEventLoop()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 /// The first carbon, brought to the middle of the viewport.
 GraphicsAtom* centredCarbon(ChemicalDiagramWidget& view)
 {
     for (GraphicsAtom* atom : view.graphicsMolecule()->atoms())
         if (atom->atom()->elementType() == 6) {
             view.centerOn(atom->sceneBoundingRect().center());
-            QApplication::processEvents();
+            returnToEventLoop();
             return atom;
         }
     return nullptr;
@@ -50,13 +58,13 @@ struct DrawToolScene
     explicit DrawToolScene(int heavyAtoms)
     {
         view->resize(1200, 900);
-        QApplication::processEvents();
+        returnToEventLoop();
         view->setMolecule(moleculeFromSmiles(benchdata::drawingSmiles(heavyAtoms)));
         view->clean();
         view->fitToView();
-        QApplication::processEvents();
+        returnToEventLoop();
         view->setTool(boost::make_shared<ChemistrySketcherDrawTool>(view.get()));
-        QApplication::processEvents();
+        returnToEventLoop();
         if (const GraphicsAtom* anchor = centredCarbon(*view)) {
             from = sketchertest::viewPointOf(*view, anchor);
             to = from + QPoint(40, -25);
@@ -79,7 +87,7 @@ struct DrawToolScene
             return false;
         }
         view->undo();
-        QApplication::processEvents();
+        returnToEventLoop();
         return true;
     }
 
@@ -99,7 +107,7 @@ void BM_DrawToolBond(benchmark::State& state)
     ChemicalDiagramWidget& view = *scene.view;
     for (auto _ : state) {
         sketchertest::drag(view, scene.from, scene.to);
-        QApplication::processEvents();
+        returnToEventLoop();
         state.PauseTiming();
         if (!scene.undoBond(state))
             break;
@@ -123,7 +131,7 @@ void timeOneDragStep(benchmark::State& state, ChemicalDiagramWidget& view, QPoin
     for (auto _ : state) {
         state.PauseTiming();
         sketchertest::hover(view, from);
-        QApplication::processEvents();
+        returnToEventLoop();
         for (int step = 0; step <= moves + 1; ++step) {
             if (step == timed)
                 state.ResumeTiming();
@@ -133,7 +141,7 @@ void timeOneDragStep(benchmark::State& state, ChemicalDiagramWidget& view, QPoin
                 QTest::mouseMove(viewport, from + (to - from) * step / moves);
             else
                 QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
-            QApplication::processEvents();
+            returnToEventLoop();
             if (step == timed)
                 state.PauseTiming();
         }
@@ -186,11 +194,11 @@ struct SketcherFrames
         }
         widget->resize(1200, 900);
         widget->show();
-        QApplication::processEvents();
+        returnToEventLoop();
         view->clean();
         view->fitToView();
         view->setFocus();
-        QApplication::processEvents();
+        returnToEventLoop();
         if (const GraphicsAtom* anchor = centredCarbon(*view))
             carbon = sketchertest::viewPointOf(*view, anchor);
         else
@@ -202,7 +210,7 @@ struct SketcherFrames
     ChemicalDiagramWidget& install(const boost::shared_ptr<ChemistrySketcherTool>& tool) const
     {
         view->setTool(tool);
-        QApplication::processEvents();
+        returnToEventLoop();
         return *view;
     }
     /// Undoes the timed edit; false, with the benchmark skipped, when it changed no atom.
@@ -213,7 +221,7 @@ struct SketcherFrames
             return false;
         }
         view->undo();
-        QApplication::processEvents();
+        returnToEventLoop();
         return true;
     }
     void setCounters(benchmark::State& state) const
@@ -275,7 +283,7 @@ ChemicalDiagramWidget& installBenzene(const SketcherFrames& frames)
     tool->setTemplate(ChemistrySketcherTemplateTool::Benzene);
     ChemicalDiagramWidget& view = frames.install(tool);
     view.scale(0.7, 0.7);
-    QApplication::processEvents();
+    returnToEventLoop();
     return view;
 }
 
@@ -284,14 +292,14 @@ void bringTemplateTo(ChemicalDiagramWidget& view, QPoint point)
 {
     sketchertest::hover(view, point + QPoint(1, 0));
     sketchertest::hover(view, point);
-    QApplication::processEvents();
+    returnToEventLoop();
 }
 
 /// Press and release at the viewport point, and the frame that shows the new ring.
 void clickTemplateAt(ChemicalDiagramWidget& view, QPoint point)
 {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    QApplication::processEvents();
+    returnToEventLoop();
 }
 
 /// A benzene template clicked on empty space beside the drawing, press and release with the
@@ -331,12 +339,12 @@ void BM_SketcherTypedLabelFrame(benchmark::State& state)
         state.PauseTiming();
         sketchertest::hover(view, QPoint(5, 5));
         sketchertest::hover(view, frames.carbon);
-        QApplication::processEvents();
+        returnToEventLoop();
         const int stepsBefore = view.historySize();
         if (!commit)
             state.ResumeTiming();
         sketchertest::typeAsKeyboard(view, QStringLiteral("N"));
-        QApplication::processEvents();
+        returnToEventLoop();
         if (!commit)
             state.PauseTiming();
         // The commit timer fires in the first event pass after its delay.
@@ -344,7 +352,7 @@ void BM_SketcherTypedLabelFrame(benchmark::State& state)
             std::chrono::milliseconds(GraphicsAtom::editCommitDelayMs + 50));
         if (commit)
             state.ResumeTiming();
-        QApplication::processEvents();
+        returnToEventLoop();
         if (commit)
             state.PauseTiming();
         if (view.historySize() == stepsBefore) {
@@ -353,7 +361,7 @@ void BM_SketcherTypedLabelFrame(benchmark::State& state)
         }
         sketchertest::hover(view, QPoint(5, 5));
         view.undo();
-        QApplication::processEvents();
+        returnToEventLoop();
         state.ResumeTiming();
     }
     frames.setCounters(state);
@@ -373,13 +381,13 @@ void BM_BareSceneMoveOneFrame(benchmark::State& state)
     view.resize(1200, 900);
     view.show();
     view.fitInView(bare.scene.itemsBoundingRect(), Qt::KeepAspectRatio);
-    QApplication::processEvents();
+    returnToEventLoop();
     QGraphicsItem* item = bare.scene.items().front();
     double step = 1;
     for (auto _ : state) {
         item->setPos(item->pos() + QPointF(step, 0));
         step = -step;
-        QApplication::processEvents();
+        returnToEventLoop();
     }
     state.counters["items"] = double(bare.scene.items().size());
 }
@@ -410,7 +418,7 @@ void BM_SketcherTemplateClickAfterAClick(benchmark::State& state)
         }
         view.undo();
         view.undo();
-        QApplication::processEvents();
+        returnToEventLoop();
         state.ResumeTiming();
     }
     frames.setCounters(state);
@@ -429,7 +437,7 @@ void BM_SketcherTemplateMoveFrame(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         sketchertest::hover(view, frames.carbon + QPoint(step, 0));
-        QApplication::processEvents();
+        returnToEventLoop();
         step = 3 - step;
     }
     frames.setCounters(state);
