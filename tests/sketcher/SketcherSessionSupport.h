@@ -68,4 +68,9 @@ struct Sketch
     ChemicalDiagramWidget* view = nullptr;
 };
 
+/// What the kept look-ups under the pointer and near a point answer differently from a walk
+/// over every item: QGraphicsView::items at viewport points over the whole view and at every
+/// atom and bond, and the atom near or on a segment from each atom; empty when all agree.
+std::string hitLookupFault(const ChemicalDiagramWidget& view);
+
 } // namespace sketchertest
