@@ -41,15 +41,8 @@ std::size_t lookUpWork()
 DragWork workOfDrag(Kind kind, int copies)
 {
     Sketch sketch(kind);
-    sketch.paste(copiesOfOneStructure(copies).c_str());
-    QApplication::processEvents();
-    sketch.clickTool(SketcherTool::Draw);
-    const GraphicsAtom* start = heavyAtomAt(*sketch.view, 0);
-    sketch.view->centerOn(start->sceneBoundingRect().center());
-    QApplication::processEvents();
-    const QPoint from = viewPointOf(*sketch.view, start);
+    const QPoint from = readyToDrawFromFirstAtom(sketch, copies);
     QWidget* viewport = sketch.view->viewport();
-    hover(*sketch.view, from);
     DragWork work;
     hitWork() = {};
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);

@@ -18,14 +18,11 @@
 #include <QClipboard>
 #include <QGraphicsScene>
 #include <QGuiApplication>
-#include <QLineF>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace sketchertest {
 
@@ -218,37 +215,20 @@ std::string pointText(QPointF point)
     return "(" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ")";
 }
 
-/// The atom on the segment as a walk over every atom finds it.
-GraphicsAtom* walkedAtomOnSegment(const GraphicsMolecule& scene, QPointF from, QPointF to,
-                                  const QList<const GraphicsAtom*>& leftOut)
-{
-    const double reach = atomMergeFraction * scene.settings().bondLength();
-    const double length = QLineF(from, to).length();
-    if (length <= 0)
-        return nullptr;
-    const QPointF along = (to - from) / length;
-    GraphicsAtom* found = nullptr;
-    double nearest = 0;
-    for (GraphicsAtom* atom : scene.atoms()) {
-        if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible() ||
-            isHydrogenAtomItem(atom))
-            continue;
-        if (QLineF(from, atom->centre()).length() < reach ||
-            QLineF(to, atom->centre()).length() < reach)
-            continue;
-        const QPointF offset = atom->centre() - from;
-        const double t = std::clamp(QPointF::dotProduct(offset, along), 0.0, length);
-        if (QLineF(from + along * t, atom->centre()).length() >= reach)
-            continue;
-        if (!found || t < nearest) {
-            found = atom;
-            nearest = t;
-        }
-    }
-    return found;
-}
-
 } // namespace
+
+QPoint readyToDrawFromFirstAtom(Sketch& sketch, int copies)
+{
+    sketch.paste(copiesOfOneStructure(copies).c_str());
+    QApplication::processEvents();
+    sketch.clickTool(SketcherTool::Draw);
+    const GraphicsAtom* start = heavyAtomAt(*sketch.view, 0);
+    sketch.view->centerOn(start->sceneBoundingRect().center());
+    QApplication::processEvents();
+    const QPoint from = viewPointOf(*sketch.view, start);
+    hover(*sketch.view, from);
+    return from;
+}
 
 std::string hitLookupFault(const ChemicalDiagramWidget& view)
 {
@@ -292,7 +272,7 @@ std::string hitLookupFault(const ChemicalDiagramWidget& view)
         const GraphicsAtom* leftOut = atoms[index];
         const QPointF to = atoms[(index * 7 + 3) % atoms.size()]->centre() + QPointF(reach, 0);
         if (atomOnSegment(scene, centre, to, {leftOut}) !=
-            walkedAtomOnSegment(*scene, centre, to, {leftOut}))
+            atomOnSegmentAmong(atoms, centre, to, reach, {leftOut}))
             return "the atom on the segment from " + pointText(centre) + " to " + pointText(to) +
                    " differs from a walk's";
     }

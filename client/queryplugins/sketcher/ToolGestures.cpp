@@ -47,6 +47,15 @@ GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, 
     if (!scene)
         return nullptr;
     const double reach = atomMergeFraction * scene->settings().bondLength();
+    // Only an atom whose centre lies within reach of the segment's bounds can be on it.
+    const QRectF near = QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach);
+    return atomOnSegmentAmong(atomsFiledNear(*scene, near), from, to, reach, leftOut);
+}
+
+GraphicsAtom* atomOnSegmentAmong(std::span<GraphicsAtom* const> atoms, const QPointF& from,
+                                 const QPointF& to, double reach,
+                                 const QList<const GraphicsAtom*>& leftOut)
+{
     const QLineF segment(from, to);
     const double length = segment.length();
     if (length <= 0)
@@ -54,9 +63,7 @@ GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, 
     const QPointF along = (to - from) / length;
     GraphicsAtom* found = nullptr;
     double nearest = 0;
-    // Only an atom whose centre lies within reach of the segment's bounds can be on it.
-    const QRectF near = QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach);
-    for (GraphicsAtom* atom : atomsFiledNear(*scene, near)) {
+    for (GraphicsAtom* atom : atoms) {
         if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible() ||
             isHydrogenAtomItem(atom))
             continue;
