@@ -9,6 +9,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHitGrid.h"
+#include "canvas/LayoutWork.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -29,6 +30,9 @@ struct DragWork
     std::size_t press = 0;
     std::size_t move = 0;
     std::size_t release = 0;
+    /// Atom centres the move worked out: a walk over every atom, or the scene's scan, which
+    /// asks every bond for its bounds, works out centres of all of them.
+    std::size_t moveCentres = 0;
 };
 
 std::size_t lookUpWork()
@@ -49,8 +53,10 @@ DragWork workOfDrag(Kind kind, int copies)
     work.press = lookUpWork();
     QTest::mouseMove(viewport, from + QPoint(10, 12));
     hitWork() = {};
+    layoutWork() = {};
     QTest::mouseMove(viewport, from + QPoint(20, 24));
     work.move = lookUpWork();
+    work.moveCentres = layoutWork().centreComputations;
     hitWork() = {};
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 30));
     work.release = lookUpWork();
@@ -71,6 +77,7 @@ TEST(HitLookupWork, ABondDragTestsAsManyItemsAtFourTimesTheAtoms)
         EXPECT_LE(large.press, 2 * small.press + 8);
         EXPECT_LE(large.move, 2 * small.move + 8);
         EXPECT_LE(large.release, 2 * small.release + 8);
+        EXPECT_LE(large.moveCentres, 2 * small.moveCentres + 8);
     }
 }
 

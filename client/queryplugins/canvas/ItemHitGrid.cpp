@@ -110,6 +110,7 @@ void ItemHitGrid::forget(const QGraphicsItem* item)
         return;
     m_dirty.remove(item);
     unfile(item);
+    m_childRemoved = true;
 }
 
 std::uint64_t ItemHitGrid::key(std::int64_t column, std::int64_t row)
@@ -179,8 +180,18 @@ void ItemHitGrid::file(QGraphicsItem* item)
 void ItemHitGrid::renew()
 {
     const QList<QGraphicsItem*> children = m_molecule.childItems();
-    if (!m_built || children.constData() != m_children.constData() ||
-        children.size() != m_children.size()) {
+    const bool childrenChanged = !m_built || children.constData() != m_children.constData() ||
+                                 children.size() != m_children.size();
+    // Children only added since (a tool's atom, a new bond): the ranks kept stand.
+    if (childrenChanged && m_built && !m_childRemoved && children.size() > m_children.size() &&
+        std::equal(m_children.cbegin(), m_children.cend(), children.cbegin())) {
+        for (qsizetype index = m_children.size(); index < children.size(); ++index) {
+            m_rank.insert(children[index], index);
+            m_dirty.insert(children[index]);
+        }
+        m_children = children;
+    } else if (childrenChanged) {
+        m_childRemoved = false;
         m_children = children;
         m_rank.clear();
         m_rank.reserve(children.size());

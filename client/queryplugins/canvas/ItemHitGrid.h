@@ -82,6 +82,8 @@ private:
     /// removes or sorts children, so a different buffer means the order may have changed.
     QList<QGraphicsItem*> m_children;
     QHash<const QGraphicsItem*, qsizetype> m_rank;
+    /// A child left since the ranks were taken: they are taken anew.
+    bool m_childRemoved = false;
 };
 
 /// The molecule's atom items whose bounds may meet the rect (molecule coordinates), in child
