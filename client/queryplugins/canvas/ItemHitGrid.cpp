@@ -80,8 +80,9 @@ struct HitRegistry
 
 HitRegistry& registry()
 {
-    static HitRegistry kept;
-    return kept;
+    // Never destroyed: molecules deleted by static destructors still leave it.
+    static HitRegistry* const kept = new HitRegistry;
+    return *kept;
 }
 
 } // namespace
@@ -147,6 +148,7 @@ void ItemHitGrid::unfile(const QGraphicsItem* item)
                 m_cells.erase(cell);
         }
     m_filed.erase(filed);
+    m_linkers.remove(const_cast<QGraphicsItem*>(item));
     m_unplaced.remove(const_cast<QGraphicsItem*>(item));
     m_untransformable.remove(item);
 }
@@ -157,6 +159,8 @@ void ItemHitGrid::file(QGraphicsItem* item)
     if (!isHitType(item))
         return;
     ++hitWork().itemsFiled;
+    if (item->type() == GraphicsLinker::Type)
+        m_linkers.insert(item);
     if (item->flags() & QGraphicsItem::ItemIgnoresTransformations)
         m_untransformable.insert(item);
     // A hidden item is never found: it is filed again once shown.
@@ -231,9 +235,7 @@ void ItemHitGrid::renew()
     }
     m_dirty.clear();
     if (atomChanged)
-        for (QGraphicsItem* child : std::as_const(m_children))
-            if (child->type() == GraphicsLinker::Type)
-                changed.push_back(child);
+        changed.insert(changed.end(), m_linkers.cbegin(), m_linkers.cend());
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     for (QGraphicsItem* item : changed)

@@ -76,6 +76,8 @@ private:
     QHash<const QGraphicsItem*, Cells> m_filed;
     /// Items whose bounds are not finite: candidates of every look-up.
     QSet<QGraphicsItem*> m_unplaced;
+    /// The linker items filed, whose bounds follow their atoms'.
+    QSet<QGraphicsItem*> m_linkers;
     QSet<const QGraphicsItem*> m_dirty;
     QSet<const QGraphicsItem*> m_untransformable;
     /// The child list as last ranked: Qt detaches its own list from this copy whenever it adds,
