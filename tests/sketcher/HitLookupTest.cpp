@@ -177,6 +177,21 @@ TEST(HitLookup, AfterEachChangeTheKeptLookUpFindsWhatTheScanFinds)
              QTest::mouseClick(sketch.view->viewport(), Qt::LeftButton, Qt::NoModifier,
                                viewPointOf(*sketch.view, nthHeavyAtom(sketch, 2)));
          }},
+        {"a linker drawn, then one of its atoms moved",
+         [](Sketch& sketch) {
+             if (sketch.kind != Kind::Query)
+                 return;
+             sketch.clickTool(SketcherTool::Linker);
+             GraphicsAtom* first = nthHeavyAtom(sketch, 0);
+             const QPoint from = viewPointOf(*sketch.view, first);
+             const QPoint to = viewPointOf(*sketch.view, nthHeavyAtom(sketch, 4));
+             QWidget* viewport = sketch.view->viewport();
+             QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(viewport, (from + to) / 2);
+             QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+             EXPECT_FALSE(sketch.view->graphicsMolecule()->linkers().isEmpty());
+             first->setCentre(first->centre() + QPointF(-40, 25));
+         }},
         // Last: under a rotated view the scene tests a polygon, which the kept look-up leaves to
         // the scan.
         {"the view rotated",
