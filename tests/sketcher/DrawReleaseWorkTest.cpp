@@ -37,15 +37,8 @@ struct ReleaseWork
 ReleaseWork workOfRelease(Kind kind, int copies, QPoint direction)
 {
     Sketch sketch(kind);
-    sketch.paste(copiesOfOneStructure(copies).c_str());
-    QApplication::processEvents();
-    sketch.clickTool(SketcherTool::Draw);
-    const GraphicsAtom* start = heavyAtomAt(*sketch.view, 0);
-    sketch.view->centerOn(start->sceneBoundingRect().center());
-    QApplication::processEvents();
-    const QPoint from = viewPointOf(*sketch.view, start);
+    const QPoint from = readyToDrawFromFirstAtom(sketch, copies);
     QWidget* viewport = sketch.view->viewport();
-    hover(*sketch.view, from);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     constexpr int steps = 6;
     for (int step = 1; step <= steps; ++step)

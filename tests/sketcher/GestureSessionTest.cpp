@@ -1307,6 +1307,8 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
         const std::string after = shownState(sketch);
         if (const std::string fault = itemFault(*sketch.view); !fault.empty())
             return fail(fault);
+        if (const std::string fault = hitLookupFault(*sketch.view); !fault.empty())
+            return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
             return fail(fault);
         if (const std::string fault = valenceFault(*sketch.view, session.typedKinds());
@@ -1343,6 +1345,8 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
             // One gesture is one step: its undo gives back the state before it.
             if (const std::string undone = shownState(sketch); undone != before)
                 return fail("undo of the gesture gave " + undone + " for " + before);
+            if (const std::string fault = hitLookupFault(*sketch.view); !fault.empty())
+                return fail("after undo: " + fault);
             sketch.keys(Qt::Key_Y);
             if (const std::string again = shownState(sketch); again != after)
                 return fail("undo and redo of the last step gave " + again + " for " + after);

@@ -1,14 +1,22 @@
 #include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
+#include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
+#include "canvas/GraphicsLinker.h"
+#include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHelpers.h"
+#include "canvas/ItemHitGrid.h"
 #include "molfiles/ToolkitConversion.h"
 #include "sketcher/ChemistrySketcherWidget.h"
 #include "sketcher/GenericReactionSketcherWidget.h"
 #include "sketcher/QuerySketcherWidget.h"
+#include "sketcher/ToolGestures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -190,6 +198,83 @@ std::string Sketch::written() const
         clipboard->setText(kept);
         return smirks;
     }
+    }
+    return {};
+}
+
+namespace {
+
+bool isAtomBondOrLinker(const QGraphicsItem* item)
+{
+    return item->type() == GraphicsAtom::Type || item->type() == GraphicsBond::Type ||
+           item->type() == GraphicsLinker::Type;
+}
+
+std::string pointText(QPointF point)
+{
+    return "(" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ")";
+}
+
+} // namespace
+
+QPoint readyToDrawFromFirstAtom(Sketch& sketch, int copies)
+{
+    sketch.paste(copiesOfOneStructure(copies).c_str());
+    QApplication::processEvents();
+    sketch.clickTool(SketcherTool::Draw);
+    const GraphicsAtom* start = heavyAtomAt(*sketch.view, 0);
+    sketch.view->centerOn(start->sceneBoundingRect().center());
+    QApplication::processEvents();
+    const QPoint from = viewPointOf(*sketch.view, start);
+    hover(*sketch.view, from);
+    return from;
+}
+
+std::string hitLookupFault(const ChemicalDiagramWidget& view)
+{
+    std::vector<QPoint> points;
+    const QSize size = view.viewport()->size();
+    for (int x = 0; x < size.width(); x += 13)
+        for (int y = 0; y < size.height(); y += 13)
+            points.emplace_back(x, y);
+    const GraphicsMolecule* scene = view.graphicsMolecule();
+    if (scene) {
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (!isAtomBondOrLinker(item))
+                continue;
+            const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
+            for (const QPoint offset : {QPoint(0, 0), QPoint(3, 0), QPoint(0, -4), QPoint(7, 6)})
+                points.push_back(at + offset);
+        }
+    }
+    for (const QPoint& point : points) {
+        QList<QGraphicsItem*> scanned = scannedItemsAt(view, point);
+        scanned.removeIf([](const QGraphicsItem* item) { return !isAtomBondOrLinker(item); });
+        QList<QGraphicsItem*> kept = hitItemsAt(view, point);
+        kept.removeIf([](const QGraphicsItem* item) { return !isAtomBondOrLinker(item); });
+        if (kept != scanned)
+            return "the kept look-up at viewport point " + pointText(point) + " found " +
+                   std::to_string(kept.size()) + " items where the scan finds " +
+                   std::to_string(scanned.size());
+    }
+    if (!scene)
+        return {};
+    const double reach = atomMergeFraction * scene->settings().bondLength();
+    const QList<GraphicsAtom*> atoms = scene->atoms();
+    for (qsizetype index = 0; index < atoms.size(); ++index) {
+        const QPointF centre = atoms[index]->centre();
+        for (const QPointF offset : {QPointF(0, 0), QPointF(0.2 * reach, 0.1 * reach),
+                                     QPointF(-0.7 * reach, 0.5 * reach)}) {
+            const QPointF point = centre + offset;
+            if (atomNearPoint(scene, point) != atomNearPointAmong(atoms, point, reach))
+                return "the atom near " + pointText(point) + " differs from a walk's";
+        }
+        const GraphicsAtom* leftOut = atoms[index];
+        const QPointF to = atoms[(index * 7 + 3) % atoms.size()]->centre() + QPointF(reach, 0);
+        if (atomOnSegment(scene, centre, to, {leftOut}) !=
+            atomOnSegmentAmong(atoms, centre, to, reach, {leftOut}))
+            return "the atom on the segment from " + pointText(centre) + " to " + pointText(to) +
+                   " differs from a walk's";
     }
     return {};
 }

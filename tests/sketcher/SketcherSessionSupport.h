@@ -68,4 +68,13 @@ struct Sketch
     ChemicalDiagramWidget* view = nullptr;
 };
 
+/// Pastes that many copies of one structure, installs the draw tool, brings the first heavy atom
+/// to the middle of the view and hovers it: the viewport point of that atom.
+QPoint readyToDrawFromFirstAtom(Sketch& sketch, int copies);
+
+/// What the kept look-ups under the pointer and near a point answer differently from a walk
+/// over every item: QGraphicsView::items at viewport points over the whole view and at every
+/// atom and bond, and the atom near or on a segment from each atom; empty when all agree.
+std::string hitLookupFault(const ChemicalDiagramWidget& view);
+
 } // namespace sketchertest

@@ -9,6 +9,7 @@
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ImageExport.h"
+#include "canvas/ItemHitGrid.h"
 #include "molfiles/ToolkitConversion.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
@@ -46,17 +47,6 @@ template <class Item> Item* firstItemOfType(const QList<QGraphicsItem*>& items)
         if (auto* typed = qgraphicsitem_cast<Item*>(item))
             return typed;
     return nullptr;
-}
-
-/// The view's items at the viewport point. The scene asks the scene molecule for its bounds
-/// several times per look-up; they are worked out once.
-QList<QGraphicsItem*> itemsAt(const ChemicalDiagramWidget& view, const QPoint& viewportPoint)
-{
-    const GraphicsMolecule* molecule = view.graphicsMolecule();
-    if (!molecule)
-        return view.items(viewportPoint);
-    const GraphicsMolecule::KeptBounds keptBounds(*molecule);
-    return view.items(viewportPoint);
 }
 
 const QString framingObjectName = QStringLiteral("framingUntilShown");
@@ -422,22 +412,22 @@ bool ChemicalDiagramWidget::isEmpty() const
 
 GraphicsAtom* ChemicalDiagramWidget::atomAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsAtom>(itemsAt(*this, viewportPoint));
+    return firstItemOfType<GraphicsAtom>(hitItemsAt(*this, viewportPoint));
 }
 
 QList<GraphicsAtom*> ChemicalDiagramWidget::atomsAt(const QPoint& viewportPoint) const
 {
-    return itemsOfType<GraphicsAtom>(itemsAt(*this, viewportPoint));
+    return itemsOfType<GraphicsAtom>(hitItemsAt(*this, viewportPoint));
 }
 
 GraphicsBond* ChemicalDiagramWidget::bondAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsBond>(itemsAt(*this, viewportPoint));
+    return firstItemOfType<GraphicsBond>(hitItemsAt(*this, viewportPoint));
 }
 
 GraphicsLinker* ChemicalDiagramWidget::linkerAt(const QPoint& viewportPoint) const
 {
-    return firstItemOfType<GraphicsLinker>(itemsAt(*this, viewportPoint));
+    return firstItemOfType<GraphicsLinker>(hitItemsAt(*this, viewportPoint));
 }
 
 bool ChemicalDiagramWidget::glowEnabled() const

@@ -6,6 +6,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/ItemHitGrid.h"
 #include "canvas/LayoutWork.h"
 
 #include <QGraphicsEllipseItem>
@@ -271,6 +272,7 @@ void GraphicsAtom::renew(const corvane::AtomPtr& atom)
     // A text kept without a document goes before the item is shown, which would make one.
     if (!m_labelDocument && !m_pendingText.text.isEmpty()) {
         prepareGeometryChange();
+        noteHitGeometry(this);
         m_pendingText.text.clear();
         m_pendingText.rect.reset();
     }
@@ -732,5 +734,6 @@ QVariant GraphicsAtom::itemChange(GraphicsItemChange change, const QVariant& val
     } else if (change == ItemVisibleHasChanged && !value.toBool()) {
         setFlag(ItemIsSelectable, false);
     }
+    noteHitItemChange(this, change);
     return QGraphicsTextItem::itemChange(change, value);
 }

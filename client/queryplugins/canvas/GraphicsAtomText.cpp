@@ -2,8 +2,10 @@
 // the geometry both give.
 
 #include "canvas/GraphicsAtom.h"
+#include "canvas/ItemHitGrid.h"
 #include "canvas/LayoutWork.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -111,6 +113,10 @@ void GraphicsAtom::makeLabelDocument() const
     self->setFlags(itemFlags);
     self->setTabChangesFocus(true);
     connect(made, &QTextDocument::contentsChanged, &self->m_typing, &TypedLabelSession::startTimer);
+    // The text item's bounds follow its document's size.
+    connect(made->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, self,
+            [self] { noteHitGeometry(self); });
+    noteHitGeometry(self);
     if (m_pendingText.font)
         self->QGraphicsTextItem::setFont(*m_pendingText.font);
     if (m_pendingText.colour)
@@ -139,6 +145,7 @@ void GraphicsAtom::setFont(const QFont& font)
     const QRectF rect = measuredLabelRect(font, m_pendingText.text);
     if (rect != labelRect())
         prepareGeometryChange();
+    noteHitGeometry(this);
     m_pendingText.font = font;
     m_pendingText.rect = rect;
 }
@@ -202,6 +209,7 @@ void GraphicsAtom::setLabelTextQuietly(const QString& text)
     const QRectF rect = measuredLabelRect(font(), text);
     if (rect != labelRect() || text.isEmpty() != m_pendingText.text.isEmpty())
         prepareGeometryChange();
+    noteHitGeometry(this);
     m_pendingText.text = text;
     m_pendingText.rect = rect;
     if (isVisible()) {

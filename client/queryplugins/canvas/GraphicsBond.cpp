@@ -5,6 +5,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/ItemHitGrid.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -78,6 +79,7 @@ void GraphicsBond::setBeginAtom(GraphicsAtom* atom)
     if (!atom)
         return;
     prepareGeometryChange();
+    noteHitGeometry(this);
     atom->addBond(this);
     if (m_beginAtom && m_beginAtom != atom)
         m_beginAtom->removeBond(this);
@@ -89,6 +91,7 @@ void GraphicsBond::setEndAtom(GraphicsAtom* atom)
     if (!atom)
         return;
     prepareGeometryChange();
+    noteHitGeometry(this);
     atom->addBond(this);
     if (m_endAtom && m_endAtom != atom)
         m_endAtom->removeBond(this);
@@ -430,6 +433,7 @@ void GraphicsBond::updateVisibility()
 void GraphicsBond::detachAtoms()
 {
     prepareGeometryChange();
+    noteHitGeometry(this);
     m_beginAtom = nullptr;
     m_endAtom = nullptr;
 }
@@ -437,6 +441,7 @@ void GraphicsBond::detachAtoms()
 void GraphicsBond::renew(const corvane::BondPtr& bond, GraphicsAtom* begin, GraphicsAtom* end)
 {
     prepareGeometryChange();
+    noteHitGeometry(this);
     if (scene() && scene()->mouseGrabberItem() == this)
         ungrabMouse();
     m_beginAtom = begin;
@@ -463,6 +468,7 @@ void GraphicsBond::renew(const corvane::BondPtr& bond, GraphicsAtom* begin, Grap
 void GraphicsBond::atomMoved()
 {
     prepareGeometryChange();
+    noteHitGeometry(this);
 }
 
 void GraphicsBond::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
@@ -508,5 +514,6 @@ void GraphicsBond::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 QVariant GraphicsBond::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    noteHitItemChange(this, change);
     return QGraphicsItem::itemChange(change, value);
 }

@@ -6,6 +6,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHitGrid.h"
 
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
@@ -51,6 +52,7 @@ GraphicsLinker::~GraphicsLinker() = default;
 void GraphicsLinker::setAtoms(GraphicsAtom* first, GraphicsAtom* second)
 {
     prepareGeometryChange();
+    noteHitGeometry(this);
     m_firstAtom = first;
     m_secondAtom = second;
 }
@@ -225,5 +227,6 @@ void GraphicsLinker::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 QVariant GraphicsLinker::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    noteHitItemChange(this, change);
     return QGraphicsItem::itemChange(change, value);
 }

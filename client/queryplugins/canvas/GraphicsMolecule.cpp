@@ -9,6 +9,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/ItemHitGrid.h"
 #include "canvas/KeptShownPerception.h"
 #include "canvas/LayoutWork.h"
 #include "chemistry/Molecule.h"
@@ -22,6 +23,7 @@
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
 
+#include <QGraphicsScene>
 #include <QSet>
 
 #include <boost/make_shared.hpp>
@@ -94,7 +96,27 @@ GraphicsMolecule::GraphicsMolecule(QGraphicsItem* parent)
 {
 }
 
-GraphicsMolecule::~GraphicsMolecule() = default;
+GraphicsMolecule::~GraphicsMolecule()
+{
+    m_hitGrid.reset();
+    noteMoleculeScene(this, nullptr);
+}
+
+ItemHitGrid& GraphicsMolecule::hitGrid() const
+{
+    if (!m_hitGrid)
+        m_hitGrid = std::make_unique<ItemHitGrid>(*this);
+    return *m_hitGrid;
+}
+
+QVariant GraphicsMolecule::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemChildRemovedChange && m_hitGrid)
+        m_hitGrid->forget(value.value<QGraphicsItem*>());
+    else if (change == ItemSceneHasChanged)
+        noteMoleculeScene(this, value.value<QGraphicsScene*>());
+    return QGraphicsItem::itemChange(change, value);
+}
 
 QList<GraphicsAtom*> GraphicsMolecule::atoms() const
 {

@@ -27,6 +27,7 @@ class GraphicsMolecule;
 class GraphicsAtom;
 class GraphicsBond;
 class GraphicsLinker;
+class ItemHitGrid;
 class KeptStereoPerception;
 class QDataStream;
 class QueryAtom;
@@ -155,6 +156,11 @@ public:
     };
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    /// The atom, bond and linker children filed by place, made on first use.
+    ItemHitGrid& hitGrid() const;
+    /// The grid when one is kept, else null.
+    ItemHitGrid* keptHitGrid() const { return m_hitGrid.get(); }
+
     /// Writes the selection when selectionOnly is 1, else the whole scene.
     void writeSnapshot(QDataStream& stream, int selectionOnly) const;
     /// Adds the snapshot's items to this molecule and takes its settings and position. Records
@@ -212,6 +218,9 @@ public:
     {
         return m_restored ? &m_restored->written : nullptr;
     }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     /// Deletes an atom item that no bond or linker names any more.
@@ -319,6 +328,7 @@ private:
     mutable std::optional<QRectF> m_keptBounds;
     /// The stereo perception query() made of the drawing, for the next call on the same drawing.
     mutable std::shared_ptr<KeptStereoPerception> m_keptStereo;
+    mutable std::unique_ptr<ItemHitGrid> m_hitGrid;
 };
 
 /// For every atom item its atom with its query atom, for every bond item its bond with its

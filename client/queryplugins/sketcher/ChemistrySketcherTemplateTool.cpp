@@ -6,6 +6,7 @@
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsLinker.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/ItemHitGrid.h"
 #include "canvas/MoleculeImageRenderer.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
@@ -148,8 +149,7 @@ bool ChemistrySketcherTemplateTool::hasPreview()
 {
     // Clearing the view's scene deletes the preview with everything else.
     ChemicalDiagramWidget* diagram = view();
-    if (m_preview &&
-        !(diagram && diagram->scene() && diagram->scene()->items().contains(m_preview)))
+    if (m_preview && !(diagram && sceneHoldsMolecule(diagram->scene(), m_preview)))
         m_preview = nullptr;
     return m_preview != nullptr;
 }

@@ -3,6 +3,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsMolecule.h"
 #include "canvas/ItemHelpers.h"
+#include "canvas/ItemHitGrid.h"
 #include "sketcher/SketcherToolBase.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,10 @@ GraphicsAtom* atomNearPoint(const GraphicsMolecule* scene, const QPointF& point,
 {
     if (!scene)
         return nullptr;
-    const QList<GraphicsAtom*> atoms = scene->atoms();
-    return atomNearPointAmong(atoms, point, atomMergeFraction * scene->settings().bondLength(),
-                              leftOut);
+    const double reach = atomMergeFraction * scene->settings().bondLength();
+    const QList<GraphicsAtom*> atoms =
+        atomsFiledNear(*scene, QRectF(point, point).adjusted(-reach, -reach, reach, reach));
+    return atomNearPointAmong(atoms, point, reach, leftOut);
 }
 
 GraphicsAtom* atomNearPointAmong(std::span<GraphicsAtom* const> atoms, const QPointF& point,
@@ -45,6 +47,15 @@ GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, 
     if (!scene)
         return nullptr;
     const double reach = atomMergeFraction * scene->settings().bondLength();
+    // Only an atom whose centre lies within reach of the segment's bounds can be on it.
+    const QRectF near = QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach);
+    return atomOnSegmentAmong(atomsFiledNear(*scene, near), from, to, reach, leftOut);
+}
+
+GraphicsAtom* atomOnSegmentAmong(std::span<GraphicsAtom* const> atoms, const QPointF& from,
+                                 const QPointF& to, double reach,
+                                 const QList<const GraphicsAtom*>& leftOut)
+{
     const QLineF segment(from, to);
     const double length = segment.length();
     if (length <= 0)
@@ -52,7 +63,7 @@ GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, 
     const QPointF along = (to - from) / length;
     GraphicsAtom* found = nullptr;
     double nearest = 0;
-    for (GraphicsAtom* atom : scene->atoms()) {
+    for (GraphicsAtom* atom : atoms) {
         if (leftOut.contains(atom) || !atom->isEnabled() || !atom->isVisible() ||
             isHydrogenAtomItem(atom))
             continue;

@@ -32,6 +32,10 @@ GraphicsAtom* atomNearPointAmong(std::span<GraphicsAtom* const> atoms, const QPo
 /// there is none.
 GraphicsAtom* atomOnSegment(const GraphicsMolecule* scene, const QPointF& from, const QPointF& to,
                             const QList<const GraphicsAtom*>& leftOut = {});
+/// The same among the given atoms, in their order, with that reach.
+GraphicsAtom* atomOnSegmentAmong(std::span<GraphicsAtom* const> atoms, const QPointF& from,
+                                 const QPointF& to, double reach,
+                                 const QList<const GraphicsAtom*>& leftOut = {});
 
 /// The atom a moved atom joins when the pointer lets it go where it is now: a shown atom whose
 /// shape its own shape overlaps and that does not move with it (a non-hydrogen one preferred),
