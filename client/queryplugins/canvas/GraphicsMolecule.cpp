@@ -245,7 +245,7 @@ void GraphicsMolecule::removeAtom(GraphicsAtom* atom)
 
 void GraphicsMolecule::deleteLoneAtomItem(GraphicsAtom* atom)
 {
-    delete atom->highlightItem();
+    atom->deleteHighlightItem();
     delete atom;
 }
 
@@ -256,7 +256,7 @@ void GraphicsMolecule::removeBond(GraphicsBond* bond)
     for (GraphicsAtom* atom : itemAtoms(*bond))
         if (atom)
             atom->removeBond(bond);
-    delete bond->highlightItem();
+    bond->deleteHighlightItem();
     delete bond;
 }
 
