@@ -209,7 +209,64 @@ TEST_F(GraphicsAtomTest, GeometryAndHighlightRing)
     EXPECT_EQ(highlighted.count(), 2);
 
     carbon->setCentre({100, 100});
-    EXPECT_EQ(ring->rect().center(), QPointF(100, 100));
+    EXPECT_EQ(carbon->highlightItem()->rect().center(), QPointF(100, 100));
+}
+
+TEST_F(GraphicsAtomTest, AHiddenRingHoldsTheRectOfItsAtomWhenHandedOutOrShown)
+{
+    GraphicsAtom* carbon = addAtomAt(molecule(), 6, {40, 20});
+    GraphicsAtom* oxygen = addAtomAt(molecule(), 8, {80, 20});
+    addBondBetween(carbon, oxygen, corvane::Bond::Single);
+    QGraphicsEllipseItem* ring = carbon->highlightItem();
+    ASSERT_FALSE(ring->isVisible());
+    // Every way an atom's ring rect changes while the ring is hidden, then the ring as handed
+    // out against the rect worked out afresh.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int colourIndex;
+    };
+    const std::vector<Case> cases{
+        {"moved",
+         [&] {
+             carbon->setCentre({60, 70});
+         },
+         0},
+        {"moved to its atom", [&] { carbon->updatePosition(); }, 0},
+        {"unhighlighted in blue", [&] { carbon->setHighlighted(false, 1); }, 1},
+        {"relabelled and moved",
+         [&] {
+             carbon->setLabelOption(1);
+             carbon->setCentre({-30, 5});
+         },
+         0},
+        {"highlighted and moved",
+         [&] {
+             carbon->setHighlighted(true, 0);
+             carbon->setCentre({10, 10});
+         },
+         0},
+        {"unhighlighted after a move", [&] { carbon->setHighlighted(false, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const QRectF expected = carbon->highlightRect(c.colourIndex);
+        EXPECT_EQ(carbon->highlightItem(), ring);
+        EXPECT_EQ(ring->rect(), expected);
+    }
+    // A ring shown takes the rect at once, and a shown ring follows its atom at once.
+    carbon->setCentre({200, 150});
+    carbon->setHighlighted(true, 1);
+    EXPECT_EQ(ring->rect(), carbon->highlightRect(1));
+    carbon->setCentre({220, 140});
+    EXPECT_EQ(ring->rect(), carbon->highlightRect(0));
+    // A removed atom takes its ring along; a bond removed with it its outline.
+    oxygen->setHighlighted(false, 0);
+    const qsizetype children = molecule()->childItems().size();
+    molecule()->removeAtom(oxygen);
+    EXPECT_EQ(molecule()->childItems().size(), children - 3);
 }
 
 TEST_F(GraphicsAtomTest, HydrogensFollowTheDisplaySettings)

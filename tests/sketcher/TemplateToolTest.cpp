@@ -398,17 +398,20 @@ struct ClickWork
     std::size_t atomsTested = 0;
     std::size_t atomItemsMade = 0;
     std::size_t atomsAdded = 0;
+    /// Rings given a new rect: each strokes its outline.
+    std::size_t ringRectsSet = 0;
     bool operator==(const ClickWork&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const ClickWork& work)
 {
     return out << work.atomsTested << " atoms tested, " << work.atomItemsMade << " items made, "
-               << work.atomsAdded << " atoms added";
+               << work.atomsAdded << " atoms added, " << work.ringRectsSet << " ring rects set";
 }
 
 /// One benzene click on empty space beside the drawing of the copies, and one fused onto the
-/// first heavy atom, each with the work of its press and release.
+/// first heavy atom, each with the work of its press and release. Once the tool has shown and
+/// hidden its preview, every atom of the drawing has a ring.
 std::vector<ClickWork> workOfClicks(Kind kind, int copies)
 {
     Sketch sketch(kind);
@@ -435,7 +438,8 @@ std::vector<ClickWork> workOfClicks(Kind kind, int copies)
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pointer);
         QApplication::processEvents();
         work.push_back({landingWork().atomsTested, layoutWork().atomItemsMade,
-                        std::size_t(scene()->atoms().size() - atomsBefore)});
+                        std::size_t(scene()->atoms().size() - atomsBefore),
+                        layoutWork().ringRectsSet});
     }
     return work;
 }

@@ -552,6 +552,12 @@ void GraphicsAtom::updateVisibility()
 
 QGraphicsEllipseItem* GraphicsAtom::highlightItem()
 {
+    applyWaitingRingRect();
+    return ring();
+}
+
+QGraphicsEllipseItem* GraphicsAtom::ring()
+{
     if (!m_highlightRing) {
         m_highlightRing = new QGraphicsEllipseItem(highlightRect(0), parentItem());
         m_highlightRing->setPen(QPen(Qt::red, 2));
@@ -560,6 +566,39 @@ QGraphicsEllipseItem* GraphicsAtom::highlightItem()
         m_highlightRing->hide();
     }
     return m_highlightRing;
+}
+
+void GraphicsAtom::setRingRect(const QRectF& rect, bool shown)
+{
+    if (!shown) {
+        m_waitingRingRect = rect;
+        return;
+    }
+    m_waitingRingRect.reset();
+    if (m_highlightRing->rect() == rect)
+        return;
+    ++layoutWork().ringRectsSet;
+    m_highlightRing->setRect(rect);
+}
+
+bool GraphicsAtom::ringShown() const
+{
+    // Shown by the highlight, also while the molecule item is hidden.
+    return m_highlightRing->isVisibleTo(m_highlightRing->parentItem());
+}
+
+void GraphicsAtom::applyWaitingRingRect()
+{
+    if (!m_waitingRingRect)
+        return;
+    setRingRect(*m_waitingRingRect, true);
+}
+
+void GraphicsAtom::deleteHighlightItem()
+{
+    delete m_highlightRing;
+    m_highlightRing = nullptr;
+    m_waitingRingRect.reset();
 }
 
 QRectF GraphicsAtom::highlightRect(int colourIndex) const
@@ -572,8 +611,8 @@ QRectF GraphicsAtom::highlightRect(int colourIndex) const
 
 void GraphicsAtom::setHighlighted(bool highlighted, int colourIndex)
 {
-    QGraphicsEllipseItem* ring = highlightItem();
-    ring->setRect(highlightRect(colourIndex));
+    QGraphicsEllipseItem* ring = this->ring();
+    setRingRect(highlightRect(colourIndex), highlighted || ringShown());
     ring->setVisible(highlighted);
     ring->setZValue((m_state.itemFlags & FramedLabel) ? 2.5 : 1.5);
     setShapeItemPenColour(ring, colourIndex == 0   ? QColor(Qt::red)
@@ -586,7 +625,7 @@ void GraphicsAtom::setHighlighted(bool highlighted, int colourIndex)
 void GraphicsAtom::refreshHighlightRect()
 {
     if (m_highlightRing)
-        m_highlightRing->setRect(highlightRect(0));
+        setRingRect(highlightRect(0), ringShown());
 }
 
 void GraphicsAtom::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)

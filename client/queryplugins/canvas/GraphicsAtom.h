@@ -148,7 +148,10 @@ public:
     bool isDisplayOnlyHydrogen() const;
     void updateVisibility();
 
+    /// The ring, made on first use, holding the rect last given to it.
     QGraphicsEllipseItem* highlightItem();
+    /// Deletes the ring, when there is one.
+    void deleteHighlightItem();
     QRectF highlightRect(int colourIndex) const;
     /// Shows or hides the ring (index 0 red, 1 blue) and reports it to the view.
     void setHighlighted(bool highlighted, int colourIndex = 0);
@@ -232,6 +235,13 @@ private:
     QString shownText() const;
     void reapplyOutline();
     void refreshHighlightRect();
+    /// The ring, made on first use, without the rect a hidden ring waits for.
+    QGraphicsEllipseItem* ring();
+    /// Gives the ring the rect when it is shown, or keeps the rect for when the ring is shown or
+    /// handed out: a ring's bounds for the scene's update stroke its outline, which is dear.
+    void setRingRect(const QRectF& rect, bool shown);
+    bool ringShown() const;
+    void applyWaitingRingRect();
 
     corvane::AtomPtr m_atom;
     QueryAtomPtr m_queryAtom;
@@ -255,6 +265,8 @@ private:
     };
     mutable PendingText m_pendingText;
     mutable bool m_labelDocument = false;
+    /// The rect the hidden ring takes before it is shown or handed out.
+    std::optional<QRectF> m_waitingRingRect;
 };
 
 /// While one lives, atom items shown or not keep the label texts put up on them without a

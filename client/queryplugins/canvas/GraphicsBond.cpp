@@ -395,6 +395,12 @@ QGraphicsPathItem* GraphicsBond::highlightItem()
     return m_highlightItem;
 }
 
+void GraphicsBond::deleteHighlightItem()
+{
+    delete m_highlightItem;
+    m_highlightItem = nullptr;
+}
+
 void GraphicsBond::setHighlighted(bool on)
 {
     // A bond that was never highlighted needs no outline to hide: layout un-highlights every

@@ -101,6 +101,8 @@ public:
     GraphicsMolecule* parentMolecule() const;
 
     QGraphicsPathItem* highlightItem();
+    /// Deletes the outline, when there is one.
+    void deleteHighlightItem();
     void setHighlighted(bool on);
     void updateHighlight();
     void updateVisibility();

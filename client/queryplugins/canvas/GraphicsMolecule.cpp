@@ -267,7 +267,7 @@ void GraphicsMolecule::removeAtom(GraphicsAtom* atom)
 
 void GraphicsMolecule::deleteLoneAtomItem(GraphicsAtom* atom)
 {
-    delete atom->highlightItem();
+    atom->deleteHighlightItem();
     delete atom;
 }
 
@@ -278,7 +278,7 @@ void GraphicsMolecule::removeBond(GraphicsBond* bond)
     for (GraphicsAtom* atom : itemAtoms(*bond))
         if (atom)
             atom->removeBond(bond);
-    delete bond->highlightItem();
+    bond->deleteHighlightItem();
     delete bond;
 }
 

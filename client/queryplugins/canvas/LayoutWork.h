@@ -44,6 +44,8 @@ struct LayoutWork
     std::size_t visibilitiesNoted = 0;
     /// Atoms whose valence the valence-error marks checked.
     std::size_t valenceChecks = 0;
+    /// Atom rings given a new rect: the scene's update strokes the outline of each.
+    std::size_t ringRectsSet = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.

@@ -291,10 +291,9 @@ void ChemistrySketcherTemplateTool::hidePreview()
     GraphicsMolecule* scene = diagram ? diagram->graphicsMolecule() : nullptr;
     if (!scene)
         return;
-    for (GraphicsAtom* atom : scene->atoms()) {
+    // Unhighlighting gives a ring the red pen.
+    for (GraphicsAtom* atom : scene->atoms())
         atom->setHighlighted(false);
-        setShapeItemPenColour(atom->highlightItem(), Qt::red);
-    }
     for (GraphicsBond* bond : scene->bonds()) {
         bond->setHighlighted(false);
         setShapeItemPenColour(bond->highlightItem(), Qt::red);
