@@ -2010,7 +2010,7 @@ TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
             const GraphicsMolecule* molecule = view.graphicsMolecule();
             const SceneSnapshotRecords* kept = molecule->recordsKeptAtLastRestore();
             ASSERT_TRUE(kept);
-            const SceneSnapshotRecords fresh = molecule->snapshotRecords(0);
+            const SceneSnapshotRecords fresh = molecule->freshSnapshotRecords();
             ASSERT_EQ(kept->atoms.size(), fresh.atoms.size());
             ASSERT_EQ(kept->bonds.size(), fresh.bonds.size());
             for (qsizetype i = 0; i < fresh.atoms.size(); ++i)
