@@ -151,13 +151,59 @@ thread_local std::uint64_t itemRecordsWritten = 0;
 thread_local std::function<void(const GraphicsMolecule&, const SceneSnapshotRecords&)>
     keptRecordsCheck;
 
-/// True when the object is the one kept: the weak pointer keeps its place from being taken by
-/// another while it lives.
-template <class T>
-bool sameObject(const boost::weak_ptr<T>& owner, const T* kept, const boost::shared_ptr<T>& now)
+/// The model object and the query object an item's record was written from: the values the
+/// model object's archive holds, what the query object's text follows, and the two objects,
+/// whose places the weak pointers keep from being taken by others while they live.
+template <class Model, class Query> struct KeptObjects
 {
-    return now.get() == kept && (!kept || !owner.expired());
-}
+    void keep(const boost::shared_ptr<Model>& model, const boost::shared_ptr<Query>& query)
+    {
+        modelOwner = model;
+        modelAddress = model.get();
+        if (model)
+            values = *model;
+        queryOwner = query;
+        queryAddress = query.get();
+        if (query)
+            queryText = queryTextSource(*query);
+    }
+    /// True when the objects are the ones kept and the query object writes the text it wrote.
+    bool sameObjects(const boost::shared_ptr<Model>& model,
+                     const boost::shared_ptr<Query>& query) const
+    {
+        return same(modelOwner, modelAddress, model) && same(queryOwner, queryAddress, query) &&
+               (!query || writesSameText(queryText, *query));
+    }
+    /// True when the model object holds the values kept, or those with another id, which is then
+    /// written into its archive text: ids follow the items' order, which an item added or removed
+    /// before changes.
+    bool sameValues(const boost::shared_ptr<Model>& model, QString& text, int valuesAfterId)
+    {
+        if (!model || sameArchivedValues(values, *model))
+            return true;
+        Model renumbered = values;
+        renumbered.setId(model->id());
+        if (!sameArchivedValues(renumbered, *model) || !writeId(text, model->id(), valuesAfterId))
+            return false;
+        values = renumbered;
+        return true;
+    }
+
+private:
+    template <class T>
+    static bool same(const boost::weak_ptr<T>& owner, const T* kept,
+                     const boost::shared_ptr<T>& now)
+    {
+        return now.get() == kept && (!kept || !owner.expired());
+    }
+
+    boost::weak_ptr<Model> modelOwner;
+    const Model* modelAddress = nullptr;
+    Model values;
+    boost::weak_ptr<Query> queryOwner;
+    const Query* queryAddress = nullptr;
+    QueryTextSource queryText;
+};
 
 /// A copy of the font keeps its data from being changed in place: while the item's font is a
 /// copy of it, it writes the same bytes.
@@ -186,30 +232,20 @@ struct GraphicsMolecule::KeptItemRecords
     struct Atom
     {
         SnapshotAtomRecord record;
-        boost::weak_ptr<corvane::Atom> atomOwner;
-        const corvane::Atom* atom = nullptr;
-        corvane::Atom atomValues;
-        boost::weak_ptr<QueryAtom> queryAtomOwner;
-        const QueryAtom* queryAtom = nullptr;
-        QueryTextSource queryAtomText;
+        KeptObjects<corvane::Atom, QueryAtom> objects;
         QFont font;
         std::uint64_t pass = 0;
     };
     struct Bond
     {
         SnapshotBondRecord record;
-        boost::weak_ptr<corvane::Bond> bondOwner;
-        const corvane::Bond* bond = nullptr;
-        corvane::Bond bondValues;
-        boost::weak_ptr<QueryBond> queryBondOwner;
-        const QueryBond* queryBond = nullptr;
-        QueryTextSource queryBondText;
+        KeptObjects<corvane::Bond, QueryBond> objects;
         QAnnotations annotations;
         std::uint64_t pass = 0;
     };
 
-    /// The record kept for the item, with the centre it has now and, when its atom was only
-    /// renumbered since, the atom's id in its text; null when the item would write another now.
+    /// The record kept for the item, with the centre it has now and its atom's id; null when the
+    /// item would write another now.
     const SnapshotAtomRecord* kept(const GraphicsAtom* item, const GraphicsMolecule* molecule)
     {
         const auto found = atoms.find(item);
@@ -218,22 +254,13 @@ struct GraphicsMolecule::KeptItemRecords
         Atom& kept = found->second;
         SnapshotAtomRecord& record = kept.record;
         const corvane::AtomPtr atom = item->atom();
-        const QueryAtomPtr queryAtom = item->queryAtom();
-        if (!sameObject(kept.atomOwner, kept.atom, atom) ||
-            !sameObject(kept.queryAtomOwner, kept.queryAtom, queryAtom) ||
-            (queryAtom && !writesSameText(kept.queryAtomText, *queryAtom)) ||
+        if (!kept.objects.sameObjects(atom, item->queryAtom()) ||
             record.selected != item->isSelected() ||
             record.visible != item->isVisibleTo(molecule) || record.enabled != item->isEnabled() ||
             record.itemFlags != qint32(item->itemFlags()) ||
-            record.toolFlag != (item->toolFlag() != 0) || !sameFontData(kept.font, item->font()))
+            record.toolFlag != (item->toolFlag() != 0) || !sameFontData(kept.font, item->font()) ||
+            !kept.objects.sameValues(atom, record.atomArchive, atomValuesAfterId))
             return nullptr;
-        if (atom && !sameArchivedValues(kept.atomValues, *atom)) {
-            // Ids follow the items' order: an item added or removed before renumbers the atom.
-            if (!sameArchivedValuesButId(kept.atomValues, *atom) ||
-                !writeId(record.atomArchive, atom->id(), atomValuesAfterId))
-                return nullptr;
-            kept.atomValues.setId(atom->id());
-        }
         // Nothing else in the record follows where the item lies.
         record.centre = item->centre();
         kept.pass = pass;
@@ -243,20 +270,13 @@ struct GraphicsMolecule::KeptItemRecords
     {
         Atom& kept = atoms[item];
         kept.record = record;
-        const corvane::AtomPtr atom = item->atom();
-        kept.atomOwner = atom;
-        kept.atom = atom.get();
-        if (atom)
-            kept.atomValues = *atom;
-        const QueryAtomPtr queryAtom = item->queryAtom();
-        kept.queryAtomOwner = queryAtom;
-        kept.queryAtom = queryAtom.get();
-        if (queryAtom)
-            kept.queryAtomText = queryTextSource(*queryAtom);
+        kept.objects.keep(item->atom(), item->queryAtom());
         kept.font = item->font();
         kept.pass = pass;
     }
 
+    /// The record kept for the item, with its bond's id; null when the item would write another
+    /// now.
     const SnapshotBondRecord* kept(const GraphicsBond* item)
     {
         const auto found = bonds.find(item);
@@ -265,21 +285,11 @@ struct GraphicsMolecule::KeptItemRecords
         Bond& kept = found->second;
         SnapshotBondRecord& record = kept.record;
         const corvane::BondPtr bond = item->bond();
-        const QueryBondPtr queryBond = item->queryBond();
-        if (!sameObject(kept.bondOwner, kept.bond, bond) ||
-            !sameObject(kept.queryBondOwner, kept.queryBond, queryBond) ||
-            (queryBond && !writesSameText(kept.queryBondText, *queryBond)) ||
+        if (!kept.objects.sameObjects(bond, item->queryBond()) ||
             record.enabled != item->isEnabled() || record.toolFlag != (item->toolFlag() != 0) ||
-            record.style != item->drawingStyle() || !(kept.annotations == item->annotations()))
+            record.style != item->drawingStyle() || !(kept.annotations == item->annotations()) ||
+            !kept.objects.sameValues(bond, record.bondArchive, bondValuesAfterId))
             return nullptr;
-        if (bond && !sameArchivedValues(kept.bondValues, *bond)) {
-            corvane::Bond renumbered = kept.bondValues;
-            renumbered.setId(bond->id());
-            if (!sameArchivedValues(renumbered, *bond) ||
-                !writeId(record.bondArchive, bond->id(), bondValuesAfterId))
-                return nullptr;
-            kept.bondValues.setId(bond->id());
-        }
         kept.pass = pass;
         return &record;
     }
@@ -287,16 +297,7 @@ struct GraphicsMolecule::KeptItemRecords
     {
         Bond& kept = bonds[item];
         kept.record = record;
-        const corvane::BondPtr bond = item->bond();
-        kept.bondOwner = bond;
-        kept.bond = bond.get();
-        if (bond)
-            kept.bondValues = *bond;
-        const QueryBondPtr queryBond = item->queryBond();
-        kept.queryBondOwner = queryBond;
-        kept.queryBond = queryBond.get();
-        if (queryBond)
-            kept.queryBondText = queryTextSource(*queryBond);
+        kept.objects.keep(item->bond(), item->queryBond());
         kept.annotations = item->annotations();
         kept.pass = pass;
     }
