@@ -1022,6 +1022,7 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
     {
         std::uint64_t archivesWritten = 0;
         std::uint64_t archivesSerialised = 0;
+        std::uint64_t recordsWritten = 0;
         qsizetype objects = 0;
         qsizetype renewed = 0;
         qsizetype items = 0;
@@ -1039,18 +1040,25 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
         view.structureEdited();
         const std::uint64_t before = archiveTextsWritten();
         const std::uint64_t serialisedBefore = archiveTextsSerialised();
+        const std::uint64_t recordsBefore = snapshotItemRecordsWritten();
         view.undo();
         const GraphicsMolecule* molecule = view.graphicsMolecule();
         const GraphicsMolecule::RestoreWork& restore = molecule->lastRestoreWork();
         const qsizetype items = molecule->atoms().size() + molecule->bonds().size();
         // Each atom and bond item holds its model object and its query object.
-        return Work{archiveTextsWritten() - before, archiveTextsSerialised() - serialisedBefore,
-                    2 * items, restore.atomsRenewed + restore.bondsRenewed, items};
+        return Work{archiveTextsWritten() - before,
+                    archiveTextsSerialised() - serialisedBefore,
+                    snapshotItemRecordsWritten() - recordsBefore,
+                    2 * items,
+                    restore.atomsRenewed + restore.bondsRenewed,
+                    items};
     };
     for (const int units : {20, 80}) {
         SCOPED_TRACE(units);
         const Work work = undoWork(units);
-        EXPECT_EQ(work.archivesWritten, std::uint64_t(work.objects + work.items));
+        // The live records of the items the edit left as they were are the ones kept.
+        EXPECT_LE(work.recordsWritten, std::uint64_t(work.items));
+        EXPECT_EQ(work.archivesWritten, 2 * work.recordsWritten + std::uint64_t(work.items));
         EXPECT_LE(work.archivesSerialised, std::uint64_t(work.objects));
         EXPECT_EQ(work.renewed, work.items);
     }
@@ -1066,6 +1074,7 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
     {
         GraphicsMolecule::RestoreWork redo;
         std::uint64_t redoArchives = 0;
+        std::uint64_t redoRecords = 0;
         GraphicsMolecule::RestoreWork undo;
         GraphicsMolecule::RestoreWork turnedUndo;
         GraphicsMolecule::RestoreWork turnedRedo;
@@ -1090,8 +1099,10 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         view.undo();
         Work work;
         const std::uint64_t before = archiveTextsWritten();
+        const std::uint64_t recordsBefore = snapshotItemRecordsWritten();
         view.redo();
         work.redoArchives = archiveTextsWritten() - before;
+        work.redoRecords = snapshotItemRecordsWritten() - recordsBefore;
         work.redo = view.graphicsMolecule()->lastRestoreWork();
         view.undo();
         work.undo = view.graphicsMolecule()->lastRestoreWork();
@@ -1128,11 +1139,12 @@ TEST(DiagramHistoryGrowthTest, ARedoAndTheUndoAfterItRenewOnlyWhatDiffers)
         EXPECT_LT(work->redo.bondsRenewed, 30);
         EXPECT_GE(work->undo.atomsRenewed + work->undo.atomsMoved, 1);
         EXPECT_LT(work->undo.atomsRenewed, 20);
-        // Each item's two model objects written once to compare, and the renewed ones' atoms and
-        // bonds and the moved atoms again.
+        // The two model objects of each item whose record was written anew (the others' are
+        // kept), and the renewed ones' atoms and bonds and the moved atoms again.
         EXPECT_EQ(work->redoArchives,
-                  std::uint64_t(2 * (work->atoms + work->bonds) + work->redo.atomsRenewed +
-                                work->redo.bondsRenewed + work->redo.atomsMoved));
+                  2 * work->redoRecords +
+                      std::uint64_t(work->redo.atomsRenewed + work->redo.bondsRenewed +
+                                    work->redo.atomsMoved));
         for (const auto& [name, restore] : {std::pair{"turned undo", &work->turnedUndo},
                                             {"turned redo", &work->turnedRedo},
                                             {"cleaned undo", &work->cleanedUndo},
@@ -2010,7 +2022,7 @@ TEST(DiagramHistoryRestoreTest, TheRecordsKeptByARestoreAreWhatTheItemsWrite)
             const GraphicsMolecule* molecule = view.graphicsMolecule();
             const SceneSnapshotRecords* kept = molecule->recordsKeptAtLastRestore();
             ASSERT_TRUE(kept);
-            const SceneSnapshotRecords fresh = molecule->snapshotRecords(0);
+            const SceneSnapshotRecords fresh = molecule->freshSnapshotRecords();
             ASSERT_EQ(kept->atoms.size(), fresh.atoms.size());
             ASSERT_EQ(kept->bonds.size(), fresh.bonds.size());
             for (qsizetype i = 0; i < fresh.atoms.size(); ++i)

@@ -10,6 +10,7 @@
 #include "chemistry/MoleculeGraph.h"
 #include "molfiles/MolfileReader.h"
 #include "molfiles/ToolkitConversion.h"
+#include "query/AtomConstraints.h"
 #include "query/Conditions.h"
 #include "query/QueryGraphOperations.h"
 #include "query/SubstructureSearchQuery.h"
@@ -29,6 +30,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -169,6 +171,148 @@ TEST_F(SceneSnapshotTest, AWholeSceneRoundTripsEveryField)
     EXPECT_EQ(restored->settings().lineWidth(), 3.25);
     EXPECT_EQ(restored->settings().labelFont(), source->settings().labelFont());
     EXPECT_EQ(restored->pos(), QPointF(12.5, -7.0));
+}
+
+// Records taken again for items that did not change are what a fresh write of every item gives,
+// after a change of each value a record holds, made as the tools, the dialogs and the restore
+// make it: on the item, or in place on its model objects.
+TEST_F(SceneSnapshotTest, RecordsKeptForUnchangedItemsFollowEveryChangeOfWhatARecordHolds)
+{
+    GraphicsMolecule* molecule = diagram.molecule();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        {"selection",
+         [&] {
+             atoms[2]->setSelected(true);
+         }},
+        {"visibility",
+         [&] {
+             atoms[4]->setVisible(false);
+         }},
+        {"enabled state",
+         [&] {
+             atoms[0]->setEnabled(true);
+         }},
+        {"display flags",
+         [&] {
+             atoms[1]->setItemFlag(FramedLabel, true);
+         }},
+        {"tool flag",
+         [&] {
+             atoms[3]->setToolFlag(1);
+         }},
+        {"font",
+         [&] {
+             atoms[1]->setFont(QFont(QStringLiteral("Serif"), 13));
+         }},
+        {"font changed in its copy",
+         [&] {
+             QFont font = atoms[2]->font();
+             font.setBold(true);
+             atoms[2]->setFont(font);
+         }},
+        {"centre",
+         [&] {
+             atoms[2]->setCentre(atoms[2]->centre() + QPointF(3.5, -1));
+         }},
+        {"atom charge in place",
+         [&] {
+             atoms[1]->atom()->setFormalCharge(1);
+         }},
+        {"atom annotation in place",
+         [&] {
+             atoms[1]->atom()->setValue("note", "x");
+         }},
+        {"atom renumbered",
+         [&] {
+             atoms[0]->atom()->setId(77);
+         }},
+        {"atom position in place",
+         [&] {
+             atoms[2]->atom()->setPosition(corvane::XYCoordinate(4.25f, 1.5f));
+         }},
+        {"query atom constraint added in place",
+         [&] {
+             atoms[3]->queryAtom()->addConstraint(boost::make_shared<AtomAromaticityConstraint>(1));
+         }},
+        {"query atom label through its reference",
+         [&] {
+             atoms[3]->queryAtom()->label() = "Q";
+         }},
+        {"query atom annotation in place",
+         [&] {
+             atoms[3]->queryAtom()->setValue("note", "y");
+         }},
+        {"query atom position in place",
+         [&] {
+             atoms[3]->queryAtom()->setPosition(corvane::XYCoordinate(2.5f, 0.5f));
+         }},
+        {"new query atom",
+         [&] {
+             atoms[4]->setQueryAtom(boost::make_shared<QueryAtom>(corvane::ElementType(8)));
+         }},
+        {"bond type in place",
+         [&] {
+             const Bond::Type type = bonds[3]->bond()->type();
+             bonds[3]->bond()->setType(type == Bond::Double ? Bond::Single : Bond::Double);
+         }},
+        {"bond wedge in place",
+         [&] {
+             bonds[1]->bond()->setWedge(5);
+         }},
+        {"bond renumbered",
+         [&] {
+             bonds[0]->bond()->setId(55);
+         }},
+        {"query bond in place",
+         [&] {
+             bonds[0]->queryBond()->setBondType(Bond::Double);
+         }},
+        {"bond annotations",
+         [&] {
+             bonds[2]->annotations().setValue(QStringLiteral("Note"), 3);
+         }},
+        {"bond style",
+         [&] {
+             bonds[2]->setDrawingStyle(3);
+         }},
+        {"bond enabled state",
+         [&] {
+             bonds[2]->setEnabled(true);
+         }},
+        {"bond tool flag",
+         [&] {
+             bonds[3]->setToolFlag(1);
+         }},
+        {"atom removed",
+         [&] {
+             molecule->removeAtom(atoms[5]);
+         }},
+        {"atom added",
+         [&] {
+             molecule->addAtom(boost::make_shared<Atom>(corvane::ElementType(9)), QPointF(40, 40),
+                               1);
+         }},
+        // A lone item, as the restore makes one over.
+        {"new atom",
+         [&] {
+             atoms.back()->renew(boost::make_shared<Atom>(corvane::ElementType(16)));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QByteArray before = encodedSceneSnapshot(molecule->snapshotRecords(0));
+        change.make();
+        const QByteArray fresh = encodedSceneSnapshot(molecule->freshSnapshotRecords());
+        ASSERT_NE(fresh, before) << "the change shows in no record";
+        EXPECT_EQ(encodedSceneSnapshot(molecule->snapshotRecords(0)), fresh);
+        atoms = molecule->atoms();
+        bonds = molecule->bonds();
+    }
 }
 
 TEST_F(SceneSnapshotTest, ALinkerKeepsItsCyclicityThroughASnapshot)

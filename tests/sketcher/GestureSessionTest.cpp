@@ -27,6 +27,7 @@
 #include "canvas/GraphicsAtom.h"
 #include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
+#include "canvas/snapshot/SceneSnapshotRecords.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
 #include "chemistry/Molecule.h"
@@ -1262,6 +1263,54 @@ std::string mergeFault(const Structures& before, const ChemicalDiagramWidget& vi
     return {};
 }
 
+/// Where records that take the ones kept for unchanged items differ from a fresh write of every
+/// item, or nothing when they encode to the same bytes.
+std::string keptRecordsFault(const GraphicsMolecule& molecule, const SceneSnapshotRecords& kept)
+{
+    const SceneSnapshotRecords fresh = molecule.freshSnapshotRecords();
+    if (encodedSceneSnapshot(kept) == encodedSceneSnapshot(fresh))
+        return {};
+    if (kept.atoms.size() != fresh.atoms.size() || kept.bonds.size() != fresh.bonds.size())
+        return "the snapshot records kept hold other items than a fresh write";
+    for (qsizetype i = 0; i < fresh.atoms.size(); ++i)
+        if (!sameAtomRecord(kept.atoms[i], fresh.atoms[i]))
+            return "the kept snapshot record of atom " + std::to_string(i) +
+                   " differs from a fresh write of its item";
+    for (qsizetype b = 0; b < fresh.bonds.size(); ++b)
+        if (!sameBondRecord(kept.bonds[b], fresh.bonds[b]))
+            return "the kept snapshot record of bond " + std::to_string(b) +
+                   " differs from a fresh write of its item";
+    return "the kept snapshot records differ from a fresh write in their linkers or settings";
+}
+
+/// While it lives, every whole-scene snapshot that takes records kept for unchanged items (the
+/// history's, at a press, a label edit, an undo) is compared with a fresh write; the first
+/// difference is kept.
+struct KeptRecordsWatch
+{
+    KeptRecordsWatch()
+    {
+        setKeptSnapshotRecordsCheck(
+            [this](const GraphicsMolecule& molecule, const SceneSnapshotRecords& records) {
+                if (fault.empty())
+                    fault = keptRecordsFault(molecule, records);
+            });
+    }
+    ~KeptRecordsWatch() { setKeptSnapshotRecordsCheck({}); }
+    KeptRecordsWatch(const KeptRecordsWatch&) = delete;
+    KeptRecordsWatch& operator=(const KeptRecordsWatch&) = delete;
+
+    /// The first difference, also of the records the drawing writes now.
+    std::string check(const ChemicalDiagramWidget& view)
+    {
+        if (const GraphicsMolecule* molecule = view.graphicsMolecule(); molecule && fault.empty())
+            static_cast<void>(molecule->snapshotRecords(0));
+        return fault;
+    }
+
+    std::string fault;
+};
+
 std::string joined(const std::vector<std::string>& done)
 {
     std::ostringstream text;
@@ -1275,6 +1324,7 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
 {
     Session session(kind, seed, labelsAndRadicals);
     Sketch& sketch = session.sketch();
+    KeptRecordsWatch keptRecords;
     std::vector<std::string> done;
     // States that undo and redo must give back: after every gesture, the shown state.
     std::vector<std::string> recorded{shownState(sketch)};
@@ -1308,6 +1358,8 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
         if (const std::string fault = itemFault(*sketch.view); !fault.empty())
             return fail(fault);
         if (const std::string fault = hitLookupFault(*sketch.view); !fault.empty())
+            return fail(fault);
+        if (const std::string fault = keptRecords.check(*sketch.view); !fault.empty())
             return fail(fault);
         if (const std::string fault = textFault(sketch, sketch.written()); !fault.empty())
             return fail(fault);
@@ -1350,6 +1402,8 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
             sketch.keys(Qt::Key_Y);
             if (const std::string again = shownState(sketch); again != after)
                 return fail("undo and redo of the last step gave " + again + " for " + after);
+            if (const std::string fault = keptRecords.check(*sketch.view); !fault.empty())
+                return fail(fault);
         }
         if (gesture.ringTool)
             if (const std::string fault = markFault(sketch); !fault.empty())
@@ -1380,6 +1434,8 @@ void runSession(Kind kind, unsigned seed, int length, bool labelsAndRadicals = t
                         std::to_string(i) + ": " + recorded[i]);
     if (shownState(sketch) != end)
         return fail("redo to the end gave " + shownState(sketch) + " for " + end);
+    if (const std::string fault = keptRecords.check(*sketch.view); !fault.empty())
+        return fail(fault);
     saveScreenshot(*sketch.widget, QStringLiteral("gesture-session-%1.png")
                                        .arg(QString::fromLatin1(kindName(kind)).split(' ')[0]));
 }

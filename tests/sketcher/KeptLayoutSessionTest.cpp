@@ -381,4 +381,79 @@ TEST(KeptLayoutWork, AnEditLaysOutTheSameWhateverTheSizeOfTheDrawing)
     }
 }
 
+/// The atom and bond records the snapshots of each step write anew, after a one-atom edit (a
+/// retyped atom) on that many copies of one structure, once the view has undone and redone a
+/// step: a bond drag's press, the undo and the redo of the drawn bond, and a label's first
+/// keystroke with its commit.
+std::vector<std::uint64_t> recordsWrittenAfterAnEdit(Kind kind, int copies)
+{
+    Sketch sketch(kind);
+    sketch.paste(sketchertest::copiesOfOneStructure(copies).c_str());
+    QApplication::processEvents();
+    ChemicalDiagramWidget& view = *sketch.view;
+    const auto pointOf = [&view](const GraphicsAtom* atom) {
+        view.centerOn(atom->sceneBoundingRect().center());
+        QApplication::processEvents();
+        return sketchertest::viewPointOf(view, atom);
+    };
+    sketch.clickTool(SketcherTool::Draw);
+    // The first edit after the paste moves every item to its atom's position.
+    QPoint from = pointOf(sketchertest::heavyAtomAt(view, 0));
+    sketchertest::drag(view, from, from + QPoint(0, 40));
+    QApplication::processEvents();
+    // The first restore of a view makes over every item.
+    sketch.keys(Qt::Key_Z);
+    sketch.keys(Qt::Key_Y);
+    QApplication::processEvents();
+    sketchertest::retype(view, sketchertest::heavyAtomAt(view, 1), QStringLiteral("O"));
+    QApplication::processEvents();
+
+    std::vector<std::uint64_t> written;
+    const auto count = [&written](const std::function<void()>& step) {
+        const std::uint64_t before = snapshotItemRecordsWritten();
+        step();
+        QApplication::processEvents();
+        written.push_back(snapshotItemRecordsWritten() - before);
+    };
+    from = pointOf(sketchertest::heavyAtomAt(view, 0));
+    sketchertest::hover(view, from);
+    count([&] { QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, from); });
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view.viewport(), from + QPoint(30, 30) * step / 6);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 30));
+    QApplication::processEvents();
+    count([&] { sketch.keys(Qt::Key_Z); });
+    count([&] { sketch.keys(Qt::Key_Y); });
+    sketchertest::hover(view, QPoint(5, 5));
+    sketchertest::hover(view, sketchertest::viewPointOf(view, sketchertest::heavyAtomAt(view, 2)));
+    count([&] { sketchertest::typeAsKeyboard(view, QStringLiteral("N")); });
+    count([&] {
+        sketchertest::hover(view, QPoint(5, 5));
+        sketchertest::waitForCommit();
+    });
+    return written;
+}
+
+TEST(KeptSnapshotRecordsWork, StepsAfterAnEditWriteTheSameRecordsWhateverTheSizeOfTheDrawing)
+{
+    for (const Kind kind : {Kind::Molecule, Kind::Query}) {
+        SCOPED_TRACE(sketchertest::kindName(kind));
+        const std::vector<std::uint64_t> small = recordsWrittenAfterAnEdit(kind, 3);
+        const std::vector<std::uint64_t> large = recordsWrittenAfterAnEdit(kind, 12);
+        ASSERT_EQ(small.size(), large.size());
+        const char* const steps[] = {"press", "undo", "redo", "keystroke", "commit"};
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            SCOPED_TRACE(steps[i]);
+            // An undo in the query sketcher gives every atom item a new atom, which its redo
+            // records again.
+            if (kind == Kind::Query && std::string(steps[i]) == "redo")
+                continue;
+            // The records of the items the step and the edit before it changed, a few dozen at
+            // most, whatever else the drawing holds.
+            EXPECT_LE(large[i], small[i] + 8);
+            EXPECT_LT(large[i], 100u);
+        }
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -190,6 +191,9 @@ public:
     /// The records of the selection (selectionOnly 1) or of the whole scene, as snapshot writes
     /// them.
     SceneSnapshotRecords snapshotRecords(int selectionOnly) const;
+    /// snapshotRecords(0) with every record written anew, none taken again from the records
+    /// kept for items that did not change since: for comparing the two.
+    SceneSnapshotRecords freshSnapshotRecords() const;
 
     /// The items the last restoreKeepingItems made over (or made new); an atom made over has its
     /// label laid out again.
@@ -228,6 +232,10 @@ private:
     /// The records of the selection (selectionOnly 1) or of the whole scene, with values encoded
     /// as the stream would encode them.
     SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly) const;
+    /// The same; `takeKept` takes the whole scene's records of the items that write what they
+    /// wrote last as they were, and keeps the others for the next time.
+    SceneSnapshotRecords snapshotRecords(const QDataStream& stream, int selectionOnly,
+                                         bool takeKept) const;
     /// The item of a snapshot's atom record (`index` among the records) with the record's state:
     /// the reused item made over, or a new one.
     GraphicsAtom* snapshotAtomItem(GraphicsAtom* reused, const SceneSnapshotRecords& records,
@@ -329,7 +337,19 @@ private:
     /// The stereo perception query() made of the drawing, for the next call on the same drawing.
     mutable std::shared_ptr<KeptStereoPerception> m_keptStereo;
     mutable std::unique_ptr<ItemHitGrid> m_hitGrid;
+    /// The record last written for each item, with what it was written from.
+    struct KeptItemRecords;
+    mutable std::shared_ptr<KeptItemRecords> m_keptRecords;
 };
+
+/// The atom and bond records this thread has written for whole-scene snapshots, not taken
+/// again as kept: for tests that count the work of an operation.
+std::uint64_t snapshotItemRecordsWritten();
+/// Called on this thread with the molecule and its records each time snapshotRecords has taken
+/// records kept for unchanged items (an empty function for none): tests compare them with
+/// freshSnapshotRecords.
+void setKeptSnapshotRecordsCheck(
+    std::function<void(const GraphicsMolecule&, const SceneSnapshotRecords&)> check);
 
 /// For every atom item its atom with its query atom, for every bond item its bond with its
 /// query bond.

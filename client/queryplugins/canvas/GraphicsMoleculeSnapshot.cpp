@@ -18,12 +18,15 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <boost/weak_ptr.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,7 +109,224 @@ bool placingLeavesOff(const GraphicsAtom* item, const QPointF& centre)
     return item->pos() == wanted && !sameSnapshotPoint(item->pos(), wanted);
 }
 
+/// An atom's archive text ends with its id and the two numbers of its stereo group, a bond's
+/// with its id and its double-bond stereo.
+constexpr int atomValuesAfterId = 2;
+constexpr int bondValuesAfterId = 1;
+
+/// Where the id lies in an archive text that ends with the id and `valuesAfter` numbers, one
+/// space apart; an empty range when the text does not end so.
+std::pair<qsizetype, qsizetype> idRange(QStringView text, int valuesAfter)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    for (int value = 0;; ++value) {
+        qsizetype begin = end;
+        while (begin > 0 && !text[begin - 1].isSpace())
+            --begin;
+        if (begin == end || begin == 0)
+            return {};
+        if (value == valuesAfter) {
+            bool number = false;
+            static_cast<void>(text.sliced(begin, end - begin).toInt(&number));
+            return number ? std::pair{begin, end} : std::pair<qsizetype, qsizetype>{};
+        }
+        end = begin - 1;
+    }
+}
+
+/// Writes the id into an archive text in place of the one it ends with (followed by
+/// `valuesAfter` numbers); false, with the text left, when it does not end so.
+bool writeId(QString& text, int id, int valuesAfter)
+{
+    const auto [begin, end] = idRange(text, valuesAfter);
+    if (end == 0)
+        return false;
+    text = text.first(begin) + QString::number(id) + text.sliced(end);
+    return true;
+}
+
+thread_local std::uint64_t itemRecordsWritten = 0;
+thread_local std::function<void(const GraphicsMolecule&, const SceneSnapshotRecords&)>
+    keptRecordsCheck;
+
+/// The model object and the query object an item's record was written from: the values the
+/// model object's archive holds, what the query object's text follows, and the two objects,
+/// whose places the weak pointers keep from being taken by others while they live.
+template <class Model, class Query> struct KeptObjects
+{
+    void keep(const boost::shared_ptr<Model>& model, const boost::shared_ptr<Query>& query)
+    {
+        modelOwner = model;
+        modelAddress = model.get();
+        if (model)
+            values = *model;
+        queryOwner = query;
+        queryAddress = query.get();
+        if (query)
+            queryText = queryTextSource(*query);
+    }
+    /// True when the objects are the ones kept and the query object writes the text it wrote.
+    bool sameObjects(const boost::shared_ptr<Model>& model,
+                     const boost::shared_ptr<Query>& query) const
+    {
+        return same(modelOwner, modelAddress, model) && same(queryOwner, queryAddress, query) &&
+               (!query || writesSameText(queryText, *query));
+    }
+    /// True when the model object holds the values kept, or those with another id, which is then
+    /// written into its archive text: ids follow the items' order, which an item added or removed
+    /// before changes.
+    bool sameValues(const boost::shared_ptr<Model>& model, QString& text, int valuesAfterId)
+    {
+        if (!model || sameArchivedValues(values, *model))
+            return true;
+        Model renumbered = values;
+        renumbered.setId(model->id());
+        if (!sameArchivedValues(renumbered, *model) || !writeId(text, model->id(), valuesAfterId))
+            return false;
+        values = renumbered;
+        return true;
+    }
+
+private:
+    template <class T>
+    static bool same(const boost::weak_ptr<T>& owner, const T* kept,
+                     const boost::shared_ptr<T>& now)
+    {
+        return now.get() == kept && (!kept || !owner.expired());
+    }
+
+    boost::weak_ptr<Model> modelOwner;
+    const Model* modelAddress = nullptr;
+    Model values;
+    boost::weak_ptr<Query> queryOwner;
+    const Query* queryAddress = nullptr;
+    QueryTextSource queryText;
+};
+
+/// A copy of the font keeps its data from being changed in place: while the item's font is a
+/// copy of it, it writes the same bytes.
+bool sameFontData(const QFont& kept, const QFont& now)
+{
+    return kept.isCopyOf(now) && kept.resolveMask() == now.resolveMask();
+}
+
 } // namespace
+
+std::uint64_t snapshotItemRecordsWritten()
+{
+    return itemRecordsWritten;
+}
+
+void setKeptSnapshotRecordsCheck(
+    std::function<void(const GraphicsMolecule&, const SceneSnapshotRecords&)> check)
+{
+    keptRecordsCheck = std::move(check);
+}
+
+/// Every value an item's record is written from, beside the record: an item whose values are
+/// the same writes the same record.
+struct GraphicsMolecule::KeptItemRecords
+{
+    struct Atom
+    {
+        SnapshotAtomRecord record;
+        KeptObjects<corvane::Atom, QueryAtom> objects;
+        QFont font;
+        std::uint64_t pass = 0;
+    };
+    struct Bond
+    {
+        SnapshotBondRecord record;
+        KeptObjects<corvane::Bond, QueryBond> objects;
+        QAnnotations annotations;
+        std::uint64_t pass = 0;
+    };
+
+    /// The record kept for the item, with the centre it has now and its atom's id; null when the
+    /// item would write another now.
+    const SnapshotAtomRecord* kept(const GraphicsAtom* item, const GraphicsMolecule* molecule)
+    {
+        const auto found = atoms.find(item);
+        if (found == atoms.end())
+            return nullptr;
+        Atom& kept = found->second;
+        SnapshotAtomRecord& record = kept.record;
+        const corvane::AtomPtr atom = item->atom();
+        if (!kept.objects.sameObjects(atom, item->queryAtom()) ||
+            record.selected != item->isSelected() ||
+            record.visible != item->isVisibleTo(molecule) || record.enabled != item->isEnabled() ||
+            record.itemFlags != qint32(item->itemFlags()) ||
+            record.toolFlag != (item->toolFlag() != 0) || !sameFontData(kept.font, item->font()) ||
+            !kept.objects.sameValues(atom, record.atomArchive, atomValuesAfterId))
+            return nullptr;
+        // Nothing else in the record follows where the item lies.
+        record.centre = item->centre();
+        kept.pass = pass;
+        return &record;
+    }
+    void keep(const GraphicsAtom* item, const SnapshotAtomRecord& record)
+    {
+        Atom& kept = atoms[item];
+        kept.record = record;
+        kept.objects.keep(item->atom(), item->queryAtom());
+        kept.font = item->font();
+        kept.pass = pass;
+    }
+
+    /// The record kept for the item, with its bond's id; null when the item would write another
+    /// now.
+    const SnapshotBondRecord* kept(const GraphicsBond* item)
+    {
+        const auto found = bonds.find(item);
+        if (found == bonds.end())
+            return nullptr;
+        Bond& kept = found->second;
+        SnapshotBondRecord& record = kept.record;
+        const corvane::BondPtr bond = item->bond();
+        if (!kept.objects.sameObjects(bond, item->queryBond()) ||
+            record.enabled != item->isEnabled() || record.toolFlag != (item->toolFlag() != 0) ||
+            record.style != item->drawingStyle() || !(kept.annotations == item->annotations()) ||
+            !kept.objects.sameValues(bond, record.bondArchive, bondValuesAfterId))
+            return nullptr;
+        kept.pass = pass;
+        return &record;
+    }
+    void keep(const GraphicsBond* item, const SnapshotBondRecord& record)
+    {
+        Bond& kept = bonds[item];
+        kept.record = record;
+        kept.objects.keep(item->bond(), item->queryBond());
+        kept.annotations = item->annotations();
+        kept.pass = pass;
+    }
+
+    /// Starts a pass over the items; what the last pass wrote at another stream version is
+    /// dropped.
+    void begin(int streamVersion)
+    {
+        if (version != streamVersion) {
+            atoms.clear();
+            bonds.clear();
+            version = streamVersion;
+        }
+        ++pass;
+    }
+    /// Lets go of the records of items the pass did not meet.
+    void end(qsizetype atomItems, qsizetype bondItems)
+    {
+        if (qsizetype(atoms.size()) > atomItems)
+            std::erase_if(atoms, [this](const auto& entry) { return entry.second.pass != pass; });
+        if (qsizetype(bonds.size()) > bondItems)
+            std::erase_if(bonds, [this](const auto& entry) { return entry.second.pass != pass; });
+    }
+
+    int version = -1;
+    std::uint64_t pass = 0;
+    std::unordered_map<const GraphicsAtom*, Atom> atoms;
+    std::unordered_map<const GraphicsBond*, Bond> bonds;
+};
 
 void GraphicsMolecule::writeSnapshot(QDataStream& stream, int selectionOnly) const
 {
@@ -160,7 +380,21 @@ SnapshotBondRecord GraphicsMolecule::bondRecord(const GraphicsBond* item, qint32
 SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream,
                                                        int selectionOnly) const
 {
+    return snapshotRecords(stream, selectionOnly, true);
+}
+
+SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream, int selectionOnly,
+                                                       bool takeKept) const
+{
     const bool selection = selectionOnly == 1;
+    // Only the whole scene's records are kept: the history writes them at every step.
+    KeptItemRecords* kept = nullptr;
+    if (takeKept && !selection) {
+        if (!m_keptRecords)
+            m_keptRecords = std::make_shared<KeptItemRecords>();
+        kept = m_keptRecords.get();
+        kept->begin(stream.version());
+    }
     const QList<GraphicsAtom*> atomItems = selection ? selectedAtoms(false) : atoms();
     const QList<GraphicsBond*> bondItems = selection ? selectedBonds(false) : bonds();
     QHash<const GraphicsAtom*, qint32> indexes;
@@ -170,7 +404,14 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     records.bonds.reserve(bondItems.size());
     for (GraphicsAtom* item : atomItems) {
         indexes.insert(item, qint32(records.atoms.size()));
+        if (const SnapshotAtomRecord* record = kept ? kept->kept(item, this) : nullptr) {
+            records.atoms.append(*record);
+            continue;
+        }
+        ++itemRecordsWritten;
         records.atoms.append(atomRecord(item, stream));
+        if (kept)
+            kept->keep(item, records.atoms.back());
     }
     const auto indexOf = [&indexes](const GraphicsAtom* atom) {
         return indexes.value(atom, -1);
@@ -180,8 +421,20 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
         const qint32 second = indexOf(item->endAtom());
         if (first < 0 || second < 0)
             continue;
+        // A record names its atoms by their indexes, which nothing else in it follows.
+        if (const SnapshotBondRecord* record = kept ? kept->kept(item) : nullptr) {
+            records.bonds.append(*record);
+            records.bonds.back().firstAtom = first;
+            records.bonds.back().secondAtom = second;
+            continue;
+        }
+        ++itemRecordsWritten;
         records.bonds.append(bondRecord(item, first, second, stream));
+        if (kept)
+            kept->keep(item, records.bonds.back());
     }
+    if (kept)
+        kept->end(atomItems.size(), bondItems.size());
     // A linker goes only with both of its ends, so that a pasted selection never attaches one
     // to an atom it did not have.
     for (GraphicsLinker* item : linkers()) {
@@ -200,6 +453,8 @@ SceneSnapshotRecords GraphicsMolecule::snapshotRecords(const QDataStream& stream
     records.settings = encodedValue(
         stream, [this](QDataStream& out) { writeChemicalDiagramSettings(out, m_settings); });
     records.position = pos();
+    if (kept && keptRecordsCheck)
+        keptRecordsCheck(*this, records);
     return records;
 }
 
@@ -558,33 +813,6 @@ void GraphicsMolecule::keepRestoredQueryTexts() const
 }
 
 namespace {
-
-/// An atom's archive text ends with its id and the two numbers of its stereo group, a bond's
-/// with its id and its double-bond stereo.
-constexpr int atomValuesAfterId = 2;
-constexpr int bondValuesAfterId = 1;
-
-/// Where the id lies in an archive text that ends with the id and `valuesAfter` numbers, one
-/// space apart; an empty range when the text does not end so.
-std::pair<qsizetype, qsizetype> idRange(QStringView text, int valuesAfter)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    for (int value = 0;; ++value) {
-        qsizetype begin = end;
-        while (begin > 0 && !text[begin - 1].isSpace())
-            --begin;
-        if (begin == end || begin == 0)
-            return {};
-        if (value == valuesAfter) {
-            bool number = false;
-            static_cast<void>(text.sliced(begin, end - begin).toInt(&number));
-            return number ? std::pair{begin, end} : std::pair<qsizetype, qsizetype>{};
-        }
-        end = begin - 1;
-    }
-}
 
 /// True when the two texts differ at most in the id they end with.
 bool sameTextButId(const QString& a, const QString& b, int valuesAfter)
@@ -1167,6 +1395,12 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     m_lastRestoreWork.queryObjectsRead =
         qsizetype(m_restored->queryAtomsRead.size() + m_restored->queryBondsRead.size());
     return true;
+}
+
+SceneSnapshotRecords GraphicsMolecule::freshSnapshotRecords() const
+{
+    const QDataStream stream;
+    return snapshotRecords(stream, 0, false);
 }
 
 SceneSnapshotRecords GraphicsMolecule::snapshotRecords(int selectionOnly) const

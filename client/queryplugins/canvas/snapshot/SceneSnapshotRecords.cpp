@@ -40,6 +40,39 @@ bool sameArchivedValuesButId(const corvane::Atom& a, const corvane::Atom& b)
            a.stereoGroup().number == b.stereoGroup().number;
 }
 
+bool sameArchivedValues(const corvane::Atom& a, const corvane::Atom& b)
+{
+    return a.id() == b.id() && sameArchivedValuesButId(a, b);
+}
+
+bool sameArchivedValues(const corvane::Bond& a, const corvane::Bond& b)
+{
+    return a.entries() == b.entries() && a.type() == b.type() && a.wedge() == b.wedge() &&
+           a.inRing().value == b.inRing().value && a.id() == b.id() &&
+           a.doubleBondStereo() == b.doubleBondStereo();
+}
+
+QueryTextSource queryTextSource(const QueryAtom& queryAtom)
+{
+    return {queryAtom.editStamp(), queryAtom.label(), queryAtom.entries()};
+}
+
+QueryTextSource queryTextSource(const QueryBond& queryBond)
+{
+    return {queryBond.editStamp(), {}, {}};
+}
+
+bool writesSameText(const QueryTextSource& source, const QueryAtom& queryAtom)
+{
+    return source.stamp == queryAtom.editStamp() && source.label == queryAtom.label() &&
+           source.entries == queryAtom.entries();
+}
+
+bool writesSameText(const QueryTextSource& source, const QueryBond& queryBond)
+{
+    return source.stamp == queryBond.editStamp();
+}
+
 namespace {
 
 /// The stream version whose QFont encoding the decoder knows (Qt 6.0 to 6.5).
@@ -463,19 +496,6 @@ std::string archivedFields(const corvane::Bond& bond)
     return key.take();
 }
 
-/// True when the two hold the same values archivedFields reads, floats by their bits.
-bool sameArchivedFields(const corvane::Atom& a, const corvane::Atom& b)
-{
-    return a.id() == b.id() && sameArchivedValuesButId(a, b);
-}
-
-bool sameArchivedFields(const corvane::Bond& a, const corvane::Bond& b)
-{
-    return a.entries() == b.entries() && a.type() == b.type() && a.wedge() == b.wedge() &&
-           a.inRing().value == b.inRing().value && a.id() == b.id() &&
-           a.doubleBondStereo() == b.doubleBondStereo();
-}
-
 template <class T> bool loadFromArchive(const std::string& text, T& object, std::string* error);
 
 /// A read places an atom at its record's centre and clears its 3D position; a query atom keeps
@@ -703,7 +723,7 @@ template <class T> QString rememberedText(const T& value)
     constexpr std::size_t capacity = 1 << 14;
     thread_local std::unordered_map<const T*, Kept> byObject;
     if (const auto found = byObject.find(&value);
-        found != byObject.end() && sameArchivedFields(found->second.values, value))
+        found != byObject.end() && sameArchivedValues(found->second.values, value))
         return found->second.text;
     if (byObject.size() >= capacity)
         byObject.clear();
@@ -715,11 +735,8 @@ template <class T> QString rememberedText(const T& value)
 /// The last text written for a query atom or bond, with what says it still holds: its edit
 /// stamp and, for a query atom, what the stamp does not follow (the label, which its reference
 /// can change, and the annotations).
-struct StampedText
+struct StampedText : QueryTextSource
 {
-    std::uint64_t stamp = 0;
-    std::string label;
-    std::vector<corvane::Annotations::Entry> entries;
     QString text;
     /// For a query atom: its stamp but for the position, and where the position's text lies in
     /// the text (no length when the text is not known to hold it once).
@@ -728,21 +745,10 @@ struct StampedText
     qsizetype positionLength = 0;
 };
 
-bool stillHolds(const StampedText& kept, const QueryAtom& queryAtom)
+template <class T> bool stillHolds(const StampedText& kept, const T& value)
 {
-    return kept.stamp == queryAtom.editStamp() && kept.label == queryAtom.label() &&
-           kept.entries == queryAtom.entries();
+    return writesSameText(kept, value);
 }
-bool stillHolds(const StampedText& kept, const QueryBond& queryBond)
-{
-    return kept.stamp == queryBond.editStamp();
-}
-void keepUnstamped(StampedText& kept, const QueryAtom& queryAtom)
-{
-    kept.label = queryAtom.label();
-    kept.entries = queryAtom.entries();
-}
-void keepUnstamped(StampedText&, const QueryBond&) {}
 
 /// Notes where the query atom's position lies in its kept text, and what the text holds but for
 /// it: known here, it is not read back to tell which texts differ only in where they lie.
@@ -796,8 +802,7 @@ template <class T> StampedText& stampedEntry(const T& value)
     if (texts.size() >= capacity)
         texts.clear();
     StampedText& kept = texts[&value];
-    kept.stamp = value.editStamp();
-    keepUnstamped(kept, value);
+    static_cast<QueryTextSource&>(kept) = queryTextSource(value);
     return kept;
 }
 

@@ -213,3 +213,21 @@ bool conditionFromArchive(const std::string& text,
 /// True when the two atoms hold the same values an atom archive text carries, the id aside;
 /// floats by their bits.
 bool sameArchivedValuesButId(const corvane::Atom& a, const corvane::Atom& b);
+/// True when the two atoms, or the two bonds, hold the same values their archive texts carry;
+/// floats by their bits.
+bool sameArchivedValues(const corvane::Atom& a, const corvane::Atom& b);
+bool sameArchivedValues(const corvane::Bond& a, const corvane::Bond& b);
+
+/// What the archive text of a query atom or bond follows: its edit stamp and, for a query atom,
+/// what the stamp does not (its label, which its reference can change, and its annotations).
+/// While it is the same, the object writes the same text.
+struct QueryTextSource
+{
+    std::uint64_t stamp = 0;
+    std::string label;
+    std::vector<corvane::Annotations::Entry> entries;
+};
+QueryTextSource queryTextSource(const QueryAtom& queryAtom);
+QueryTextSource queryTextSource(const QueryBond& queryBond);
+bool writesSameText(const QueryTextSource& source, const QueryAtom& queryAtom);
+bool writesSameText(const QueryTextSource& source, const QueryBond& queryBond);
