@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <set>
@@ -64,24 +65,49 @@ void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds, bool typesToo =
     }
 }
 
-/// The bonds of aromatic types that lie on a ring of such bonds: a ring still drawn aromatic
-/// keeps its aromatic types whatever the toolkit finds, while the rest of a ring that a gesture
-/// broke follows the toolkit. Bridges of the aromatic bonds' graph, by depth-first times.
+/// The bonds of aromatic types that lie on a ring of such bonds that no other bond cuts short: a
+/// ring still drawn aromatic keeps its aromatic types whatever the toolkit finds, while the rest
+/// of a ring that a gesture broke follows the toolkit. So does the rim of fused rings whose
+/// shared bond a click took out of the aromatic types: a ring of aromatic bonds, but the shared
+/// bond joins two of its atoms more closely than the rim does. Bridges of the aromatic bonds'
+/// graph (by depth-first times) lie on no ring of such bonds; each other bond closes the shortest
+/// path of aromatic bonds between its atoms into a ring, which is kept when no two of its atoms
+/// are nearer in the drawing than along the ring.
 std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molecule)
 {
     const auto& graph = molecule.graph();
     const std::size_t vertexCount = boost::num_vertices(graph);
+    struct Link
+    {
+        std::size_t other;
+        std::size_t bond; // among all bonds
+        bool aromatic;
+    };
+    struct AromaticBond
+    {
+        corvane::BondPtr bond;
+        std::size_t source;
+        Link target;
+    };
+    std::vector<std::vector<Link>> links(vertexCount);
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> adjacent(vertexCount);
-    std::vector<corvane::BondPtr> bonds;
+    std::vector<AromaticBond> bonds;
+    std::size_t allBonds = 0;
     for (const auto& edge : corvane::edgeRange(graph)) {
         const corvane::BondPtr& bond = graph[edge];
         const std::size_t source = boost::source(edge, graph);
         const std::size_t target = boost::target(edge, graph);
-        if (!bond || !corvane::isAromaticBondType(bond->type()) || source == target)
+        if (!bond || source == target)
             continue;
-        adjacent[source].emplace_back(target, bonds.size());
-        adjacent[target].emplace_back(source, bonds.size());
-        bonds.push_back(bond);
+        const bool aromatic = corvane::isAromaticBondType(bond->type());
+        links[source].push_back({target, allBonds, aromatic});
+        links[target].push_back({source, allBonds, aromatic});
+        if (aromatic) {
+            adjacent[source].emplace_back(target, bonds.size());
+            adjacent[target].emplace_back(source, bonds.size());
+            bonds.push_back({bond, source, links[source].back()});
+        }
+        ++allBonds;
     }
     struct Frame
     {
@@ -123,10 +149,72 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
                 bridge[done.parentBond] = true;
         }
     }
+    constexpr int anyDepth = std::numeric_limits<int>::max();
+    constexpr std::size_t nowhere = ~std::size_t(0);
+    // Breadth first from one atom, over aromatic bonds only or all, but never the bond left out,
+    // to a depth or until it reaches an atom: the atoms reached in `queue`, with their distances
+    // and the atom each was reached from.
+    std::vector<int> distance(vertexCount, -1);
+    std::vector<std::size_t> reachedFrom(vertexCount, 0);
+    std::vector<std::size_t> queue;
+    const auto search = [&](std::size_t from, std::size_t leftOut, bool aromaticOnly, int depth,
+                            std::size_t until) {
+        for (const std::size_t vertex : queue)
+            distance[vertex] = -1;
+        queue.assign(1, from);
+        distance[from] = 0;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            if (until != nowhere && distance[until] >= 0)
+                break;
+            const std::size_t vertex = queue[head];
+            if (distance[vertex] >= depth)
+                break;
+            for (const Link& link : links[vertex]) {
+                if (link.bond == leftOut || (aromaticOnly && !link.aromatic) ||
+                    distance[link.other] >= 0)
+                    continue;
+                distance[link.other] = distance[vertex] + 1;
+                reachedFrom[link.other] = vertex;
+                queue.push_back(link.other);
+            }
+        }
+    };
+    std::vector<int> placeOnRing(vertexCount, -1);
+    std::vector<std::size_t> ring;
+    const auto onUncutRing = [&](const AromaticBond& ringBond) {
+        const std::size_t to = ringBond.target.other;
+        search(ringBond.source, ringBond.target.bond, true, anyDepth, to);
+        ring.clear();
+        for (std::size_t vertex = to; distance[to] >= 0; vertex = reachedFrom[vertex]) {
+            ring.push_back(vertex);
+            if (vertex == ringBond.source)
+                break;
+        }
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            placeOnRing[ring[i]] = int(i);
+        const int size = int(ring.size());
+        bool uncut = size > 0;
+        for (std::size_t i = 0; i < ring.size() && uncut; ++i) {
+            search(ring[i], noBond, false, size / 2 - 1, nowhere);
+            for (const std::size_t vertex : queue) {
+                const int place = placeOnRing[vertex];
+                if (place < 0)
+                    continue;
+                const int apart = std::abs(place - int(i));
+                if (distance[vertex] < std::min(apart, size - apart)) {
+                    uncut = false;
+                    break;
+                }
+            }
+        }
+        for (const std::size_t vertex : ring)
+            placeOnRing[vertex] = -1;
+        return uncut;
+    };
     std::vector<corvane::BondPtr> ringBonds;
     for (std::size_t i = 0; i < bonds.size(); ++i)
-        if (!bridge[i])
-            ringBonds.push_back(bonds[i]);
+        if (!bridge[i] && onUncutRing(bonds[i]))
+            ringBonds.push_back(bonds[i].bond);
     return ringBonds;
 }
 
