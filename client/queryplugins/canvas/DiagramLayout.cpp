@@ -72,42 +72,30 @@ void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds, bool typesToo =
 /// bond joins two of its atoms more closely than the rim does. Bridges of the aromatic bonds'
 /// graph (by depth-first times) lie on no ring of such bonds; each other bond closes the shortest
 /// path of aromatic bonds between its atoms into a ring, which is kept when no two of its atoms
-/// are nearer in the drawing than along the ring.
-std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molecule)
+/// are nearer in the drawing than along the ring. With `laidOut`, only those bonds are tried.
+std::vector<corvane::BondPtr>
+aromaticRingBondsOf(const corvane::Molecule& molecule,
+                    const std::unordered_set<const corvane::Bond*>* laidOut = nullptr)
 {
     const auto& graph = molecule.graph();
     const std::size_t vertexCount = boost::num_vertices(graph);
-    struct Link
-    {
-        std::size_t other;
-        std::size_t bond; // among all bonds
-        bool aromatic;
-    };
     struct AromaticBond
     {
         corvane::BondPtr bond;
         std::size_t source;
-        Link target;
+        std::size_t target;
     };
-    std::vector<std::vector<Link>> links(vertexCount);
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> adjacent(vertexCount);
     std::vector<AromaticBond> bonds;
-    std::size_t allBonds = 0;
     for (const auto& edge : corvane::edgeRange(graph)) {
         const corvane::BondPtr& bond = graph[edge];
         const std::size_t source = boost::source(edge, graph);
         const std::size_t target = boost::target(edge, graph);
-        if (!bond || source == target)
+        if (!bond || !corvane::isAromaticBondType(bond->type()) || source == target)
             continue;
-        const bool aromatic = corvane::isAromaticBondType(bond->type());
-        links[source].push_back({target, allBonds, aromatic});
-        links[target].push_back({source, allBonds, aromatic});
-        if (aromatic) {
-            adjacent[source].emplace_back(target, bonds.size());
-            adjacent[target].emplace_back(source, bonds.size());
-            bonds.push_back({bond, source, links[source].back()});
-        }
-        ++allBonds;
+        adjacent[source].emplace_back(target, bonds.size());
+        adjacent[target].emplace_back(source, bonds.size());
+        bonds.push_back({bond, source, target});
     }
     struct Frame
     {
@@ -153,12 +141,17 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
     constexpr std::size_t nowhere = ~std::size_t(0);
     // Breadth first from one atom, over aromatic bonds only or all, but never the bond left out,
     // to a depth or until it reaches an atom: the atoms reached in `queue`, with their distances
-    // and the atom each was reached from.
-    std::vector<int> distance(vertexCount, -1);
-    std::vector<std::size_t> reachedFrom(vertexCount, 0);
+    // and the atom each was reached from. Nothing is allocated for a molecule without a ring of
+    // aromatic bonds to try.
+    std::vector<int> distance;
+    std::vector<std::size_t> reachedFrom;
     std::vector<std::size_t> queue;
-    const auto search = [&](std::size_t from, std::size_t leftOut, bool aromaticOnly, int depth,
-                            std::size_t until) {
+    const auto search = [&](std::size_t from, const corvane::Bond* leftOut, bool aromaticOnly,
+                            int depth, std::size_t until) {
+        if (distance.empty()) {
+            distance.assign(vertexCount, -1);
+            reachedFrom.assign(vertexCount, 0);
+        }
         for (const std::size_t vertex : queue)
             distance[vertex] = -1;
         queue.assign(1, from);
@@ -169,33 +162,36 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
             const std::size_t vertex = queue[head];
             if (distance[vertex] >= depth)
                 break;
-            for (const Link& link : links[vertex]) {
-                if (link.bond == leftOut || (aromaticOnly && !link.aromatic) ||
-                    distance[link.other] >= 0)
+            for (const auto& edge : corvane::outEdgeRange(graph, vertex)) {
+                const corvane::Bond* bond = graph[edge].get();
+                const std::size_t other = boost::target(edge, graph);
+                if (!bond || bond == leftOut || distance[other] >= 0 ||
+                    (aromaticOnly && !corvane::isAromaticBondType(bond->type())))
                     continue;
-                distance[link.other] = distance[vertex] + 1;
-                reachedFrom[link.other] = vertex;
-                queue.push_back(link.other);
+                distance[other] = distance[vertex] + 1;
+                reachedFrom[other] = vertex;
+                queue.push_back(other);
             }
         }
     };
-    std::vector<int> placeOnRing(vertexCount, -1);
+    std::vector<int> placeOnRing;
     std::vector<std::size_t> ring;
     const auto onUncutRing = [&](const AromaticBond& ringBond) {
-        const std::size_t to = ringBond.target.other;
-        search(ringBond.source, ringBond.target.bond, true, anyDepth, to);
+        const std::size_t to = ringBond.target;
+        search(ringBond.source, ringBond.bond.get(), true, anyDepth, to);
         ring.clear();
         for (std::size_t vertex = to; distance[to] >= 0; vertex = reachedFrom[vertex]) {
             ring.push_back(vertex);
             if (vertex == ringBond.source)
                 break;
         }
+        placeOnRing.resize(vertexCount, -1);
         for (std::size_t i = 0; i < ring.size(); ++i)
             placeOnRing[ring[i]] = int(i);
         const int size = int(ring.size());
         bool uncut = size > 0;
         for (std::size_t i = 0; i < ring.size() && uncut; ++i) {
-            search(ring[i], noBond, false, size / 2 - 1, nowhere);
+            search(ring[i], nullptr, false, size / 2 - 1, nowhere);
             for (const std::size_t vertex : queue) {
                 const int place = placeOnRing[vertex];
                 if (place < 0)
@@ -213,7 +209,8 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
     };
     std::vector<corvane::BondPtr> ringBonds;
     for (std::size_t i = 0; i < bonds.size(); ++i)
-        if (!bridge[i] && onUncutRing(bonds[i]))
+        if (!bridge[i] && (!laidOut || laidOut->count(bonds[i].bond.get())) &&
+            onUncutRing(bonds[i]))
             ringBonds.push_back(bonds[i].bond);
     return ringBonds;
 }
@@ -771,18 +768,19 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         // form of aromatic types, so that laying out an unchanged ring again keeps it aromatic.
         std::vector<corvane::BondPtr> drawnAromatic;
         if (options.queryMode) {
-            drawnAromatic = aromaticBondsOf(*built);
-            for (const corvane::BondPtr& bond : aromaticRingBondsOf(*built))
-                if (bond->type() != corvane::Bond::Aromatic)
-                    drawnAromatic.push_back(bond);
-            if (!whole) {
-                std::unordered_set<const corvane::Bond*> laidOut;
+            std::unordered_set<const corvane::Bond*> laidOut;
+            if (!whole)
                 for (const GraphicsBond* item : changedBonds)
                     laidOut.insert(item->bond().get());
+            drawnAromatic = aromaticBondsOf(*built);
+            for (const corvane::BondPtr& bond :
+                 aromaticRingBondsOf(*built, whole ? nullptr : &laidOut))
+                if (bond->type() != corvane::Bond::Aromatic)
+                    drawnAromatic.push_back(bond);
+            if (!whole)
                 std::erase_if(drawnAromatic, [&laidOut](const corvane::BondPtr& bond) {
                     return !laidOut.count(bond.get());
                 });
-            }
         }
         OEMoleculeBridge bridge(built.get());
         bridge.limitToPartsOf(partsOf);
