@@ -18,18 +18,25 @@
 #include "canvas/LayoutWork.h"
 #include "chemistry/Atom.h"
 #include "chemistry/Bond.h"
+#include "molfiles/ToolkitConversion.h"
 #include "molfiles/ToolkitWork.h"
 #include "toolkit/ToolkitMolecule.h"
+
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -266,6 +273,103 @@ TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheMo
 TEST(KeptLayoutSession, EveryEditLeavesWhatALayoutOfTheWholeDrawingLeavesInTheQuerySketcher)
 {
     runLockstepSession(Kind::Query);
+}
+
+/// The bond two rings of the drawing share: the first heavy bond whose atoms both have three
+/// heavy neighbours.
+GraphicsBond* sharedRingBond(const ChemicalDiagramWidget& view)
+{
+    const auto heavyNeighbours = [](const GraphicsAtom* atom) {
+        const QList<GraphicsAtom*> neighbours = atom->neighbours();
+        return std::count_if(neighbours.begin(), neighbours.end(), [](const GraphicsAtom* other) {
+            return other->atom() && other->atom()->atomicNumber() != 1;
+        });
+    };
+    for (GraphicsBond* bond : sketchertest::heavyBonds(view))
+        if (heavyNeighbours(bond->beginAtom()) == 3 && heavyNeighbours(bond->endAtom()) == 3)
+            return bond;
+    return nullptr;
+}
+
+/// RDKit, as the database reads the written SMARTS, finds it in the drawn molecule's SMILES.
+std::string queryFault(const Sketch& sketch)
+{
+    const std::string written = sketch.written();
+    const std::unique_ptr<RDKit::RWMol> pattern(RDKit::SmartsToMol(written));
+    if (!pattern)
+        return "RDKit cannot read the SMARTS " + written;
+    const std::string smiles = moleculeToSmiles(sketch.view->molecule(), 125);
+    std::unique_ptr<RDKit::RWMol> drawn;
+    try {
+        drawn.reset(RDKit::SmilesToMol(smiles));
+    } catch (const std::exception&) {
+        return {}; // a drawing RDKit cannot sanitise (a carbon of five bonds) is not matched
+    }
+    if (!drawn)
+        return "RDKit cannot read the drawn " + smiles;
+    RDKit::MatchVectType match;
+    return RDKit::SubstructMatch(*drawn, *pattern, match)
+               ? std::string()
+               : "the SMARTS " + written + " does not find the drawn " + smiles;
+}
+
+TEST(KeptLayoutSession, AClickOnTheBondFusedAromaticRingsShareIsLaidOutAsTheWholeDrawingIsAgain)
+{
+    // A click makes the shared bond single or double; the two rings then stop being aromatic
+    // or become so again. A bond drawn in empty space lays the whole drawing out again, twice:
+    // each time it leaves the rings as the click's own layout left them.
+    for (const char* drawing : {"c1ccc2scnc2c1", "C1=CC2=C(C=C1)SC=N2", "c1ccc2ccccc2c1"}) {
+        SCOPED_TRACE(drawing);
+        Sketch kept(Kind::Query);
+        Sketch whole(Kind::Query);
+        whole.view->setLayoutKept(false);
+        for (Sketch* sketch : {&kept, &whole}) {
+            sketch->paste(drawing);
+            QApplication::processEvents();
+        }
+        const QRect viewport = kept.view->viewport()->rect();
+        const QPoint empty[] = {
+            viewport.bottomLeft() + QPoint(30, -30), viewport.topLeft() + QPoint(30, 30),
+            viewport.bottomRight() + QPoint(-80, -30), viewport.topRight() + QPoint(-80, 30)};
+        std::size_t drawn = 0;
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE("click " + std::to_string(click + 1));
+            for (Sketch* sketch : {&kept, &whole}) {
+                const GraphicsBond* shared = sharedRingBond(*sketch->view);
+                ASSERT_TRUE(shared);
+                sketch->clickTool(SketcherTool::Draw);
+                sketchertest::click(*sketch->view,
+                                    sketchertest::viewPointOf(*sketch->view, shared));
+                QApplication::processEvents();
+            }
+            ASSERT_NO_FATAL_FAILURE(expectSameDrawing(kept, whole));
+            // Both are read alike: reading the molecule places hidden hydrogens anew.
+            for (const Sketch* sketch : {&kept, &whole})
+                EXPECT_EQ(queryFault(*sketch), "");
+            const std::string clicked = whole.written();
+            std::vector<int> types;
+            for (const GraphicsBond* bond : sketchertest::heavyBonds(*whole.view))
+                types.push_back(bond->bond()->type());
+            for (int edit = 0; edit < 2; ++edit, ++drawn) {
+                SCOPED_TRACE("bond drawn " + std::to_string(edit + 1));
+                for (Sketch* sketch : {&kept, &whole}) {
+                    sketch->clickTool(SketcherTool::Draw);
+                    sketchertest::drag(*sketch->view, empty[drawn], empty[drawn] + QPoint(40, 0));
+                    QApplication::processEvents();
+                }
+                ASSERT_NO_FATAL_FAILURE(expectSameDrawing(kept, whole));
+                const QList<GraphicsBond*> bonds = sketchertest::heavyBonds(*whole.view);
+                ASSERT_EQ(std::size_t(bonds.size()), types.size() + edit + 1);
+                for (std::size_t i = 0; i < types.size(); ++i)
+                    EXPECT_EQ(bonds[qsizetype(i)]->bond()->type(), types[i]) << "bond " << i;
+                // Both are read alike: reading the molecule places hidden hydrogens anew.
+                for (const Sketch* sketch : {&kept, &whole})
+                    EXPECT_EQ(queryFault(*sketch), "");
+                EXPECT_NE(whole.written().find(clicked), std::string::npos)
+                    << whole.written() << " after " << clicked;
+            }
+        }
+    }
 }
 
 /// The work of the layouts of each edit a person makes on a drawing of that many copies of one

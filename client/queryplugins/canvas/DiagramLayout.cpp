@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <set>
@@ -64,15 +65,28 @@ void copyQueryBondTypes(const std::vector<GraphicsBond*>& bonds, bool typesToo =
     }
 }
 
-/// The bonds of aromatic types that lie on a ring of such bonds: a ring still drawn aromatic
-/// keeps its aromatic types whatever the toolkit finds, while the rest of a ring that a gesture
-/// broke follows the toolkit. Bridges of the aromatic bonds' graph, by depth-first times.
-std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molecule)
+/// The bonds of aromatic types that lie on a ring of such bonds that no other bond cuts short: a
+/// ring still drawn aromatic keeps its aromatic types whatever the toolkit finds, while the rest
+/// of a ring that a gesture broke follows the toolkit. So does the rim of fused rings whose
+/// shared bond a click took out of the aromatic types: a ring of aromatic bonds, but the shared
+/// bond joins two of its atoms more closely than the rim does. Bridges of the aromatic bonds'
+/// graph (by depth-first times) lie on no ring of such bonds; each other bond closes the shortest
+/// path of aromatic bonds between its atoms into a ring, which is kept when no two of its atoms
+/// are nearer in the drawing than along the ring. With `laidOut`, only those bonds are tried.
+std::vector<corvane::BondPtr>
+aromaticRingBondsOf(const corvane::Molecule& molecule,
+                    const std::unordered_set<const corvane::Bond*>* laidOut = nullptr)
 {
     const auto& graph = molecule.graph();
     const std::size_t vertexCount = boost::num_vertices(graph);
+    struct AromaticBond
+    {
+        corvane::BondPtr bond;
+        std::size_t source;
+        std::size_t target;
+    };
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> adjacent(vertexCount);
-    std::vector<corvane::BondPtr> bonds;
+    std::vector<AromaticBond> bonds;
     for (const auto& edge : corvane::edgeRange(graph)) {
         const corvane::BondPtr& bond = graph[edge];
         const std::size_t source = boost::source(edge, graph);
@@ -81,7 +95,7 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
             continue;
         adjacent[source].emplace_back(target, bonds.size());
         adjacent[target].emplace_back(source, bonds.size());
-        bonds.push_back(bond);
+        bonds.push_back({bond, source, target});
     }
     struct Frame
     {
@@ -123,10 +137,81 @@ std::vector<corvane::BondPtr> aromaticRingBondsOf(const corvane::Molecule& molec
                 bridge[done.parentBond] = true;
         }
     }
+    constexpr int anyDepth = std::numeric_limits<int>::max();
+    constexpr std::size_t nowhere = ~std::size_t(0);
+    // Breadth first from one atom, over aromatic bonds only or all, but never the bond left out,
+    // to a depth or until it reaches an atom: the atoms reached in `queue`, with their distances
+    // and the atom each was reached from. Nothing is allocated for a molecule without a ring of
+    // aromatic bonds to try.
+    std::vector<int> distance;
+    std::vector<std::size_t> reachedFrom;
+    std::vector<std::size_t> queue;
+    const auto search = [&](std::size_t from, const corvane::Bond* leftOut, bool aromaticOnly,
+                            int depth, std::size_t until) {
+        if (distance.empty()) {
+            distance.assign(vertexCount, -1);
+            reachedFrom.assign(vertexCount, 0);
+        }
+        for (const std::size_t vertex : queue)
+            distance[vertex] = -1;
+        queue.assign(1, from);
+        distance[from] = 0;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            if (until != nowhere && distance[until] >= 0)
+                break;
+            const std::size_t vertex = queue[head];
+            if (distance[vertex] >= depth)
+                break;
+            for (const auto& edge : corvane::outEdgeRange(graph, vertex)) {
+                const corvane::Bond* bond = graph[edge].get();
+                const std::size_t other = boost::target(edge, graph);
+                if (!bond || bond == leftOut || distance[other] >= 0 ||
+                    (aromaticOnly && !corvane::isAromaticBondType(bond->type())))
+                    continue;
+                distance[other] = distance[vertex] + 1;
+                reachedFrom[other] = vertex;
+                queue.push_back(other);
+            }
+        }
+    };
+    std::vector<int> placeOnRing;
+    std::vector<std::size_t> ring;
+    const auto onUncutRing = [&](const AromaticBond& ringBond) {
+        const std::size_t to = ringBond.target;
+        search(ringBond.source, ringBond.bond.get(), true, anyDepth, to);
+        ring.clear();
+        for (std::size_t vertex = to; distance[to] >= 0; vertex = reachedFrom[vertex]) {
+            ring.push_back(vertex);
+            if (vertex == ringBond.source)
+                break;
+        }
+        placeOnRing.resize(vertexCount, -1);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            placeOnRing[ring[i]] = int(i);
+        const int size = int(ring.size());
+        bool uncut = size > 0;
+        for (std::size_t i = 0; i < ring.size() && uncut; ++i) {
+            search(ring[i], nullptr, false, size / 2 - 1, nowhere);
+            for (const std::size_t vertex : queue) {
+                const int place = placeOnRing[vertex];
+                if (place < 0)
+                    continue;
+                const int apart = std::abs(place - int(i));
+                if (distance[vertex] < std::min(apart, size - apart)) {
+                    uncut = false;
+                    break;
+                }
+            }
+        }
+        for (const std::size_t vertex : ring)
+            placeOnRing[vertex] = -1;
+        return uncut;
+    };
     std::vector<corvane::BondPtr> ringBonds;
     for (std::size_t i = 0; i < bonds.size(); ++i)
-        if (!bridge[i])
-            ringBonds.push_back(bonds[i]);
+        if (!bridge[i] && (!laidOut || laidOut->count(bonds[i].bond.get())) &&
+            onUncutRing(bonds[i]))
+            ringBonds.push_back(bonds[i].bond);
     return ringBonds;
 }
 
@@ -683,18 +768,19 @@ void layoutDrawnStructure(GraphicsMolecule& molecule, const StructureLayoutOptio
         // form of aromatic types, so that laying out an unchanged ring again keeps it aromatic.
         std::vector<corvane::BondPtr> drawnAromatic;
         if (options.queryMode) {
-            drawnAromatic = aromaticBondsOf(*built);
-            for (const corvane::BondPtr& bond : aromaticRingBondsOf(*built))
-                if (bond->type() != corvane::Bond::Aromatic)
-                    drawnAromatic.push_back(bond);
-            if (!whole) {
-                std::unordered_set<const corvane::Bond*> laidOut;
+            std::unordered_set<const corvane::Bond*> laidOut;
+            if (!whole)
                 for (const GraphicsBond* item : changedBonds)
                     laidOut.insert(item->bond().get());
+            drawnAromatic = aromaticBondsOf(*built);
+            for (const corvane::BondPtr& bond :
+                 aromaticRingBondsOf(*built, whole ? nullptr : &laidOut))
+                if (bond->type() != corvane::Bond::Aromatic)
+                    drawnAromatic.push_back(bond);
+            if (!whole)
                 std::erase_if(drawnAromatic, [&laidOut](const corvane::BondPtr& bond) {
                     return !laidOut.count(bond.get());
                 });
-            }
         }
         OEMoleculeBridge bridge(built.get());
         bridge.limitToPartsOf(partsOf);
