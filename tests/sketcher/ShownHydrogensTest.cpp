@@ -4,12 +4,16 @@
 
 #include "../TestSettingsScope.h"
 #include "QuerySketcherTestSupport.h"
+#include "SketcherSessionSupport.h"
 #include "SketcherToolTestSupport.h"
 
 #include "canvas/ChemicalDiagramWidget.h"
 #include "canvas/GraphicsAtom.h"
+#include "canvas/GraphicsBond.h"
 #include "canvas/GraphicsMolecule.h"
 #include "chemistry/Atom.h"
+#include "chemistry/Bond.h"
+#include "molfiles/ToolkitConversion.h"
 #include "sketcher/HostDisplaySettings.h"
 
 #include <GraphMol/RWMol.h>
@@ -148,4 +152,37 @@ TEST(ShownHydrogensSession, WrittenSmartsFindsTheDrawnStructureWithHydrogensShow
         EXPECT_EQ(shownHydrogens[false], 0);
         EXPECT_GT(shownHydrogens[true], 0) << "the display shows the heteroatom's hydrogens";
     }
+}
+
+/// A wedge whose narrow end a double click moves from a carbon with two methyls onto the
+/// nitrogen: the nitrogen's hydrogen is shown for the nitrogen's label, and no stereo of the
+/// query holds it.
+TEST(ShownHydrogensSession, HydrogenShownOnAWedgedNitrogenStaysOutOfTheSmarts)
+{
+    Sketch sketch(Kind::Query);
+    ChemicalDiagramWidget& view = *sketch.view;
+    sketch.paste("CC(C)(NC)C(=O)O");
+    QTest::qWait(30);
+    GraphicsAtom* carbon = heavyAtomAt(view, 1);
+    GraphicsAtom* nitrogen = heavyAtomAt(view, 3);
+    ASSERT_EQ(nitrogen->atom()->atomicNumber(), 7);
+    GraphicsBond* bond = carbon->bondTo(nitrogen);
+    ASSERT_TRUE(bond);
+    const QPoint point = viewPointOf(view, bond);
+    sketch.clickTool(SketcherTool::Wedge);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    ASSERT_NE(bond->bond()->wedge(), 0);
+    sketch.clickTool(SketcherTool::Select);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+
+    GraphicsAtom* hydrogen = nitrogen->neighboursOfElement(1).value(0);
+    ASSERT_TRUE(hydrogen);
+    EXPECT_TRUE(nitrogen->atom()->isChiral());
+    EXPECT_TRUE(hydrogen->isVisible()) << "the display is as before";
+    const std::string written = sketch.written();
+    const std::string drawn = moleculeToSmiles(view.molecule(), 125);
+    EXPECT_TRUE(rdkitFinds(written, drawn)) << written << " in " << drawn;
+    EXPECT_EQ(written.find("[H]"), std::string::npos) << written;
 }

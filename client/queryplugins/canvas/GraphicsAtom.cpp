@@ -530,8 +530,16 @@ bool GraphicsAtom::isDisplayOnlyHydrogen() const
         return true;
     if (!parentMolecule || !(m_state.itemFlags & FollowsVisibilityRule))
         return false;
-    return !isDisplayedWith(parentMolecule->settings().flags() &
-                            ~std::uint32_t(ShowCarbonHydrogens | ShowHeteroHydrogens));
+    std::uint32_t drawnBy = parentMolecule->settings().flags() &
+                            ~std::uint32_t(ShowCarbonHydrogens | ShowHeteroHydrogens);
+    // A hydrogen shown for its atom's R or S label is part of the structure as the hydrogen of a
+    // stereo centre, which has four bonds; on any other atom it would be written as an atom of
+    // its own, which no structure with implicit hydrogens holds.
+    const GraphicsAtom* neighbour =
+        m_bonds.size() == 1 ? m_bonds.front()->otherAtom(this) : nullptr;
+    if (neighbour && neighbour->bonds().size() != 4)
+        drawnBy &= ~std::uint32_t(ShowChiralHydrogens);
+    return !isDisplayedWith(drawnBy);
 }
 
 void GraphicsAtom::updateVisibility()

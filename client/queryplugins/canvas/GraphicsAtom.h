@@ -144,7 +144,7 @@ public:
     bool isDisplayedWith(std::uint32_t settingsFlags) const;
     /// A hydrogen kept for the layout that no drawing of it makes part of the structure: hidden,
     /// or following the visibility rule and shown only because hydrogens of carbons or
-    /// heteroatoms are shown.
+    /// heteroatoms are shown, or for the R or S label of an atom that has other than four bonds.
     bool isDisplayOnlyHydrogen() const;
     void updateVisibility();
 
