@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -1061,6 +1062,45 @@ TEST(DiagramHistoryGrowthTest, AnUndoWritesEachObjectOnceAndRenewsEachItemOnce)
         EXPECT_EQ(work.archivesWritten, 2 * work.recordsWritten + std::uint64_t(work.items));
         EXPECT_LE(work.archivesSerialised, std::uint64_t(work.objects));
         EXPECT_EQ(work.renewed, work.items);
+    }
+}
+
+// An undo that makes over a charged atom and its neighbours (whose labels follow it) gives the
+// neighbours back the model objects and query objects they hold: their records are the ones
+// they wrote, so that the next snapshot writes only the charged atom's again. The drawing is
+// what a fresh read of the stored diagram draws.
+TEST(DiagramHistoryRestoreTest, AnUndoKeepsTheObjectsOfTheItemsItMakesOverUnchanged)
+{
+    for (const bool queryMode : {false, true}) {
+        SCOPED_TRACE(queryMode ? "query mode" : "molecule mode");
+        ChemicalDiagramWidget view;
+        showCleaned(view, "CCOCCNCC", queryMode);
+        // The first restore of a view makes over every item; the next ones keep what they may.
+        view.takeSnapshot(2);
+        GraphicsAtom* moved = view.graphicsMolecule()->atoms().at(1);
+        moved->setCentre(moved->centre() + QPointF(9, -5));
+        view.structureEdited();
+        view.undo();
+        view.redo();
+        const QByteArray before = view.graphicsMolecule()->snapshot(0);
+        view.takeSnapshot(2);
+        GraphicsAtom* charged = view.graphicsMolecule()->atoms().at(2);
+        charged->setCharge(1);
+        charged->updateLabel();
+        view.structureEdited();
+        QSet<const void*> objects;
+        for (const GraphicsAtom* atom : view.graphicsMolecule()->atoms())
+            objects.unite({atom->atom().get(), atom->queryAtom().get()});
+        view.undo();
+        expectSameDrawing(drawnState(view), freshlyRestored(before, queryMode));
+        const GraphicsMolecule* molecule = view.graphicsMolecule();
+        ASSERT_GE(molecule->lastRestoreWork().atomsRenewed, 3);
+        int newObjects = 0;
+        for (const GraphicsAtom* atom : molecule->atoms())
+            newObjects += int(!objects.contains(atom->atom().get())) +
+                          int(atom->queryAtom() && !objects.contains(atom->queryAtom().get()));
+        // The charged atom's atom and query atom.
+        EXPECT_LE(newObjects, 2);
     }
 }
 

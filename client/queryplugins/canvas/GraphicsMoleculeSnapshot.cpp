@@ -50,19 +50,26 @@ void readEncodedValue(const QByteArray& bytes, const QDataStream& like, Read rea
     read(stream);
 }
 
+template <class T> struct KeptEncoding
+{
+    T value;
+    int version = -1;
+    QByteArray bytes;
+};
+
+template <class T> KeptEncoding<T>& keptEncoding()
+{
+    thread_local KeptEncoding<T> kept;
+    return kept;
+}
+
 /// The encoding of the value, made again only when `same` says the value last encoded (at the
 /// same stream version) differs: items mostly hold copies of one font, bonds the same (no)
 /// annotations.
 template <class T, class Same>
 QByteArray keptEncoding(const QDataStream& like, const T& value, Same same)
 {
-    struct Kept
-    {
-        T value;
-        int version = -1;
-        QByteArray bytes;
-    };
-    thread_local Kept kept;
+    KeptEncoding<T>& kept = keptEncoding<T>();
     if (kept.version != like.version() || !same(kept.value, value))
         kept = {value, like.version(),
                 encodedValue(like, [&value](QDataStream& out) { out << value; })};
@@ -75,6 +82,21 @@ QByteArray encodedFont(const QDataStream& like, const QFont& font)
     return keptEncoding(like, font, [](const QFont& kept, const QFont& now) {
         return kept.isCopyOf(now) && kept.resolveMask() == now.resolveMask();
     });
+}
+
+/// The font last encoded in place of the given one when the two are equal and write the same
+/// bytes (`bytes`, when known, are the given font's): items that take it keep the records
+/// their fonts wrote, which follow the font's data.
+QFont keptCopyOfFont(const QDataStream& like, const QFont& font, const QByteArray* bytes = nullptr)
+{
+    const KeptEncoding<QFont>& kept = keptEncoding<QFont>();
+    if (kept.version != like.version() || kept.value.isCopyOf(font) || !(kept.value == font) ||
+        kept.value.resolveMask() != font.resolveMask())
+        return font;
+    if (bytes ? *bytes != kept.bytes
+              : encodedValue(like, [&font](QDataStream& out) { out << font; }) != kept.bytes)
+        return font;
+    return kept.value;
 }
 
 QByteArray encodedAnnotations(const QDataStream& like, const QAnnotations& annotations)
@@ -510,7 +532,7 @@ void GraphicsMolecule::applyAtomRecord(GraphicsAtom* item, const SnapshotAtomRec
     QFont font;
     readEncodedValue(record.font, stream, [&font](QDataStream& in) { in >> font; });
     if (item->font() != font)
-        item->setFont(font);
+        item->setFont(keptCopyOfFont(stream, font, &record.font));
     item->setCentre(record.centre);
 }
 
@@ -574,6 +596,7 @@ void GraphicsMolecule::finishSnapshotItems(const SceneSnapshotRecords& records,
     ChemicalDiagramSettings settings;
     readEncodedValue(records.settings, stream,
                      [&settings](QDataStream& in) { readChemicalDiagramSettings(in, settings); });
+    settings.setLabelFont(keptCopyOfFont(stream, settings.labelFont()));
     setSettings(settings);
     setPos(records.position);
 }
@@ -674,7 +697,7 @@ bool GraphicsMolecule::restoreKeepingItems(const SceneSnapshotRecords& records, 
         ++bondCount;
     }
     m_lastRestoreWork = {atomItems.size(), bondCount};
-    const QFont firstFont = m_settings.labelFont();
+    const QFont firstFont = keptCopyOfFont(stream, m_settings.labelFont());
     finishSnapshotItems(target, atomItems, models, stream, false);
     // Each label is laid out once, as a read into a new molecule and then a label update in
     // the query mode would leave it.
@@ -1247,8 +1270,53 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
     selection.bonds.assign(std::size_t(target.bonds.size()), false);
     for (qsizetype b = 0; b < targetBonds.size(); ++b)
         selection.bonds[std::size_t(targetBonds[b])] = renewBond[std::size_t(b)];
+    // The objects of the items made over or gone stand for the records made over that name
+    // the texts they wrote, as in a whole restore: an item made over from the record it wrote
+    // keeps them.
+    std::vector<bool> atomKept(std::size_t(currentAtoms.size()), false);
+    for (qsizetype t = 0; t < atomCount; ++t)
+        if (const qsizetype i = itemOfTarget[std::size_t(t)]; i >= 0 && !renewAtom[std::size_t(t)])
+            atomKept[std::size_t(i)] = true;
+    std::vector<bool> bondKept(std::size_t(currentBonds.size()), false);
+    for (qsizetype b = 0; b < targetBonds.size(); ++b)
+        if (const qsizetype i = bondItemOfTarget[std::size_t(b)];
+            i >= 0 && !renewBond[std::size_t(b)])
+            bondKept[std::size_t(i)] = true;
+    SnapshotModels spare;
+    SceneSnapshotRecords spareTexts;
+    for (qsizetype i = 0; i < currentAtoms.size(); ++i)
+        if (!atomKept[std::size_t(i)]) {
+            spare.atoms.push_back(currentAtoms[i]->atom());
+            spare.queryAtoms.push_back(currentAtoms[i]->queryAtom());
+            spareTexts.atoms.append(live.atoms[i]);
+        }
+    for (qsizetype b = 0; b < currentBonds.size(); ++b)
+        if (!bondKept[std::size_t(b)]) {
+            spare.bonds.push_back(currentBonds[b]->bond());
+            spare.queryBonds.push_back(currentBonds[b]->queryBond());
+            spareTexts.bonds.append(live.bonds[b]);
+        }
+    // An object a kept item holds too stays with it alone.
+    const auto heldByKept = [](const auto& models, const auto& queries, const auto& items,
+                               const std::vector<bool>& kept, auto model, auto query) {
+        QSet<const void*> spareObjects;
+        for (std::size_t i = 0; i < models.size(); ++i)
+            spareObjects.unite({models[i].get(), queries[i].get()});
+        spareObjects.remove(nullptr);
+        for (qsizetype i = 0; i < items.size() && !spareObjects.isEmpty(); ++i)
+            if (kept[std::size_t(i)] && (spareObjects.contains((items[i]->*model)().get()) ||
+                                         spareObjects.contains((items[i]->*query)().get())))
+                return true;
+        return false;
+    };
+    if (heldByKept(spare.atoms, spare.queryAtoms, currentAtoms, atomKept, &GraphicsAtom::atom,
+                   &GraphicsAtom::queryAtom) ||
+        heldByKept(spare.bonds, spare.queryBonds, currentBonds, bondKept, &GraphicsBond::bond,
+                   &GraphicsBond::queryBond))
+        spare = {};
+    KnownSnapshotModels known = knownSnapshotModels(spare, spareTexts);
     SnapshotModels models;
-    if (!loadSnapshotModels(target, models, nullptr, nullptr, &selection))
+    if (!loadSnapshotModels(target, models, nullptr, &known, &selection))
         return false;
 
     const ItemPlaces atomPlaces = itemPlaces(itemOfTarget, currentAtoms.size());
@@ -1369,7 +1437,7 @@ bool GraphicsMolecule::restoreChangedItems(const SceneSnapshotRecords& target,
                 atomItems[end]->addBond(bondItems[b]);
     }
     m_lastRestoreWork = work;
-    const QFont firstFont = m_settings.labelFont();
+    const QFont firstFont = keptCopyOfFont(stream, m_settings.labelFont());
     finishSnapshotItems(target, atomItems, models, stream, false);
     m_queryMode = queryMode;
     for (qsizetype t = 0; t < atomCount; ++t)
