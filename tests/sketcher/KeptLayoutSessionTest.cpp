@@ -561,3 +561,21 @@ TEST(KeptSnapshotRecordsWork, StepsAfterAnEditWriteTheSameRecordsWhateverTheSize
 }
 
 } // namespace
+
+TEST(KeptLayoutWork, ARingOfAromaticBondsIsJudgedOnceWhateverItsSize)
+{
+    // Every bond of an aromatic macrocycle finds the whole ring: judged per bond, the searches
+    // for bonds cutting it short grow with the cube of its size.
+    const auto searchesOfPaste = [](int atoms) {
+        Sketch sketch(Kind::Query);
+        layoutWork() = {};
+        sketch.paste(("c1" + std::string(std::size_t(atoms - 2), 'c') + "c1").c_str());
+        QApplication::processEvents();
+        EXPECT_EQ(sketch.written().rfind("[#6]:1:[#6]:", 0), 0u) << sketch.written();
+        return layoutWork().aromaticRingSearches;
+    };
+    const std::size_t small = searchesOfPaste(50);
+    const std::size_t large = searchesOfPaste(194);
+    ASSERT_GT(small, 0u);
+    EXPECT_LE(large, 5 * small) << small << " searches at 50 atoms, " << large << " at 194";
+}

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -176,6 +177,7 @@ aromaticRingBondsOf(const corvane::Molecule& molecule,
     };
     std::vector<int> placeOnRing;
     std::vector<std::size_t> ring;
+    std::map<std::vector<std::pair<std::size_t, std::size_t>>, bool> judged;
     const auto onUncutRing = [&](const AromaticBond& ringBond) {
         const std::size_t to = ringBond.target;
         search(ringBond.source, ringBond.bond.get(), true, anyDepth, to);
@@ -185,12 +187,22 @@ aromaticRingBondsOf(const corvane::Molecule& molecule,
             if (vertex == ringBond.source)
                 break;
         }
+        // Every bond of a large ring finds that same ring: it is judged once.
+        std::vector<std::pair<std::size_t, std::size_t>> edges;
+        edges.reserve(ring.size());
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            edges.emplace_back(std::minmax(ring[i], ring[(i + 1) % ring.size()]));
+        std::sort(edges.begin(), edges.end());
+        const auto [judgement, unjudged] = judged.try_emplace(std::move(edges), false);
+        if (!unjudged)
+            return judgement->second;
         placeOnRing.resize(vertexCount, -1);
         for (std::size_t i = 0; i < ring.size(); ++i)
             placeOnRing[ring[i]] = int(i);
         const int size = int(ring.size());
         bool uncut = size > 0;
         for (std::size_t i = 0; i < ring.size() && uncut; ++i) {
+            ++layoutWork().aromaticRingSearches;
             search(ring[i], nullptr, false, size / 2 - 1, nowhere);
             for (const std::size_t vertex : queue) {
                 const int place = placeOnRing[vertex];
@@ -205,6 +217,7 @@ aromaticRingBondsOf(const corvane::Molecule& molecule,
         }
         for (const std::size_t vertex : ring)
             placeOnRing[vertex] = -1;
+        judgement->second = uncut;
         return uncut;
     };
     std::vector<corvane::BondPtr> ringBonds;

@@ -46,6 +46,8 @@ struct LayoutWork
     std::size_t valenceChecks = 0;
     /// Atom rings given a new rect: the scene's update strokes the outline of each.
     std::size_t ringRectsSet = 0;
+    /// Searches from the atoms of rings of aromatic bonds for bonds that cut them short.
+    std::size_t aromaticRingSearches = 0;
 };
 
 /// The process's counts; a test sets them to zero before the work it measures.
